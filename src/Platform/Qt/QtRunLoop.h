@@ -1,0 +1,34 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <QObject>
+#include <QPointer>
+
+#include "Platform/RunLoop.h"
+
+namespace Platform {
+
+/// The main loop over Qt's event loop. Qt's timers keep firing inside the nested loops that
+/// menus, modal dialogs and drags run, which is what every pulse of the app relies on.
+class QtRunLoop final : public RunLoop {
+public:
+    QtRunLoop();
+    ~QtRunLoop() override;
+
+    void post(Task task) override;
+    Cancellable postAfter(double seconds, Task task) override;
+    Cancellable timer(double interval, double tolerance, bool repeats, Task task) override;
+    SerialQueue& queue(const std::string& name) override;
+    void global(Task task) override;
+    bool isMainThread() const override;
+
+private:
+    class Worker;
+    QPointer<QObject> context_;
+    std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<Worker>> queues_;
+};
+
+} // namespace Platform
