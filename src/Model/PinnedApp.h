@@ -2,10 +2,12 @@
 #include <optional>
 #include <string>
 
-/// One app pinned to a bar. `group` is the ID (a UUID text) of the group the app belongs to, not its name.
+/// One pinned app of a bar's list.
 struct PinnedApp {
     std::string bundleID;
+    /// The app bundle's file path.
     std::string path;
+    /// The group's ID (a UUID text), not its name; absent for an app outside every group.
     std::optional<std::string> group;
 
     bool operator==(const PinnedApp&) const = default;
