@@ -19,12 +19,11 @@ const Platform::PlistValue* field(const Platform::PlistValue::Dictionary& d, con
 
 Platform::PlistValue ClickRecord::encoded() const {
     Platform::PlistValue::Array ids;
-    for (uint32_t id : targets) ids.emplace_back(id);
+    for (uint32_t id : targets)
+        ids.emplace_back(id);
     return Platform::PlistValue::Dictionary{
-        {"clickedPID", static_cast<int64_t>(clickedPID)},
-        {"targets", std::move(ids)},
-        {"previousPID", static_cast<int64_t>(previousPID)},
-        {"previousWindow", previousWindow},
+        {"clickedPID", static_cast<int64_t>(clickedPID)},   {"targets", std::move(ids)},
+        {"previousPID", static_cast<int64_t>(previousPID)}, {"previousWindow", previousWindow},
         {"otherAppActivated", otherAppActivated},
     };
 }
