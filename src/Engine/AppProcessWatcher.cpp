@@ -5,10 +5,13 @@ AppProcessWatcher::AppProcessWatcher(std::optional<std::string> ownBundleID, Pro
     : ownBundleID_(std::move(ownBundleID)), list_(std::move(list)), makeSource_(std::move(makeSource)),
       self_(std::make_shared<AppProcessWatcher*>(this)) {}
 
-AppProcessWatcher::~AppProcessWatcher() { stop(); }
+AppProcessWatcher::~AppProcessWatcher() {
+    stop();
+}
 
 AppProcessWatcher::SourceMaker AppProcessWatcher::systemSource(Platform::ProcessExitWatcher& exits) {
-    return [&exits](int32_t pid, std::function<void()> onExit) { return exits.watch(pid, std::move(onExit)); };
+    return
+        [&exits](int32_t pid, std::function<void()> onExit) { return exits.watch(pid, std::move(onExit)); };
 }
 
 void AppProcessWatcher::start() {

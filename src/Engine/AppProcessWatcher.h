@@ -26,11 +26,11 @@ struct WatchedProcessInfo {
 /// Watches the exit of every process of a running regular app, and reports through `onAppClosed` the
 /// bundle ID of an app whose last tracked process has exited. Main thread only.
 class AppProcessWatcher {
-public:
+  public:
     using ProcessList = std::function<std::vector<WatchedProcessInfo>()>;
     /// Subscribes to a pid's exit; absent when the process is already gone.
-    using SourceMaker =
-        std::function<std::shared_ptr<Platform::ProcessExitHandle>(int32_t pid, std::function<void()> onExit)>;
+    using SourceMaker = std::function<std::shared_ptr<Platform::ProcessExitHandle>(
+        int32_t pid, std::function<void()> onExit)>;
 
     AppProcessWatcher(std::optional<std::string> ownBundleID, ProcessList list, SourceMaker makeSource);
     ~AppProcessWatcher();
@@ -52,7 +52,7 @@ public:
 
     std::function<void(const std::string& bundleID)> onAppClosed;
 
-private:
+  private:
     enum class AddResult { ignored, watching, gone };
     AddResult add(const WatchedProcessInfo& info);
     void exited(int32_t pid, uint64_t serial);

@@ -23,7 +23,8 @@ struct ShortcutEntry {
     std::variant<Builtin, AppleShortcut, App> value;
 
     static ShortcutEntry builtin(std::string id) { return {Builtin{std::move(id)}}; }
-    static ShortcutEntry appleShortcut(std::string name, std::optional<std::string> identifier = std::nullopt) {
+    static ShortcutEntry appleShortcut(std::string name,
+                                       std::optional<std::string> identifier = std::nullopt) {
         return {AppleShortcut{std::move(name), std::move(identifier)}};
     }
     static ShortcutEntry app(std::string path) { return {App{std::move(path)}}; }

@@ -8,14 +8,14 @@ namespace Platform {
 /// A live subscription to one process's exit. After `cancel()` it never reports; a second `cancel()`
 /// does nothing.
 class ProcessExitHandle {
-public:
+  public:
     virtual ~ProcessExitHandle() = default;
     virtual void cancel() = 0;
 };
 
 /// Tells when processes exit.
 class ProcessExitWatcher {
-public:
+  public:
     virtual ~ProcessExitWatcher() = default;
     /// Subscribes to the exit of `pid`. `onExit` runs on the main thread at most once, and never after
     /// the handle was cancelled or released. Absent when the process is already gone; a process that

@@ -13,7 +13,8 @@ std::vector<std::string> OpenAppsOrderStore::order(const std::optional<BarKey>& 
     return it == byBar_.end() ? std::vector<std::string>{} : it->second;
 }
 
-bool OpenAppsOrderStore::setVisibleOrder(const std::vector<std::string>& shown, const std::optional<BarKey>& bar) {
+bool OpenAppsOrderStore::setVisibleOrder(const std::vector<std::string>& shown,
+                                         const std::optional<BarKey>& bar) {
     if (!bar || shown.empty()) return false;
     const std::string keyText = bar->text();
     const std::vector<std::string> saved = order(bar);

@@ -11,7 +11,7 @@
 /// The user's order of each bar's open apps (bundle IDs), kept under "openAppsOrderByBar". The mirror is
 /// read once at creation; saved orders are never removed. Posts no notification.
 class OpenAppsOrderStore {
-public:
+  public:
     static constexpr const char* key = "openAppsOrderByBar";
 
     explicit OpenAppsOrderStore(std::shared_ptr<Platform::Defaults> defaults);
@@ -24,7 +24,7 @@ public:
     /// Folds the order now shown into the bar's saved order; true when a new order was saved.
     bool setVisibleOrder(const std::vector<std::string>& shown, const std::optional<BarKey>& bar);
 
-private:
+  private:
     std::shared_ptr<Platform::Defaults> defaults_;
     std::map<std::string, std::vector<std::string>> byBar_;
 };

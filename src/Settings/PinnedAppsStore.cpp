@@ -40,7 +40,8 @@ std::vector<PinnedApp> PinnedAppsStore::entries(const std::optional<BarKey>& key
     return it == byBar_.end() ? std::vector<PinnedApp>{} : it->second;
 }
 
-bool PinnedAppsStore::isPinned(const std::optional<std::string>& bundleID, const std::optional<BarKey>& key) const {
+bool PinnedAppsStore::isPinned(const std::optional<std::string>& bundleID,
+                               const std::optional<BarKey>& key) const {
     if (!bundleID) return false;
     const auto list = entries(key);
     return std::any_of(list.begin(), list.end(), [&](const PinnedApp& a) { return a.bundleID == *bundleID; });
@@ -60,7 +61,8 @@ bool PinnedAppsStore::unpin(const std::string& bundleID, const std::optional<Bar
     return true;
 }
 
-bool PinnedAppsStore::group(const std::string& dragged, const std::string& onto, const std::optional<BarKey>& key) {
+bool PinnedAppsStore::group(const std::string& dragged, const std::string& onto,
+                            const std::optional<BarKey>& key) {
     if (!key) return false;
     const std::string newGroupID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
     const auto list = entries(key);
@@ -187,4 +189,6 @@ bool PinnedAppsStore::commitIfChanged(const std::vector<PinnedApp>& before,
     return true;
 }
 
-void PinnedAppsStore::post() { Platform::NotificationCenter::defaultCenter().post(didChange, this); }
+void PinnedAppsStore::post() {
+    Platform::NotificationCenter::defaultCenter().post(didChange, this);
+}

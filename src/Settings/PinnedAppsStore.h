@@ -15,7 +15,7 @@
 /// announced with `didChange` and this store as the sender. An absent bar key means there is no bar:
 /// reads give nothing, writes do nothing.
 class PinnedAppsStore {
-public:
+  public:
     static constexpr const char* didChange = "com.tavrelin.app.pinnedAppsDidChange";
     static constexpr const char* byBarKey = "pinnedAppsByBar";
     static constexpr const char* groupNamesKey = "pinnedGroupNames";
@@ -33,8 +33,8 @@ public:
     std::vector<PinnedApp> entries(const std::optional<BarKey>& key) const;
     bool isPinned(const std::optional<std::string>& bundleID, const std::optional<BarKey>& key) const;
 
-    bool pin(const std::optional<std::string>& bundleID, const std::string& path, const std::optional<BarKey>& key,
-             std::optional<int> index = std::nullopt);
+    bool pin(const std::optional<std::string>& bundleID, const std::string& path,
+             const std::optional<BarKey>& key, std::optional<int> index = std::nullopt);
     bool unpin(const std::string& bundleID, const std::optional<BarKey>& key);
     /// Groups the single app `dragged` (a unit ID) with the unit `onto`.
     bool group(const std::string& dragged, const std::string& onto, const std::optional<BarKey>& key);
@@ -53,11 +53,11 @@ public:
     /// Copies lists stored under the older key form of a display's first desktop, once per bar.
     bool adoptOldNumberKeys(const std::vector<DisplayDesktops::OldNumberKey>& pairs);
 
-private:
+  private:
     /// The single write step of a bar's list: mirror, stored dictionary, announcement.
     void commit(const std::vector<PinnedApp>& list, const BarKey& key);
-    bool commitIfChanged(const std::vector<PinnedApp>& before, const std::optional<std::vector<PinnedApp>>& after,
-                         const BarKey& key);
+    bool commitIfChanged(const std::vector<PinnedApp>& before,
+                         const std::optional<std::vector<PinnedApp>>& after, const BarKey& key);
     void post();
 
     std::shared_ptr<Platform::Defaults> defaults_;

@@ -113,7 +113,8 @@ std::vector<PinnedApp> reordered(const std::vector<PinnedApp>& list, const std::
     return PinnedGroups::flatten(result);
 }
 
-int storeIndex(int visibleIndex, const std::vector<std::string>& visibleIDs, const std::vector<PinnedApp>& list) {
+int storeIndex(int visibleIndex, const std::vector<std::string>& visibleIDs,
+               const std::vector<PinnedApp>& list) {
     const int end = static_cast<int>(list.size());
     if (visibleIndex < 0 || static_cast<size_t>(visibleIndex) >= visibleIDs.size()) return end;
     const std::string& id = visibleIDs[static_cast<size_t>(visibleIndex)];

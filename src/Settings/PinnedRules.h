@@ -44,7 +44,8 @@ std::vector<PinnedApp> removed(std::vector<PinnedApp> list, const std::string& b
 /// stay where they are.
 std::vector<PinnedApp> reordered(const std::vector<PinnedApp>& list, const std::vector<std::string>& ids);
 /// Where apps dropped at a visible pinned slot go in the list: before the slot's first app, or at the end.
-int storeIndex(int visibleIndex, const std::vector<std::string>& visibleIDs, const std::vector<PinnedApp>& list);
+int storeIndex(int visibleIndex, const std::vector<std::string>& visibleIDs,
+               const std::vector<PinnedApp>& list);
 /// Whether an app may be pinned: it has a bundle ID, and it is not this app.
 bool accepts(const std::optional<std::string>& bundleID, const std::optional<std::string>& ownBundleID);
 

@@ -15,8 +15,10 @@ std::string lexicallyNormal(const std::string& path) {
         start = slash + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") {
-            if (!parts.empty() && parts.back() != "..") parts.pop_back();
-            else if (!absolute) parts.push_back(part); // a relative path may climb; the root may not
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part); // a relative path may climb; the root may not
             continue;
         }
         parts.push_back(std::move(part));
@@ -32,8 +34,8 @@ std::string lexicallyNormal(const std::string& path) {
 bool isAllowedPick(const std::string& path, const std::string& home) {
     const std::string normal = lexicallyNormal(path);
     static const std::string extension = ".app";
-    if (normal.size() < extension.size() || normal.compare(normal.size() - extension.size(), extension.size(),
-                                                           extension) != 0)
+    if (normal.size() < extension.size() ||
+        normal.compare(normal.size() - extension.size(), extension.size(), extension) != 0)
         return false;
     const std::string homeFolder = lexicallyNormal(home);
     const std::string folders[] = {

@@ -60,7 +60,8 @@ bool isBlank(uint32_t cp) {
 uint32_t decode(const unsigned char* p, size_t len) {
     if (len == 1) return p[0] < 0x80 ? p[0] : 0xFFFD;
     uint32_t cp = p[0] & (0xFF >> (len + 1));
-    for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (p[k] & 0x3F);
+    for (size_t k = 1; k < len; ++k)
+        cp = (cp << 6) | (p[k] & 0x3F);
     return cp;
 }
 
@@ -82,7 +83,8 @@ std::string trimmedBlanks(const std::string& s) {
     }
     while (end > begin) {
         size_t start = end - 1;
-        while (start > begin && (bytes[start] & 0xC0) == 0x80 && end - start < 4) --start;
+        while (start > begin && (bytes[start] & 0xC0) == 0x80 && end - start < 4)
+            --start;
         if (!isBlank(decode(bytes + start, end - start))) break;
         end = start;
     }
@@ -106,7 +108,8 @@ const std::vector<std::string>& builtinIDs() {
 const std::vector<ShortcutEntry>& defaults() {
     static const std::vector<ShortcutEntry> list = [] {
         std::vector<ShortcutEntry> l;
-        for (const auto& id : builtinIDs()) l.push_back(ShortcutEntry::builtin(id));
+        for (const auto& id : builtinIDs())
+            l.push_back(ShortcutEntry::builtin(id));
         return l;
     }();
     return list;

@@ -9,7 +9,7 @@
 /// The one Shortcuts list of all bars, kept under "shortcutEntries". The list is read afresh on every
 /// use; every write announces `didChange` with this store as the sender.
 class ShortcutsListStore {
-public:
+  public:
     static constexpr const char* didChange = "com.tavrelin.app.shortcutEntriesDidChange";
     static constexpr const char* key = "shortcutEntries";
 
@@ -24,7 +24,7 @@ public:
     void remove(const std::string& entryKey);
     void move(const std::string& entryKey, int offset);
 
-private:
+  private:
     void setIfChanged(const std::vector<ShortcutEntry>& before, const std::vector<ShortcutEntry>& after);
 
     std::shared_ptr<Platform::Defaults> defaults_;

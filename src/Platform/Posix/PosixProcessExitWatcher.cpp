@@ -11,7 +11,7 @@ namespace Platform {
 namespace {
 
 class PidfdHandle final : public ProcessExitHandle {
-public:
+  public:
     PidfdHandle(int fd, std::function<void()> onExit) : fd_(fd), onExit_(std::move(onExit)) {}
     ~PidfdHandle() override { cancel(); }
 
@@ -40,14 +40,14 @@ public:
         onExit_ = nullptr;
     }
 
-private:
+  private:
     int fd_;
     std::function<void()> onExit_;
     QSocketNotifier* notifier_ = nullptr;
 };
 
 class ProbeHandle final : public ProcessExitHandle {
-public:
+  public:
     ~ProbeHandle() override { cancel(); }
     void cancel() override {
         timer_.cancel();
@@ -59,7 +59,9 @@ public:
 
 } // namespace
 
-bool PosixProcessExitWatcher::isGone(int32_t pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
+bool PosixProcessExitWatcher::isGone(int32_t pid) {
+    return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
 
 std::shared_ptr<ProcessExitHandle> PosixProcessExitWatcher::watch(int32_t pid, std::function<void()> onExit) {
     if (pid <= 0) return nullptr; // 0 and negative pids name process groups, never one process

@@ -8,14 +8,14 @@ namespace Platform {
 /// new process is never mistaken for the one watched. Where pidfds are unavailable, the process is
 /// probed once a second instead.
 class PosixProcessExitWatcher final : public ProcessExitWatcher {
-public:
+  public:
     explicit PosixProcessExitWatcher(RunLoop& loop) : loop_(loop) {}
     std::shared_ptr<ProcessExitHandle> watch(int32_t pid, std::function<void()> onExit) override;
 
     /// Whether the process is gone: only "no such process" counts; a refusal to signal it does not.
     static bool isGone(int32_t pid);
 
-private:
+  private:
     RunLoop& loop_;
 };
 
