@@ -146,10 +146,12 @@ bool PinnedAppsStore::migrateIfNeeded(const std::vector<BarKey>& existing) {
 }
 
 bool PinnedAppsStore::adoptOldNumberKeys(const std::vector<DisplayDesktops::OldNumberKey>& pairs) {
-    std::vector<PinnedRules::OldKeyPair> textPairs;
-    for (const auto& pair : pairs)
-        textPairs.push_back({pair.key.text(), pair.old});
-    auto merged = PinnedRules::adoptingOldNumberKeys(byBar_, textPairs, emptiedBars_);
+    std::vector<PinnedRules::KeyPair> textPairs;
+    for (const auto& pair : pairs) {
+        // A bar the user emptied has no entry, but its old list must not come back.
+        if (!emptiedBars_.count(pair.key.text())) textPairs.push_back({pair.key.text(), pair.old});
+    }
+    auto merged = PinnedRules::adoptingOldNumberKeys(byBar_, textPairs);
     if (merged == byBar_) return false;
 
     byBar_ = std::move(merged);

@@ -1,52 +1,53 @@
 #pragma once
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Model/BarKey.h"
 #include "Model/PinnedApp.h"
 #include "Platform/PlistValue.h"
 
-/// The stored form of the pinned lists and the list edits behind the pinned-apps store.
+/// Pure rules over the pinned lists of the bars and their stored form (a list of text-to-text records
+/// per bar key text).
 namespace PinnedRules {
 
-/// Bar key text to that bar's pinned apps; never holds an empty list.
 using ListsByBar = std::map<std::string, std::vector<PinnedApp>>;
 
-/// One stored list: records with non-empty "bundleID" and "path", the first record of a bundle ID
-/// winning. A value that is not a list of dictionaries reads as empty.
-std::vector<PinnedApp> decode(const Platform::PlistValue& stored);
-/// Every stored list by bar key text; lists that read as empty are left out.
-ListsByBar decodeAll(const Platform::PlistValue& stored);
-Platform::PlistValue encode(const std::vector<PinnedApp>& list);
+/// A bar key text of today and the text older versions kept the same bar's list under.
+struct KeyPair {
+    std::string newKey;
+    std::string old;
+    bool operator==(const KeyPair&) const = default;
+};
 
-/// `current` with a copy of the old single list for every existing bar that has none yet.
+/// One stored list: records without a non-empty "bundleID" and "path" are skipped, the first record of a
+/// bundle ID wins; anything but a list of dictionaries reads as empty.
+std::vector<PinnedApp> decode(const Platform::PlistValue& value);
+/// All stored lists by bar key text; lists that read as empty are left out.
+ListsByBar decodeAll(const Platform::PlistValue& value);
+Platform::PlistValue::Array encode(const std::vector<PinnedApp>& list);
+
+/// `current` plus a copy of the old single list for every existing bar that has no list yet.
 ListsByBar migrated(const std::vector<PinnedApp>& old, const std::vector<BarKey>& existing,
                     const ListsByBar& current);
+/// `current` plus, for every new key without a list, a copy of a non-empty list stored under its old key.
+ListsByBar adoptingOldNumberKeys(const ListsByBar& current, const std::vector<KeyPair>& pairs);
 
-struct OldKeyPair {
-    std::string newKey; // key text of the bar
-    std::string oldKey; // the text earlier versions stored its list under
-};
-/// `current` with the list stored under each old key copied to its new key when that has no list and
-/// is not in `written` (bars whose list has been written since, even if it is empty now).
-ListsByBar adoptingOldNumberKeys(const ListsByBar& current, const std::vector<OldKeyPair>& pairs,
-                                 const std::set<std::string>& written = {});
-
-/// The list with `app` inserted at `index` clamped to the list (absent: at the end); unchanged when
-/// its bundle ID is already listed.
-std::vector<PinnedApp> added(std::vector<PinnedApp> list, const PinnedApp& app, std::optional<int> index);
-std::vector<PinnedApp> removed(std::vector<PinnedApp> list, const std::string& bundleID);
-/// The units named by `ids` rewritten, in the order of `ids`, into the places they held; other units
-/// stay where they are.
+/// `app` inserted at `index` clamped to the list (absent: at the end); unchanged when already pinned.
+std::vector<PinnedApp> added(const std::vector<PinnedApp>& list, const PinnedApp& app,
+                             std::optional<int> index);
+std::vector<PinnedApp> removed(const std::vector<PinnedApp>& list, const std::string& bundleID);
+/// The units named by `ids` (unit IDs) take the places the named units held, in the order of `ids`;
+/// the other units stay where they are.
 std::vector<PinnedApp> reordered(const std::vector<PinnedApp>& list, const std::vector<std::string>& ids);
-/// Where apps dropped at a visible pinned slot go in the list: before the slot's first app, or at the end.
+
+/// The list position at which apps dropped at a visible slot are inserted: where the unit shown
+/// there starts, or the end of the list.
 int storeIndex(int visibleIndex, const std::vector<std::string>& visibleIDs,
                const std::vector<PinnedApp>& list);
-/// Whether an app may be pinned: it has a bundle ID, and it is not this app.
+
+/// Whether an app may be pinned: it has a bundle ID, and it is not this program.
 bool accepts(const std::optional<std::string>& bundleID, const std::optional<std::string>& ownBundleID);
 
 } // namespace PinnedRules
