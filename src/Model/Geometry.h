@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-// Plain geometry in points. Which way y grows depends on the space a value lives in (see docs/coordinates.md).
+// Plain geometry in points. Which way y grows depends on the space a value lives in (see
+// docs/coordinates.md).
 struct Point {
     double x = 0, y = 0;
     bool operator==(const Point&) const = default;
