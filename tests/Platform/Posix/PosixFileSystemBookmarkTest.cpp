@@ -30,10 +30,10 @@ TEST(PosixFileSystem, BookmarkFindsAFolderThatWasRenamedOrMovedNearby) {
     fs::rename(dir / "Top/Projects", dir / "Top/Work");
     fs::rename(dir / "Top/Notes", dir / "Top/Archive/Notes");
     fs::rename(dir / "Top/Old", dir / "Top/New");
-    fs::remove(dir / "Top/Gone");
     // Another folder now stands at the old path: the bookmark follows its own folder, not the path.
     fs::rename(dir / "Top/Replaced", dir / "Top/Moved");
     fs::create_directories(dir / "Top/Replaced");
+    fs::remove(dir / "Top/Gone"); // last, so that no folder made here can reuse its inode
 
     EXPECT_EQ(files.resolveBookmark(renamed), (dir / "Top/Work").string());
     EXPECT_EQ(files.resolveBookmark(intoSibling), (dir / "Top/Archive/Notes").string());
