@@ -152,7 +152,8 @@ TEST(BadgeMonitor, ReadsAtOnceForNewAppsButNeverOverlapsReads) {
     b.loop.runBackground();
     b.loop.holdBackground(false);
     EXPECT_EQ(b.reads, 2) << "one read for two changes of the apps";
-    EXPECT_EQ(b.monitor->badges(), (Badges{{mail, "3"}, {music, "12"}})) << "the apps as they were when it started";
+    EXPECT_EQ(b.monitor->badges(), (Badges{{mail, "3"}, {music, "12"}}))
+        << "the apps as they were when it started";
     b.loop.advance(2.0);
     EXPECT_EQ(b.reads, 3) << "the remembered set is read by the next timer tick";
     EXPECT_EQ(b.monitor->badges(), (Badges{{mail, "3"}}));
@@ -204,18 +205,22 @@ TEST(BadgeMonitor, PicksUpTheDockAfterItRelaunches) {
     EXPECT_EQ(b.monitor->badges().at(mail), "9");
 }
 
-TEST(BadgeMonitor, WithoutADockOrAccessibilityTheBadgesStayOrClear) {
+TEST(BadgeMonitor, WithoutAccessibilityTheBadgesClearAndWithoutADockTheyStay) {
     Badging b;
     b.monitor->update();
     b.loop.runPending();
-    b.desk->quitApp(b.reader->connectedPID());
-    b.loop.advance(2.0);
-    EXPECT_EQ(b.monitor->badges(), (Badges{{mail, "3"}, {music, "12"}})) << "no Dock: no read, badges stay";
-
-    b.desk->relaunchDock();
     b.desk->setAccessibilityTrusted(false);
     b.loop.advance(2.0);
     EXPECT_TRUE(b.monitor->badges().empty()) << "Accessibility withdrawn: the badges clear";
+    b.desk->setAccessibilityTrusted(true);
+    b.loop.advance(2.0);
+    EXPECT_EQ(b.monitor->badges(), (Badges{{mail, "3"}, {music, "12"}}));
+
+    const int reads = b.reads;
+    b.desk->quitApp(b.reader->connectedPID());
+    b.loop.advance(2.0);
+    EXPECT_EQ(b.reads, reads) << "no Dock, no read";
+    EXPECT_EQ(b.monitor->badges(), (Badges{{mail, "3"}, {music, "12"}})) << "the badges last delivered stay";
 }
 
 TEST(BadgeMonitor, AHangingDockCostsTheQueueOneTimeoutAndTheMainLoopNothing) {

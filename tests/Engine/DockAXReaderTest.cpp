@@ -29,7 +29,7 @@ SimWorld dockWorld() {
     world.dock.items = {
         item(1, "AXApplicationDockItem", "Mail", "file:///Applications/Mail.app/", "2"),
         item(2, "AXSeparatorDockItem", "", std::nullopt, std::nullopt),
-        item(3, "AXApplicationDockItem", "Terminal", "/Applications/Terminal.app", std::nullopt),
+        item(3, "AXApplicationDockItem", "Terminal", "file:///Applications/Terminal.app", std::nullopt),
         item(4, "AXFolderDockItem", "Downloads", "file:///Users/me/Downloads/", "4")};
     return world;
 }

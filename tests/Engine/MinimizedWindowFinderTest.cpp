@@ -149,9 +149,9 @@ TEST(MinimizedWindowFinder, WindowMinimizedWhileAFullScanRunsKeepsItsOrder) {
     f.look();
     manual.complete(); // Mail's scan finds W1
     f.loop.advance(2.0);
-    f.look(); // the periodic full scan starts...
-    ASSERT_EQ(f.jobs.back(), "full");
+    f.look();         // the periodic full scan starts...
     manual.runWork(); // ...and reads the apps while W2 is still on screen
+    ASSERT_EQ(f.jobs.back(), "full");
 
     f.desk->minimizeWindow(w2);
     f.loop.advance(0.5);
