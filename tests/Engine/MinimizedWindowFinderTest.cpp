@@ -4,6 +4,8 @@
 
 #include <deque>
 
+#include "Engine/AXObserverHub.h"
+#include "Engine/AppWatcherRegistry.h"
 #include "Engine/MinimizedRestore.h"
 #include "SimLook.h"
 
@@ -57,17 +59,21 @@ struct Finder {
     bool onlyReal = true;
     std::vector<std::string> jobs; // "full" or "apps:<pid>,<pid>", in the order the scans ran
     int outstanding = 0, maxOutstanding = 0, finished = 0;
+    std::shared_ptr<AXObserverHub> hub;
     std::unique_ptr<MinimizedWindowFinder> finder;
 
     explicit Finder(SimWorld world = mailAndNotes(), MinimizedWindowFinder::Executor executor = {},
-                    std::shared_ptr<AppChangeSource> observers = nullptr) {
+                    bool withHub = false) {
         desk = std::make_unique<SimDesktop>(loop, clock, std::move(world));
         trust = std::make_unique<TrustFromDesk>(*desk);
+        if (withHub)
+            hub = std::make_shared<AXObserverHub>(loop, MinimizedWindowFinder::scanQueue(loop), clock,
+                                                  desk->workspace(), desk->accessibility());
         MinimizedWindowFinder::Options options;
         options.isEnabled = [this] { return enabled; };
         options.onlyRealWindows = [this] { return onlyReal; };
         options.isTrusted = [this] { return desk->accessibility().isProcessTrusted(); };
-        options.observers = std::move(observers);
+        options.observers = hub;
         options.scanner = [this](bool allApps, bool real, const std::optional<std::set<int32_t>>& pids) {
             std::string job = "full";
             if (pids) {
@@ -281,4 +287,124 @@ TEST(MinimizedWindowFinder, DisabledLeavesTheSnapshotAloneAndDropsLateResults) {
     f.loop.runBackground();
     EXPECT_EQ(f.jobs.size(), jobsBefore + 1) << "the scan in flight ends, and nothing follows it";
     EXPECT_TRUE(f.look().minimizedWindows.empty());
+}
+
+TEST(MinimizedWindowFinder, ObserverHubTurnsWindowEventsIntoSingleAppScans) {
+    Finder f(mailAndNotes(), {}, /*withHub*/ true);
+    f.lookAndSettle(); // the hub reports Mail and Notes as it starts: single-app scans; the full one waits
+    EXPECT_EQ(f.jobs, (std::vector<std::string>{"apps:101", "apps:102"}));
+    f.lookAndSettle();
+    EXPECT_EQ(f.jobs.back(), "full");
+    EXPECT_EQ(f.hub->book().attached, (std::set<int32_t>{mail, notes}));
+
+    // Minimized with no look in between: the observer's event alone asks for Mail's scan.
+    f.desk->minimizeWindow(w2);
+    const auto scans = f.jobs.size();
+    const int finished = f.finished;
+    f.loop.runPending();
+    EXPECT_EQ(f.jobs.size(), scans + 1);
+    EXPECT_EQ(f.jobs.back(), "apps:101");
+    EXPECT_EQ(f.finished, finished + 1) << "each finished scan tells the owner, who asks for a fresh look";
+    const auto s = f.look();
+    ASSERT_TRUE(findMinimized(s, w2));
+    EXPECT_EQ(findMinimized(s, w2)->displayID, 2u);
+
+    // The periodic full scan comes 30 s after the last one, not 2 s, while observers report events.
+    f.loop.advance(29);
+    f.lookAndSettle();
+    EXPECT_EQ(f.jobs.size(), scans + 1);
+    f.loop.advance(1);
+    f.lookAndSettle();
+    EXPECT_EQ(f.jobs.back(), "full");
+}
+
+// The scan behind the finder, on the simulated desktop.
+namespace scanning {
+
+constexpr int32_t self = 1, mail = 101, helper = 102, quit = 103;
+
+SimWindow minimizedWindow(uint32_t id, int32_t pid, const std::string& subrole = "AXStandardWindow") {
+    SimWindow w = window(id, pid, {100, 100, 640, 480}, "W" + std::to_string(id));
+    w.subrole = subrole;
+    w.minimized = true;
+    return w;
+}
+
+SimWorld scanWorld() {
+    SimWorld world = twoDisplays();
+    SimWindow noSubrole = minimizedWindow(13, mail);
+    noSubrole.axFailures["AXSubrole"] = Platform::AXError::cannotComplete;
+    SimWindow noPosition = minimizedWindow(14, mail);
+    noPosition.axFailures["AXPosition"] = Platform::AXError::cannotComplete;
+    addApp(world, app(self, "Tavrelin", ActivationPolicy::accessory), {minimizedWindow(1, self)});
+    addApp(world, app(mail, "Mail"),
+           {minimizedWindow(11, mail), minimizedWindow(12, mail, "AXFloatingWindow"), noSubrole, noPosition,
+            window(15, mail, {0, 0, 300, 300}, "open")});
+    addApp(world, app(helper, "Helper", ActivationPolicy::accessory), {minimizedWindow(21, helper)});
+    return world;
+}
+
+std::vector<uint32_t> ids(const std::vector<Scanned>& found) {
+    std::vector<uint32_t> out;
+    for (const auto& s : found)
+        out.push_back(s.windowID);
+    return out;
+}
+
+struct Scan {
+    VirtualClock clock;
+    ManualRunLoop loop{clock};
+    SimDesktop desk{loop, clock, scanWorld()};
+    TrustFromDesk trust{desk};
+    std::vector<Scanned> run(bool allApps, bool onlyReal,
+                             std::optional<std::set<int32_t>> pids = std::nullopt) {
+        return MinimizedWindowFinder::liveScan(desk.workspace(), desk.accessibility(), nullptr, allApps,
+                                               onlyReal, pids);
+    }
+};
+
+} // namespace scanning
+
+TEST(MinimizedWindowFinder, LiveScanReportsMinimizedWindowsOfTheAppsInScope) {
+    struct Row {
+        const char* name;
+        bool allApps, onlyReal;
+        std::optional<std::set<int32_t>> pids;
+        std::vector<uint32_t> want;
+    };
+    const Row rows[] = {
+        {"regular apps, real windows", false, true, std::nullopt, {11, 13, 14}},
+        {"a palette counts when not only real windows", false, false, std::nullopt, {11, 12, 13, 14}},
+        {"accessories too, never this process", true, true, std::nullopt, {11, 13, 14, 21}},
+        {"named apps; a quit one adds nothing",
+         true,
+         true,
+         std::set<int32_t>{scanning::quit, scanning::helper, scanning::mail},
+         {11, 13, 14, 21}},
+    };
+    scanning::Scan s;
+    for (const auto& r : rows)
+        EXPECT_EQ(scanning::ids(s.run(r.allApps, r.onlyReal, r.pids)), r.want) << r.name;
+
+    const auto found = s.run(false, true);
+    EXPECT_EQ(found[0],
+              (Scanned{11, scanning::mail, "Mail", "com.example.Mail", "W11", Rect{100, 100, 640, 480}}));
+    EXPECT_EQ(found[2].frame, std::nullopt) << "a window whose position cannot be read has no frame";
+}
+
+TEST(MinimizedWindowFinder, LiveScanStopsWhenAccessibilityMayNotBeUsed) {
+    scanning::Scan s;
+    s.desk.setAccessibilityTrusted(false);
+    EXPECT_TRUE(s.run(true, false).empty());
+    s.desk.setAccessibilityTrusted(true);
+    s.desk.setWindowIDLookupAvailable(false);
+    EXPECT_TRUE(s.run(true, false).empty()) << "windows that cannot be identified are not reported";
+}
+
+TEST(MinimizedWindowFinder, LiveScanWaitsForAHangingAppNoLongerThanTheTimeout) {
+    scanning::Scan s;
+    s.desk.setAXBehaviour(scanning::mail, {Platform::Sim::SimAXBehaviour::Mode::hanging});
+    const double start = s.clock.uptime();
+    EXPECT_EQ(scanning::ids(s.run(true, true)), std::vector<uint32_t>{21});
+    EXPECT_NEAR(s.clock.uptime() - start, Platform::Accessibility::messagingTimeout, 1e-9);
 }
