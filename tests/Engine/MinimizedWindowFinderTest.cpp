@@ -10,6 +10,7 @@
 #include "SimLook.h"
 
 using namespace SimLook;
+using Platform::ActivationPolicy;
 using Platform::ManualRunLoop;
 using Platform::VirtualClock;
 using Scanned = MinimizedWindowFinder::Scanned;
