@@ -311,12 +311,13 @@ TEST(MinimizedWindowFinder, ObserverHubTurnsWindowEventsIntoSingleAppScans) {
     EXPECT_EQ(findMinimized(s, w2)->displayID, 2u);
 
     // The periodic full scan comes 30 s after the last one, not 2 s, while observers report events.
+    auto fullScans = [&] { return std::count(f.jobs.begin(), f.jobs.end(), "full"); };
     f.loop.advance(29);
     f.lookAndSettle();
-    EXPECT_EQ(f.jobs.size(), scans + 1);
+    EXPECT_EQ(fullScans(), 1);
     f.loop.advance(1);
     f.lookAndSettle();
-    EXPECT_EQ(f.jobs.back(), "full");
+    EXPECT_EQ(fullScans(), 2);
 }
 
 // The scan behind the finder, on the simulated desktop.
