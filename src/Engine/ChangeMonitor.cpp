@@ -22,12 +22,12 @@ void ChangeMonitor::start() {
         };
     };
     observers_.push_back(
-        appCenter_.observe(Platform::Screens::didChangeParametersNotification, nullptr, on(&ChangeMonitor::onScreensChanged)));
-    for (const char* name : {Platform::Workspace::didLaunchApplicationNotification,
-                             Platform::Workspace::didTerminateApplicationNotification,
-                             Platform::Workspace::didActivateApplicationNotification})
+        appCenter_.observe(Platform::Screens::didChangeScreenParameters, nullptr, on(&ChangeMonitor::onScreensChanged)));
+    for (const char* name : {Platform::Workspace::didLaunchApplication,
+                             Platform::Workspace::didTerminateApplication,
+                             Platform::Workspace::didActivateApplication})
         observers_.push_back(workspaceCenter_.observe(name, nullptr, on(&ChangeMonitor::onAppEvent)));
-    observers_.push_back(workspaceCenter_.observe(Platform::Workspace::activeSpaceDidChangeNotification, nullptr,
+    observers_.push_back(workspaceCenter_.observe(Platform::Workspace::activeSpaceDidChange, nullptr,
                                                   on(&ChangeMonitor::onSpaceChanged)));
     lastActivity_ = clock_.uptime();
     scheduleNext();

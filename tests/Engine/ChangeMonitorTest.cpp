@@ -40,19 +40,13 @@ struct Fixture {
         };
         monitor.afterPoll = [this] { ++afterPolls; };
     }
-    // Times at which the timer ticked between now and `seconds` later, measured from the start.
-    std::vector<double> tickTimes(double seconds) {
+    // Seconds since `origin` of every poll from now until `seconds` later.
+    std::vector<double> pollTimes(double seconds, double origin) {
         std::vector<double> times;
-        const double start = clock.uptime();
-        const int before = afterPolls;
-        int seen = before;
-        for (double t = 0; t < seconds - 1e-9; t += 0.1) {
-            loop.advance(0.1);
-            if (afterPolls != seen) {
-                seen = afterPolls;
-                times.push_back(std::round((clock.uptime() - start) * 10) / 10);
-            }
-        }
+        auto previous = monitor.afterPoll;
+        monitor.afterPoll = [&] { times.push_back(std::round((clock.uptime() - origin) * 1000) / 1000); };
+        loop.advance(seconds);
+        monitor.afterPoll = previous;
         return times;
     }
 };
@@ -70,18 +64,19 @@ TEST(ChangeMonitor, FirstPollRunsTheHandlerEvenUnforced) {
 
 TEST(ChangeMonitor, TicksEverySecondWhileActiveAndEveryThreeWhenIdle) {
     Fixture f;
+    const double t0 = f.clock.uptime();
     f.monitor.start();
     EXPECT_EQ(f.loop.pendingTimerCount(), 1u);
-    EXPECT_EQ(f.tickTimes(3.05), (std::vector<double>{1.0, 2.0, 3.0}));
-    f.loop.advance(27.0); // 30 s since start: the re-arm at 30 s is idle
+    EXPECT_EQ(f.pollTimes(3.5, t0), (std::vector<double>{1, 2, 3}));
+    f.loop.advance(26.0); // the re-arm at 30 s is the first one 30 s after the last activity
+    EXPECT_EQ(f.pollTimes(7.0, t0), (std::vector<double>{30, 33, 36}));
     EXPECT_DOUBLE_EQ(f.monitor.currentInterval(), 3.0);
-    EXPECT_EQ(f.tickTimes(6.05), (std::vector<double>{3.0, 6.0}));
     // A workspace notification re-arms at 1 s at once instead of waiting for the pending 3 s timer.
-    f.loop.advance(1.0);
-    f.workspaceCenter.post(Workspace::didActivateApplicationNotification);
+    f.loop.advance(0.5); // 37 s
+    f.workspaceCenter.post(Workspace::didActivateApplication);
     EXPECT_DOUBLE_EQ(f.monitor.currentInterval(), 1.0);
     EXPECT_EQ(f.loop.pendingTimerCount(), 1u);
-    EXPECT_EQ(f.tickTimes(2.05), (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(f.pollTimes(2.2, t0), (std::vector<double>{38, 39}));
 }
 
 TEST(ChangeMonitor, OwnTicksAreNoActivity) {
@@ -153,15 +148,15 @@ TEST(ChangeMonitor, AppNotificationsLookAtOnce) {
     Fixture f;
     f.monitor.start();
     f.loop.advance(1.0);
-    for (const char* name : {Workspace::didLaunchApplicationNotification, Workspace::didTerminateApplicationNotification,
-                             Workspace::didActivateApplicationNotification}) {
+    for (const char* name : {Workspace::didLaunchApplication, Workspace::didTerminateApplication,
+                             Workspace::didActivateApplication}) {
         const int looks = f.looks;
         f.workspaceCenter.post(name);
         EXPECT_EQ(f.looks, looks + 1) << name;
     }
     EXPECT_EQ(f.handled.size(), 1u);
     f.world.windows.clear();
-    f.workspaceCenter.post(Workspace::didTerminateApplicationNotification);
+    f.workspaceCenter.post(Workspace::didTerminateApplication);
     EXPECT_EQ(f.handled.size(), 2u);
 }
 
@@ -170,7 +165,7 @@ TEST(ChangeMonitor, SpaceChangeGivesTwoForcedLooksHalfASecondApart) {
     f.monitor.start();
     f.loop.advance(0.3);
     const double t0 = f.clock.uptime();
-    f.workspaceCenter.post(Workspace::activeSpaceDidChangeNotification);
+    f.workspaceCenter.post(Workspace::activeSpaceDidChange);
     f.loop.advance(0.6);
     ASSERT_EQ(f.handled, (std::vector<bool>{false, false}));
     EXPECT_NEAR(f.handledAt[0] - t0, 0.0, 1e-9);
@@ -180,7 +175,7 @@ TEST(ChangeMonitor, SpaceChangeGivesTwoForcedLooksHalfASecondApart) {
 TEST(ChangeMonitor, NoSecondSpaceLookAfterStop) {
     Fixture f;
     f.monitor.start();
-    f.workspaceCenter.post(Workspace::activeSpaceDidChangeNotification);
+    f.workspaceCenter.post(Workspace::activeSpaceDidChange);
     f.monitor.stop();
     f.loop.advance(5.0);
     EXPECT_EQ(f.handled.size(), 1u);
@@ -194,7 +189,7 @@ TEST(ChangeMonitor, NoSecondSpaceLookAfterTheMonitorIsGone) {
         ChangeMonitor m(f.loop, f.clock, f.appCenter, f.workspaceCenter, [] { return WindowSnapshot{}; },
                         [&](const WindowSnapshot&, bool) { ++handled; });
         m.start();
-        f.workspaceCenter.post(Workspace::activeSpaceDidChangeNotification);
+        f.workspaceCenter.post(Workspace::activeSpaceDidChange);
     }
     f.loop.advance(5.0);
     EXPECT_EQ(handled, 1);
@@ -204,7 +199,7 @@ TEST(ChangeMonitor, ScreenChangeRunsTheHandlerWithScreensChanged) {
     Fixture f;
     f.monitor.start();
     f.loop.advance(1.0);
-    f.appCenter.post(Screens::didChangeParametersNotification);
+    f.appCenter.post(Screens::didChangeScreenParameters);
     EXPECT_EQ(f.handled, (std::vector<bool>{false, true}));
     // A display change found by an ordinary tick is passed on without the flag.
     f.world.displays.push_back(DisplayInfo{2, "Side", Rect{1440, 0, 1000, 800}, false});
@@ -251,14 +246,14 @@ TEST(ChangeMonitor, StartTwiceKeepsOneTimerAndOneObserverEach) {
     f.monitor.start();
     f.monitor.start();
     EXPECT_EQ(f.loop.pendingTimerCount(), 1u);
-    EXPECT_EQ(f.workspaceCenter.observerCount(Workspace::activeSpaceDidChangeNotification), 1u);
-    EXPECT_EQ(f.appCenter.observerCount(Screens::didChangeParametersNotification), 1u);
+    EXPECT_EQ(f.workspaceCenter.observerCount(Workspace::activeSpaceDidChange), 1u);
+    EXPECT_EQ(f.appCenter.observerCount(Screens::didChangeScreenParameters), 1u);
     f.monitor.stop();
     f.monitor.stop();
     EXPECT_FALSE(f.monitor.isStarted());
     EXPECT_EQ(f.loop.pendingTimerCount(), 0u);
-    EXPECT_EQ(f.workspaceCenter.observerCount(Workspace::didLaunchApplicationNotification), 0u);
-    f.workspaceCenter.post(Workspace::didLaunchApplicationNotification);
+    EXPECT_EQ(f.workspaceCenter.observerCount(Workspace::didLaunchApplication), 0u);
+    f.workspaceCenter.post(Workspace::didLaunchApplication);
     EXPECT_EQ(f.looks, 0);
 }
 
