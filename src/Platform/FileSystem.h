@@ -1,0 +1,39 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+/// One entry of a folder listing. Dates are wall-clock seconds since 1970.
+struct FolderEntry {
+    std::string path;
+    /// When the entry came into the folder: its birth time where the file system records one,
+    /// else its modification time. Absent when the entry's dates cannot be read.
+    std::optional<double> added;
+    /// Last modification of the entry's content.
+    std::optional<double> modified;
+
+    bool operator==(const FolderEntry&) const = default;
+};
+
+/// The file system as the bars use it. Every call blocks and is safe from any thread; callers on
+/// the main thread keep to cheap ones (`fileExists`).
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+
+    /// The entries directly in `folder`, hidden ones (names starting with ".") left out, in the
+    /// order the file system gives them. Absent when the folder is missing, is not a folder or
+    /// cannot be read, so callers can tell that from an empty folder.
+    virtual std::optional<std::vector<FolderEntry>> visibleEntries(const std::string& folder) const = 0;
+
+    /// How many entries `folder` holds directly, hidden ones included; absent when it cannot be read.
+    virtual std::optional<std::int64_t> entryCount(const std::string& folder) const = 0;
+
+    /// Whether something exists at `path` (a symbolic link counts when its target exists).
+    virtual bool fileExists(const std::string& path) const = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,23 @@
+#pragma once
+#include "Platform/FileSystem.h"
+
+namespace Platform {
+
+/// The machine's own file system, through POSIX calls and statx.
+class PosixFileSystem final : public FileSystem {
+  public:
+    /// `useBirthTime` false makes listings date entries by modification time only, as on a file
+    /// system that records no birth time.
+    explicit PosixFileSystem(bool useBirthTime = true) : useBirthTime_(useBirthTime) {}
+
+    std::optional<std::vector<FolderEntry>> visibleEntries(const std::string& folder) const override;
+    std::optional<std::int64_t> entryCount(const std::string& folder) const override;
+    bool fileExists(const std::string& path) const override;
+
+    static PosixFileSystem& shared();
+
+  private:
+    bool useBirthTime_;
+};
+
+} // namespace Platform

@@ -1,0 +1,44 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace Platform {
+
+/// Where this platform keeps the folders, files and apps that the bars refer to. Rules above the
+/// platform layer ask here rather than spelling out a path, so a real backend changes one table.
+struct SystemLocations {
+    std::string homeFolder;
+    std::string downloadsFolder;
+    /// The folder that holds the trashed items themselves (not their metadata).
+    std::string trashFolder;
+    /// A file some file managers leave in every folder; it is never a user's item.
+    std::string folderMetadataFileName;
+    /// This program's own app, as the Shortcuts list opens it.
+    std::string ownAppPath;
+
+    // Apps that the built-in Shortcuts entries open.
+    std::string missionControlApp;
+    std::string launchpadApp;
+    std::string appsApp; // takes Launchpad's place on systems that renamed it
+    std::string screenshotApp;
+    std::string systemSettingsApp;
+
+    /// Address of the privacy pane where access to files and folders is granted.
+    std::string filesAndFoldersPrivacyURL;
+
+    bool operator==(const SystemLocations&) const = default;
+
+    /// The table for a user whose home is `home`; an empty `dataHome` means "$home/.local/share".
+    static SystemLocations forHome(const std::string& home, const std::string& dataHome,
+                                   const std::string& ownAppPath);
+    /// The table of this process, from HOME, XDG_DATA_HOME and the running executable.
+    static SystemLocations fromEnvironment();
+
+    /// The table in force: the installed one, else `fromEnvironment()`. Safe from any thread.
+    static SystemLocations current();
+    /// Installs a table for the whole process (the composition root, a simulated world); none restores
+    /// the environment's table.
+    static void install(std::optional<SystemLocations> table);
+};
+
+} // namespace Platform

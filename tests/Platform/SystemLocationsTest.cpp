@@ -1,0 +1,48 @@
+#include "Platform/SystemLocations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using Platform::SystemLocations;
+
+TEST(SystemLocations, FolderPathsFollowHomeAndDataHome) {
+    struct Row {
+        const char* name;
+        std::string home, dataHome;
+        std::string downloads, trash;
+    };
+    const Row rows[] = {
+        {"default data home", "/home/ann", "", "/home/ann/Downloads", "/home/ann/.local/share/Trash/files"},
+        {"own data home", "/home/ann", "/data/ann", "/home/ann/Downloads", "/data/ann/Trash/files"},
+        {"relative data home is ignored", "/home/ann", "data", "/home/ann/Downloads",
+         "/home/ann/.local/share/Trash/files"},
+        {"trailing slashes dropped", "/home/ann/", "/data/ann/", "/home/ann/Downloads",
+         "/data/ann/Trash/files"},
+    };
+    for (const auto& r : rows) {
+        const auto t = SystemLocations::forHome(r.home, r.dataHome, "/opt/tavrelin/bin/tavrelin");
+        EXPECT_EQ(t.downloadsFolder, r.downloads) << r.name;
+        EXPECT_EQ(t.trashFolder, r.trash) << r.name;
+        EXPECT_EQ(t.folderMetadataFileName, ".DS_Store") << r.name;
+        EXPECT_EQ(t.ownAppPath, "/opt/tavrelin/bin/tavrelin") << r.name;
+    }
+}
+
+TEST(SystemLocations, CurrentReadsTheEnvironmentUnlessATableIsInstalled) {
+    const std::string home = std::getenv("HOME");
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const auto fromEnv = SystemLocations::current();
+    EXPECT_EQ(fromEnv.homeFolder, home);
+    EXPECT_EQ(fromEnv.downloadsFolder, home + "/Downloads");
+    if (!data) {
+        EXPECT_EQ(fromEnv.trashFolder, home + "/.local/share/Trash/files");
+    }
+    EXPECT_FALSE(fromEnv.ownAppPath.empty());
+
+    auto custom = SystemLocations::forHome("/elsewhere", "", "/x");
+    SystemLocations::install(custom);
+    EXPECT_EQ(SystemLocations::current(), custom);
+    SystemLocations::install(std::nullopt);
+    EXPECT_EQ(SystemLocations::current().homeFolder, home);
+}
