@@ -7,7 +7,9 @@
 namespace AXFallbackMatcher {
 namespace {
 
-bool near(double a, double b) { return std::fabs(a - b) <= tolerance; }
+bool near(double a, double b) {
+    return std::fabs(a - b) <= tolerance;
+}
 
 bool isClose(const Rect& frame, const AXWindowDescriptor& c) {
     if (!c.position || !c.size) return false;
@@ -39,14 +41,16 @@ std::optional<std::size_t> matchIn(const Rect& frame, const std::optional<std::s
 std::optional<std::size_t> match(const Rect& frame, const std::optional<std::string>& title,
                                  const std::vector<AXWindowDescriptor>& candidates) {
     std::vector<std::size_t> all(candidates.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
     return matchIn(frame, title, candidates, all);
 }
 
 std::unordered_map<uint32_t, std::size_t> assign(const std::vector<CGWindowDescriptor>& windows,
                                                  const std::vector<AXWindowDescriptor>& candidates) {
     std::vector<std::size_t> pool(candidates.size());
-    for (std::size_t i = 0; i < pool.size(); ++i) pool[i] = i;
+    for (std::size_t i = 0; i < pool.size(); ++i)
+        pool[i] = i;
     std::unordered_map<uint32_t, std::size_t> result;
     for (const auto& w : windows) {
         const auto k = matchIn(w.frame, w.title, candidates, pool);

@@ -36,7 +36,8 @@ std::unordered_map<uint32_t, AXElement> resolve(Platform::Accessibility& ax, int
     const auto elements = windows(ax, app);
 
     std::unordered_set<uint32_t> wanted;
-    for (const auto& w : requested) wanted.insert(w.id);
+    for (const auto& w : requested)
+        wanted.insert(w.id);
 
     std::vector<AXElement> unmatched;
     const bool canIdentify = ax.hasWindowIDLookup();
@@ -60,8 +61,10 @@ std::unordered_map<uint32_t, AXElement> resolve(Platform::Accessibility& ax, int
 
     std::vector<AXWindowDescriptor> candidates;
     candidates.reserve(unmatched.size());
-    for (const auto& element : unmatched) candidates.push_back(descriptor(ax, element));
-    for (const auto& [id, index] : AXFallbackMatcher::assign(missing, candidates)) result[id] = unmatched[index];
+    for (const auto& element : unmatched)
+        candidates.push_back(descriptor(ax, element));
+    for (const auto& [id, index] : AXFallbackMatcher::assign(missing, candidates))
+        result[id] = unmatched[index];
     return result;
 }
 

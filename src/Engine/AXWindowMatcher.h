@@ -23,6 +23,7 @@ std::vector<Platform::AXElement> windows(Platform::Accessibility& ax, const Plat
 AXWindowDescriptor descriptor(Platform::Accessibility& ax, const Platform::AXElement& window);
 
 /// Reads one attribute with the messaging timeout set on the element first.
-Platform::AXResult read(Platform::Accessibility& ax, const Platform::AXElement& element, const char* attribute);
+Platform::AXResult read(Platform::Accessibility& ax, const Platform::AXElement& element,
+                        const char* attribute);
 
 } // namespace AXWindowMatcher

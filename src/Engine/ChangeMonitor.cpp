@@ -11,7 +11,9 @@ ChangeMonitor::ChangeMonitor(Platform::RunLoop& loop, Platform::Clock& clock,
       makeSnapshot_(std::move(makeSnapshot)), handler_(std::move(handler)), lastActivity_(clock.uptime()),
       self_(std::make_shared<ChangeMonitor*>(this)) {}
 
-ChangeMonitor::~ChangeMonitor() { stop(); }
+ChangeMonitor::~ChangeMonitor() {
+    stop();
+}
 
 void ChangeMonitor::start() {
     stop();
@@ -21,11 +23,11 @@ void ChangeMonitor::start() {
             if (auto self = weak.lock()) ((*self)->*handler)();
         };
     };
-    observers_.push_back(
-        appCenter_.observe(Platform::Screens::didChangeScreenParameters, nullptr, on(&ChangeMonitor::onScreensChanged)));
-    for (const char* name : {Platform::Workspace::didLaunchApplication,
-                             Platform::Workspace::didTerminateApplication,
-                             Platform::Workspace::didActivateApplication})
+    observers_.push_back(appCenter_.observe(Platform::Screens::didChangeScreenParameters, nullptr,
+                                            on(&ChangeMonitor::onScreensChanged)));
+    for (const char* name :
+         {Platform::Workspace::didLaunchApplication, Platform::Workspace::didTerminateApplication,
+          Platform::Workspace::didActivateApplication})
         observers_.push_back(workspaceCenter_.observe(name, nullptr, on(&ChangeMonitor::onAppEvent)));
     observers_.push_back(workspaceCenter_.observe(Platform::Workspace::activeSpaceDidChange, nullptr,
                                                   on(&ChangeMonitor::onSpaceChanged)));

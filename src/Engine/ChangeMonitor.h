@@ -17,7 +17,7 @@
 /// else 3 s), from workspace and screen notifications, and from owners that force a poll. A cheap
 /// signature lets timer ticks skip the full look, but never for 10 s or more.
 class ChangeMonitor {
-public:
+  public:
     using SnapshotMaker = std::function<WindowSnapshot()>;
     using Handler = std::function<void(const WindowSnapshot&, bool screensChanged)>;
 
@@ -64,7 +64,7 @@ public:
     double currentInterval() const { return currentInterval_; }
     const std::optional<SnapshotChange::Relevant>& lastRelevant() const { return lastRelevant_; }
 
-private:
+  private:
     void scheduleNext();
     void onScreensChanged();
     void onAppEvent();

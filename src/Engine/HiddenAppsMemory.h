@@ -9,9 +9,9 @@
 struct HiddenAppsMemory {
     using Bars = std::unordered_set<BarKey>;
 
-    std::unordered_map<int32_t, Bars> seen;       // bars on which the app was last seen with windows
-    std::unordered_map<int32_t, Bars> kept;       // bars on which a hidden app keeps its icon
-    std::unordered_map<int32_t, int> emptyLooks;  // consecutive looks of a visible app on no bar
+    std::unordered_map<int32_t, Bars> seen;      // bars on which the app was last seen with windows
+    std::unordered_map<int32_t, Bars> kept;      // bars on which a hidden app keeps its icon
+    std::unordered_map<int32_t, int> emptyLooks; // consecutive looks of a visible app on no bar
 
     /// One look: `bars` are the bars the app has windows on now; `hasVisibleWindows` whether one of
     /// them is on screen.

@@ -17,7 +17,8 @@ WindowSnapshot RealWindowFilter::apply(const WindowSnapshot& snapshot, double no
 
     std::unordered_set<uint32_t> onScreen;
     onScreen.reserve(snapshot.windows.size());
-    for (const auto& w : snapshot.windows) onScreen.insert(w.windowID);
+    for (const auto& w : snapshot.windows)
+        onScreen.insert(w.windowID);
     cache_.prune(onScreen);
 
     // Windows to ask about, grouped by owner in order of first appearance, each group in snapshot order.

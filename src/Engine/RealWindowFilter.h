@@ -9,7 +9,7 @@
 /// window's (dialogs, palettes, sheets), so that they put no app on a bar. Answers are remembered
 /// while a window stays on screen; a failed read is retried 5 s later at the earliest.
 class RealWindowFilter {
-public:
+  public:
     static constexpr const char* standardSubrole = "AXStandardWindow";
     static constexpr double retryAfter = 5.0;
 
@@ -23,7 +23,7 @@ public:
 
     const SubroleCache& cache() const { return cache_; }
 
-private:
+  private:
     Platform::Accessibility& ax_;
     std::function<bool()> isEnabled_;
     std::function<bool()> isTrusted_;

@@ -18,7 +18,7 @@ const PlistValue& field(const PlistValue::Dictionary& entry, const char* key) {
 
 // Hashes a sequence of 64-bit values; equal sequences give equal results within one run.
 class SignatureHasher {
-public:
+  public:
     void add(uint64_t v) {
         for (int i = 0; i < 8; ++i) {
             h_ ^= (v >> (8 * i)) & 0xff;
@@ -28,7 +28,7 @@ public:
     void add(int64_t v) { add(static_cast<uint64_t>(v)); }
     int64_t value() const { return static_cast<int64_t>(h_); }
 
-private:
+  private:
     uint64_t h_ = 0xcbf29ce484222325ULL;
 };
 
@@ -37,7 +37,8 @@ private:
 WindowEnumerator::WindowEnumerator(Platform::WindowServer& windowServer, Platform::Screens& screens,
                                    Platform::Workspace& workspace,
                                    std::shared_ptr<const Platform::Defaults> dockDefaults)
-    : windowServer_(windowServer), screens_(screens), workspace_(workspace), dockDefaults_(std::move(dockDefaults)) {}
+    : windowServer_(windowServer), screens_(screens), workspace_(workspace),
+      dockDefaults_(std::move(dockDefaults)) {}
 
 std::string WindowEnumerator::dockOrientation() const {
     if (dockDefaults_) {
@@ -78,7 +79,8 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
     auto [displays, method] = currentDisplays();
     std::vector<DisplayAssignment::DisplayRect> pairs;
     pairs.reserve(displays.size());
-    for (const auto& d : displays) pairs.push_back({d.displayID, d.bounds});
+    for (const auto& d : displays)
+        pairs.push_back({d.displayID, d.bounds});
 
     const PlistValue list = rawWindows ? *rawWindows : windowServer_.windowList(listOptions);
     const auto* entries = list.asArray();
@@ -97,7 +99,8 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
 
         const int64_t layer = PlistNumbers::exact<int64_t>(field(e, Platform::WindowKey::layer)).value_or(0);
         if (layer != 0 && layer != -1) continue;
-        const Rect frame = Platform::WindowServer::rectFromBounds(field(e, Platform::WindowKey::bounds)).value_or(Rect{});
+        const Rect frame =
+            Platform::WindowServer::rectFromBounds(field(e, Platform::WindowKey::bounds)).value_or(Rect{});
         if (!(frame.width >= minimumSide) || !(frame.height >= minimumSide)) continue;
         const double alpha = field(e, Platform::WindowKey::alpha).asNumber().value_or(1.0);
         if (!(alpha > 0)) continue;
@@ -106,7 +109,8 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
         auto found = apps.find(pid);
         if (found == apps.end()) found = apps.emplace(pid, workspace_.runningApplication(pid)).first;
         const auto& app = found->second;
-        if (normalAppsOnly && (!app || app->activationPolicy != Platform::ActivationPolicy::regular)) continue;
+        if (normalAppsOnly && (!app || app->activationPolicy != Platform::ActivationPolicy::regular))
+            continue;
 
         const auto displayID = DisplayAssignment::display(frame, pairs);
         if (!displayID) continue;

@@ -18,7 +18,7 @@
 /// holding the system Dock marked), and the on-screen windows that can belong on a bar, each assigned
 /// to a display. Holds no state between calls. Main thread.
 class WindowEnumerator {
-public:
+  public:
     struct Displays {
         std::vector<DisplayInfo> displays;
         DockDetectionMethod dockDetection = DockDetectionMethod::fallbackMainDisplay;
@@ -47,7 +47,7 @@ public:
     static constexpr uint32_t listOptions =
         Platform::WindowListOption::onScreenOnly | Platform::WindowListOption::excludeDesktopElements;
 
-private:
+  private:
     Platform::WindowServer& windowServer_;
     Platform::Screens& screens_;
     Platform::Workspace& workspace_;

@@ -26,16 +26,23 @@ TEST(AXFallbackMatcher, Match) {
         {"missing size never matches", {}, {AXWindowDescriptor{Point{100, 200}, {}, {}}}, std::nullopt},
         {"one close among far ones", {}, {ax(0, 0, 10, 10), ax(100, 200, 800, 600)}, 1},
         {"two close without a title", {}, {ax(100, 200, 800, 600), ax(100, 200, 800, 600)}, std::nullopt},
-        {"two close with an empty title", "", {ax(100, 200, 800, 600, ""), ax(100, 200, 800, 600, "")},
+        {"two close with an empty title",
+         "",
+         {ax(100, 200, 800, 600, ""), ax(100, 200, 800, 600, "")},
          std::nullopt},
         {"title picks one", "Notes", {ax(100, 200, 800, 600, "Mail"), ax(100, 200, 800, 600, "Notes")}, 1},
-        {"title equal in composed and decomposed form", "Caf\u00e9",
-         {ax(100, 200, 800, 600, "Other"), ax(100, 200, 800, 600, "Cafe\u0301")}, 1},
-        {"two with the same title resolve nothing", "Notes",
-         {ax(100, 200, 800, 600, "Notes"), ax(100, 200, 800, 600, "Notes")}, std::nullopt},
+        {"title equal in composed and decomposed form",
+         "Caf\u00e9",
+         {ax(100, 200, 800, 600, "Other"), ax(100, 200, 800, 600, "Cafe\u0301")},
+         1},
+        {"two with the same title resolve nothing",
+         "Notes",
+         {ax(100, 200, 800, 600, "Notes"), ax(100, 200, 800, 600, "Notes")},
+         std::nullopt},
         {"no candidates", "Notes", {}, std::nullopt},
     };
-    for (const auto& r : rows) EXPECT_EQ(AXFallbackMatcher::match(frame, r.title, r.candidates), r.want) << r.name;
+    for (const auto& r : rows)
+        EXPECT_EQ(AXFallbackMatcher::match(frame, r.title, r.candidates), r.want) << r.name;
 }
 
 TEST(AXFallbackMatcher, AssignIsGreedyAndUsesEachCandidateOnce) {

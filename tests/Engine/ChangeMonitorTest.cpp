@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/SnapshotPipeline.h"
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
+#include "SensingWorld.h"
 
 using namespace Platform;
 
@@ -21,7 +23,10 @@ struct Fixture {
     int looks = 0, signatures = 0, afterPolls = 0;
     std::vector<bool> handled; // screensChanged of every handler call
     std::vector<double> handledAt;
-    ChangeMonitor monitor{loop, clock, appCenter, workspaceCenter,
+    ChangeMonitor monitor{loop,
+                          clock,
+                          appCenter,
+                          workspaceCenter,
                           [this] {
                               ++looks;
                               return world;
@@ -33,7 +38,8 @@ struct Fixture {
 
     Fixture() {
         world.displays = {DisplayInfo{1, "Main", Rect{0, 0, 1440, 900}, true}};
-        world.windows = {WindowInfo{10, 100, "Notes", "com.example.notes", "Today", Rect{10, 40, 600, 400}, 1}};
+        world.windows = {
+            WindowInfo{10, 100, "Notes", "com.example.notes", "Today", Rect{10, 40, 600, 400}, 1}};
         monitor.quickSignature = [this] {
             ++signatures;
             return signature;
@@ -186,8 +192,9 @@ TEST(ChangeMonitor, NoSecondSpaceLookAfterTheMonitorIsGone) {
     Fixture f;
     int handled = 0;
     {
-        ChangeMonitor m(f.loop, f.clock, f.appCenter, f.workspaceCenter, [] { return WindowSnapshot{}; },
-                        [&](const WindowSnapshot&, bool) { ++handled; });
+        ChangeMonitor m(
+            f.loop, f.clock, f.appCenter, f.workspaceCenter, [] { return WindowSnapshot{}; },
+            [&](const WindowSnapshot&, bool) { ++handled; });
         m.start();
         f.workspaceCenter.post(Workspace::activeSpaceDidChange);
     }
@@ -286,4 +293,72 @@ TEST(ChangeMonitor, RestartComparesWithTheLookBeforeTheStop) {
     f.monitor.start();
     f.monitor.refresh();
     EXPECT_EQ(f.handled.size(), 1u);
+}
+
+// On the simulated desktop, with the window enumerator's signature.
+namespace {
+
+struct DeskFixture : SensingWorld::Desk {
+    WindowEnumerator enumerator{desk->windowServer(), desk->screens(), desk->workspace(), dockDefaults};
+    std::vector<double> handledAt;
+    ChangeMonitor monitor{loop,
+                          clock,
+                          desk->screens().notificationCenter(),
+                          desk->workspace().notificationCenter(),
+                          SnapshotPipeline::compose(enumerator, clock, {}),
+                          [this](const WindowSnapshot&, bool) { handledAt.push_back(clock.uptime()); }};
+    DeskFixture() {
+        monitor.quickSignature = [this] { return enumerator.quickSignature(); };
+    }
+};
+
+} // namespace
+
+TEST(ChangeMonitor, SubPointMoveReachesTheHandlerWithinTenSeconds) {
+    DeskFixture f;
+    const uint32_t id = f.desk->openWindow(
+        SensingWorld::window(0, SensingWorld::notes, {100.2, 100, 400, 300}, SensingWorld::mainDesk1));
+    f.loop.runPending();
+    f.monitor.start();
+    f.monitor.poll(true, true);
+    f.loop.advance(1.5); // the tick at 1 s took a full look and kept its signature
+    const double movedAt = f.clock.uptime();
+    f.desk->moveWindow(id, {100.7, 100, 400, 300});
+    f.handledAt.clear();
+    f.loop.advance(9.3);
+    EXPECT_TRUE(f.handledAt.empty()) << "the signature hides the move until 10 s after the last full look";
+    f.loop.advance(0.3);
+    ASSERT_EQ(f.handledAt.size(), 1u);
+    EXPECT_LE(f.handledAt[0] - movedAt, 10.0);
+}
+
+TEST(ChangeMonitor, TitleChangeNeverReachesTheHandler) {
+    DeskFixture f;
+    const uint32_t id = f.desk->openWindow(
+        SensingWorld::window(0, SensingWorld::notes, {100, 100, 400, 300}, SensingWorld::mainDesk1, "One"));
+    f.loop.runPending();
+    f.monitor.start();
+    f.monitor.poll(true, true);
+    f.handledAt.clear();
+    for (int i = 0; i < 5; ++i) {
+        f.desk->setWindowTitle(id, "Title " + std::to_string(i));
+        f.loop.advance(7.0);
+    }
+    EXPECT_TRUE(f.handledAt.empty());
+}
+
+TEST(ChangeMonitor, SpaceSwitchOnTheDesktopGivesTwoLooks) {
+    DeskFixture f;
+    f.desk->openWindow(
+        SensingWorld::window(0, SensingWorld::mail, {100, 100, 400, 300}, SensingWorld::mainDesk2));
+    f.loop.runPending();
+    f.monitor.start();
+    f.monitor.poll(true, true);
+    f.handledAt.clear();
+    const double t0 = f.clock.uptime();
+    f.desk->switchSpace(SensingWorld::mainDisplay, SensingWorld::mainDesk2);
+    f.loop.advance(0.6);
+    ASSERT_EQ(f.handledAt.size(), 2u);
+    EXPECT_NEAR(f.handledAt[1] - f.handledAt[0], 0.5, 1e-9);
+    EXPECT_LT(f.handledAt[0] - t0, 0.1);
 }
