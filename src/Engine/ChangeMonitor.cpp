@@ -12,6 +12,8 @@ ChangeMonitor::ChangeMonitor(Platform::RunLoop& loop, Platform::Clock& clock,
       self_(std::make_shared<ChangeMonitor*>(this)) {}
 
 ChangeMonitor::~ChangeMonitor() {
+    // A handler may release the monitor from inside a poll; the callers on the stack then see null.
+    *self_ = nullptr;
     stop();
 }
 
@@ -20,7 +22,7 @@ void ChangeMonitor::start() {
     std::weak_ptr<ChangeMonitor*> weak = self_;
     auto on = [weak](void (ChangeMonitor::*handler)()) {
         return [weak, handler](const Platform::Notification&) {
-            if (auto self = weak.lock()) ((*self)->*handler)();
+            if (auto self = weak.lock(); self && *self) ((*self)->*handler)();
         };
     };
     observers_.push_back(appCenter_.observe(Platform::Screens::didChangeScreenParameters, nullptr,
@@ -48,10 +50,10 @@ void ChangeMonitor::scheduleNext() {
     std::weak_ptr<ChangeMonitor*> weak = self_;
     timer_ = loop_.timer(currentInterval_, idle ? idleTolerance : activeTolerance, false, [weak] {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self || !*self) return;
         (*self)->poll(false, false);
-        // The handler may have stopped the monitor; a stopped monitor arms nothing.
-        if ((*self)->isStarted()) (*self)->scheduleNext();
+        // The handler may have stopped or released the monitor; then nothing is armed.
+        if (*self && (*self)->isStarted()) (*self)->scheduleNext();
     });
 }
 
@@ -67,13 +69,13 @@ void ChangeMonitor::onAppEvent() {
 
 void ChangeMonitor::onSpaceChanged() {
     noteActivity();
-    poll(true, false);
     // Windows of the new Space may reach the window list late; one more look catches them.
     std::weak_ptr<ChangeMonitor*> weak = self_;
     loop_.postAfter(secondSpacePoll, [weak] {
         auto self = weak.lock();
-        if (self && (*self)->isStarted()) (*self)->poll(true, false);
+        if (self && *self && (*self)->isStarted()) (*self)->poll(true, false);
     });
+    poll(true, false);
 }
 
 bool ChangeMonitor::noteActivity() {
@@ -109,6 +111,10 @@ void ChangeMonitor::poll(bool force, bool screensChanged) {
     auto relevant = SnapshotChange::relevant(snapshot);
     const bool changed = !lastRelevant_ || *lastRelevant_ != relevant;
     lastRelevant_ = std::move(relevant);
-    if ((force || changed) && handler_) handler_(snapshot, screensChanged);
+    if ((force || changed) && handler_) {
+        std::weak_ptr<ChangeMonitor*> weak = self_;
+        handler_(snapshot, screensChanged);
+        if (auto self = weak.lock(); !self || !*self) return; // released by its own handler
+    }
     if (afterPoll) afterPoll();
 }

@@ -362,3 +362,23 @@ TEST(ChangeMonitor, SpaceSwitchOnTheDesktopGivesTwoLooks) {
     EXPECT_NEAR(f.handledAt[1] - f.handledAt[0], 0.5, 1e-9);
     EXPECT_LT(f.handledAt[0] - t0, 0.1);
 }
+
+TEST(ChangeMonitor, HandlerMayReleaseTheMonitor) {
+    Fixture f;
+    int calls = 0;
+    std::unique_ptr<ChangeMonitor> owned;
+    owned = std::make_unique<ChangeMonitor>(
+        f.loop, f.clock, f.appCenter, f.workspaceCenter, [] { return WindowSnapshot{}; },
+        [&](const WindowSnapshot&, bool) {
+            ++calls;
+            owned.reset();
+        });
+    owned->afterPoll = [&] { ++calls; };
+    owned->start();
+    f.loop.advance(1.0); // the first tick's handler releases it
+    EXPECT_EQ(owned, nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(f.loop.pendingTimerCount(), 0u);
+    f.loop.advance(5.0);
+    EXPECT_EQ(calls, 1);
+}
