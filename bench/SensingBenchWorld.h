@@ -1,6 +1,7 @@
 #pragma once
 // A simulated desktop of `windows` windows over `displays` displays (1920×1080 each, side by side),
-// owned by windows/5 regular apps, for the sensing benchmarks.
+// owned by up to 80 regular apps, for the sensing benchmarks.
+#include <algorithm>
 #include <memory>
 
 #include "Platform/ManualRunLoop.h"
@@ -23,7 +24,7 @@ inline Platform::Sim::SimWorld make(int windows, int displays) {
         display.currentSpace = 100 + d;
         w.displays.push_back(display);
     }
-    const int apps = std::max(1, windows / 5);
+    const int apps = std::clamp(windows / 10, 1, 80); // a busy desktop runs dozens of apps, not thousands
     for (int a = 0; a < apps; ++a) {
         SimApp app;
         app.pid = 1000 + a;
