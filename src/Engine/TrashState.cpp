@@ -1,6 +1,7 @@
 #include "Engine/TrashState.h"
 
 #include "Platform/FileSystem.h"
+#include "Platform/SystemIcons.h"
 #include "Platform/SystemLocations.h"
 
 #include <QLocale>
@@ -28,6 +29,13 @@ std::string formatted(int count) {
     const QString text = locale.toString(count);
     if (text.isEmpty()) return std::to_string(count);
     return text.toStdString();
+}
+
+Platform::ImageRef icon(bool full, const Platform::SystemIcons& icons) {
+    if (auto image =
+            icons.systemImage(full ? Platform::SystemImage::trashFull : Platform::SystemImage::trashEmpty))
+        return image;
+    return icons.genericApplicationIcon();
 }
 
 } // namespace TrashState

@@ -1,6 +1,8 @@
 #include "Engine/DownloadsFolder.h"
 
+#include "Platform/Clock.h"
 #include "Platform/Posix/PosixFileSystem.h"
+#include "Platform/Sim/SimFileSystem.h"
 #include "Platform/SystemLocations.h"
 #include "TestSupport.h"
 
@@ -208,4 +210,21 @@ TEST(DownloadsFolder, PrivacyPaneComesFromThePlatformTable) {
     EXPECT_EQ(DownloadsFolder::privacySettingsURL(),
               "x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders");
     EXPECT_EQ(&DownloadsFolder::privacySettingsURL(), &DownloadsFolder::privacySettingsURL());
+}
+
+TEST(DownloadsFolder, EntriesWithoutReadableDatesComeLast) {
+    Platform::VirtualClock clock;
+    Platform::SimFileSystem sim(clock);
+    sim.addFile("/d/undated-b");
+    sim.addFile("/d/undated-a");
+    sim.addFile("/d/old", T - 1000, T - 1000);
+    sim.setDatesUnreadable("/d/undated-b", true);
+    sim.setDatesUnreadable("/d/undated-a", true);
+    const auto listed = DownloadsFolder::list(sim, "/d", 20);
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(names(*listed), (std::vector<std::string>{"old", "undated-a", "undated-b"}));
+    EXPECT_EQ(listed->back().date(), DownloadsFolder::distantPast);
+
+    sim.setAccessDenied("/d", true);
+    EXPECT_EQ(DownloadsFolder::list(sim, "/d", 20), std::nullopt);
 }

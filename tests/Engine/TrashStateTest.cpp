@@ -1,6 +1,7 @@
 #include "Engine/TrashState.h"
 
 #include "Platform/Posix/PosixFileSystem.h"
+#include "Platform/Sim/SimSystemIcons.h"
 #include "TestSupport.h"
 
 #include <QLocale>
@@ -62,4 +63,20 @@ TEST(TrashState, FormatsWithTheLocalesGrouping) {
         EXPECT_EQ(TrashState::formatted(r.count), r.want) << r.locale.name().toStdString();
     }
     QLocale::setDefault(before);
+}
+
+TEST(TrashState, IconIsAFreshCopyOfTheSystemsTrashPictureOrTheGenericAppIcon) {
+    Platform::SimSystemIcons icons;
+    const auto full = TrashState::icon(true, icons);
+    const auto empty = TrashState::icon(false, icons);
+    ASSERT_TRUE(full && empty);
+    EXPECT_EQ(full->argb.front(), Platform::SimSystemIcons::trashFullColour);
+    EXPECT_EQ(empty->argb.front(), Platform::SimSystemIcons::trashEmptyColour);
+    EXPECT_NE(TrashState::icon(true, icons), full); // a copy each time, never a shared picture
+
+    icons.remove(Platform::SystemImage::trashFull);
+    const auto fallback = TrashState::icon(true, icons);
+    ASSERT_TRUE(fallback);
+    EXPECT_EQ(fallback->argb.front(), Platform::SimSystemIcons::applicationColour);
+    EXPECT_EQ(TrashState::icon(false, icons)->argb.front(), Platform::SimSystemIcons::trashEmptyColour);
 }

@@ -1,0 +1,72 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Platform/ProcessExitWatcher.h"
+
+namespace Platform {
+class Workspace;
+}
+
+/// One process as the app process watcher sees it.
+struct WatchedProcessInfo {
+    int32_t pid = 0;
+    std::optional<std::string> bundleID;
+    /// The app has a regular activation policy (not an accessory or a background agent).
+    bool isRegular = false;
+
+    bool operator==(const WatchedProcessInfo&) const = default;
+};
+
+/// Watches the exit of every process of a running regular app, and reports through `onAppClosed` the
+/// bundle ID of an app whose last tracked process has exited. Main thread only.
+class AppProcessWatcher {
+  public:
+    using ProcessList = std::function<std::vector<WatchedProcessInfo>()>;
+    /// Subscribes to a pid's exit; absent when the process is already gone.
+    using SourceMaker = std::function<std::shared_ptr<Platform::ProcessExitHandle>(
+        int32_t pid, std::function<void()> onExit)>;
+
+    AppProcessWatcher(std::optional<std::string> ownBundleID, ProcessList list, SourceMaker makeSource);
+    ~AppProcessWatcher();
+    AppProcessWatcher(const AppProcessWatcher&) = delete;
+    AppProcessWatcher& operator=(const AppProcessWatcher&) = delete;
+
+    /// The workspace's running apps that are not terminated, in the workspace's order.
+    static ProcessList systemList(Platform::Workspace& workspace);
+    static SourceMaker systemSource(Platform::ProcessExitWatcher& exits);
+
+    void start();
+    void stop();
+    /// Tracks the processes the workspace lists now and forgets exited pids it no longer lists.
+    void reconcile();
+    /// A workspace app-launch notification.
+    void launched(const WatchedProcessInfo& info);
+    /// After reconciling: the bundle IDs with at least one live tracked regular process.
+    std::set<std::string> runningBundleIDs();
+
+    std::function<void(const std::string& bundleID)> onAppClosed;
+
+  private:
+    enum class AddResult { ignored, watching, gone };
+    AddResult add(const WatchedProcessInfo& info);
+    void exited(int32_t pid, uint64_t serial);
+    void closedIfLast(const std::optional<std::string>& bundleID);
+
+    const std::optional<std::string> ownBundleID_;
+    const ProcessList list_;
+    const SourceMaker makeSource_;
+    std::map<std::string, std::set<int32_t>> pidsByBundle_;
+    std::map<int32_t, std::string> bundleByPid_;
+    std::map<int32_t, std::shared_ptr<Platform::ProcessExitHandle>> handles_;
+    std::map<int32_t, uint64_t> serialByPid_; // which subscription a tracked pid has
+    uint64_t lastSerial_ = 0;
+    std::set<int32_t> exitedPids_;
+    bool started_ = false;
+    std::shared_ptr<AppProcessWatcher*> self_; // exit callbacks hold this weakly
+};

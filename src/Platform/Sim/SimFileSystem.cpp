@@ -1,0 +1,117 @@
+#include "Platform/Sim/SimFileSystem.h"
+
+#include "Platform/Clock.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+std::string SimFileSystem::normalized(const std::string& path) {
+    std::string p;
+    for (char c : path)
+        if (!(c == '/' && !p.empty() && p.back() == '/')) p.push_back(c);
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p;
+}
+
+std::string SimFileSystem::parentOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void SimFileSystem::ensureFolder(const std::string& path) {
+    if (path.empty() || path == "/" || nodes_.count(path)) return;
+    ensureFolder(parentOf(path));
+    const double now = clock_.now();
+    nodes_[path] = Node{true, now, now, false, false, nextSequence_++};
+}
+
+void SimFileSystem::addFolder(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    ensureFolder(normalized(path));
+}
+
+void SimFileSystem::addFile(const std::string& path, std::optional<double> added,
+                            std::optional<double> modified) {
+    std::lock_guard lock(mutex_);
+    const std::string p = normalized(path);
+    if (p.empty() || p == "/") return;
+    ensureFolder(parentOf(p));
+    const double m = modified.value_or(clock_.now());
+    nodes_[p] = Node{false, added.value_or(m), m, false, false, nextSequence_++};
+}
+
+void SimFileSystem::remove(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    const std::string p = normalized(path);
+    const std::string prefix = p == "/" ? p : p + "/";
+    for (auto it = nodes_.begin(); it != nodes_.end();) {
+        if (it->first == p || it->first.compare(0, prefix.size(), prefix) == 0)
+            it = nodes_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void SimFileSystem::setAccessDenied(const std::string& folder, bool denied) {
+    std::lock_guard lock(mutex_);
+    auto it = nodes_.find(normalized(folder));
+    if (it != nodes_.end()) it->second.denied = denied;
+}
+
+void SimFileSystem::setDatesUnreadable(const std::string& path, bool unreadable) {
+    std::lock_guard lock(mutex_);
+    auto it = nodes_.find(normalized(path));
+    if (it != nodes_.end()) it->second.datesUnreadable = unreadable;
+}
+
+std::optional<std::vector<std::pair<std::string, const SimFileSystem::Node*>>>
+SimFileSystem::children(const std::string& folder) const {
+    const std::string f = normalized(folder);
+    const auto it = nodes_.find(f);
+    if (it == nodes_.end() || !it->second.isFolder || it->second.denied) return std::nullopt;
+    const std::string prefix = f == "/" ? f : f + "/";
+    std::vector<std::pair<std::string, const Node*>> found;
+    for (auto c = nodes_.lower_bound(prefix);
+         c != nodes_.end() && c->first.compare(0, prefix.size(), prefix) == 0; ++c) {
+        if (c->first.find('/', prefix.size()) == std::string::npos) found.emplace_back(c->first, &c->second);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.second->sequence < b.second->sequence; });
+    return found;
+}
+
+std::optional<std::vector<FolderEntry>> SimFileSystem::visibleEntries(const std::string& folder) const {
+    std::lock_guard lock(mutex_);
+    auto found = children(folder);
+    if (!found) return std::nullopt;
+    std::vector<FolderEntry> entries;
+    for (const auto& [path, node] : *found) {
+        if (path[path.rfind('/') + 1] == '.') continue;
+        FolderEntry e;
+        e.path = path;
+        if (!node->datesUnreadable) {
+            e.added = node->added;
+            e.modified = node->modified;
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+std::optional<std::int64_t> SimFileSystem::entryCount(const std::string& folder) const {
+    std::lock_guard lock(mutex_);
+    auto found = children(folder);
+    if (!found) return std::nullopt;
+    return static_cast<std::int64_t>(found->size());
+}
+
+bool SimFileSystem::fileExists(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const std::string p = normalized(path);
+    return p == "/" || nodes_.count(p) > 0;
+}
+
+} // namespace Platform

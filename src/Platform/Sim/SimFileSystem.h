@@ -1,0 +1,56 @@
+#pragma once
+#include "Platform/FileSystem.h"
+
+#include <map>
+#include <mutex>
+
+namespace Platform {
+
+class Clock;
+
+/// An in-memory file system for the simulated desktop: folders, files and packages with their
+/// dates, folders that deny access and entries whose dates cannot be read. Paths are absolute;
+/// a missing parent folder is created on the way. Safe from any thread.
+class SimFileSystem final : public FileSystem {
+  public:
+    /// New entries are dated by `clock` unless a date is given.
+    explicit SimFileSystem(const Clock& clock) : clock_(clock) {}
+
+    void addFolder(const std::string& path);
+    /// Adds or replaces a file (or package). `added` defaults to `modified`, which defaults to now.
+    void addFile(const std::string& path, std::optional<double> added = std::nullopt,
+                 std::optional<double> modified = std::nullopt);
+    /// Removes the entry and everything under it.
+    void remove(const std::string& path);
+    /// A denied folder cannot be listed or counted, as when the user refused access.
+    void setAccessDenied(const std::string& folder, bool denied);
+    /// Listing reports no dates for this entry.
+    void setDatesUnreadable(const std::string& path, bool unreadable);
+
+    std::optional<std::vector<FolderEntry>> visibleEntries(const std::string& folder) const override;
+    std::optional<std::int64_t> entryCount(const std::string& folder) const override;
+    bool fileExists(const std::string& path) const override;
+
+  private:
+    struct Node {
+        bool isFolder = false;
+        double added = 0;
+        double modified = 0;
+        bool denied = false;
+        bool datesUnreadable = false;
+        uint64_t sequence = 0; // creation order, the order listings come in
+    };
+
+    static std::string normalized(const std::string& path);
+    static std::string parentOf(const std::string& path);
+    void ensureFolder(const std::string& path); // mutex held
+    /// The children of a readable folder in creation order; none when it cannot be listed. Mutex held.
+    std::optional<std::vector<std::pair<std::string, const Node*>>> children(const std::string& folder) const;
+
+    const Clock& clock_;
+    mutable std::mutex mutex_;
+    std::map<std::string, Node> nodes_;
+    uint64_t nextSequence_ = 1;
+};
+
+} // namespace Platform

@@ -1,0 +1,36 @@
+#include "Settings/ShortcutsListStore.h"
+
+#include "Platform/NotificationCenter.h"
+#include "Settings/ShortcutRules.h"
+
+ShortcutsListStore::ShortcutsListStore(std::shared_ptr<Platform::Defaults> defaults)
+    : defaults_(std::move(defaults)) {}
+
+std::vector<ShortcutEntry> ShortcutsListStore::entries() const {
+    return ShortcutRules::decode(defaults_->object(key));
+}
+
+void ShortcutsListStore::set(const std::vector<ShortcutEntry>& list) {
+    defaults_->set(key, ShortcutRules::encode(list));
+    Platform::NotificationCenter::defaultCenter().post(didChange, this);
+}
+
+void ShortcutsListStore::add(const ShortcutEntry& entry) {
+    const auto current = entries();
+    setIfChanged(current, ShortcutRules::added(current, entry));
+}
+
+void ShortcutsListStore::remove(const std::string& entryKey) {
+    const auto current = entries();
+    setIfChanged(current, ShortcutRules::removed(current, entryKey));
+}
+
+void ShortcutsListStore::move(const std::string& entryKey, int offset) {
+    const auto current = entries();
+    setIfChanged(current, ShortcutRules::moved(current, entryKey, offset));
+}
+
+void ShortcutsListStore::setIfChanged(const std::vector<ShortcutEntry>& before,
+                                      const std::vector<ShortcutEntry>& after) {
+    if (after != before) set(after);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Model/ShortcutEntry.h"
+#include "Platform/Defaults.h"
+
+/// The one Shortcuts list of all bars, kept under "shortcutEntries". The list is read afresh on every
+/// use; every write announces `didChange` with this store as the sender.
+class ShortcutsListStore {
+  public:
+    static constexpr const char* didChange = "com.tavrelin.app.shortcutEntriesDidChange";
+    static constexpr const char* key = "shortcutEntries";
+
+    explicit ShortcutsListStore(std::shared_ptr<Platform::Defaults> defaults);
+
+    const std::shared_ptr<Platform::Defaults>& defaults() const { return defaults_; }
+    /// The list in force: the stored list, or the built-in commands when none is stored.
+    std::vector<ShortcutEntry> entries() const;
+
+    void set(const std::vector<ShortcutEntry>& list);
+    void add(const ShortcutEntry& entry);
+    void remove(const std::string& entryKey);
+    void move(const std::string& entryKey, int offset);
+
+  private:
+    void setIfChanged(const std::vector<ShortcutEntry>& before, const std::vector<ShortcutEntry>& after);
+
+    std::shared_ptr<Platform::Defaults> defaults_;
+};

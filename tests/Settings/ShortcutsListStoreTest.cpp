@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "Settings/ShortcutRules.h"
+#include "Settings/ShortcutsListStore.h"
+#include "StoreTestSupport.h"
+
+using Platform::PlistValue;
+using StoreTestSupport::makeDefaults;
+using StoreTestSupport::NotificationCounter;
+
+namespace {
+PlistValue::Dictionary rec(std::initializer_list<std::pair<const std::string, PlistValue>> fields) {
+    return PlistValue::Dictionary(fields);
+}
+const std::string uuid = "0F2A6C1E-3B4D-4E5F-8A9B-1C2D3E4F5A6B";
+} // namespace
+
+TEST(ShortcutRules, DecodeDefaultsVersusStoredLists) {
+    struct Row {
+        const char* name;
+        PlistValue stored;
+        std::vector<ShortcutEntry> want;
+    };
+    const Row rows[] = {
+        {"nothing stored", PlistValue(), ShortcutRules::defaults()},
+        {"not a list", PlistValue("builtin:launchpad"), ShortcutRules::defaults()},
+        {"a list with a non-dictionary", PlistValue::Array{rec({{"kind", "app"}, {"path", "/a"}}), 3},
+         ShortcutRules::defaults()},
+        {"stored empty list", PlistValue::Array{}, {}},
+        {"every record skipped", PlistValue::Array{rec({{"kind", "nope"}}), rec({{"kind", "app"}})}, {}},
+        {"records of each kind, bad ones skipped, first of a key wins",
+         PlistValue::Array{
+             rec({{"kind", "builtin"}, {"id", "launchpad"}}),
+             rec({{"kind", "builtin"}, {"id", "notInTheTable"}}),
+             rec({{"kind", "builtin"}, {"id", ""}}),
+             rec({{"kind", "appleShortcut"}, {"name", "Morning"}, {"identifier", ""}}),
+             rec({{"kind", "appleShortcut"}, {"name", "Evening"}, {"identifier", uuid}}),
+             rec({{"kind", "appleShortcut"}, {"name", "Other name"}, {"identifier", uuid}}),
+             rec({{"kind", "appleShortcut"}, {"name", 5}}),
+             rec({{"kind", "app"}, {"path", "/Applications/A.app"}}),
+             rec({{"kind", "app"}, {"path", "/Applications/A.app"}, {"extra", true}}),
+             rec({{"kind", 1}, {"path", "/x"}}),
+         },
+         {ShortcutEntry::builtin("launchpad"), ShortcutEntry::builtin("notInTheTable"),
+          ShortcutEntry::appleShortcut("Morning"), ShortcutEntry::appleShortcut("Evening", uuid),
+          ShortcutEntry::app("/Applications/A.app")}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(ShortcutRules::decode(r.stored), r.want) << r.name;
+    EXPECT_EQ(ShortcutRules::defaults().size(), 5u);
+    EXPECT_EQ(ShortcutRules::defaults()[4], ShortcutEntry::builtin("tavrelinSettings"));
+}
+
+TEST(ShortcutRules, EncodeRoundTripsAndKeysEntries) {
+    const std::vector<ShortcutEntry> list{ShortcutEntry::builtin("screenshot"),
+                                          ShortcutEntry::appleShortcut("A"),
+                                          ShortcutEntry::appleShortcut("B", uuid), ShortcutEntry::app("/p")};
+    EXPECT_EQ(ShortcutRules::decode(ShortcutRules::encode(list)), list);
+    EXPECT_EQ(ShortcutRules::encode({ShortcutEntry::appleShortcut("A")}),
+              PlistValue(PlistValue::Array{rec({{"kind", "appleShortcut"}, {"name", "A"}})}));
+    EXPECT_EQ(list[0].key(), "builtin:screenshot");
+    EXPECT_EQ(list[1].key(), "shortcut:A");
+    EXPECT_EQ(list[2].key(), "shortcut:" + uuid);
+    EXPECT_EQ(list[3].key(), "app:/p");
+}
+
+TEST(ShortcutRules, Moved) {
+    const std::vector<ShortcutEntry> list{ShortcutEntry::app("/a"), ShortcutEntry::app("/b"),
+                                          ShortcutEntry::app("/c")};
+    EXPECT_EQ(ShortcutRules::moved(list, "app:/b", -3),
+              (std::vector<ShortcutEntry>{ShortcutEntry::app("/b"), ShortcutEntry::app("/a"),
+                                          ShortcutEntry::app("/c")}));
+    EXPECT_EQ(ShortcutRules::moved(list, "app:/a", 10),
+              (std::vector<ShortcutEntry>{ShortcutEntry::app("/b"), ShortcutEntry::app("/c"),
+                                          ShortcutEntry::app("/a")}));
+    EXPECT_EQ(ShortcutRules::moved(list, "app:/z", 1), list);
+    EXPECT_EQ(ShortcutRules::moved(list, "app:/c", 1), list);
+    EXPECT_EQ(ShortcutRules::moved(list, "app:/a", INT32_MIN), list);
+}
+
+TEST(ShortcutRules, ParseShortcutsList) {
+    const std::string listing = "Morning Routine (" + uuid + ")\n" + // with identifier
+                                "Notes (old)\r\n" +                  // parentheses that are no identifier
+                                "  \t\n" +                           // blank line
+                                "(" + uuid + ")\r" +                 // identifier without a name
+                                "\xC2\xA0Padded\xE3\x80\x80 (" + uuid + ")\xE2\x80\xA8" + "Plain\xC2\x85" +
+                                "Last (" + uuid.substr(1) + ")";
+    const std::vector<ShortcutRules::ListedShortcut> want{
+        {"Morning Routine", uuid},        {"Notes (old)", std::nullopt},
+        {"(" + uuid + ")", std::nullopt}, {"Padded", uuid},
+        {"Plain", std::nullopt},          {"Last (" + uuid.substr(1) + ")", std::nullopt},
+    };
+    EXPECT_EQ(ShortcutRules::parseShortcutsList(listing), want);
+    EXPECT_TRUE(ShortcutRules::parseShortcutsList("").empty());
+    EXPECT_EQ(
+        ShortcutRules::parseShortcutsList("Only names\nNo ids\n"),
+        (std::vector<ShortcutRules::ListedShortcut>{{"Only names", std::nullopt}, {"No ids", std::nullopt}}));
+}
+
+TEST(ShortcutsListStore, FirstEditStoresTheDefaultsWithTheChange) {
+    auto defaults = makeDefaults();
+    ShortcutsListStore store(defaults);
+    NotificationCounter posts(ShortcutsListStore::didChange, &store);
+    EXPECT_EQ(store.entries(), ShortcutRules::defaults());
+
+    store.remove("builtin:launchpad");
+    EXPECT_EQ(posts.take(), 1);
+    auto want = ShortcutRules::defaults();
+    want.erase(want.begin() + 1);
+    EXPECT_EQ(ShortcutRules::decode(defaults->object("shortcutEntries")), want);
+
+    // No-ops write nothing and post nothing.
+    const int writes = defaults->writes;
+    store.add(ShortcutEntry::builtin("screenshot"));
+    store.remove("app:/not/there");
+    store.move("builtin:missionControl", -1);
+    store.move("app:/not/there", 2);
+    EXPECT_EQ(defaults->writes, writes);
+    EXPECT_EQ(posts.take(), 0);
+
+    store.add(ShortcutEntry::appleShortcut("Morning", uuid));
+    store.move("shortcut:" + uuid, -3);
+    EXPECT_EQ(posts.take(), 2);
+    EXPECT_EQ(store.entries()[1], ShortcutEntry::appleShortcut("Morning", uuid));
+
+    // An empty list stays stored as empty, not the defaults.
+    store.set({});
+    EXPECT_EQ(defaults->object("shortcutEntries"), PlistValue(PlistValue::Array{}));
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_EQ(posts.take(), 1);
+}
+
+TEST(ShortcutsListStore, EditOfADamagedListKeepsItsReadableEntries) {
+    auto defaults = makeDefaults({{"shortcutEntries", PlistValue::Array{
+                                                          rec({{"kind", "app"}, {"path", "/a"}}),
+                                                          rec({{"kind", "mystery"}}),
+                                                          rec({{"kind", "builtin"}, {"id", "launchpad"}}),
+                                                      }}});
+    ShortcutsListStore store(defaults);
+    ShortcutsListStore other(defaults);
+    NotificationCounter posts(ShortcutsListStore::didChange, &store);
+    store.add(ShortcutEntry::app("/b"));
+    EXPECT_EQ(store.entries(),
+              (std::vector<ShortcutEntry>{ShortcutEntry::app("/a"), ShortcutEntry::builtin("launchpad"),
+                                          ShortcutEntry::app("/b")}));
+    other.add(ShortcutEntry::app("/c"));
+    EXPECT_EQ(posts.take(), 1); // only its own store's post
+}
