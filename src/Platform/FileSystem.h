@@ -34,6 +34,17 @@ class FileSystem {
 
     /// Whether something exists at `path` (a symbolic link counts when its target exists).
     virtual bool fileExists(const std::string& path) const = 0;
+
+    /// Whether `path` is a folder (a symbolic link counts when its target is one).
+    virtual bool isDirectory(const std::string& path) const = 0;
+
+    /// A bookmark of the file or folder at `path`, from which it can be found again after it was
+    /// moved or renamed; absent when `path` cannot be read. Here a bookmark records the path and the
+    /// item's device and inode.
+    virtual std::optional<std::vector<std::uint8_t>> bookmark(const std::string& path) const = 0;
+    /// Where the bookmarked item is now: its old path while that still holds it, else the path that now
+    /// holds its inode under the same parent folders. Absent when it cannot be found.
+    virtual std::optional<std::string> resolveBookmark(const std::vector<std::uint8_t>& bookmark) const = 0;
 };
 
 } // namespace Platform

@@ -13,6 +13,9 @@ class PosixFileSystem final : public FileSystem {
     std::optional<std::vector<FolderEntry>> visibleEntries(const std::string& folder) const override;
     std::optional<std::int64_t> entryCount(const std::string& folder) const override;
     bool fileExists(const std::string& path) const override;
+    bool isDirectory(const std::string& path) const override;
+    std::optional<std::vector<std::uint8_t>> bookmark(const std::string& path) const override;
+    std::optional<std::string> resolveBookmark(const std::vector<std::uint8_t>& bookmark) const override;
 
     static PosixFileSystem& shared();
 

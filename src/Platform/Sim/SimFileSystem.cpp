@@ -114,4 +114,61 @@ bool SimFileSystem::fileExists(const std::string& path) const {
     return p == "/" || nodes_.count(p) > 0;
 }
 
+bool SimFileSystem::isDirectory(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const std::string p = normalized(path);
+    if (p == "/") return true;
+    auto it = nodes_.find(p);
+    return it != nodes_.end() && it->second.isFolder;
+}
+
+// A simulated bookmark names the entry by its creation sequence, which moves keep.
+std::optional<std::vector<std::uint8_t>> SimFileSystem::bookmark(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = nodes_.find(normalized(path));
+    if (it == nodes_.end()) return std::nullopt;
+    const std::string text = "sim-bookmark\n" + std::to_string(it->second.sequence) + "\n" + it->first;
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+std::optional<std::string> SimFileSystem::resolveBookmark(const std::vector<std::uint8_t>& bytes) const {
+    const std::string text(bytes.begin(), bytes.end());
+    const std::string magic = "sim-bookmark\n";
+    if (text.compare(0, magic.size(), magic) != 0) return std::nullopt;
+    const size_t end = text.find('\n', magic.size());
+    if (end == std::string::npos) return std::nullopt;
+    uint64_t sequence = 0;
+    try {
+        sequence = std::stoull(text.substr(magic.size(), end - magic.size()));
+    } catch (...) {
+        return std::nullopt;
+    }
+    const std::string oldPath = text.substr(end + 1);
+    std::lock_guard lock(mutex_);
+    if (auto it = nodes_.find(oldPath); it != nodes_.end() && it->second.sequence == sequence) return oldPath;
+    for (const auto& [path, node] : nodes_)
+        if (node.sequence == sequence) return path;
+    return std::nullopt;
+}
+
+bool SimFileSystem::move(const std::string& from, const std::string& to) {
+    std::lock_guard lock(mutex_);
+    const std::string f = normalized(from), t = normalized(to);
+    if (f == "/" || t == "/" || !nodes_.count(f) || nodes_.count(t)) return false;
+    if (t.compare(0, f.size() + 1, f + "/") == 0) return false; // into itself
+    ensureFolder(parentOf(t));
+    const std::string prefix = f + "/";
+    std::map<std::string, Node> moved;
+    for (auto it = nodes_.begin(); it != nodes_.end();) {
+        if (it->first == f || it->first.compare(0, prefix.size(), prefix) == 0) {
+            moved.emplace(t + it->first.substr(f.size()), it->second);
+            it = nodes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    nodes_.merge(moved);
+    return true;
+}
+
 } // namespace Platform

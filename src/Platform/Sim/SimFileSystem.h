@@ -30,6 +30,13 @@ class SimFileSystem final : public FileSystem {
     std::optional<std::vector<FolderEntry>> visibleEntries(const std::string& folder) const override;
     std::optional<std::int64_t> entryCount(const std::string& folder) const override;
     bool fileExists(const std::string& path) const override;
+    bool isDirectory(const std::string& path) const override;
+    std::optional<std::vector<std::uint8_t>> bookmark(const std::string& path) const override;
+    std::optional<std::string> resolveBookmark(const std::vector<std::uint8_t>& bookmark) const override;
+
+    /// Moves or renames an entry with everything under it, as the user does in a file manager; the
+    /// entries keep their identity, so bookmarks follow them. False when `from` is missing or `to` is taken.
+    bool move(const std::string& from, const std::string& to);
 
   private:
     struct Node {
