@@ -1,0 +1,67 @@
+// The change monitor's full look: window list, real-window filter, minimized windows and the
+// relevant-change comparison, against the desktop's size.
+#include <benchmark/benchmark.h>
+
+#include "Engine/MinimizedWindowFinder.h"
+#include "Engine/OperatingModePolicy.h"
+#include "Engine/RealWindowFilter.h"
+#include "Engine/SnapshotChange.h"
+#include "Engine/SnapshotPipeline.h"
+#include "SensingBenchWorld.h"
+
+namespace {
+
+void look(benchmark::State& state, bool warmFilter) {
+    SensingBenchWorld::Desk d(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    WindowEnumerator enumerator(d.desk->windowServer(), d.desk->screens(), d.desk->workspace(),
+                                d.dockDefaults);
+    auto filter = std::make_unique<RealWindowFilter>(
+        d.desk->accessibility(), [] { return true; }, [] { return true; });
+    OperatingModePolicy::setTrustCheck([] { return true; });
+    MinimizedWindowFinder::Options options;
+    options.isEnabled = [] { return true; };
+    options.isTrusted = [] { return true; };
+    MinimizedWindowFinder finder(d.loop, d.clock, d.desk->workspace(), &d.desk->accessibility(), options);
+    auto make = SnapshotPipeline::compose(
+        enumerator, d.clock,
+        {[] { return true; }, [&](const WindowSnapshot& s, double now) { return filter->apply(s, now); },
+         [&](const WindowSnapshot& s, double now) { return finder.apply(s, now); }});
+    // Warm up: the first look starts a full scan of minimized windows; between scans the finder
+    // answers from its cache, which is what a look costs on the main thread.
+    make();
+    d.loop.runPending();
+    std::optional<SnapshotChange::Relevant> last = SnapshotChange::relevant(make());
+    std::size_t windows = 0, minimized = 0;
+    for (auto _ : state) {
+        if (!warmFilter) {
+            state.PauseTiming();
+            filter = std::make_unique<RealWindowFilter>(
+                d.desk->accessibility(), [] { return true; }, [] { return true; });
+            state.ResumeTiming();
+        }
+        const WindowSnapshot s = make();
+        auto relevant = SnapshotChange::relevant(s);
+        benchmark::DoNotOptimize(*last == relevant);
+        last = std::move(relevant);
+        windows = s.windows.size();
+        minimized = s.minimizedWindows.size();
+    }
+    state.counters["kept"] = static_cast<double>(windows);
+    state.counters["minimized"] = static_cast<double>(minimized);
+}
+
+// Steady state: every subrole known, no Accessibility request per look.
+void FullLook(benchmark::State& state) {
+    look(state, true);
+}
+// First look: every window's subrole asked for, one window-list request per app.
+void FullLookColdFilter(benchmark::State& state) {
+    look(state, false);
+}
+
+} // namespace
+
+BENCHMARK(FullLook)->ArgsProduct({{50, 500, 5000}, {1, 3, 6}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(FullLookColdFilter)->ArgsProduct({{50, 500, 5000}, {1, 6}})->Unit(benchmark::kMicrosecond);
+
+SENSING_BENCHMARK_MAIN()
