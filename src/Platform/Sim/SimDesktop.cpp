@@ -20,6 +20,7 @@ SimDesktop::SimDesktop(RunLoop& loop, Clock& clock, SimWorld world)
     windowServer_ = std::make_unique<WindowServerView>(*this);
     workspace_ = std::make_unique<WorkspaceView>(*this);
     accessibility_ = std::make_unique<AccessibilityView>(*this);
+    recentDocuments_ = std::make_unique<SimRecentDocuments>(loop_);
 
     // This process is a running app of the desktop too, an accessory one.
     if (world_.ownPID == 0 || !findApp(world_.ownPID)) {

@@ -11,6 +11,9 @@
 #include "Platform/Desktop.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Sim/SimAppBundles.h"
+#include "Platform/Sim/SimHotKeys.h"
+#include "Platform/Sim/SimRecentDocuments.h"
 #include "Platform/Sim/SimWorld.h"
 
 namespace Platform::Sim {
@@ -56,6 +59,12 @@ class SimDesktop final : public Desktop {
     void stop() override;
     std::string backendName() const override { return "sim"; }
     NotificationCenter& notificationCenter() { return center_; }
+    /// The installed app bundles (information lists, icon files, document and URL types).
+    SimAppBundles& appBundles() { return *appBundles_; }
+    /// The system-wide hot keys.
+    SimHotKeys& hotKeys() { return *hotKeys_; }
+    /// The index of recently used documents.
+    SimRecentDocuments& recentDocuments() { return *recentDocuments_; }
 
     // Looking at the world.
     SimWorld world() const;
@@ -169,6 +178,9 @@ class SimDesktop final : public Desktop {
     std::unique_ptr<WindowServerView> windowServer_;
     std::unique_ptr<WorkspaceView> workspace_;
     std::unique_ptr<AccessibilityView> accessibility_;
+    std::unique_ptr<SimAppBundles> appBundles_ = std::make_unique<SimAppBundles>();
+    std::unique_ptr<SimHotKeys> hotKeys_ = std::make_unique<SimHotKeys>();
+    std::unique_ptr<SimRecentDocuments> recentDocuments_;
     std::unordered_map<AXElement, double> timeouts_;
     std::vector<std::weak_ptr<SimObserver>> observers_;
     std::vector<std::pair<std::string, std::string>> opened_;
