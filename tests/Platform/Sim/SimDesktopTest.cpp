@@ -324,7 +324,8 @@ TEST(SimDesktop, LaunchAndQuitAreAnnouncedWithTheApp) {
     EXPECT_TRUE(rec.seen.back().second->isTerminated);
     EXPECT_FALSE(f.workspace().runningApplication(*launched));
     EXPECT_EQ(f.ax().copyAttribute(el, AXName::title).error, AXError::invalidElement);
-    EXPECT_EQ(std::count(f.onScreen().begin(), f.onScreen().end(), calcWindow), 0);
+    const auto after = f.onScreen();
+    EXPECT_EQ(std::count(after.begin(), after.end(), calcWindow), 0);
 
     std::optional<std::string> error;
     f.workspace().launchApplication("/Applications/Nothing.app",
@@ -560,4 +561,36 @@ TEST(SimDesktop, WindowIDLookupAndAttributeFailures) {
     f.desk->setWindowIDLookupAvailable(false);
     EXPECT_FALSE(f.ax().hasWindowIDLookup());
     EXPECT_NE(f.ax().windowID(w).error, AXError::success);
+}
+
+TEST(SimDesktop, ExitWatchersHearOfQuitsOnce) {
+    Fixture f;
+    int exits = 0;
+    auto handle = f.desk->processExitWatcher().watch(203, [&] { ++exits; });
+    auto cancelled = f.desk->processExitWatcher().watch(203, [&] { exits += 100; });
+    ASSERT_TRUE(handle && cancelled);
+    cancelled->cancel();
+    EXPECT_FALSE(f.desk->processExitWatcher().watch(4242, [] {})); // no such process: already gone
+    f.desk->quitApp(203);
+    EXPECT_EQ(exits, 0); // on the next turn of the main loop
+    f.loop.runPending();
+    EXPECT_EQ(exits, 1);
+    f.desk->quitApp(203);
+    f.loop.runPending();
+    EXPECT_EQ(exits, 1);
+
+    auto released = f.desk->processExitWatcher().watch(204, [&] { ++exits; });
+    f.desk->quitApp(204);
+    released.reset(); // dropped before the turn came
+    f.loop.runPending();
+    EXPECT_EQ(exits, 1);
+}
+
+TEST(SimDesktop, DockPreferencesFollowTheWorld) {
+    Fixture f;
+    auto dock = f.desk->foreignDefaults("com.apple.dock");
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(*dock->object("orientation").asString(), "bottom");
+    EXPECT_TRUE(dock->isReadOnly());
+    EXPECT_FALSE(f.desk->foreignDefaults("com.example.other"));
 }
