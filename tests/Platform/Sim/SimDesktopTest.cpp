@@ -324,8 +324,8 @@ TEST(SimDesktop, LaunchAndQuitAreAnnouncedWithTheApp) {
     EXPECT_TRUE(rec.seen.back().second->isTerminated);
     EXPECT_FALSE(f.workspace().runningApplication(*launched));
     EXPECT_EQ(f.ax().copyAttribute(el, AXName::title).error, AXError::invalidElement);
-    const auto after = f.onScreen();
-    EXPECT_EQ(std::count(after.begin(), after.end(), calcWindow), 0);
+    const auto afterQuit = f.onScreen(); // one list: begin and end of two temporaries never meet
+    EXPECT_EQ(std::count(afterQuit.begin(), afterQuit.end(), calcWindow), 0);
 
     std::optional<std::string> error;
     f.workspace().launchApplication("/Applications/Nothing.app",
