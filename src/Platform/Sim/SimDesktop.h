@@ -53,6 +53,9 @@ class SimDesktop final : public Desktop {
     WindowServer& windowServer() override;
     Workspace& workspace() override;
     Accessibility& accessibility() override;
+    ProcessExitWatcher& processExitWatcher() override;
+    /// The Dock's domain ("com.apple.dock") with its "orientation", while the world has a Dock.
+    std::shared_ptr<const Defaults> foreignDefaults(const std::string& domain) override;
     /// Starts playing the timeline.
     void start() override;
     /// Cancels the events of the timeline that have not happened yet.
@@ -60,11 +63,11 @@ class SimDesktop final : public Desktop {
     std::string backendName() const override { return "sim"; }
     NotificationCenter& notificationCenter() { return center_; }
     /// The installed app bundles (information lists, icon files, document and URL types).
-    SimAppBundles& appBundles() { return *appBundles_; }
+    SimAppBundles& appBundles() override { return *appBundles_; }
     /// The system-wide hot keys.
-    SimHotKeys& hotKeys() { return *hotKeys_; }
+    SimHotKeys& hotKeys() override { return *hotKeys_; }
     /// The index of recently used documents.
-    SimRecentDocuments& recentDocuments() { return *recentDocuments_; }
+    SimRecentDocuments& recentDocuments() override { return *recentDocuments_; }
 
     // Looking at the world.
     SimWorld world() const;
@@ -129,6 +132,8 @@ class SimDesktop final : public Desktop {
     class WindowServerView;
     class WorkspaceView;
     class AccessibilityView;
+    class ProcessExitView;
+    class ExitHandle;
     friend class SimObserver;
 
     // All private helpers expect `mutex_` to be held.
@@ -181,6 +186,8 @@ class SimDesktop final : public Desktop {
     std::unique_ptr<SimAppBundles> appBundles_ = std::make_unique<SimAppBundles>();
     std::unique_ptr<SimHotKeys> hotKeys_ = std::make_unique<SimHotKeys>();
     std::unique_ptr<SimRecentDocuments> recentDocuments_;
+    std::unique_ptr<ProcessExitView> exits_;
+    std::vector<std::pair<int32_t, std::weak_ptr<ExitHandle>>> exitWatches_;
     std::unordered_map<AXElement, double> timeouts_;
     std::vector<std::weak_ptr<SimObserver>> observers_;
     std::vector<std::pair<std::string, std::string>> opened_;
