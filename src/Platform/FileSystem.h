@@ -35,6 +35,13 @@ class FileSystem {
     /// Whether something exists at `path` (a symbolic link counts when its target exists).
     virtual bool fileExists(const std::string& path) const = 0;
 
+    /// The name a file manager shows for `path`: its last component.
+    virtual std::string displayName(const std::string& path) const = 0;
+
+    /// Moves the file or folder at `path` into the user's Trash, under a name no other trashed item
+    /// has, keeping where it came from so it can be put back. Answers its path in the Trash, or
+    /// none when it could not be moved (nothing there, no permission, or another volume).
+    virtual std::optional<std::string> moveToTrash(const std::string& path) = 0;
     /// Whether `path` is a folder (a symbolic link counts when its target is one).
     virtual bool isDirectory(const std::string& path) const = 0;
 

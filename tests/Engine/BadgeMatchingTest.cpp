@@ -126,8 +126,13 @@ TEST(BadgeMatcher, LocationThenBundleIDThenName) {
 }
 
 TEST(BadgeMatcher, EmptyNameNeverMatchesAnEmptyTitle) {
-    const std::vector<DockItem> items = {item(std::nullopt, std::nullopt, "1"), item(lrm, std::nullopt, "2")};
-    EXPECT_FALSE(BadgeMatcher::find({1, {}, {}, ""}, items, nullptr).has_value());
+    DockItem untitled, invisible;
+    untitled.label = "1";
+    invisible.title = lrm;
+    invisible.label = "2";
+    BadgeTarget nameless;
+    nameless.pid = 1;
+    EXPECT_FALSE(BadgeMatcher::find(nameless, {untitled, invisible}, nullptr).has_value());
 }
 
 TEST(BadgeMatcher, MatchKeepsWholeTrimmedLabelsOfBadgedTargets) {

@@ -1,11 +1,15 @@
 #include "Platform/Posix/PosixFileSystem.h"
 
+#include "Platform/SystemLocations.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 
 namespace Platform {
@@ -94,6 +98,134 @@ bool PosixFileSystem::fileExists(const std::string& path) const {
 PosixFileSystem& PosixFileSystem::shared() {
     static PosixFileSystem fs;
     return fs;
+}
+
+} // namespace Platform
+
+namespace Platform {
+
+namespace {
+
+std::string trimmed(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string lastComponent(const std::string& path) {
+    const std::string p = trimmed(path);
+    const auto slash = p.rfind('/');
+    if (slash == std::string::npos || p == "/") return p;
+    return p.substr(slash + 1);
+}
+
+bool makeFolders(const std::string& path) {
+    std::string built;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t slash = path.find('/', start);
+        const std::string part =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (!part.empty()) {
+            built += "/" + part;
+            if (mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        }
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string percentEncoded(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+            c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+// "report.pdf" → "report 2.pdf"; folders and names without an extension get the number at the end.
+std::string numbered(const std::string& name, int n, bool isFolder) {
+    if (n == 1) return name;
+    const auto dot = name.rfind('.');
+    if (isFolder || dot == std::string::npos || dot == 0) return name + " " + std::to_string(n);
+    return name.substr(0, dot) + " " + std::to_string(n) + name.substr(dot);
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string PosixFileSystem::displayName(const std::string& path) const {
+    return lastComponent(path);
+}
+
+std::optional<std::string> PosixFileSystem::moveToTrash(const std::string& path) {
+    const std::string source = trimmed(path);
+    if (source.empty() || source.front() != '/' || source == "/") return std::nullopt;
+    struct stat st {};
+    if (lstat(source.c_str(), &st) != 0) return std::nullopt;
+
+    const std::string files = trimmed(SystemLocations::current().trashFolder);
+    const auto slash = files.rfind('/');
+    if (files.empty() || slash == std::string::npos || slash == 0) return std::nullopt;
+    const std::string info = files.substr(0, slash) + "/info";
+    const std::string trashRoot = files.substr(0, slash);
+    // Trashing the Trash, or something already in it, would lose track of items.
+    if (source == trashRoot || source.rfind(trashRoot + "/", 0) == 0) return std::nullopt;
+    if (!makeFolders(files) || !makeFolders(info)) return std::nullopt;
+
+    const std::string name = lastComponent(source);
+    const bool isFolder = S_ISDIR(st.st_mode);
+    for (int n = 1; n < 10000; ++n) {
+        const std::string candidate = numbered(name, n, isFolder);
+        const std::string record = info + "/" + candidate + ".trashinfo";
+        const std::string target = files + "/" + candidate;
+        // The record is created exclusively first: it claims the name against other trashers.
+        const int fd = open(record.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return std::nullopt;
+        }
+        struct stat existing {};
+        if (lstat(target.c_str(), &existing) == 0) {
+            close(fd);
+            unlink(record.c_str());
+            continue;
+        }
+        const time_t now = time(nullptr);
+        struct tm local {};
+        localtime_r(&now, &local);
+        char date[32];
+        strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+        const bool written =
+            writeAll(fd, "[Trash Info]\nPath=" + percentEncoded(source) + "\nDeletionDate=" + date + "\n");
+        close(fd);
+        if (!written || rename(source.c_str(), target.c_str()) != 0) {
+            unlink(record.c_str());
+            return std::nullopt;
+        }
+        return target;
+    }
+    return std::nullopt;
 }
 
 } // namespace Platform

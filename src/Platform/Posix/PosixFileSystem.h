@@ -13,6 +13,10 @@ class PosixFileSystem final : public FileSystem {
     std::optional<std::vector<FolderEntry>> visibleEntries(const std::string& folder) const override;
     std::optional<std::int64_t> entryCount(const std::string& folder) const override;
     bool fileExists(const std::string& path) const override;
+    std::string displayName(const std::string& path) const override;
+    /// Uses the freedesktop home Trash: the item goes to its "files" folder and a ".trashinfo"
+    /// record with the original path and the date goes to its "info" folder.
+    std::optional<std::string> moveToTrash(const std::string& path) override;
     bool isDirectory(const std::string& path) const override;
     std::optional<std::vector<std::uint8_t>> bookmark(const std::string& path) const override;
     std::optional<std::string> resolveBookmark(const std::vector<std::uint8_t>& bookmark) const override;

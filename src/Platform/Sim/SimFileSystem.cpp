@@ -1,6 +1,7 @@
 #include "Platform/Sim/SimFileSystem.h"
 
 #include "Platform/Clock.h"
+#include "Platform/SystemLocations.h"
 
 #include <algorithm>
 
@@ -169,6 +170,47 @@ bool SimFileSystem::move(const std::string& from, const std::string& to) {
     }
     nodes_.merge(moved);
     return true;
+}
+
+} // namespace Platform
+
+namespace Platform {
+
+std::string SimFileSystem::displayName(const std::string& path) const {
+    const std::string p = normalized(path);
+    if (p == "/") return p;
+    return p.substr(p.rfind('/') + 1);
+}
+
+std::optional<std::string> SimFileSystem::moveToTrash(const std::string& path) {
+    const std::string trash = normalized(SystemLocations::current().trashFolder);
+    std::lock_guard lock(mutex_);
+    const std::string source = normalized(path);
+    const auto it = nodes_.find(source);
+    if (it == nodes_.end() || trash.empty() || source == trash || source.rfind(trash + "/", 0) == 0)
+        return std::nullopt;
+    const auto parent = nodes_.find(parentOf(source));
+    if (parent != nodes_.end() && parent->second.denied) return std::nullopt;
+    ensureFolder(trash);
+
+    const std::string name = source.substr(source.rfind('/') + 1);
+    std::string target = trash + "/" + name;
+    for (int n = 2; nodes_.count(target); ++n)
+        target = trash + "/" + name + " " + std::to_string(n);
+
+    const std::string prefix = source + "/";
+    std::vector<std::pair<std::string, Node>> moved;
+    for (auto n = nodes_.begin(); n != nodes_.end();) {
+        if (n->first == source || n->first.compare(0, prefix.size(), prefix) == 0) {
+            moved.emplace_back(target + n->first.substr(source.size()), n->second);
+            n = nodes_.erase(n);
+        } else {
+            ++n;
+        }
+    }
+    for (auto& [p, node] : moved)
+        nodes_[p] = node;
+    return target;
 }
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "Platform/Sim/SimFileSystem.h"
 
 #include "Platform/Clock.h"
+#include "Platform/SystemLocations.h"
 
 #include <gtest/gtest.h>
 
@@ -78,4 +79,31 @@ TEST(SimFileSystem, EntriesCanHaveUnreadableDates) {
     const auto listed = fs.visibleEntries("/f");
     ASSERT_TRUE(listed && listed->size() == 1);
     EXPECT_EQ(listed->front(), (FolderEntry{"/f/x", std::nullopt, std::nullopt}));
+}
+
+TEST(SimFileSystem, MovesEntriesIntoTheTrashFolderUnderFreeNames) {
+    auto table = SystemLocations::forHome("/home/ann", "", "/bin/app");
+    SystemLocations::install(table);
+    VirtualClock clock;
+    SimFileSystem fs(clock);
+    fs.addFile("/home/ann/a/x.txt", 5.0, 6.0);
+    fs.addFile("/home/ann/b/x.txt");
+    fs.addFile("/home/ann/Project/inner/deep.txt");
+
+    EXPECT_EQ(fs.moveToTrash("/home/ann/a/x.txt"), table.trashFolder + "/x.txt");
+    EXPECT_EQ(fs.moveToTrash("/home/ann/b/x.txt"), table.trashFolder + "/x.txt 2");
+    EXPECT_EQ(fs.moveToTrash("/home/ann/Project"), table.trashFolder + "/Project");
+    EXPECT_TRUE(fs.fileExists(table.trashFolder + "/Project/inner/deep.txt"));
+    EXPECT_FALSE(fs.fileExists("/home/ann/Project/inner"));
+    EXPECT_EQ(fs.entryCount(table.trashFolder), 3);
+    EXPECT_EQ(fs.visibleEntries(table.trashFolder)->front(),
+              (FolderEntry{table.trashFolder + "/x.txt", 5.0, 6.0}));
+
+    EXPECT_EQ(fs.moveToTrash("/home/ann/missing"), std::nullopt);
+    EXPECT_EQ(fs.moveToTrash(table.trashFolder + "/x.txt"), std::nullopt);
+    fs.addFile("/home/ann/locked/f");
+    fs.setAccessDenied("/home/ann/locked", true);
+    EXPECT_EQ(fs.moveToTrash("/home/ann/locked/f"), std::nullopt);
+    EXPECT_EQ(fs.displayName("/home/ann/Downloads/"), "Downloads");
+    SystemLocations::install(std::nullopt);
 }

@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+/// Bundle identifiers of Dock item URLs, looked up once per path for the life of the badge
+/// monitor. Used only on the monitor's queue.
+class BundleIDCache {
+  public:
+    /// Opens the bundle at a standardized path; none when it cannot be opened or has no identifier.
+    using Resolver = std::function<std::optional<std::string>(const std::string& path)>;
+    explicit BundleIDCache(Resolver resolver) : resolver_(std::move(resolver)) {}
+
+    /// The identifier of the bundle at `url`; a remembered answer, even an absent one, is kept.
+    std::optional<std::string> lookup(const std::string& url);
+    std::size_t size() const { return ids_.size(); }
+
+  private:
+    Resolver resolver_;
+    std::map<std::string, std::optional<std::string>> ids_;
+};

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Model/Geometry.h"
+#include "Platform/PlistValue.h"
+
+namespace Platform {
+class WindowServer;
+}
+
+/// The normal app windows of the window server's list, front to back.
+namespace FrontWindowProbe {
+
+struct Entry {
+    uint32_t id = 0;
+    int32_t pid = 0;
+    Rect frame; // global, y down, as the window list reports it
+    std::optional<std::string> title;
+    bool operator==(const Entry&) const = default;
+};
+
+/// Reads a window list (an array of window dictionaries, front to back) into its normal windows
+/// (layer 0 or -1, or no layer given), keeping the order. Entries without a window number or an
+/// owner are dropped; anything but an array of dictionaries reads as empty.
+std::vector<Entry> normalWindows(const Platform::PlistValue& windowList);
+
+/// The same over the on-screen windows without desktop elements, read now.
+std::vector<Entry> normalWindows(const Platform::WindowServer& server);
+
+} // namespace FrontWindowProbe

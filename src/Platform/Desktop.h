@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+
+#include "Platform/Accessibility.h"
+#include "Platform/Screens.h"
+#include "Platform/WindowServer.h"
+#include "Platform/Workspace.h"
+
+namespace Platform {
+
+/// The desktop the app runs on: one object per backend that serves every desktop facility. The
+/// composition root picks one; nothing else knows which.
+class Desktop {
+  public:
+    virtual ~Desktop() = default;
+    virtual Screens& screens() = 0;
+    virtual WindowServer& windowServer() = 0;
+    virtual Workspace& workspace() = 0;
+    virtual Accessibility& accessibility() = 0;
+    /// Starts what the backend plays by itself (the simulated desktop's timeline); main thread.
+    virtual void start() {}
+    virtual void stop() {}
+    /// A short name for logs ("sim").
+    virtual std::string backendName() const = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,389 @@
+// The Accessibility face of the simulated desktop: elements, attributes, actions, observers.
+#include <algorithm>
+
+#include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimFacilities.h"
+#include "Platform/Sim/SimObserver.h"
+
+namespace Platform::Sim {
+
+namespace {
+
+// An element's token: its kind in the top byte, the window id or Dock item uid below.
+enum class Kind : uint64_t { application = 0, window = 1, dockList = 2, dockItem = 3 };
+constexpr int kindShift = 56;
+constexpr uint64_t idMask = (uint64_t{1} << kindShift) - 1;
+
+Kind kindOf(const AXElement& e) {
+    return static_cast<Kind>(e.token >> kindShift);
+}
+uint64_t idOf(const AXElement& e) {
+    return e.token & idMask;
+}
+uint64_t token(Kind k, uint64_t id) {
+    return (static_cast<uint64_t>(k) << kindShift) | (id & idMask);
+}
+
+// What an element without a timeout of its own waits for an answer, as on the real system.
+constexpr double defaultMessagingTimeout = 6.0;
+
+} // namespace
+
+bool SimDesktop::elementExists(const AXElement& element) {
+    std::lock_guard lock(mutex_);
+    return accessibility_->read(element, AXName::role).error != AXError::invalidElement;
+}
+
+AXElement SimDesktop::windowElement(const SimWindow& w) const {
+    return AXElement{w.pid, token(Kind::window, w.id)};
+}
+AXElement SimDesktop::dockListElement() const {
+    return AXElement{world_.dock.pid, token(Kind::dockList, 0)};
+}
+AXElement SimDesktop::dockItemElement(const SimDockItem& item) const {
+    return AXElement{world_.dock.pid, token(Kind::dockItem, item.uid)};
+}
+
+std::optional<AXError> SimDesktop::awaitAnswer(const AXElement& element) {
+    SimAXBehaviour behaviour;
+    double timeout = defaultMessagingTimeout;
+    {
+        std::lock_guard lock(mutex_);
+        if (!world_.accessibilityTrusted) return AXError::apiDisabled;
+        const SimApp* app = findApp(element.pid);
+        if (!app) return AXError::invalidElement;
+        behaviour = app->ax;
+        if (auto it = timeouts_.find(element); it != timeouts_.end()) timeout = it->second;
+    }
+    switch (behaviour.mode) {
+    case SimAXBehaviour::Mode::normal:
+        return std::nullopt;
+    case SimAXBehaviour::Mode::failing:
+        return behaviour.error;
+    case SimAXBehaviour::Mode::slow:
+        if (behaviour.delay < timeout) {
+            spendTime(behaviour.delay);
+            return std::nullopt;
+        }
+        spendTime(timeout);
+        return AXError::cannotComplete;
+    case SimAXBehaviour::Mode::hanging:
+        spendTime(timeout);
+        return AXError::cannotComplete;
+    }
+    return std::nullopt;
+}
+
+void SimDesktop::emitAX(const AXElement& on, const AXElement& subject, const std::string& name) {
+    std::erase_if(observers_, [](const auto& w) { return w.expired(); });
+    std::weak_ptr<bool> alive = alive_;
+    for (const auto& weak : observers_) {
+        auto observer = weak.lock();
+        if (!observer || observer->pid() != on.pid || !observer->isScheduled()) continue;
+        if (!observer->isRegistered(on, name)) continue;
+        // An observer whose source left the run loop before the turn comes hears nothing.
+        loop_.post([alive, weak, subject, name] {
+            if (!alive.lock()) return;
+            auto o = weak.lock();
+            if (o && o->isScheduled()) o->deliver(subject, name);
+        });
+    }
+}
+
+// ---- The interface --------------------------------------------------------------------------
+
+bool SimDesktop::AccessibilityView::isProcessTrusted() const {
+    std::lock_guard lock(desk_.mutex_);
+    return desk_.world_.accessibilityTrusted;
+}
+
+AXElement SimDesktop::AccessibilityView::applicationElement(int32_t pid) {
+    return AXElement{pid, token(Kind::application, 0)};
+}
+
+AXError SimDesktop::AccessibilityView::setMessagingTimeout(const AXElement& element, double seconds) {
+    if (!(seconds >= 0)) return AXError::illegalArgument;
+    std::lock_guard lock(desk_.mutex_);
+    if (seconds == 0)
+        desk_.timeouts_.erase(element);
+    else
+        desk_.timeouts_[element] = seconds;
+    return AXError::success;
+}
+
+AXResult SimDesktop::AccessibilityView::read(const AXElement& element, const std::string& attribute) {
+    const SimWorld& world = desk_.world_;
+    const SimApp* app = desk_.findApp(element.pid);
+    if (!app) return {AXError::invalidElement, {}};
+    auto optionalText = [](const std::optional<std::string>& s) -> AXResult {
+        if (!s) return {AXError::noValue, {}};
+        return {AXError::success, *s};
+    };
+    // The windows an app lists: those on a current Space (or every Space) and the minimized ones.
+    auto listedWindows = [&](int32_t pid) {
+        std::vector<const SimWindow*> out;
+        for (uint32_t id : world.zOrder) {
+            const SimWindow* w = desk_.findWindow(id);
+            if (!w || w->pid != pid || !w->inAccessibility) continue;
+            const SimDisplay* d = w->space != 0 ? desk_.displayOfSpace(w->space) : nullptr;
+            if (w->minimized || w->space == 0 || (d && d->currentSpace == w->space)) out.push_back(w);
+        }
+        return out;
+    };
+    auto mainWindow = [&](int32_t pid) -> const SimWindow* {
+        for (const SimWindow* w : listedWindows(pid))
+            if (!w->minimized) return w;
+        return nullptr;
+    };
+    const bool isDock = world.dock.present && element.pid == world.dock.pid;
+
+    switch (kindOf(element)) {
+    case Kind::application: {
+        if (idOf(element) != 0) return {AXError::invalidElement, {}};
+        if (attribute == AXName::role) return {AXError::success, AXName::applicationRole};
+        if (attribute == AXName::title) return optionalText(app->name);
+        if (attribute == AXName::windows || attribute == AXName::children) {
+            std::vector<AXElement> elements;
+            if (attribute == AXName::children && isDock) elements.push_back(desk_.dockListElement());
+            for (const SimWindow* w : listedWindows(app->pid))
+                elements.push_back(desk_.windowElement(*w));
+            return {AXError::success, elements};
+        }
+        if (attribute == AXName::frontmost) return {AXError::success, app->pid == world.frontmost};
+        if (attribute == AXName::hidden) return {AXError::success, app->hidden};
+        if (attribute == AXName::mainWindow || attribute == AXName::focusedWindow) {
+            const SimWindow* w = mainWindow(app->pid);
+            if (!w) return {AXError::noValue, {}};
+            return {AXError::success, desk_.windowElement(*w)};
+        }
+        return {AXError::attributeUnsupported, {}};
+    }
+    case Kind::window: {
+        const SimWindow* w = desk_.findWindow(static_cast<uint32_t>(idOf(element)));
+        if (!w || w->pid != element.pid) return {AXError::invalidElement, {}};
+        if (auto f = w->axFailures.find(attribute); f != w->axFailures.end()) return {f->second, {}};
+        if (attribute == AXName::role) return {AXError::success, AXName::windowRole};
+        if (attribute == AXName::subrole) {
+            if (w->subrole.empty()) return {AXError::noValue, {}};
+            return {AXError::success, w->subrole};
+        }
+        if (attribute == AXName::title) return optionalText(w->title);
+        if (attribute == AXName::position) return {AXError::success, w->frame.origin()};
+        if (attribute == AXName::size) return {AXError::success, w->frame.size()};
+        if (attribute == AXName::minimized) return {AXError::success, w->minimized};
+        if (attribute == AXName::main) return {AXError::success, mainWindow(w->pid) == w};
+        if (attribute == AXName::focused)
+            return {AXError::success, mainWindow(w->pid) == w && w->pid == world.frontmost};
+        return {AXError::attributeUnsupported, {}};
+    }
+    case Kind::dockList: {
+        if (!isDock) return {AXError::invalidElement, {}};
+        const Rect frame = desk_.dockListFrame();
+        if (attribute == AXName::role) return {AXError::success, AXName::listRole};
+        if (attribute == AXName::children) {
+            std::vector<AXElement> items;
+            for (const auto& item : world.dock.items)
+                items.push_back(desk_.dockItemElement(item));
+            return {AXError::success, items};
+        }
+        if (attribute == AXName::position) return {AXError::success, frame.origin()};
+        if (attribute == AXName::size) return {AXError::success, frame.size()};
+        return {AXError::attributeUnsupported, {}};
+    }
+    case Kind::dockItem: {
+        if (!isDock) return {AXError::invalidElement, {}};
+        auto it = std::find_if(world.dock.items.begin(), world.dock.items.end(),
+                               [&](const SimDockItem& i) { return i.uid == idOf(element); });
+        if (it == world.dock.items.end()) return {AXError::invalidElement, {}};
+        if (attribute == AXName::role) return {AXError::success, AXName::dockItemRole};
+        if (attribute == AXName::subrole) return {AXError::success, it->subrole};
+        if (attribute == AXName::title) return optionalText(it->title);
+        if (attribute == AXName::statusLabel) return optionalText(it->statusLabel);
+        if (attribute == AXName::url) {
+            if (!it->url) return {AXError::noValue, {}};
+            return {AXError::success, AXURL{*it->url}};
+        }
+        return {AXError::attributeUnsupported, {}};
+    }
+    }
+    return {AXError::invalidElement, {}};
+}
+
+AXResult SimDesktop::AccessibilityView::copyAttribute(const AXElement& element,
+                                                      const std::string& attribute) {
+    if (auto error = desk_.awaitAnswer(element)) return {*error, {}};
+    std::lock_guard lock(desk_.mutex_);
+    return read(element, attribute);
+}
+
+AXMultiResult SimDesktop::AccessibilityView::copyAttributes(const AXElement& element,
+                                                            const std::vector<std::string>& attributes,
+                                                            bool stopOnError) {
+    if (auto error = desk_.awaitAnswer(element)) return {*error, {}};
+    std::lock_guard lock(desk_.mutex_);
+    if (auto role = read(element, AXName::role); role.error == AXError::invalidElement)
+        return {role.error, {}};
+    AXMultiResult result;
+    for (const auto& attribute : attributes) {
+        AXResult r = read(element, attribute);
+        if (r.ok()) {
+            result.values.push_back(std::move(r.value));
+        } else if (stopOnError) {
+            return {r.error, {}};
+        } else {
+            result.values.emplace_back(r.error);
+        }
+    }
+    return result;
+}
+
+AXError SimDesktop::AccessibilityView::setAttribute(const AXElement& element, const std::string& attribute,
+                                                    const AXValue& value) {
+    if (auto error = desk_.awaitAnswer(element)) return *error;
+    std::lock_guard lock(desk_.mutex_);
+    SimApp* app = desk_.findApp(element.pid);
+    if (!app) return AXError::invalidElement;
+    switch (kindOf(element)) {
+    case Kind::application:
+        if (attribute == AXName::frontmost) {
+            auto on = value.asBool();
+            if (!on) return AXError::illegalArgument;
+            if (*on) desk_.activateApp(app->pid);
+            return AXError::success;
+        }
+        if (attribute == AXName::hidden) {
+            auto on = value.asBool();
+            if (!on) return AXError::illegalArgument;
+            if (*on)
+                desk_.hideApp(app->pid);
+            else
+                desk_.unhideApp(app->pid);
+            return AXError::success;
+        }
+        return AXError::attributeUnsupported;
+    case Kind::window: {
+        SimWindow* w = desk_.findWindow(static_cast<uint32_t>(idOf(element)));
+        if (!w || w->pid != element.pid) return AXError::invalidElement;
+        if (auto f = w->axFailures.find(attribute); f != w->axFailures.end()) return f->second;
+        if (attribute == AXName::minimized) {
+            auto on = value.asBool();
+            if (!on) return AXError::illegalArgument;
+            if (*on)
+                desk_.doMinimize(*w);
+            else
+                desk_.doRestore(*w);
+            return AXError::success;
+        }
+        if (attribute == AXName::main || attribute == AXName::focused) {
+            auto on = value.asBool();
+            if (!on) return AXError::illegalArgument;
+            if (!*on || w->minimized) return AXError::success;
+            // The new main window stands in front of its app's other windows.
+            auto& z = desk_.world_.zOrder;
+            auto first = std::find_if(z.begin(), z.end(), [&](uint32_t id) {
+                const SimWindow* o = desk_.findWindow(id);
+                return o && o->pid == w->pid;
+            });
+            const uint32_t id = w->id;
+            if (first != z.end() && *first != id) {
+                std::erase(z, id);
+                first = std::find_if(z.begin(), z.end(), [&](uint32_t o) {
+                    const SimWindow* x = desk_.findWindow(o);
+                    return x && x->pid == element.pid;
+                });
+                z.insert(first, id);
+            }
+            return AXError::success;
+        }
+        if (attribute == AXName::position) {
+            auto p = value.asPoint();
+            if (!p) return AXError::illegalArgument;
+            desk_.moveWindow(w->id, Rect{*p, w->frame.size()});
+            return AXError::success;
+        }
+        if (attribute == AXName::size) {
+            auto s = value.asSize();
+            if (!s) return AXError::illegalArgument;
+            desk_.moveWindow(w->id, Rect{w->frame.origin(), *s});
+            return AXError::success;
+        }
+        return AXError::attributeUnsupported;
+    }
+    case Kind::dockList:
+    case Kind::dockItem:
+        return AXError::attributeUnsupported;
+    }
+    return AXError::invalidElement;
+}
+
+AXError SimDesktop::AccessibilityView::performAction(const AXElement& element, const std::string& action) {
+    if (auto error = desk_.awaitAnswer(element)) return *error;
+    std::lock_guard lock(desk_.mutex_);
+    if (kindOf(element) != Kind::window) {
+        if (read(element, AXName::role).error == AXError::invalidElement) return AXError::invalidElement;
+        return AXError::actionUnsupported;
+    }
+    SimWindow* w = desk_.findWindow(static_cast<uint32_t>(idOf(element)));
+    if (!w || w->pid != element.pid) return AXError::invalidElement;
+    if (action != AXName::raise) return AXError::actionUnsupported;
+    // Raising reorders the windows; it does not make the app active by itself.
+    desk_.bringToFront(w->id);
+    return AXError::success;
+}
+
+bool SimDesktop::AccessibilityView::hasWindowIDLookup() const {
+    std::lock_guard lock(desk_.mutex_);
+    return desk_.world_.windowIDLookupAvailable;
+}
+
+AXWindowIDResult SimDesktop::AccessibilityView::windowID(const AXElement& element) {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.world_.windowIDLookupAvailable) return {AXError::notImplemented, 0};
+    if (!desk_.world_.accessibilityTrusted) return {AXError::apiDisabled, 0};
+    if (kindOf(element) != Kind::window) return {AXError::illegalArgument, 0};
+    const SimWindow* w = desk_.findWindow(static_cast<uint32_t>(idOf(element)));
+    if (!w || w->pid != element.pid) return {AXError::invalidElement, 0};
+    return {AXError::success, w->id};
+}
+
+AXObserverResult SimDesktop::AccessibilityView::createObserver(int32_t pid, AXObserver::Callback callback) {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.world_.accessibilityTrusted) return {AXError::apiDisabled, nullptr};
+    if (!desk_.findApp(pid) || !callback) return {AXError::illegalArgument, nullptr};
+    auto observer = std::make_shared<SimObserver>(desk_, desk_.alive_, pid, std::move(callback));
+    desk_.observers_.push_back(observer);
+    return {AXError::success, observer};
+}
+
+// ---- Observers ------------------------------------------------------------------------------
+
+SimObserver::SimObserver(SimDesktop& desk, std::weak_ptr<bool> deskAlive, int32_t pid, Callback callback)
+    : desk_(desk), deskAlive_(std::move(deskAlive)), pid_(pid), callback_(std::move(callback)) {}
+
+AXError SimObserver::addNotification(const AXElement& element, const std::string& notification) {
+    if (!deskAlive_.lock()) return AXError::invalidObserver;
+    if (element.pid != pid_) return AXError::illegalArgument;
+    if (auto error = desk_.awaitAnswer(element)) return *error;
+    if (!desk_.elementExists(element)) return AXError::invalidElement;
+    std::lock_guard lock(mutex_);
+    auto inserted = registered_.insert({{element.pid, element.token}, notification}).second;
+    return inserted ? AXError::success : AXError::notificationAlreadyRegistered;
+}
+
+AXError SimObserver::removeNotification(const AXElement& element, const std::string& notification) {
+    std::lock_guard lock(mutex_);
+    return registered_.erase({{element.pid, element.token}, notification})
+               ? AXError::success
+               : AXError::notificationNotRegistered;
+}
+
+bool SimObserver::isRegistered(const AXElement& element, const std::string& notification) const {
+    std::lock_guard lock(mutex_);
+    return registered_.count({{element.pid, element.token}, notification}) > 0;
+}
+
+void SimObserver::deliver(const AXElement& element, const std::string& notification) const {
+    if (callback_) callback_(element, notification);
+}
+
+} // namespace Platform::Sim

@@ -1,0 +1,174 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/Clock.h"
+#include "Platform/Desktop.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/RunLoop.h"
+#include "Platform/Sim/SimWorld.h"
+
+namespace Platform::Sim {
+
+class SimObserver;
+
+/// A whole desktop in memory: displays with their Spaces, apps, windows, the system Dock and the
+/// permissions. Every facility answers from the same world, and changes have their real effects:
+/// a minimized window leaves the on-screen list, a raised one moves to the front, a launch or a
+/// quit is announced to the workspace's observers, a Space switch changes what is on screen.
+///
+/// Queries are safe from any thread. Mutators run on the main thread; the notifications and
+/// Accessibility events they cause are delivered on the next turns of the run loop.
+class SimDesktop final : public Desktop {
+  public:
+    /// An event of a scenario's timeline, `at` seconds after `start()`.
+    struct TimelineEvent {
+        double at = 0;
+        std::string description;
+        std::function<void(SimDesktop&)> apply;
+    };
+
+    SimDesktop(RunLoop& loop, Clock& clock, SimWorld world = {});
+    ~SimDesktop() override;
+    SimDesktop(const SimDesktop&) = delete;
+    SimDesktop& operator=(const SimDesktop&) = delete;
+
+    /// A desktop from a scenario (JSON text, see docs/simulated-desktop.md); null with a message
+    /// in `error` when the scenario cannot be read.
+    static std::unique_ptr<SimDesktop> fromScenario(const std::string& jsonText, RunLoop& loop, Clock& clock,
+                                                    std::string* error = nullptr);
+    static std::unique_ptr<SimDesktop> fromScenarioFile(const std::string& path, RunLoop& loop, Clock& clock,
+                                                        std::string* error = nullptr);
+
+    // Desktop
+    Screens& screens() override;
+    WindowServer& windowServer() override;
+    Workspace& workspace() override;
+    Accessibility& accessibility() override;
+    /// Starts playing the timeline.
+    void start() override;
+    /// Cancels the events of the timeline that have not happened yet.
+    void stop() override;
+    std::string backendName() const override { return "sim"; }
+    NotificationCenter& notificationCenter() { return center_; }
+
+    // Looking at the world.
+    SimWorld world() const;
+    std::optional<SimWindow> window(uint32_t id) const;
+    std::optional<SimApp> app(int32_t pid) const;
+    /// The ids of the windows on screen now, front to back.
+    std::vector<uint32_t> onScreenWindowIDs() const;
+    /// What was opened through the workspace: each URL with the app asked for ("" for the default app).
+    std::vector<std::pair<std::string, std::string>> openedURLs() const;
+    const std::vector<TimelineEvent>& timeline() const { return timeline_; }
+
+    // Changing the world (main thread).
+    /// Starts an app with its windows; a pid or window ids of 0 are assigned. Returns the pid.
+    int32_t launchApp(SimApp app, std::vector<SimWindow> windows = {});
+    /// The app quits at once (as when force-quit): its windows go away.
+    bool quitApp(int32_t pid);
+    /// Opens a window at the front; an id of 0 is assigned. Returns the id, 0 when the owner is not running.
+    uint32_t openWindow(SimWindow window);
+    bool closeWindow(uint32_t id);
+    bool moveWindow(uint32_t id, const Rect& frame);
+    bool setWindowTitle(uint32_t id, std::optional<std::string> title);
+    bool minimizeWindow(uint32_t id);
+    /// Puts a minimized window back on screen, at the front.
+    bool restoreWindow(uint32_t id);
+    bool raiseWindow(uint32_t id);
+    bool activateApp(int32_t pid);
+    bool hideApp(int32_t pid);
+    bool unhideApp(int32_t pid);
+    /// Makes `spaceID` the current Space of its display.
+    bool switchSpace(uint32_t displayID, int64_t spaceID);
+    /// Adds a Space at the end of a display's list; returns its id (0 for an unknown display).
+    int64_t addSpace(uint32_t displayID, int64_t type, std::string uuid = {});
+    /// Moves a window into a new full-screen Space of its display and shows that Space; returns its id.
+    int64_t enterFullScreen(uint32_t windowID);
+    /// Adds a display (an id of 0 is assigned; a display without Spaces gets one desktop). Returns its id.
+    uint32_t plugDisplay(SimDisplay display);
+    /// Removes a display; its windows move to the main display's current Space.
+    bool unplugDisplay(uint32_t id);
+    void setAccessibilityTrusted(bool trusted);
+    void setScreenRecordingGranted(bool granted);
+    bool setAXBehaviour(int32_t pid, SimAXBehaviour behaviour);
+    /// Makes reads of `attribute` on the window fail with `error` (or succeed again with none).
+    bool setWindowAXFailure(uint32_t id, const std::string& attribute, std::optional<AXError> error);
+    /// Replaces a key of the window's window-list entry; an absent value removes the key.
+    bool setWindowEntryOverride(uint32_t id, const std::string& key, PlistValue value);
+    void setWindowListAvailable(bool available);
+    void setSpacesAvailable(bool available);
+    void setWindowIDLookupAvailable(bool available);
+    /// Changes the status label (badge) of the Dock item with this title; false when there is none.
+    bool setDockStatusLabel(const std::string& title, std::optional<std::string> label);
+    /// The Dock quits and starts again with a new pid; returns it (0 without a Dock).
+    int32_t relaunchDock();
+    void setTimeline(std::vector<TimelineEvent> events);
+
+  private:
+    class ScreensView;
+    class WindowServerView;
+    class WorkspaceView;
+    class AccessibilityView;
+    friend class SimObserver;
+
+    // All private helpers expect `mutex_` to be held.
+    SimApp* findApp(int32_t pid);
+    const SimApp* findApp(int32_t pid) const;
+    SimWindow* findWindow(uint32_t id);
+    const SimWindow* findWindow(uint32_t id) const;
+    SimDisplay* findDisplay(uint32_t id);
+    const SimDisplay* findDisplay(uint32_t id) const;
+    const SimDisplay* displayOfSpace(int64_t spaceID) const;
+    bool isOnScreen(const SimWindow& w) const;
+    RunningApp runningApp(const SimApp& app) const;
+    void bringToFront(uint32_t id);
+    void setFrontmost(int32_t pid);
+    void pickNewFrontmost();
+    int32_t nextPid() const;
+    uint32_t nextWindowID() const;
+    int64_t nextSpaceID() const;
+    void removeApp(int32_t pid);
+    void doMinimize(SimWindow& w);
+    void doRestore(SimWindow& w);
+    std::vector<ScreenInfo> screenInfos() const;
+    PlistValue windowEntry(const SimWindow& w, bool onScreen) const;
+    PlistValue spaceDictionary(const SimSpace& s) const;
+    Rect dockListFrame() const;
+
+    /// Posts a workspace (or screens) notification on the next turn of the run loop.
+    void notify(const char* name, std::optional<RunningApp> app = std::nullopt);
+    /// Delivers an Accessibility event to the observers registered for it on `on`.
+    void emitAX(const AXElement& on, const AXElement& subject, const std::string& name);
+    /// Waits as the app would before answering; an error when it does not answer in time.
+    std::optional<AXError> awaitAnswer(const AXElement& element);
+    void spendTime(double seconds);
+    bool elementExists(const AXElement& element);
+
+    AXElement windowElement(const SimWindow& w) const;
+    AXElement dockListElement() const;
+    AXElement dockItemElement(const SimDockItem& item) const;
+
+    RunLoop& loop_;
+    Clock& clock_;
+    mutable std::recursive_mutex mutex_;
+    SimWorld world_;
+    NotificationCenter center_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<ScreensView> screens_;
+    std::unique_ptr<WindowServerView> windowServer_;
+    std::unique_ptr<WorkspaceView> workspace_;
+    std::unique_ptr<AccessibilityView> accessibility_;
+    std::unordered_map<AXElement, double> timeouts_;
+    std::vector<std::weak_ptr<SimObserver>> observers_;
+    std::vector<std::pair<std::string, std::string>> opened_;
+    std::vector<TimelineEvent> timeline_;
+    std::vector<Cancellable> scheduled_;
+};
+
+} // namespace Platform::Sim

@@ -1,0 +1,426 @@
+// Reading a scenario: the JSON form of a simulated world and its timeline.
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "Platform/Sim/SimDesktop.h"
+
+namespace Platform::Sim {
+
+namespace {
+
+using nlohmann::json;
+
+struct ScenarioError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+    throw ScenarioError(where + ": " + what);
+}
+
+const json* field(const json& j, const char* key) {
+    auto it = j.find(key);
+    return it == j.end() || it->is_null() ? nullptr : &*it;
+}
+
+double number(const json& j, const std::string& where) {
+    if (!j.is_number()) fail(where, "expected a number");
+    const double v = j.get<double>();
+    if (!std::isfinite(v)) fail(where, "expected a finite number");
+    return v;
+}
+
+template <class Int> Int integer(const json& j, const std::string& where) {
+    const double v = number(j, where);
+    if (v != std::floor(v) || v < static_cast<double>(std::numeric_limits<Int>::min()) ||
+        v > static_cast<double>(std::numeric_limits<Int>::max()))
+        fail(where, "expected a whole number in range");
+    return static_cast<Int>(v);
+}
+
+std::string text(const json& j, const std::string& where) {
+    if (!j.is_string()) fail(where, "expected a string");
+    return j.get<std::string>();
+}
+
+bool boolean(const json& j, const std::string& where) {
+    if (!j.is_boolean()) fail(where, "expected true or false");
+    return j.get<bool>();
+}
+
+template <class T, class F>
+std::optional<T> optionalField(const json& j, const char* key, const std::string& where, F read) {
+    if (const json* v = field(j, key)) return read(*v, where + "." + key);
+    return std::nullopt;
+}
+
+Rect rect(const json& j, const std::string& where) {
+    if (j.is_array()) {
+        if (j.size() != 4) fail(where, "expected [x, y, width, height]");
+        return Rect{number(j[0], where), number(j[1], where), number(j[2], where), number(j[3], where)};
+    }
+    if (j.is_object()) {
+        auto get = [&](const char* k) {
+            const json* v = field(j, k);
+            if (!v) fail(where, std::string("missing ") + k);
+            return number(*v, where + "." + k);
+        };
+        return Rect{get("x"), get("y"), get("width"), get("height")};
+    }
+    fail(where, "expected [x, y, width, height]");
+}
+
+ActivationPolicy policy(const json& j, const std::string& where) {
+    const std::string s = text(j, where);
+    if (s == "regular") return ActivationPolicy::regular;
+    if (s == "accessory") return ActivationPolicy::accessory;
+    if (s == "prohibited") return ActivationPolicy::prohibited;
+    fail(where, "expected \"regular\", \"accessory\" or \"prohibited\"");
+}
+
+int64_t spaceType(const json& j, const std::string& where) {
+    if (j.is_number()) return integer<int64_t>(j, where);
+    const std::string s = text(j, where);
+    if (s == "desktop") return 0;
+    if (s == "fullscreen") return 4;
+    fail(where, "expected \"desktop\" or \"fullscreen\"");
+}
+
+SimAXBehaviour axBehaviour(const json& j, const std::string& where) {
+    SimAXBehaviour b;
+    const json& modeJson = j.is_object() ? (field(j, "mode") ? j["mode"] : json("normal")) : j;
+    const std::string mode = text(modeJson, where + ".mode");
+    if (mode == "normal")
+        b.mode = SimAXBehaviour::Mode::normal;
+    else if (mode == "failing")
+        b.mode = SimAXBehaviour::Mode::failing;
+    else if (mode == "slow")
+        b.mode = SimAXBehaviour::Mode::slow;
+    else if (mode == "hanging")
+        b.mode = SimAXBehaviour::Mode::hanging;
+    else
+        fail(where, "unknown mode \"" + mode + "\"");
+    if (j.is_object()) {
+        if (const json* d = field(j, "delay")) b.delay = number(*d, where + ".delay");
+        if (const json* e = field(j, "error"))
+            b.error = static_cast<AXError>(integer<int32_t>(*e, where + ".error"));
+    }
+    return b;
+}
+
+SimWindow window(const json& j, const std::string& where) {
+    if (!j.is_object()) fail(where, "expected an object");
+    SimWindow w;
+    if (const json* v = field(j, "id")) w.id = integer<uint32_t>(*v, where + ".id");
+    const json* frame = field(j, "frame");
+    if (!frame) fail(where, "missing frame");
+    w.frame = rect(*frame, where + ".frame");
+    w.title = optionalField<std::string>(j, "title", where, text);
+    if (const json* v = field(j, "layer")) w.layer = integer<int64_t>(*v, where + ".layer");
+    if (const json* v = field(j, "alpha")) w.alpha = number(*v, where + ".alpha");
+    if (const json* v = field(j, "subrole")) w.subrole = text(*v, where + ".subrole");
+    if (const json* v = field(j, "space")) w.space = integer<int64_t>(*v, where + ".space");
+    if (const json* v = field(j, "minimized")) w.minimized = boolean(*v, where + ".minimized");
+    if (const json* v = field(j, "inAccessibility"))
+        w.inAccessibility = boolean(*v, where + ".inAccessibility");
+    return w;
+}
+
+SimApp app(const json& j, const std::string& where) {
+    if (!j.is_object()) fail(where, "expected an object");
+    SimApp a;
+    if (const json* v = field(j, "pid")) a.pid = integer<int32_t>(*v, where + ".pid");
+    a.bundleID = optionalField<std::string>(j, "bundleID", where, text);
+    a.bundlePath = optionalField<std::string>(j, "bundlePath", where, text);
+    a.name = optionalField<std::string>(j, "name", where, text);
+    if (const json* v = field(j, "policy")) a.policy = policy(*v, where + ".policy");
+    if (const json* v = field(j, "hidden")) a.hidden = boolean(*v, where + ".hidden");
+    if (const json* v = field(j, "refusesToQuit")) a.refusesToQuit = boolean(*v, where + ".refusesToQuit");
+    if (const json* v = field(j, "ax")) a.ax = axBehaviour(*v, where + ".ax");
+    return a;
+}
+
+std::vector<SimWindow> windowsOf(const json& j, const std::string& where) {
+    std::vector<SimWindow> out;
+    if (const json* ws = field(j, "windows")) {
+        if (!ws->is_array()) fail(where + ".windows", "expected a list");
+        for (std::size_t i = 0; i < ws->size(); ++i)
+            out.push_back(window((*ws)[i], where + ".windows[" + std::to_string(i) + "]"));
+    }
+    return out;
+}
+
+SimDisplay display(const json& j, const std::string& where) {
+    if (!j.is_object()) fail(where, "expected an object");
+    SimDisplay d;
+    if (const json* v = field(j, "id")) d.id = integer<uint32_t>(*v, where + ".id");
+    if (const json* v = field(j, "uuid")) d.uuid = text(*v, where + ".uuid");
+    if (const json* v = field(j, "name")) d.name = text(*v, where + ".name");
+    const json* bounds = field(j, "bounds");
+    if (!bounds) fail(where, "missing bounds");
+    d.bounds = rect(*bounds, where + ".bounds");
+    if (d.bounds.isEmpty()) fail(where + ".bounds", "a display needs a width and a height");
+    if (const json* v = field(j, "scale")) d.scale = number(*v, where + ".scale");
+    if (const json* v = field(j, "menuBarHeight")) d.menuBarHeight = number(*v, where + ".menuBarHeight");
+    if (const json* v = field(j, "spacesIdentifier"))
+        d.spacesIdentifier = text(*v, where + ".spacesIdentifier");
+    if (const json* v = field(j, "hasScreen")) d.hasScreen = boolean(*v, where + ".hasScreen");
+    if (const json* spaces = field(j, "spaces")) {
+        if (!spaces->is_array()) fail(where + ".spaces", "expected a list");
+        for (std::size_t i = 0; i < spaces->size(); ++i) {
+            const json& s = (*spaces)[i];
+            const std::string at = where + ".spaces[" + std::to_string(i) + "]";
+            if (!s.is_object()) fail(at, "expected an object");
+            SimSpace space;
+            const json* id = field(s, "id");
+            if (!id) fail(at, "missing id");
+            space.id = integer<int64_t>(*id, at + ".id");
+            if (space.id <= 0) fail(at + ".id", "Space ids start at 1");
+            if (const json* v = field(s, "uuid")) space.uuid = text(*v, at + ".uuid");
+            if (const json* v = field(s, "type")) space.type = spaceType(*v, at + ".type");
+            d.spaces.push_back(space);
+        }
+    }
+    if (const json* v = field(j, "currentSpace"))
+        d.currentSpace = integer<int64_t>(*v, where + ".currentSpace");
+    return d;
+}
+
+SimDock dock(const json& j, const std::string& where) {
+    if (!j.is_object()) fail(where, "expected an object");
+    SimDock d;
+    d.present = true;
+    if (const json* v = field(j, "pid")) d.pid = integer<int32_t>(*v, where + ".pid");
+    if (const json* v = field(j, "orientation")) {
+        d.orientation = text(*v, where + ".orientation");
+        if (d.orientation != "bottom" && d.orientation != "left" && d.orientation != "right")
+            fail(where + ".orientation", "expected \"bottom\", \"left\" or \"right\"");
+    }
+    if (const json* v = field(j, "display")) d.display = integer<uint32_t>(*v, where + ".display");
+    if (const json* v = field(j, "size")) d.size = number(*v, where + ".size");
+    if (const json* items = field(j, "items")) {
+        if (!items->is_array()) fail(where + ".items", "expected a list");
+        for (std::size_t i = 0; i < items->size(); ++i) {
+            const json& it = (*items)[i];
+            const std::string at = where + ".items[" + std::to_string(i) + "]";
+            if (!it.is_object()) fail(at, "expected an object");
+            SimDockItem item;
+            item.uid = i + 1;
+            const std::string kind = field(it, "kind") ? text(it["kind"], at + ".kind") : "application";
+            if (kind == "application")
+                item.subrole = AXName::applicationDockItem;
+            else if (kind == "folder")
+                item.subrole = AXName::folderDockItem;
+            else if (kind == "trash")
+                item.subrole = AXName::trashDockItem;
+            else if (kind == "separator")
+                item.subrole = AXName::separatorDockItem;
+            else
+                fail(at + ".kind", "unknown kind \"" + kind + "\"");
+            item.title = optionalField<std::string>(it, "title", at, text);
+            item.url = optionalField<std::string>(it, "url", at, text);
+            item.statusLabel = optionalField<std::string>(it, "statusLabel", at, text);
+            d.items.push_back(item);
+        }
+    }
+    return d;
+}
+
+using Apply = std::function<void(SimDesktop&)>;
+
+Apply timelineAction(const json& e, const std::string& where) {
+    const json* kindJson = field(e, "event");
+    if (!kindJson) fail(where, "missing event");
+    const std::string kind = text(*kindJson, where + ".event");
+    auto need = [&](const char* key) -> const json& {
+        const json* v = field(e, key);
+        if (!v) fail(where, std::string("missing ") + key);
+        return *v;
+    };
+    auto pidOf = [&] { return integer<int32_t>(need("pid"), where + ".pid"); };
+    auto windowOf = [&] { return integer<uint32_t>(need("window"), where + ".window"); };
+
+    if (kind == "launch") {
+        SimApp a = app(need("app"), where + ".app");
+        auto ws = windowsOf(need("app"), where + ".app");
+        return [a, ws](SimDesktop& d) { d.launchApp(a, ws); };
+    }
+    if (kind == "quit") return [pid = pidOf()](SimDesktop& d) { d.quitApp(pid); };
+    if (kind == "activate") return [pid = pidOf()](SimDesktop& d) { d.activateApp(pid); };
+    if (kind == "hide") return [pid = pidOf()](SimDesktop& d) { d.hideApp(pid); };
+    if (kind == "unhide") return [pid = pidOf()](SimDesktop& d) { d.unhideApp(pid); };
+    if (kind == "openWindow") {
+        SimWindow w = window(need("window"), where + ".window");
+        w.pid = pidOf();
+        return [w](SimDesktop& d) { d.openWindow(w); };
+    }
+    if (kind == "closeWindow") return [id = windowOf()](SimDesktop& d) { d.closeWindow(id); };
+    if (kind == "minimize") return [id = windowOf()](SimDesktop& d) { d.minimizeWindow(id); };
+    if (kind == "restore") return [id = windowOf()](SimDesktop& d) { d.restoreWindow(id); };
+    if (kind == "raise") return [id = windowOf()](SimDesktop& d) { d.raiseWindow(id); };
+    if (kind == "enterFullScreen") return [id = windowOf()](SimDesktop& d) { d.enterFullScreen(id); };
+    if (kind == "moveWindow") {
+        const Rect frame = rect(need("frame"), where + ".frame");
+        return [id = windowOf(), frame](SimDesktop& d) { d.moveWindow(id, frame); };
+    }
+    if (kind == "setTitle") {
+        auto title = optionalField<std::string>(e, "title", where, text);
+        return [id = windowOf(), title](SimDesktop& d) { d.setWindowTitle(id, title); };
+    }
+    if (kind == "switchSpace") {
+        const auto displayID = integer<uint32_t>(need("display"), where + ".display");
+        const auto space = integer<int64_t>(need("space"), where + ".space");
+        return [displayID, space](SimDesktop& d) { d.switchSpace(displayID, space); };
+    }
+    if (kind == "plugDisplay") {
+        SimDisplay disp = display(need("display"), where + ".display");
+        return [disp](SimDesktop& d) { d.plugDisplay(disp); };
+    }
+    if (kind == "unplugDisplay") {
+        const auto id = integer<uint32_t>(need("display"), where + ".display");
+        return [id](SimDesktop& d) { d.unplugDisplay(id); };
+    }
+    if (kind == "permission") {
+        auto accessibility = optionalField<bool>(e, "accessibility", where, boolean);
+        auto screen = optionalField<bool>(e, "screenRecording", where, boolean);
+        if (!accessibility && !screen) fail(where, "name accessibility or screenRecording");
+        return [accessibility, screen](SimDesktop& d) {
+            if (accessibility) d.setAccessibilityTrusted(*accessibility);
+            if (screen) d.setScreenRecordingGranted(*screen);
+        };
+    }
+    if (kind == "dockBadge") {
+        const std::string title = text(need("title"), where + ".title");
+        auto label = optionalField<std::string>(e, "label", where, text);
+        return [title, label](SimDesktop& d) { d.setDockStatusLabel(title, label); };
+    }
+    if (kind == "relaunchDock") return [](SimDesktop& d) { d.relaunchDock(); };
+    fail(where + ".event", "unknown event \"" + kind + "\"");
+}
+
+struct Parsed {
+    SimWorld world;
+    std::vector<SimDesktop::TimelineEvent> timeline;
+};
+
+Parsed parse(const json& root) {
+    if (!root.is_object()) fail("scenario", "expected an object at the top");
+    Parsed p;
+    SimWorld& w = p.world;
+    if (const json* ds = field(root, "displays")) {
+        if (!ds->is_array()) fail("displays", "expected a list");
+        for (std::size_t i = 0; i < ds->size(); ++i)
+            w.displays.push_back(display((*ds)[i], "displays[" + std::to_string(i) + "]"));
+    }
+    if (w.displays.empty()) fail("displays", "a scenario needs at least one display");
+    for (std::size_t i = 0; i < w.displays.size(); ++i) {
+        SimDisplay& d = w.displays[i];
+        if (d.id == 0) d.id = static_cast<uint32_t>(i + 1);
+        if (d.uuid.empty()) d.uuid = "SIM-DISPLAY-" + std::to_string(d.id);
+        if (d.name.empty()) d.name = "Display " + std::to_string(d.id);
+        for (std::size_t k = 0; k < i; ++k)
+            if (w.displays[k].id == d.id) fail("displays[" + std::to_string(i) + "].id", "used twice");
+    }
+    if (w.displays.front().bounds.x != 0 || w.displays.front().bounds.y != 0)
+        fail("displays[0].bounds", "the main display stands at the origin");
+
+    if (const json* d = field(root, "dock")) w.dock = dock(*d, "dock");
+    if (w.dock.present && w.dock.display == 0) w.dock.display = w.displays.front().id;
+
+    if (const json* apps = field(root, "apps")) {
+        if (!apps->is_array()) fail("apps", "expected a list");
+        for (std::size_t i = 0; i < apps->size(); ++i) {
+            const std::string at = "apps[" + std::to_string(i) + "]";
+            SimApp a = app((*apps)[i], at);
+            if (a.pid <= 0) fail(at + ".pid", "a running app needs a pid above 0");
+            for (const auto& other : w.apps)
+                if (other.pid == a.pid) fail(at + ".pid", "used twice");
+            for (SimWindow win : windowsOf((*apps)[i], at)) {
+                win.pid = a.pid;
+                if (win.id == 0) fail(at + ".windows", "every window needs an id");
+                for (const auto& other : w.windows)
+                    if (other.id == win.id)
+                        fail(at + ".windows", "window id " + std::to_string(win.id) + " used twice");
+                w.windows.push_back(win);
+            }
+            w.apps.push_back(a);
+        }
+    }
+    if (const json* installed = field(root, "installed")) {
+        if (!installed->is_array()) fail("installed", "expected a list");
+        for (std::size_t i = 0; i < installed->size(); ++i) {
+            const std::string at = "installed[" + std::to_string(i) + "]";
+            SimInstalledApp ia{app((*installed)[i], at), windowsOf((*installed)[i], at)};
+            if (!ia.app.bundlePath) fail(at, "an installed app needs a bundlePath");
+            w.installed.push_back(ia);
+        }
+    }
+    if (const json* z = field(root, "zOrder")) {
+        if (!z->is_array()) fail("zOrder", "expected a list of window ids");
+        for (const auto& id : *z)
+            w.zOrder.push_back(integer<uint32_t>(id, "zOrder"));
+    }
+    if (const json* f = field(root, "frontmost")) w.frontmost = integer<int32_t>(*f, "frontmost");
+    if (const json* self = field(root, "self"); self && field(*self, "pid"))
+        w.ownPID = integer<int32_t>((*self)["pid"], "self.pid");
+    if (const json* perms = field(root, "permissions")) {
+        if (const json* v = field(*perms, "accessibility"))
+            w.accessibilityTrusted = boolean(*v, "permissions.accessibility");
+        if (const json* v = field(*perms, "screenRecording"))
+            w.screenRecordingGranted = boolean(*v, "permissions.screenRecording");
+    }
+    if (const json* tl = field(root, "timeline")) {
+        if (!tl->is_array()) fail("timeline", "expected a list");
+        for (std::size_t i = 0; i < tl->size(); ++i) {
+            const json& e = (*tl)[i];
+            const std::string at = "timeline[" + std::to_string(i) + "]";
+            if (!e.is_object()) fail(at, "expected an object");
+            const json* when = field(e, "at");
+            if (!when) fail(at, "missing at");
+            SimDesktop::TimelineEvent event;
+            event.at = number(*when, at + ".at");
+            if (event.at < 0) fail(at + ".at", "seconds from the start, not before it");
+            event.description = e.dump();
+            event.apply = timelineAction(e, at);
+            p.timeline.push_back(std::move(event));
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+std::unique_ptr<SimDesktop> SimDesktop::fromScenario(const std::string& jsonText, RunLoop& loop, Clock& clock,
+                                                     std::string* error) {
+    try {
+        Parsed p = parse(json::parse(jsonText));
+        auto desk = std::make_unique<SimDesktop>(loop, clock, std::move(p.world));
+        desk->setTimeline(std::move(p.timeline));
+        return desk;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return nullptr;
+    }
+}
+
+std::unique_ptr<SimDesktop> SimDesktop::fromScenarioFile(const std::string& path, RunLoop& loop, Clock& clock,
+                                                         std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read the scenario file " + path;
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string message;
+    auto desk = fromScenario(text.str(), loop, clock, &message);
+    if (!desk && error) *error = path + ": " + message;
+    return desk;
+}
+
+} // namespace Platform::Sim
