@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 
 #include "Platform/Sim/SimFacilities.h"
 
@@ -551,6 +552,11 @@ void SimDesktop::setSpacesAvailable(bool available) {
     world_.spacesAvailable = available;
 }
 
+void SimDesktop::setManagedSpacesOverride(std::optional<PlistValue> answer) {
+    std::lock_guard lock(mutex_);
+    world_.managedSpacesOverride = std::move(answer);
+}
+
 void SimDesktop::setWindowIDLookupAvailable(bool available) {
     std::lock_guard lock(mutex_);
     world_.windowIDLookupAvailable = available;
@@ -680,9 +686,14 @@ PlistValue SimDesktop::WindowServerView::windowList(uint32_t options) const {
     std::lock_guard lock(desk_.mutex_);
     if (!desk_.world_.windowListAvailable) return {};
     // Higher layers stand in front; within a layer the stacking order holds.
+    // One index per query keeps large desktops linear (the benchmarks list thousands of windows).
+    std::unordered_map<uint32_t, const SimWindow*> byID;
+    byID.reserve(desk_.world_.windows.size());
+    for (const auto& w : desk_.world_.windows) byID.emplace(w.id, &w);
     std::vector<const SimWindow*> ordered;
+    ordered.reserve(desk_.world_.zOrder.size());
     for (uint32_t id : desk_.world_.zOrder)
-        if (const auto* w = desk_.findWindow(id)) ordered.push_back(w);
+        if (auto it = byID.find(id); it != byID.end()) ordered.push_back(it->second);
     std::stable_sort(ordered.begin(), ordered.end(), [](auto a, auto b) { return a->layer > b->layer; });
     PlistValue::Array list;
     for (const SimWindow* w : ordered) {
@@ -723,6 +734,7 @@ std::optional<std::string> SimDesktop::WindowServerView::displayUUID(uint32_t di
 PlistValue SimDesktop::WindowServerView::managedDisplaySpaces() const {
     std::lock_guard lock(desk_.mutex_);
     if (!desk_.world_.spacesAvailable) return {};
+    if (desk_.world_.managedSpacesOverride) return *desk_.world_.managedSpacesOverride;
     PlistValue::Array list;
     for (const auto& d : desk_.world_.displays) {
         PlistValue::Array spaces;

@@ -103,6 +103,9 @@ class SimDesktop final : public Desktop {
     bool setWindowEntryOverride(uint32_t id, const std::string& key, PlistValue value);
     void setWindowListAvailable(bool available);
     void setSpacesAvailable(bool available);
+    /// Answers the managed-display-spaces query with `answer` as given (malformed lists included);
+    /// none goes back to the world's own Spaces.
+    void setManagedSpacesOverride(std::optional<PlistValue> answer);
     void setWindowIDLookupAvailable(bool available);
     /// Changes the status label (badge) of the Dock item with this title; false when there is none.
     bool setDockStatusLabel(const std::string& title, std::optional<std::string> label);

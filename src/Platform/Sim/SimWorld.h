@@ -127,6 +127,8 @@ struct SimWorld {
     bool screenRecordingGranted = false;
     bool windowListAvailable = true;
     bool spacesAvailable = true;
+    /// When set, the managed-display-spaces answer as given, in place of the one made from `displays`.
+    std::optional<PlistValue> managedSpacesOverride;
     bool windowIDLookupAvailable = true;
 };
 

@@ -1,0 +1,67 @@
+#pragma once
+// A simulated desktop of `windows` windows over `displays` displays (1920×1080 each, side by side),
+// owned by up to 80 regular apps, for the sensing benchmarks.
+#include <algorithm>
+#include <memory>
+
+#include "Platform/ManualRunLoop.h"
+#include "Platform/MemoryDefaults.h"
+#include "Platform/Sim/SimDesktop.h"
+
+namespace SensingBenchWorld {
+
+inline Platform::Sim::SimWorld make(int windows, int displays) {
+    using namespace Platform::Sim;
+    SimWorld w;
+    for (int d = 0; d < displays; ++d) {
+        SimDisplay display;
+        display.id = static_cast<uint32_t>(d + 1);
+        display.uuid = "DISPLAY-" + std::to_string(d + 1);
+        display.spacesIdentifier = display.uuid;
+        display.name = "Display " + std::to_string(d + 1);
+        display.bounds = Rect{1920.0 * d, 0, 1920, 1080};
+        display.spaces = {{100 + d, "", 0}};
+        display.currentSpace = 100 + d;
+        w.displays.push_back(display);
+    }
+    const int apps = std::clamp(windows / 10, 1, 80); // a busy desktop runs dozens of apps, not thousands
+    for (int a = 0; a < apps; ++a) {
+        SimApp app;
+        app.pid = 1000 + a;
+        app.bundleID = "com.example.app" + std::to_string(a);
+        app.name = "App " + std::to_string(a);
+        w.apps.push_back(app);
+    }
+    for (int i = 0; i < windows; ++i) {
+        SimWindow win;
+        win.id = static_cast<uint32_t>(10000 + i);
+        win.pid = 1000 + i % apps;
+        const int d = i % displays;
+        win.frame = Rect{1920.0 * d + (i * 37) % 1200, 30.0 + (i * 23) % 600, 400.0 + (i % 7) * 20,
+                         300.0 + (i % 5) * 20};
+        win.title = "Window " + std::to_string(i);
+        // Every tenth window is a palette or a dialog, which the filter removes.
+        if (i % 10 == 9) win.subrole = i % 20 == 19 ? "AXDialog" : "AXFloatingWindow";
+        // Every twentieth is minimized.
+        win.minimized = i % 20 == 0;
+        win.space = 100 + d;
+        w.windows.push_back(win);
+    }
+    w.dock.present = true;
+    w.dock.pid = 50;
+    w.dock.display = 1;
+    w.frontmost = 1000;
+    return w;
+}
+
+struct Desk {
+    Platform::VirtualClock clock;
+    Platform::ManualRunLoop loop{clock};
+    std::unique_ptr<Platform::Sim::SimDesktop> desk;
+    std::shared_ptr<Platform::MemoryDefaults> dockDefaults =
+        std::make_shared<Platform::MemoryDefaults>("dock");
+    Desk(int windows, int displays)
+        : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, make(windows, displays))) {}
+};
+
+} // namespace SensingBenchWorld

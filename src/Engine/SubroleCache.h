@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+/// What is known of on-screen windows' Accessibility subroles: the subrole read, or when the last
+/// read failed. A window id is in at most one of the two maps after a look.
+struct SubroleCache {
+    std::unordered_map<uint32_t, std::string> known;
+    std::unordered_map<uint32_t, double> unknownSince; // wall-clock seconds of the failed read
+
+    /// Drops every entry whose window id is not in `ids`.
+    void prune(const std::unordered_set<uint32_t>& ids);
+};
