@@ -2,6 +2,8 @@
 // relevant-change comparison, against the desktop's size.
 #include <benchmark/benchmark.h>
 
+#include "Engine/MinimizedWindowFinder.h"
+#include "Engine/OperatingModePolicy.h"
 #include "Engine/RealWindowFilter.h"
 #include "Engine/SnapshotChange.h"
 #include "Engine/SnapshotPipeline.h"
@@ -9,31 +11,27 @@
 
 namespace {
 
-// Lists the minimized windows of the world, as the finder answers from its cache between scans.
-SnapshotPipeline::Stage minimizedStage(Platform::Sim::SimDesktop& desk) {
-    return [&desk](const WindowSnapshot& s, double) {
-        WindowSnapshot out = s;
-        const auto displays = s.displays;
-        for (const auto& w : desk.world().windows)
-            if (w.minimized)
-                out.minimizedWindows.push_back(
-                    {w.id, w.pid, "", {}, w.title, w.frame, displays.front().displayID, {}});
-        return out;
-    };
-}
-
 void look(benchmark::State& state, bool warmFilter) {
     SensingBenchWorld::Desk d(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     WindowEnumerator enumerator(d.desk->windowServer(), d.desk->screens(), d.desk->workspace(),
                                 d.dockDefaults);
     auto filter = std::make_unique<RealWindowFilter>(
         d.desk->accessibility(), [] { return true; }, [] { return true; });
+    OperatingModePolicy::setTrustCheck([] { return true; });
+    MinimizedWindowFinder::Options options;
+    options.isEnabled = [] { return true; };
+    options.isTrusted = [] { return true; };
+    MinimizedWindowFinder finder(d.loop, d.clock, d.desk->workspace(), &d.desk->accessibility(), options);
     auto make = SnapshotPipeline::compose(
         enumerator, d.clock,
         {[] { return true; }, [&](const WindowSnapshot& s, double now) { return filter->apply(s, now); },
-         minimizedStage(*d.desk)});
+         [&](const WindowSnapshot& s, double now) { return finder.apply(s, now); }});
+    // Warm up: the first look starts a full scan of minimized windows; between scans the finder
+    // answers from its cache, which is what a look costs on the main thread.
+    make();
+    d.loop.runPending();
     std::optional<SnapshotChange::Relevant> last = SnapshotChange::relevant(make());
-    std::size_t windows = 0;
+    std::size_t windows = 0, minimized = 0;
     for (auto _ : state) {
         if (!warmFilter) {
             state.PauseTiming();
@@ -46,8 +44,10 @@ void look(benchmark::State& state, bool warmFilter) {
         benchmark::DoNotOptimize(*last == relevant);
         last = std::move(relevant);
         windows = s.windows.size();
+        minimized = s.minimizedWindows.size();
     }
     state.counters["kept"] = static_cast<double>(windows);
+    state.counters["minimized"] = static_cast<double>(minimized);
 }
 
 // Steady state: every subrole known, no Accessibility request per look.
@@ -64,4 +64,4 @@ void FullLookColdFilter(benchmark::State& state) {
 BENCHMARK(FullLook)->ArgsProduct({{50, 500, 5000}, {1, 3, 6}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(FullLookColdFilter)->ArgsProduct({{50, 500, 5000}, {1, 6}})->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+SENSING_BENCHMARK_MAIN()

@@ -13,4 +13,4 @@ static void IdleTick(benchmark::State& state) {
 }
 BENCHMARK(IdleTick)->ArgsProduct({{50, 500, 5000}, {1, 3, 6}})->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+SENSING_BENCHMARK_MAIN()

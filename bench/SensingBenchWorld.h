@@ -1,6 +1,8 @@
 #pragma once
 // A simulated desktop of `windows` windows over `displays` displays (1920×1080 each, side by side),
 // owned by up to 80 regular apps, for the sensing benchmarks.
+#include <malloc.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -64,4 +66,22 @@ struct Desk {
         : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, make(windows, displays))) {}
 };
 
+/// Keeps freed memory in the process. A window list of thousands of entries is built and freed on
+/// every call; without this the C library hands the pages back each time, and the figures measure
+/// the kernel's page faults instead of the code.
+inline void keepHeap() {
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 256 << 20);
+}
+
 } // namespace SensingBenchWorld
+
+#define SENSING_BENCHMARK_MAIN()                                                                             \
+    int main(int argc, char** argv) {                                                                        \
+        SensingBenchWorld::keepHeap();                                                                       \
+        benchmark::Initialize(&argc, argv);                                                                  \
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;                                    \
+        benchmark::RunSpecifiedBenchmarks();                                                                 \
+        benchmark::Shutdown();                                                                               \
+        return 0;                                                                                            \
+    }

@@ -87,17 +87,23 @@ TEST(RealWindowFilter, OffOrUntrustedLeavesSnapshotAndCacheAlone) {
 }
 
 TEST(RealWindowFilter, DefaultTrustFollowsTheOperatingMode) {
+    struct Policy {
+        std::optional<OperatingMode> chosen = OperatingMode::strict;
+        Policy() {
+            OperatingModePolicy::setChosenProvider([this] { return chosen; });
+            OperatingModePolicy::setTrustCheck([] { return true; });
+        }
+        ~Policy() {
+            OperatingModePolicy::setChosenProvider(nullptr);
+            OperatingModePolicy::setTrustCheck(nullptr);
+        }
+    } policy;
     Fixture f;
-    OperatingModePolicy::setChosenProvider(
-        [] { return std::optional<OperatingMode>(OperatingMode::strict); });
-    OperatingModePolicy::setTrustCheck([] { return true; });
     RealWindowFilter filter(f.desk->accessibility(), [] { return true; });
     f.open(notes, {150, 150, 300, 200}, "AXDialog");
     EXPECT_EQ(filter.apply(f.enumerator.makeSnapshot(true), 1000).windows.size(), 1u);
-    OperatingModePolicy::setChosenProvider([] { return std::optional<OperatingMode>(); });
+    policy.chosen.reset();
     EXPECT_TRUE(filter.apply(f.enumerator.makeSnapshot(true), 1001).windows.empty());
-    OperatingModePolicy::setChosenProvider(nullptr);
-    OperatingModePolicy::setTrustCheck(nullptr);
 }
 
 TEST(RealWindowFilter, CacheFollowsTheWindowsOnScreen) {

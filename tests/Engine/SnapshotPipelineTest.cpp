@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/MinimizedWindowFinder.h"
+#include "Engine/OperatingModePolicy.h"
 #include "Engine/RealWindowFilter.h"
 #include "SensingWorld.h"
 
@@ -85,4 +87,40 @@ TEST(SnapshotPipeline, SampleBarsSeeDisplaysOnly) {
     EXPECT_TRUE(snapshot.minimizedWindows.empty());
     EXPECT_EQ(snapshot.displays, f.enumerator.currentDisplays().displays);
     EXPECT_EQ(snapshot.dockDetection, DockDetectionMethod::foundByReservedSpace);
+}
+
+TEST(SnapshotPipeline, MinimizedWindowFinderFillsTheMinimizedList) {
+    // The scan itself asks the operating mode in force before every app.
+    struct Trusted {
+        Trusted() {
+            OperatingModePolicy::setTrustCheck([] { return true; });
+        }
+        ~Trusted() { OperatingModePolicy::setTrustCheck(nullptr); }
+    } trusted;
+    Desk d;
+    WindowEnumerator enumerator(d->windowServer(), d->screens(), d->workspace(), d.dockDefaults);
+    RealWindowFilter filter(
+        d->accessibility(), [] { return true; }, [] { return true; });
+    MinimizedWindowFinder::Options options;
+    options.isEnabled = [] { return true; };
+    options.isTrusted = [] { return true; };
+    MinimizedWindowFinder finder(d.loop, d.clock, d->workspace(), &d->accessibility(), options);
+    const auto make = SnapshotPipeline::compose(
+        enumerator, d.clock,
+        {{},
+         [&](const WindowSnapshot& s, double now) { return filter.apply(s, now); },
+         [&](const WindowSnapshot& s, double now) { return finder.apply(s, now); }});
+    const uint32_t doc = d->openWindow(window(0, notes, {1600, 100, 600, 400}, sideDesk, "Doc"));
+    d.loop.runPending();
+    EXPECT_TRUE(make().minimizedWindows.empty());
+    d.loop.runPending(); // the scan the first look started
+    d->minimizeWindow(doc);
+    d.loop.advance(3.0); // the next full scan is due 2 s after the last one
+    make();
+    d.loop.runPending();
+    const auto snapshot = make();
+    EXPECT_TRUE(snapshot.windows.empty());
+    ASSERT_EQ(snapshot.minimizedWindows.size(), 1u);
+    EXPECT_EQ(snapshot.minimizedWindows[0].windowID, doc);
+    EXPECT_EQ(snapshot.minimizedWindows[0].displayID, sideDisplay);
 }

@@ -696,6 +696,7 @@ PlistValue SimDesktop::WindowServerView::windowList(uint32_t options) const {
         if (auto it = byID.find(id); it != byID.end()) ordered.push_back(it->second);
     std::stable_sort(ordered.begin(), ordered.end(), [](auto a, auto b) { return a->layer > b->layer; });
     PlistValue::Array list;
+    list.reserve(ordered.size());
     for (const SimWindow* w : ordered) {
         const bool onScreen = desk_.isOnScreen(*w);
         if ((options & WindowListOption::onScreenOnly) && !onScreen) continue;
