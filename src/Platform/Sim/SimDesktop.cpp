@@ -20,6 +20,10 @@ SimDesktop::SimDesktop(RunLoop& loop, Clock& clock, SimWorld world)
     windowServer_ = std::make_unique<WindowServerView>(*this);
     workspace_ = std::make_unique<WorkspaceView>(*this);
     accessibility_ = std::make_unique<AccessibilityView>(*this);
+    processExits_ = std::make_unique<SimProcessExits>(loop_, [this](int32_t pid) {
+        std::lock_guard lock(mutex_);
+        return findApp(pid) != nullptr;
+    });
 
     // This process is a running app of the desktop too, an accessory one.
     if (world_.ownPID == 0 || !findApp(world_.ownPID)) {
@@ -286,6 +290,7 @@ void SimDesktop::removeApp(int32_t pid) {
         world_.frontmost = 0;
         pickNewFrontmost();
     }
+    processExits_->processExited(pid);
     notify(Workspace::didTerminateApplication, gone);
 }
 

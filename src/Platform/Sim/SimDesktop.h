@@ -11,6 +11,7 @@
 #include "Platform/Desktop.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Sim/SimProcessExits.h"
 #include "Platform/Sim/SimWorld.h"
 
 namespace Platform::Sim {
@@ -56,6 +57,8 @@ class SimDesktop final : public Desktop {
     void stop() override;
     std::string backendName() const override { return "sim"; }
     NotificationCenter& notificationCenter() { return center_; }
+    /// Exits of the apps' processes: an app that quits ends its process.
+    SimProcessExits& processExits() { return *processExits_; }
 
     // Looking at the world.
     SimWorld world() const;
@@ -172,6 +175,7 @@ class SimDesktop final : public Desktop {
     std::vector<std::pair<std::string, std::string>> opened_;
     std::vector<TimelineEvent> timeline_;
     std::vector<Cancellable> scheduled_;
+    std::unique_ptr<SimProcessExits> processExits_;
 };
 
 } // namespace Platform::Sim
