@@ -22,9 +22,9 @@ struct World {
     std::shared_ptr<Platform::MemoryDefaults> defaults = std::make_shared<Platform::MemoryDefaults>();
 
     std::shared_ptr<AppProcessWatcher> makeWatcher() {
-        return std::make_shared<AppProcessWatcher>(std::string("com.tavrelin.app"),
-                                                   AppProcessWatcher::systemList(desk.workspace()),
-                                                   AppProcessWatcher::systemSource(desk.processExits()));
+        return std::make_shared<AppProcessWatcher>(
+            std::string("com.tavrelin.app"), AppProcessWatcher::systemList(desk.workspace()),
+            AppProcessWatcher::systemSource(desk.processExitWatcher()));
     }
     std::unique_ptr<RecentAppsStore> makeStore(std::shared_ptr<AppProcessWatcher> watcher) {
         return std::make_unique<RecentAppsStore>(defaults, std::string("com.tavrelin.app"), desk.workspace(),
@@ -197,16 +197,26 @@ TEST(RecentAppsStore, StoppingEndsObservingAndReleasesTheWatcher) {
     World w;
     auto watcher = w.makeWatcher();
     auto store = w.makeStore(watcher);
+    int changes = 0;
+    store->onChange = [&] { ++changes; };
     store->startObserving();
     store->startObserving(); // twice is once
     const int32_t pid = w.launch("mail");
-    EXPECT_EQ(w.desk.processExits().watcherCount(pid), 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(watcher->runningBundleIDs(), std::set<std::string>{"mail"});
     store->stopObserving();
-    EXPECT_EQ(w.desk.processExits().watcherCount(pid), 0);
     EXPECT_FALSE(watcher->onAppClosed);
+    EXPECT_TRUE(watcher->runningBundleIDs().empty()); // stopped: nothing tracked
     w.launch("notes");
+    w.quit(pid);
+    EXPECT_EQ(changes, 1);
     EXPECT_EQ(ids(store->entries()), (Ids{"mail"}));
-    store.reset();
-    w.launch("after"); // the store is gone; nothing may reach it
-    EXPECT_EQ(w.desk.processExits().watcherCount(pid), 0);
+
+    store->startObserving();
+    const int32_t notes = w.launch("notes");
+    store.reset(); // the store is gone: its observers and the watcher's hook go with it
+    EXPECT_FALSE(watcher->onAppClosed);
+    w.quit(notes);
+    w.launch("after");
+    EXPECT_EQ(changes, 2);
 }
