@@ -108,8 +108,6 @@ class MinimizedWindowFinder {
                                          bool allApps, bool onlyReal,
                                          const std::optional<std::set<int32_t>>& pids);
 
-    // Read access for the owner's diagnostics and tests.
-    const WindowMemory& memory() const { return memory_; }
     bool isScanInFlight() const { return inFlight_; }
 
   private:
