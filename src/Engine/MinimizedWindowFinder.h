@@ -76,6 +76,7 @@ class MinimizedWindowFinder {
         std::function<bool()> isTrusted;        // default: the operating mode in force is normal
         std::function<bool(int32_t)> isRunning; // default: a running, not terminated app of the workspace
         Executor executor;                      // default: `backgroundExecutor`
+        /// Usually an `AXObserverHub` on `scanQueue(loop)`, with its `registry()` below.
         std::shared_ptr<AppChangeSource> observers;
         Scanner scanner; // default: `liveScan` over the given Accessibility (none: scans find nothing)
         /// The observer hub's watchers, which the default scanner hands every window list it reads.
