@@ -35,7 +35,9 @@ std::optional<std::vector<Entry>> list(const Platform::FileSystem& fileSystem, c
 std::vector<Entry> newest(std::vector<Entry> entries, int limit) {
     if (limit < 1) return {};
     // A collator per call: they are not safe to share between the background readers.
-    QCollator collator{QLocale()};
+    // The C locale collates byte by byte and ignores numeric mode; names still sort naturally there.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator{locale};
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
 

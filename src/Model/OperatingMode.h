@@ -1,10 +1,14 @@
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 /// The operating mode the user chose; the raw values are the stored texts of "operatingMode".
 enum class OperatingMode { strict, normal };
+
+inline constexpr std::array<OperatingMode, 2> allOperatingModes = {OperatingMode::strict,
+                                                                   OperatingMode::normal};
 
 inline std::string_view rawValue(OperatingMode mode) {
     return mode == OperatingMode::strict ? "strict" : "normal";

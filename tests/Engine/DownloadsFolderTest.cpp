@@ -6,6 +6,7 @@
 #include "Platform/SystemLocations.h"
 #include "TestSupport.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -227,4 +228,17 @@ TEST(DownloadsFolder, EntriesWithoutReadableDatesComeLast) {
 
     sim.setAccessDenied("/d", true);
     EXPECT_EQ(DownloadsFolder::list(sim, "/d", 20), std::nullopt);
+}
+
+TEST(DownloadsFolder, NaturalNameOrderHoldsInEveryLocale) {
+    const QLocale before;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::Japanese, QLocale::Japan)}) {
+        QLocale::setDefault(locale);
+        const auto out =
+            DownloadsFolder::newest({entry("file10", T, T), entry("File2", T, T), entry("file1", T, T)}, 5);
+        EXPECT_EQ(names(out), (std::vector<std::string>{"file1", "File2", "file10"}))
+            << locale.name().toStdString();
+    }
+    QLocale::setDefault(before);
 }

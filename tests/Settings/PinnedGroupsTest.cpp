@@ -1,5 +1,6 @@
 #include "Settings/PinnedGroups.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using PinnedGroups::Unit;
@@ -78,17 +79,34 @@ TEST(PinnedGroups, Grouping) {
 }
 
 TEST(PinnedGroups, GroupingThenUngroupingRestoresTheOrder) {
-    const List start = {app("A"), app("B"), app("C"), app("D")};
-    // Dragging the app before the target keeps the order once the group is dissolved.
-    const auto grouped = PinnedGroups::grouping(start, "B", "C", "X");
-    ASSERT_TRUE(grouped);
-    EXPECT_EQ(unitIDs(*grouped), (std::vector<std::string>{"A", "group:X", "D"}));
-    EXPECT_EQ(PinnedGroups::ungrouped(*grouped, "X"), (List{app("A"), app("C"), app("B"), app("D")}));
+    // A group forms at its target's place with the dragged app behind the target, so dissolving it gives
+    // the list with the dragged app moved right behind the target: the original order whenever the app
+    // came from there, and the other apps never move relative to each other.
+    const List start = {app("A"), app("B"), app("C"), app("D"), app("E")};
+    for (std::size_t target = 0; target < start.size(); ++target) {
+        for (std::size_t dragged = 0; dragged < start.size(); ++dragged) {
+            if (dragged == target) continue;
+            const auto grouped =
+                PinnedGroups::grouping(start, start[dragged].bundleID, start[target].bundleID, "X");
+            ASSERT_TRUE(grouped);
+            EXPECT_EQ(PinnedGroups::units(*grouped).size(), start.size() - 1);
+            List want = start;
+            want.erase(want.begin() + static_cast<long>(dragged));
+            const auto at = std::find(want.begin(), want.end(), start[target]);
+            want.insert(at + 1, start[dragged]);
+            EXPECT_EQ(PinnedGroups::ungrouped(*grouped, "X"), want) << dragged << " onto " << target;
+            if (dragged == target + 1) {
+                EXPECT_EQ(PinnedGroups::ungrouped(*grouped, "X"), start);
+            }
+        }
+    }
 
-    const auto grown = PinnedGroups::grouping(*grouped, "D", "group:X", "Y");
+    // A grown group dissolves the same way; another group stays; an unknown ID only normalises.
+    const auto grown =
+        PinnedGroups::grouping(*PinnedGroups::grouping(start, "C", "B", "X"), "D", "group:X", "Y");
     ASSERT_TRUE(grown);
-    EXPECT_EQ(PinnedGroups::ungrouped(*grown, "X"), (List{app("A"), app("C"), app("B"), app("D")}));
-    // Another group stays; an unknown ID only normalises.
+    EXPECT_EQ(unitIDs(*grown), (std::vector<std::string>{"A", "group:X", "E"}));
+    EXPECT_EQ(PinnedGroups::ungrouped(*grown, "X"), start);
     const List two = {app("A", "g"), app("B", "g"), app("C", "h"), app("D", "h"), app("E", "z")};
     EXPECT_EQ(PinnedGroups::ungrouped(two, "g"),
               (List{app("A"), app("B"), app("C", "h"), app("D", "h"), app("E")}));

@@ -1,0 +1,32 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "Platform/Image.h"
+#include "Platform/PlistValue.h"
+
+namespace Platform {
+
+/// Application bundles on disk: a folder per app holding its information list
+/// ("Contents/Info.plist") and its resource files ("Contents/Resources"). Blocking reads of one
+/// bundle, safe from any thread.
+class AppBundles {
+  public:
+    virtual ~AppBundles() = default;
+
+    /// The bundle's information list; none when it is missing, unreadable or not a dictionary.
+    virtual std::optional<PlistValue::Dictionary> infoDictionary(const std::string& bundlePath) const = 0;
+    /// The picture in the bundle's resource file `fileName`; none when the file cannot be read or
+    /// holds no valid image, and for a name that would reach outside the resources folder.
+    virtual ImageRef resourceImage(const std::string& bundlePath, const std::string& fileName) const = 0;
+    /// The icon the workspace shows for whatever is at `path`; none when nothing is there.
+    virtual ImageRef fileIcon(const std::string& path) const = 0;
+
+    /// Whether `fileName` names a file directly inside a folder: not empty, no path separator, no "..".
+    static bool isPlainFileName(const std::string& fileName) {
+        return !fileName.empty() && fileName.find('/') == std::string::npos &&
+               fileName.find('\\') == std::string::npos && fileName.find("..") == std::string::npos;
+    }
+};
+
+} // namespace Platform

@@ -1,0 +1,94 @@
+#include "Platform/Qt/QtAppBundles.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Platform/PlistXml.h"
+
+namespace Platform {
+namespace {
+
+// Information lists are small; anything larger is not one.
+constexpr std::uintmax_t maxInfoBytes = 4 * 1024 * 1024;
+constexpr std::uintmax_t maxImageBytes = 64 * 1024 * 1024;
+constexpr int iconPixels = 256;
+constexpr double iconPoints = 128;
+
+std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::uintmax_t limit) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size > limit) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return out.str();
+}
+
+ImageRef toImage(const QImage& source, Size points) {
+    const QImage img = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto out = std::make_shared<Image>();
+    out->pixelWidth = img.width();
+    out->pixelHeight = img.height();
+    out->pointSize = points;
+    out->argb.resize(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(out->argb.data() + static_cast<size_t>(y) * static_cast<size_t>(img.width()),
+                    img.constScanLine(y), static_cast<size_t>(img.width()) * sizeof(uint32_t));
+    return out;
+}
+
+} // namespace
+
+std::optional<PlistValue::Dictionary> QtAppBundles::infoDictionary(const std::string& bundlePath) const {
+    const auto text =
+        readWholeFile(std::filesystem::path(bundlePath) / "Contents" / "Info.plist", maxInfoBytes);
+    if (!text) return std::nullopt;
+    const auto value = PlistXml::decode(*text);
+    if (!value || !value->asDictionary()) return std::nullopt;
+    return *value->asDictionary();
+}
+
+ImageRef QtAppBundles::resourceImage(const std::string& bundlePath, const std::string& fileName) const {
+    if (!isPlainFileName(fileName)) return nullptr;
+    const auto bytes =
+        readWholeFile(std::filesystem::path(bundlePath) / "Contents" / "Resources" / fileName, maxImageBytes);
+    if (!bytes) return nullptr;
+    const QImage image = QImage::fromData(QByteArray::fromStdString(*bytes));
+    if (image.isNull()) return nullptr;
+    const double scale = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
+    return toImage(image, {image.width() / scale, image.height() / scale});
+}
+
+ImageRef QtAppBundles::fileIcon(const std::string& path) const {
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists()) return nullptr;
+    QFileIconProvider provider;
+    const QIcon icon = provider.icon(info);
+    const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(iconPixels, iconPixels);
+    if (!pixmap.isNull())
+        return toImage(
+            pixmap.toImage().scaled(iconPixels, iconPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+            {iconPoints, iconPoints});
+    // Without an icon theme the provider may have nothing: a plain page stands for the file.
+    QImage tile(iconPixels, iconPixels, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(226, 230, 236));
+    p.drawRoundedRect(QRectF(48, 24, iconPixels - 96, iconPixels - 48), 12, 12);
+    p.end();
+    return toImage(tile, {iconPoints, iconPoints});
+}
+
+} // namespace Platform
