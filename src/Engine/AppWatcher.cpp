@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Engine/AXWindowMatcher.h"
 #include "Engine/OperatingModePolicy.h"
 
 using Platform::AXElement;
@@ -29,14 +30,6 @@ AppWatcher::AppWatcher(int32_t pid_, Platform::Accessibility& accessibility, std
           return OperatingModePolicy::current() == EffectiveMode::normal;
       }) {}
 
-std::vector<AXElement> AppWatcher::windowsOfApp(Platform::Accessibility& accessibility,
-                                                const AXElement& app) {
-    const auto result = accessibility.copyAttribute(app, AXName::windows);
-    if (!result.ok()) return {};
-    if (const auto* list = result.value.asElements()) return *list;
-    return {};
-}
-
 bool AppWatcher::attach() {
     if (!isAllowed_()) return false;
     // The callback holds the watcher weakly: an event that arrives after the watcher was
@@ -50,7 +43,7 @@ bool AppWatcher::attach() {
     if (created.error != AXError::success || !created.observer) return false;
     if (!registrationHeld(created.observer->addNotification(appElement, AXName::windowCreated))) return false;
     observer = std::move(created.observer);
-    registerWindows(windowsOfApp(accessibility_, appElement));
+    registerWindows(AXWindowMatcher::windows(accessibility_, appElement));
     return true;
 }
 

@@ -31,10 +31,6 @@ class AppWatcher : public std::enable_shared_from_this<AppWatcher> {
     std::unordered_set<Platform::AXElement> registered;
     const Platform::AXElement appElement;
 
-    /// The "AXWindows" of an app element, empty on any failure.
-    static std::vector<Platform::AXElement> windowsOfApp(Platform::Accessibility& accessibility,
-                                                         const Platform::AXElement& app);
-
   private:
     Platform::Accessibility& accessibility_;
     std::function<bool()> isAllowed_;

@@ -1,6 +1,7 @@
 // The slow half of the minimized-window finder: asking apps through Accessibility, on the scan queue.
 #include <algorithm>
 
+#include "Engine/AXWindowMatcher.h"
 #include "Engine/AppWatcher.h"
 #include "Engine/AppWatcherRegistry.h"
 #include "Engine/MinimizedWindowFinder.h"
@@ -39,7 +40,7 @@ MinimizedWindowFinder::liveScan(Platform::Workspace& workspace, Platform::Access
         const std::string ownerName = app.name.value_or("");
         const AXElement appElement = accessibility.applicationElement(app.pid);
         accessibility.setMessagingTimeout(appElement, timeout);
-        const std::vector<AXElement> windows = AppWatcher::windowsOfApp(accessibility, appElement);
+        const std::vector<AXElement> windows = AXWindowMatcher::windows(accessibility, appElement);
         if (registry)
             if (const auto watcher = registry->find(app.pid)) watcher->registerWindows(windows);
 
@@ -52,15 +53,7 @@ MinimizedWindowFinder::liveScan(Platform::Workspace& workspace, Platform::Access
             if (const auto r = accessibility.copyAttribute(window, AXName::subrole); r.ok())
                 if (const auto* text = r.value.asString()) subrole = *text;
 
-            std::optional<Point> position;
-            std::optional<Size> size;
-            std::optional<std::string> title;
-            if (const auto r = accessibility.copyAttribute(window, AXName::position); r.ok())
-                position = r.value.asPoint();
-            if (const auto r = accessibility.copyAttribute(window, AXName::size); r.ok())
-                size = r.value.asSize();
-            if (const auto r = accessibility.copyAttribute(window, AXName::title); r.ok())
-                if (const auto* text = r.value.asString()) title = *text;
+            const AXWindowDescriptor described = AXWindowMatcher::descriptor(accessibility, window);
 
             if (!accessibility.hasWindowIDLookup()) continue;
             const auto id = accessibility.windowID(window);
@@ -69,8 +62,8 @@ MinimizedWindowFinder::liveScan(Platform::Workspace& workspace, Platform::Access
             if (onlyReal && subrole && *subrole != AXName::standardWindow) continue;
 
             std::optional<Rect> frame;
-            if (position && size) frame = Rect(*position, *size);
-            found.push_back(Scanned{id.windowID, app.pid, ownerName, app.bundleID, title, frame});
+            if (described.position && described.size) frame = Rect(*described.position, *described.size);
+            found.push_back(Scanned{id.windowID, app.pid, ownerName, app.bundleID, described.title, frame});
         }
     }
     return found;

@@ -10,7 +10,7 @@ namespace Platform::Sim {
 namespace {
 
 // An element's token: its kind in the top byte, the window id or Dock item uid below.
-enum class Kind : uint64_t { application = 0, window = 1, dockList = 2, dockItem = 3 };
+enum class Kind : uint64_t { application = 0, window = 1, dockList = 2, dockItem = 3, menuBar = 4, menu = 5 };
 constexpr int kindShift = 56;
 constexpr uint64_t idMask = (uint64_t{1} << kindShift) - 1;
 
@@ -22,6 +22,29 @@ uint64_t idOf(const AXElement& e) {
 }
 uint64_t token(Kind k, uint64_t id) {
     return (static_cast<uint64_t>(k) << kindShift) | (id & idMask);
+}
+
+// A place in an app's menu tree: the index of each level plus one, one byte per level from the
+// lowest, so the menu bar's first item is 0x01 and that item's first menu's second item 0x020101.
+constexpr int maxMenuDepth = 7;
+
+SimMenuItem* menuItemAt(std::vector<SimMenuItem>& bar, uint64_t path) {
+    std::vector<SimMenuItem>* level = &bar;
+    SimMenuItem* item = nullptr;
+    for (int depth = 0; path != 0; ++depth, path >>= 8) {
+        const uint64_t index = (path & 0xff) - 1;
+        if (depth >= maxMenuDepth || index >= level->size()) return nullptr;
+        item = &(*level)[index];
+        level = &item->children;
+    }
+    return item;
+}
+
+int menuDepth(uint64_t path) {
+    int depth = 0;
+    for (; path != 0; path >>= 8)
+        ++depth;
+    return depth;
 }
 
 // What an element without a timeout of its own waits for an answer, as on the real system.
@@ -151,6 +174,10 @@ AXResult SimDesktop::AccessibilityView::read(const AXElement& element, const std
         }
         if (attribute == AXName::frontmost) return {AXError::success, app->pid == world.frontmost};
         if (attribute == AXName::hidden) return {AXError::success, app->hidden};
+        if (attribute == AXName::menuBar) {
+            if (app->menuBar.empty()) return {AXError::noValue, {}};
+            return {AXError::success, AXElement{app->pid, token(Kind::menuBar, 0)}};
+        }
         if (attribute == AXName::mainWindow || attribute == AXName::focusedWindow) {
             const SimWindow* w = mainWindow(app->pid);
             if (!w) return {AXError::noValue, {}};
@@ -202,6 +229,34 @@ AXResult SimDesktop::AccessibilityView::read(const AXElement& element, const std
         if (attribute == AXName::url) {
             if (!it->url) return {AXError::noValue, {}};
             return {AXError::success, AXURL{*it->url}};
+        }
+        return {AXError::attributeUnsupported, {}};
+    }
+    case Kind::menuBar:
+    case Kind::menu: {
+        auto& bar = const_cast<SimApp*>(app)->menuBar;
+        const uint64_t path = kindOf(element) == Kind::menuBar ? 0 : idOf(element);
+        if (bar.empty() || (kindOf(element) == Kind::menuBar && idOf(element) != 0))
+            return {AXError::invalidElement, {}};
+        const SimMenuItem* item = path == 0 ? nullptr : menuItemAt(bar, path);
+        if (path != 0 && !item) return {AXError::invalidElement, {}};
+        const int depth = menuDepth(path);
+        if (attribute == AXName::role) {
+            static const char* roles[] = {AXName::menuBarRole, AXName::menuBarItemRole, AXName::menuRole};
+            return {AXError::success, depth < 3 ? roles[depth] : AXName::menuItemRole};
+        }
+        if (attribute == AXName::children) {
+            const auto& children = item ? item->children : bar;
+            std::vector<AXElement> elements;
+            for (size_t i = 0; i < children.size() && i < 0xfe && depth < maxMenuDepth; ++i)
+                elements.push_back(AXElement{app->pid, token(Kind::menu, path | ((i + 1) << (8 * depth)))});
+            return {AXError::success, elements};
+        }
+        if (!item) return {AXError::attributeUnsupported, {}};
+        if (attribute == AXName::title) return optionalText(item->title);
+        if (attribute == AXName::enabled) {
+            if (!item->enabled) return {AXError::cannotComplete, {}};
+            return {AXError::success, *item->enabled};
         }
         return {AXError::attributeUnsupported, {}};
     }
@@ -311,6 +366,8 @@ AXError SimDesktop::AccessibilityView::setAttribute(const AXElement& element, co
     }
     case Kind::dockList:
     case Kind::dockItem:
+    case Kind::menuBar:
+    case Kind::menu:
         return AXError::attributeUnsupported;
     }
     return AXError::invalidElement;
@@ -319,6 +376,22 @@ AXError SimDesktop::AccessibilityView::setAttribute(const AXElement& element, co
 AXError SimDesktop::AccessibilityView::performAction(const AXElement& element, const std::string& action) {
     if (auto error = desk_.awaitAnswer(element)) return *error;
     std::lock_guard lock(desk_.mutex_);
+    if (kindOf(element) == Kind::menu && action == AXName::press) {
+        if (read(element, AXName::role).error == AXError::invalidElement) return AXError::invalidElement;
+        SimApp* app = desk_.findApp(element.pid);
+        SimMenuItem* item = menuItemAt(app->menuBar, idOf(element));
+        if (!item->enabled.value_or(true)) return AXError::cannotComplete;
+        ++item->presses;
+        if (item->opensWindow) {
+            SimWindow window;
+            window.pid = element.pid;
+            window.title = "Untitled";
+            window.frame = {100, 100, 800, 600};
+            if (!desk_.world_.displays.empty()) window.space = desk_.world_.displays.front().currentSpace;
+            desk_.openWindow(window);
+        }
+        return AXError::success;
+    }
     if (kindOf(element) != Kind::window) {
         if (read(element, AXName::role).error == AXError::invalidElement) return AXError::invalidElement;
         return AXError::actionUnsupported;

@@ -523,6 +523,14 @@ bool SimDesktop::setAXBehaviour(int32_t pid, SimAXBehaviour behaviour) {
     return true;
 }
 
+bool SimDesktop::setMenuBar(int32_t pid, std::vector<SimMenuItem> menuBar) {
+    std::lock_guard lock(mutex_);
+    SimApp* app = findApp(pid);
+    if (!app) return false;
+    app->menuBar = std::move(menuBar);
+    return true;
+}
+
 bool SimDesktop::setWindowAXFailure(uint32_t id, const std::string& attribute, std::optional<AXError> error) {
     std::lock_guard lock(mutex_);
     SimWindow* w = findWindow(id);
@@ -689,7 +697,8 @@ PlistValue SimDesktop::WindowServerView::windowList(uint32_t options) const {
     // One index per query keeps large desktops linear (the benchmarks list thousands of windows).
     std::unordered_map<uint32_t, const SimWindow*> byID;
     byID.reserve(desk_.world_.windows.size());
-    for (const auto& w : desk_.world_.windows) byID.emplace(w.id, &w);
+    for (const auto& w : desk_.world_.windows)
+        byID.emplace(w.id, &w);
     std::vector<const SimWindow*> ordered;
     ordered.reserve(desk_.world_.zOrder.size());
     for (uint32_t id : desk_.world_.zOrder)
@@ -814,7 +823,19 @@ int32_t SimDesktop::WorkspaceView::ownProcessID() const {
 }
 
 bool SimDesktop::WorkspaceView::activate(int32_t pid, uint32_t) {
-    return desk_.activateApp(pid);
+    double delay = 0;
+    {
+        std::lock_guard lock(desk_.mutex_);
+        const SimApp* app = desk_.findApp(pid);
+        if (!app) return false;
+        delay = app->activationDelay;
+    }
+    if (delay <= 0) return desk_.activateApp(pid);
+    // A slow app: asked now, in front later (unless it quit meanwhile).
+    desk_.loop_.postAfter(delay, [alive = std::weak_ptr<bool>(desk_.alive_), &desk = desk_, pid] {
+        if (alive.lock()) desk.activateApp(pid);
+    });
+    return true;
 }
 bool SimDesktop::WorkspaceView::hide(int32_t pid) {
     return desk_.hideApp(pid);

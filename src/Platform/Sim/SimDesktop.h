@@ -97,6 +97,8 @@ class SimDesktop final : public Desktop {
     void setAccessibilityTrusted(bool trusted);
     void setScreenRecordingGranted(bool granted);
     bool setAXBehaviour(int32_t pid, SimAXBehaviour behaviour);
+    /// Replaces the app's menu bar; false when the app is not running.
+    bool setMenuBar(int32_t pid, std::vector<SimMenuItem> menuBar);
     /// Makes reads of `attribute` on the window fail with `error` (or succeed again with none).
     bool setWindowAXFailure(uint32_t id, const std::string& attribute, std::optional<AXError> error);
     /// Replaces a key of the window's window-list entry; an absent value removes the key.

@@ -49,6 +49,34 @@ struct SimAXBehaviour {
     bool operator==(const SimAXBehaviour&) const = default;
 };
 
+/// One element of an app's menu tree: a menu-bar item ("File"), the menu it opens, or an item.
+struct SimMenuItem {
+    /// None: the title cannot be read.
+    std::optional<std::string> title;
+    /// None: the enabled state cannot be read.
+    std::optional<bool> enabled = true;
+    std::vector<SimMenuItem> children;
+    /// Pressing it opens a new window of the app (as "New Window" does).
+    bool opensWindow = false;
+    /// How often it was pressed.
+    int presses = 0;
+};
+
+/// The menu bar most apps have: "File" holding "New Window" (which opens a window), then "Edit".
+inline std::vector<SimMenuItem> standardMenuBar(bool newWindowEnabled = true) {
+    auto item = [](std::optional<std::string> title, std::vector<SimMenuItem> children = {}) {
+        SimMenuItem m;
+        m.title = std::move(title);
+        m.children = std::move(children);
+        return m;
+    };
+    SimMenuItem newWindow = item("New Window");
+    newWindow.enabled = newWindowEnabled;
+    newWindow.opensWindow = true;
+    return {item("File", {item(std::nullopt, {item("Open…"), newWindow})}),
+            item("Edit", {item(std::nullopt, {item("Copy")})})};
+}
+
 struct SimApp {
     int32_t pid = 0;
     std::optional<std::string> bundleID;
@@ -58,7 +86,11 @@ struct SimApp {
     ActivationPolicy policy = ActivationPolicy::regular;
     bool hidden = false;
     bool refusesToQuit = false;
+    /// Seconds the app takes to come forward after the workspace asked it to.
+    double activationDelay = 0;
     SimAXBehaviour ax;
+    /// The app's menu bar: its items ("File", "Edit", ...), each holding one menu of items.
+    std::vector<SimMenuItem> menuBar;
 };
 
 struct SimWindow {
