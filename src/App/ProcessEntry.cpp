@@ -1,10 +1,40 @@
 #include "App/ProcessEntry.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QTimer>
 
-int ProcessEntry::run(int argc, char** argv) {
+#include "App/AppDelegate.h"
+#include "Platform/Posix/TerminationSignals.h"
+
+namespace ProcessEntry {
+
+bool isTestSession(const QProcessEnvironment& env) {
+    return env.contains("TAVRELIN_TEST_CONFIGURATION_FILE_PATH") ||
+           env.contains("TAVRELIN_TEST_SESSION_IDENTIFIER");
+}
+
+std::unique_ptr<AppDelegate> makeDelegate(const QProcessEnvironment& env) {
+    if (isTestSession(env)) return nullptr;
+    return std::make_unique<AppDelegate>(
+        std::make_unique<CompositionRoot>(CompositionRoot::optionsFromEnvironment(env)));
+}
+
+int run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tavrelin");
+    QApplication::setOrganizationDomain("tavrelin.com");
+    // An accessory: no main window, and closing the last of its windows does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
-    return QApplication::exec();
+
+    // Asked to stop by the system or the terminal: end the loop and tear down in order.
+    Platform::TerminationSignals termination([](int) { QCoreApplication::quit(); });
+
+    std::unique_ptr<AppDelegate> delegate = makeDelegate(QProcessEnvironment::systemEnvironment());
+    if (delegate) QTimer::singleShot(0, [d = delegate.get()] { d->applicationDidFinishLaunching(); });
+    const int code = QApplication::exec();
+    delegate.reset();
+    return code;
 }
+
+} // namespace ProcessEntry

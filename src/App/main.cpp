@@ -1,3 +1,5 @@
 #include "App/ProcessEntry.h"
 
-int main(int argc, char** argv) { return ProcessEntry::run(argc, argv); }
+int main(int argc, char** argv) {
+    return ProcessEntry::run(argc, argv);
+}

@@ -1,7 +1,10 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include "Platform/Accessibility.h"
+#include "Platform/Defaults.h"
+#include "Platform/ProcessExitWatcher.h"
 #include "Platform/Screens.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
@@ -17,6 +20,11 @@ class Desktop {
     virtual WindowServer& windowServer() = 0;
     virtual Workspace& workspace() = 0;
     virtual Accessibility& accessibility() = 0;
+    /// Exits of the desktop's app processes.
+    virtual ProcessExitWatcher& processExitWatcher() = 0;
+    /// Another app's preferences as this desktop keeps them (the system Dock's "orientation"), or
+    /// null when the desktop has no such domain of its own.
+    virtual std::shared_ptr<const Defaults> foreignDefaults(const std::string& domain) = 0;
     /// Starts what the backend plays by itself (the simulated desktop's timeline); main thread.
     virtual void start() {}
     virtual void stop() {}

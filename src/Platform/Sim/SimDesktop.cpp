@@ -5,6 +5,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "Platform/MemoryDefaults.h"
 #include "Platform/Sim/SimFacilities.h"
 
 namespace Platform::Sim {
@@ -20,6 +21,7 @@ SimDesktop::SimDesktop(RunLoop& loop, Clock& clock, SimWorld world)
     windowServer_ = std::make_unique<WindowServerView>(*this);
     workspace_ = std::make_unique<WorkspaceView>(*this);
     accessibility_ = std::make_unique<AccessibilityView>(*this);
+    exits_ = std::make_unique<ProcessExitView>(*this);
 
     // This process is a running app of the desktop too, an accessory one.
     if (world_.ownPID == 0 || !findApp(world_.ownPID)) {
@@ -73,6 +75,26 @@ Workspace& SimDesktop::workspace() {
 }
 Accessibility& SimDesktop::accessibility() {
     return *accessibility_;
+}
+ProcessExitWatcher& SimDesktop::processExitWatcher() {
+    return *exits_;
+}
+
+std::shared_ptr<const Defaults> SimDesktop::foreignDefaults(const std::string& domain) {
+    std::lock_guard lock(mutex_);
+    if (domain != dockBundleID || !world_.dock.present) return nullptr;
+    return std::make_shared<MemoryDefaults>(
+        domain, PlistValue::Dictionary{{"orientation", world_.dock.orientation}}, true);
+}
+
+std::shared_ptr<ProcessExitHandle> SimDesktop::ProcessExitView::watch(int32_t pid,
+                                                                      std::function<void()> onExit) {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.findApp(pid)) return nullptr;
+    auto handle = std::make_shared<ExitHandle>(std::move(onExit));
+    std::erase_if(desk_.exitWatches_, [](const auto& w) { return w.second.expired(); });
+    desk_.exitWatches_.emplace_back(pid, handle);
+    return handle;
 }
 
 void SimDesktop::start() {
@@ -287,6 +309,16 @@ void SimDesktop::removeApp(int32_t pid) {
         pickNewFrontmost();
     }
     notify(Workspace::didTerminateApplication, gone);
+    // Exit watchers hear of it on the main loop; a handle released or cancelled by then stays silent.
+    std::weak_ptr<bool> alive = alive_;
+    for (const auto& [watched, weak] : exitWatches_) {
+        if (watched != pid) continue;
+        loop_.post([alive, weak = weak] {
+            if (!alive.lock()) return;
+            if (auto handle = weak.lock()) handle->fire();
+        });
+    }
+    std::erase_if(exitWatches_, [pid](const auto& w) { return w.first == pid || w.second.expired(); });
 }
 
 bool SimDesktop::quitApp(int32_t pid) {
@@ -753,10 +785,11 @@ PlistValue SimDesktop::WindowServerView::managedDisplaySpaces() const {
             spaces.push_back(desk_.spaceDictionary(s));
             if (s.id == d.currentSpace) current = desk_.spaceDictionary(s);
         }
-        PlistValue::Dictionary entry{{SpacesKey::displayIdentifier, d.spacesIdentifier},
-                                     {SpacesKey::spaces, std::move(spaces)}};
-        if (!current.isAbsent()) entry[SpacesKey::currentSpace] = current;
-        list.push_back(std::move(entry));
+        PlistValue::Dictionary entry;
+        entry.emplace(SpacesKey::displayIdentifier, d.spacesIdentifier);
+        entry.emplace(SpacesKey::spaces, std::move(spaces));
+        if (!current.isAbsent()) entry.emplace(SpacesKey::currentSpace, std::move(current));
+        list.emplace_back(std::move(entry));
     }
     return list;
 }

@@ -50,6 +50,9 @@ class SimDesktop final : public Desktop {
     WindowServer& windowServer() override;
     Workspace& workspace() override;
     Accessibility& accessibility() override;
+    ProcessExitWatcher& processExitWatcher() override;
+    /// The Dock's domain ("com.apple.dock") with its "orientation", while the world has a Dock.
+    std::shared_ptr<const Defaults> foreignDefaults(const std::string& domain) override;
     /// Starts playing the timeline.
     void start() override;
     /// Cancels the events of the timeline that have not happened yet.
@@ -120,6 +123,8 @@ class SimDesktop final : public Desktop {
     class WindowServerView;
     class WorkspaceView;
     class AccessibilityView;
+    class ProcessExitView;
+    class ExitHandle;
     friend class SimObserver;
 
     // All private helpers expect `mutex_` to be held.
@@ -169,6 +174,8 @@ class SimDesktop final : public Desktop {
     std::unique_ptr<WindowServerView> windowServer_;
     std::unique_ptr<WorkspaceView> workspace_;
     std::unique_ptr<AccessibilityView> accessibility_;
+    std::unique_ptr<ProcessExitView> exits_;
+    std::vector<std::pair<int32_t, std::weak_ptr<ExitHandle>>> exitWatches_;
     std::unordered_map<AXElement, double> timeouts_;
     std::vector<std::weak_ptr<SimObserver>> observers_;
     std::vector<std::pair<std::string, std::string>> opened_;

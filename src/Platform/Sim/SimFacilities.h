@@ -1,5 +1,7 @@
 #pragma once
 // The facility faces of SimDesktop: thin views that answer from the desktop's one world.
+#include <atomic>
+
 #include "Platform/Sim/SimDesktop.h"
 
 namespace Platform::Sim {
@@ -70,6 +72,30 @@ class SimDesktop::AccessibilityView final : public Accessibility {
 
     /// The value of one attribute, the world locked and the app having answered.
     AXResult read(const AXElement& element, const std::string& attribute);
+
+  private:
+    SimDesktop& desk_;
+};
+
+class SimDesktop::ExitHandle final : public ProcessExitHandle {
+  public:
+    explicit ExitHandle(std::function<void()> onExit) : onExit_(std::move(onExit)) {}
+    void cancel() override { cancelled_ = true; }
+    /// Runs the exit hook once, unless cancelled.
+    void fire() {
+        if (cancelled_.exchange(true)) return;
+        if (onExit_) onExit_();
+    }
+
+  private:
+    std::function<void()> onExit_;
+    std::atomic<bool> cancelled_{false};
+};
+
+class SimDesktop::ProcessExitView final : public ProcessExitWatcher {
+  public:
+    explicit ProcessExitView(SimDesktop& desk) : desk_(desk) {}
+    std::shared_ptr<ProcessExitHandle> watch(int32_t pid, std::function<void()> onExit) override;
 
   private:
     SimDesktop& desk_;

@@ -562,3 +562,35 @@ TEST(SimDesktop, WindowIDLookupAndAttributeFailures) {
     EXPECT_FALSE(f.ax().hasWindowIDLookup());
     EXPECT_NE(f.ax().windowID(w).error, AXError::success);
 }
+
+TEST(SimDesktop, ExitWatchersHearOfQuitsOnce) {
+    Fixture f;
+    int exits = 0;
+    auto handle = f.desk->processExitWatcher().watch(203, [&] { ++exits; });
+    auto cancelled = f.desk->processExitWatcher().watch(203, [&] { exits += 100; });
+    ASSERT_TRUE(handle && cancelled);
+    cancelled->cancel();
+    EXPECT_FALSE(f.desk->processExitWatcher().watch(4242, [] {})); // no such process: already gone
+    f.desk->quitApp(203);
+    EXPECT_EQ(exits, 0); // on the next turn of the main loop
+    f.loop.runPending();
+    EXPECT_EQ(exits, 1);
+    f.desk->quitApp(203);
+    f.loop.runPending();
+    EXPECT_EQ(exits, 1);
+
+    auto released = f.desk->processExitWatcher().watch(204, [&] { ++exits; });
+    f.desk->quitApp(204);
+    released.reset(); // dropped before the turn came
+    f.loop.runPending();
+    EXPECT_EQ(exits, 1);
+}
+
+TEST(SimDesktop, DockPreferencesFollowTheWorld) {
+    Fixture f;
+    auto dock = f.desk->foreignDefaults("com.apple.dock");
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(*dock->object("orientation").asString(), "bottom");
+    EXPECT_TRUE(dock->isReadOnly());
+    EXPECT_FALSE(f.desk->foreignDefaults("com.example.other"));
+}

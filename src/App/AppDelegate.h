@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+
+#include "App/CompositionRoot.h"
+
+/// The one object that builds and owns the app's object graph for the life of the process. For now
+/// it holds the platform (the composition root) and starts the desktop's own play when launched.
+class AppDelegate {
+  public:
+    explicit AppDelegate(std::unique_ptr<CompositionRoot> root);
+    ~AppDelegate();
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    /// Called once the event loop runs.
+    void applicationDidFinishLaunching();
+    /// "Quit Tavrelin": ends the event loop; the process then ends.
+    void terminate();
+
+    CompositionRoot& root() { return *root_; }
+    bool hasFinishedLaunching() const { return launched_; }
+
+  private:
+    std::unique_ptr<CompositionRoot> root_;
+    bool launched_ = false;
+};

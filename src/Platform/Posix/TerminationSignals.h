@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+namespace Platform {
+
+/// Turns SIGINT and SIGTERM into a call on the main thread, so the app can end its event loop and
+/// tear down in order instead of dying inside whatever it was doing. One instance at a time; the
+/// previous handlers come back when it is destroyed.
+class TerminationSignals {
+  public:
+    explicit TerminationSignals(std::function<void(int signal)> onSignal);
+    ~TerminationSignals();
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace Platform
