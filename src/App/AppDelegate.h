@@ -1,7 +1,13 @@
 #pragma once
 #include <memory>
 
+#include <QPointer>
+
 #include "App/CompositionRoot.h"
+
+namespace Platform::Sim {
+class SimWorldView;
+}
 
 /// The one object that builds and owns the app's object graph for the life of the process. For now
 /// it holds the platform (the composition root) and starts the desktop's own play when launched.
@@ -12,8 +18,9 @@ class AppDelegate {
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
-    /// Called once the event loop runs.
-    void applicationDidFinishLaunching();
+    /// Called once the event loop runs. With `showSimulatedWorld`, a window that draws the
+    /// simulated desktop opens too (when that is the desktop in use).
+    void applicationDidFinishLaunching(bool showSimulatedWorld = false);
     /// "Quit Tavrelin": ends the event loop; the process then ends.
     void terminate();
 
@@ -22,5 +29,6 @@ class AppDelegate {
 
   private:
     std::unique_ptr<CompositionRoot> root_;
+    QPointer<Platform::Sim::SimWorldView> worldView_;
     bool launched_ = false;
 };

@@ -30,8 +30,12 @@ int run(int argc, char** argv) {
     // Asked to stop by the system or the terminal: end the loop and tear down in order.
     Platform::TerminationSignals termination([](int) { QCoreApplication::quit(); });
 
-    std::unique_ptr<AppDelegate> delegate = makeDelegate(QProcessEnvironment::systemEnvironment());
-    if (delegate) QTimer::singleShot(0, [d = delegate.get()] { d->applicationDidFinishLaunching(); });
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::unique_ptr<AppDelegate> delegate = makeDelegate(env);
+    const bool showWorld = env.value("TAVRELIN_SIM_VIEW") == "1";
+    if (delegate)
+        QTimer::singleShot(0,
+                           [d = delegate.get(), showWorld] { d->applicationDidFinishLaunching(showWorld); });
     const int code = QApplication::exec();
     delegate.reset();
     return code;
