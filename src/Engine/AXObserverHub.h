@@ -45,7 +45,6 @@ class AXObserverHub final : public AppChangeSource {
     /// The successfully attached watchers, for the minimized-window scan (queue only).
     const std::shared_ptr<AppWatcherRegistry>& registry() const { return registry_; }
     const ObserverBook& book() const { return book_; }
-    std::optional<bool> scope() const { return allApps_; }
     std::size_t watcherCount() const { return watchers_.size(); }
 
   private:

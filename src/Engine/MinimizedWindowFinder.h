@@ -76,6 +76,7 @@ class MinimizedWindowFinder {
         std::function<bool()> isTrusted;        // default: the operating mode in force is normal
         std::function<bool(int32_t)> isRunning; // default: a running, not terminated app of the workspace
         Executor executor;                      // default: `backgroundExecutor`
+        /// Usually an `AXObserverHub` on `scanQueue(loop)`, with its `registry()` below.
         std::shared_ptr<AppChangeSource> observers;
         Scanner scanner; // default: `liveScan` over the given Accessibility (none: scans find nothing)
         /// The observer hub's watchers, which the default scanner hands every window list it reads.
@@ -108,8 +109,6 @@ class MinimizedWindowFinder {
                                          bool allApps, bool onlyReal,
                                          const std::optional<std::set<int32_t>>& pids);
 
-    // Read access for the owner's diagnostics and tests.
-    const WindowMemory& memory() const { return memory_; }
     bool isScanInFlight() const { return inFlight_; }
 
   private:

@@ -131,7 +131,9 @@ TEST(BadgeMonitor, CoalescesABurstOfDockEventsIntoOneRead) {
     b.loop.advance(0.2);
     EXPECT_EQ(b.reads, 3);
 
+    EXPECT_TRUE(b.monitor->isRunning());
     b.monitor->stop();
+    EXPECT_FALSE(b.monitor->isRunning());
     b.desk->setDockStatusLabel("Mail", "1");
     b.loop.advance(5.0);
     EXPECT_EQ(b.reads, 3) << "a stopped monitor neither ticks nor answers Dock events";

@@ -382,3 +382,21 @@ TEST(ChangeMonitor, HandlerMayReleaseTheMonitor) {
     f.loop.advance(5.0);
     EXPECT_EQ(calls, 1);
 }
+
+TEST(ChangeMonitor, HandlerThatStopsTheMonitorEndsTheTimerChain) {
+    Fixture f;
+    std::unique_ptr<ChangeMonitor> m;
+    int calls = 0;
+    m = std::make_unique<ChangeMonitor>(
+        f.loop, f.clock, f.appCenter, f.workspaceCenter, [] { return WindowSnapshot{}; },
+        [&](const WindowSnapshot&, bool) {
+            ++calls;
+            m->stop();
+        });
+    m->start();
+    f.loop.advance(1.0);
+    EXPECT_FALSE(m->isStarted());
+    EXPECT_EQ(f.loop.pendingTimerCount(), 0u);
+    f.loop.advance(10.0);
+    EXPECT_EQ(calls, 1);
+}

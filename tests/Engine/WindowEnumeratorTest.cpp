@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "SensingWorld.h"
 
 using namespace SensingWorld;
@@ -225,4 +227,19 @@ TEST(WindowEnumerator, SignatureSeesWholePointMovesOnly) {
     EXPECT_NE(withTiny, base);
     f.desk->setWindowEntryOverride(tiny, Key::layer, 25);
     EXPECT_EQ(f.enumerator.quickSignature(), base);
+}
+
+TEST(WindowEnumerator, BoundsBeyondAnyWholeNumberAreSafe) {
+    Fixture f;
+    const uint32_t id = f.desk->openWindow(window(0, notes, {100, 100, 400, 300}, mainDesk1));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const auto& bounds :
+         {PlistValue::Dictionary{{"X", nan}, {"Y", 0.0}, {"Width", 400.0}, {"Height", 300.0}},
+          PlistValue::Dictionary{{"X", 0.0}, {"Y", -inf}, {"Width", inf}, {"Height", 1e300}}}) {
+        f.desk->setWindowEntryOverride(id, Key::bounds, bounds);
+        const int64_t signature = f.enumerator.quickSignature();
+        EXPECT_EQ(f.enumerator.quickSignature(), signature);
+        EXPECT_TRUE(f.ids().empty());
+    }
 }

@@ -57,11 +57,11 @@ SimWindow newWindow(int32_t pid, Rect frame, int64_t space) {
     return w;
 }
 
-const PlistValue::Dictionary& entryOf(const PlistValue& list, int64_t id) {
+// A copy: the list is often a temporary.
+PlistValue::Dictionary entryOf(const PlistValue& list, int64_t id) {
     for (const auto& e : *list.asArray())
         if (e.asDictionary()->at(WindowKey::number).asInteger() == id) return *e.asDictionary();
-    static const PlistValue::Dictionary none;
-    return none;
+    return {};
 }
 
 // Records every notification of the names given, in order.

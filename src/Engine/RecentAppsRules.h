@@ -1,0 +1,30 @@
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Model/RecentAppEntry.h"
+
+/// Recording launches into the recent-apps list, choosing what the stack icon is drawn from, and
+/// finding cache entries that no longer belong to a recent app.
+namespace RecentAppsRules {
+
+/// The list with every entry of the launch's bundle ID removed, the launch first, then at most `cap`.
+std::vector<RecentAppEntry> recorded(const std::vector<RecentAppEntry>& list, const RecentAppEntry& launch,
+                                     int cap);
+/// The whole list when it has fewer than four entries, else its first three.
+std::vector<RecentAppEntry> stackInputs(const std::vector<RecentAppEntry>& list);
+
+struct Stale {
+    std::vector<std::string> keys;
+    std::vector<std::string> paths;
+    bool operator==(const Stale&) const = default;
+};
+/// The keys of `cached` that `current` lacks (sorted), and the paths they map to that neither `current`
+/// nor `keepingPaths` still uses (sorted, once each).
+Stale staleEntries(const std::map<std::string, std::string>& cached,
+                   const std::map<std::string, std::string>& current,
+                   const std::set<std::string>& keepingPaths);
+
+} // namespace RecentAppsRules
