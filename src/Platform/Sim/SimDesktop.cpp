@@ -131,9 +131,15 @@ const SimApp* SimDesktop::findApp(int32_t pid) const {
 }
 
 SimWindow* SimDesktop::findWindow(uint32_t id) {
-    auto it = std::find_if(world_.windows.begin(), world_.windows.end(),
-                           [id](const SimWindow& w) { return w.id == id; });
-    return it == world_.windows.end() ? nullptr : &*it;
+    // Looks run once per window on large desktops. The index checks each hit against the list
+    // itself, so it needs no word of changes to the list and is rebuilt only on a miss.
+    auto valid = [&](std::size_t i) { return i < world_.windows.size() && world_.windows[i].id == id; };
+    if (auto hit = windowIndex_.find(id); hit != windowIndex_.end() && valid(hit->second))
+        return &world_.windows[hit->second];
+    windowIndex_.clear();
+    for (std::size_t i = 0; i < world_.windows.size(); ++i) windowIndex_.emplace(world_.windows[i].id, i);
+    auto hit = windowIndex_.find(id);
+    return hit == windowIndex_.end() ? nullptr : &world_.windows[hit->second];
 }
 const SimWindow* SimDesktop::findWindow(uint32_t id) const {
     return const_cast<SimDesktop*>(this)->findWindow(id);
