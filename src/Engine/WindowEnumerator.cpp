@@ -138,28 +138,27 @@ int64_t WindowEnumerator::quickSignature() const {
     } else {
         h.add(int64_t{0});
     }
-    const PlistValue list = windowServer_.windowList(listOptions);
-    const auto* entries = list.asArray();
+    // The light query: the tick must stay far cheaper than a full look.
+    const auto entries = windowServer_.windowSignatures(listOptions);
     if (!entries) return h.value();
-    for (const auto& value : *entries) {
-        const auto* e = value.asDictionary();
-        if (!e) {
+    for (const auto& e : *entries) {
+        if (!e.isEntry) {
             // An entry that is no dictionary reads as all fields missing: layer 0, number and pid 0.
             h.add(int64_t{0});
             h.add(int64_t{0});
             h.add(int64_t{0});
             continue;
         }
-        const int64_t layer = PlistNumbers::exact<int64_t>(field(*e, Platform::WindowKey::layer)).value_or(0);
+        const int64_t layer = PlistNumbers::exact<int64_t>(e.layer).value_or(0);
         if (layer != 0 && layer != -1) continue;
-        h.add(PlistNumbers::exact<int64_t>(field(*e, Platform::WindowKey::number)).value_or(0));
-        h.add(PlistNumbers::exact<int64_t>(field(*e, Platform::WindowKey::ownerPID)).value_or(0));
+        h.add(PlistNumbers::exact<int64_t>(e.number).value_or(0));
+        h.add(PlistNumbers::exact<int64_t>(e.ownerPID).value_or(0));
         h.add(layer);
-        if (auto r = Platform::WindowServer::rectFromBounds(field(*e, Platform::WindowKey::bounds))) {
-            h.add(PlistNumbers::truncated(r->x));
-            h.add(PlistNumbers::truncated(r->y));
-            h.add(PlistNumbers::truncated(r->width));
-            h.add(PlistNumbers::truncated(r->height));
+        if (e.bounds) {
+            h.add(PlistNumbers::truncated(e.bounds->x));
+            h.add(PlistNumbers::truncated(e.bounds->y));
+            h.add(PlistNumbers::truncated(e.bounds->width));
+            h.add(PlistNumbers::truncated(e.bounds->height));
         }
     }
     return h.value();

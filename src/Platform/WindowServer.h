@@ -54,6 +54,15 @@ inline constexpr int64_t desktop = 0;
 inline constexpr int64_t fullScreen = 4;
 } // namespace SpaceType
 
+/// The fields of one window-list entry that a quick change check compares. Number, owner and
+/// layer are passed as the entry holds them (absent or of another kind alike); the bounds only
+/// when they read as a rectangle. `isEntry` is false for a list element that is no dictionary.
+struct WindowSignatureEntry {
+    bool isEntry = true;
+    PlistValue number, ownerPID, layer;
+    std::optional<Rect> bounds;
+};
+
 /// The space mask that asks for every Space a window lies in.
 inline constexpr int allSpacesMask = 7;
 
@@ -67,6 +76,35 @@ class WindowServer {
     /// Window-list entries (dictionaries keyed by `WindowKey`), front to back. An absent value
     /// means the window server gave no answer.
     virtual PlistValue windowList(uint32_t options) const = 0;
+
+    /// The signature fields of `windowList(options)`, entry for entry; absent when the window
+    /// server gave no answer. Backends that can answer without building whole entries override it.
+    virtual std::optional<std::vector<WindowSignatureEntry>> windowSignatures(uint32_t options) const {
+        const PlistValue list = windowList(options);
+        const auto* entries = list.asArray();
+        if (!entries) return std::nullopt;
+        std::vector<WindowSignatureEntry> out;
+        out.reserve(entries->size());
+        for (const auto& value : *entries) out.push_back(signatureOf(value));
+        return out;
+    }
+    static WindowSignatureEntry signatureOf(const PlistValue& entry) {
+        WindowSignatureEntry s;
+        const auto* d = entry.asDictionary();
+        if (!d) {
+            s.isEntry = false;
+            return s;
+        }
+        auto field = [d](const char* key) {
+            auto it = d->find(key);
+            return it == d->end() ? PlistValue() : it->second;
+        };
+        s.number = field(WindowKey::number);
+        s.ownerPID = field(WindowKey::ownerPID);
+        s.layer = field(WindowKey::layer);
+        s.bounds = rectFromBounds(field(WindowKey::bounds));
+        return s;
+    }
 
     /// The ids of the active displays, in the window server's order.
     virtual std::vector<uint32_t> activeDisplays() const = 0;

@@ -729,29 +729,61 @@ NotificationCenter& SimDesktop::ScreensView::notificationCenter() {
     return desk_.center_;
 }
 
-PlistValue SimDesktop::WindowServerView::windowList(uint32_t options) const {
-    std::lock_guard lock(desk_.mutex_);
-    if (!desk_.world_.windowListAvailable) return {};
+std::vector<std::pair<const SimWindow*, bool>> SimDesktop::listedWindows(uint32_t options) const {
     // Higher layers stand in front; within a layer the stacking order holds.
     // One index per query keeps large desktops linear (the benchmarks list thousands of windows).
     std::unordered_map<uint32_t, const SimWindow*> byID;
-    byID.reserve(desk_.world_.windows.size());
-    for (const auto& w : desk_.world_.windows)
+    byID.reserve(world_.windows.size());
+    for (const auto& w : world_.windows)
         byID.emplace(w.id, &w);
     std::vector<const SimWindow*> ordered;
-    ordered.reserve(desk_.world_.zOrder.size());
-    for (uint32_t id : desk_.world_.zOrder)
+    ordered.reserve(world_.zOrder.size());
+    for (uint32_t id : world_.zOrder)
         if (auto it = byID.find(id); it != byID.end()) ordered.push_back(it->second);
     std::stable_sort(ordered.begin(), ordered.end(), [](auto a, auto b) { return a->layer > b->layer; });
-    PlistValue::Array list;
-    list.reserve(ordered.size());
+    std::vector<std::pair<const SimWindow*, bool>> out;
+    out.reserve(ordered.size());
     for (const SimWindow* w : ordered) {
-        const bool onScreen = desk_.isOnScreen(*w);
+        const bool onScreen = isOnScreen(*w);
         if ((options & WindowListOption::onScreenOnly) && !onScreen) continue;
         if ((options & WindowListOption::excludeDesktopElements) && w->layer < -1) continue;
-        list.push_back(desk_.windowEntry(*w, onScreen));
+        out.emplace_back(w, onScreen);
     }
+    return out;
+}
+
+PlistValue SimDesktop::WindowServerView::windowList(uint32_t options) const {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.world_.windowListAvailable) return {};
+    PlistValue::Array list;
+    const auto listed = desk_.listedWindows(options);
+    list.reserve(listed.size());
+    for (const auto& [w, onScreen] : listed)
+        list.push_back(desk_.windowEntry(*w, onScreen));
     return list;
+}
+
+std::optional<std::vector<WindowSignatureEntry>>
+SimDesktop::WindowServerView::windowSignatures(uint32_t options) const {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.world_.windowListAvailable) return std::nullopt;
+    std::vector<WindowSignatureEntry> out;
+    const auto listed = desk_.listedWindows(options);
+    out.reserve(listed.size());
+    for (const auto& [w, onScreen] : listed) {
+        // A window whose entry is doctored answers through the full entry, so both queries agree.
+        if (!w->entryOverrides.empty()) {
+            out.push_back(WindowServer::signatureOf(desk_.windowEntry(*w, onScreen)));
+            continue;
+        }
+        WindowSignatureEntry e;
+        e.number = static_cast<int64_t>(w->id);
+        e.ownerPID = static_cast<int64_t>(w->pid);
+        e.layer = w->layer;
+        e.bounds = w->frame;
+        out.push_back(std::move(e));
+    }
+    return out;
 }
 
 std::vector<uint32_t> SimDesktop::WindowServerView::activeDisplays() const {

@@ -157,6 +157,8 @@ class SimDesktop final : public Desktop {
     void doRestore(SimWindow& w);
     std::vector<ScreenInfo> screenInfos() const;
     PlistValue windowEntry(const SimWindow& w, bool onScreen) const;
+    /// The windows a window-list query names, front to back, each with whether it is on screen.
+    std::vector<std::pair<const SimWindow*, bool>> listedWindows(uint32_t options) const;
     PlistValue spaceDictionary(const SimSpace& s) const;
     Rect dockListFrame() const;
 

@@ -475,6 +475,40 @@ TEST(SimDesktop, WindowEntriesCanCarryMissingAndWrongKindFields) {
     EXPECT_TRUE(f.ws().managedDisplaySpaces().isAbsent());
 }
 
+TEST(SimDesktop, WindowSignaturesAgreeWithTheFullList) {
+    Fixture f;
+    // Doctored entries (wrong kinds, missing and malformed bounds) must read the same both ways.
+    f.desk->setWindowEntryOverride(11, WindowKey::layer, "front");
+    f.desk->setWindowEntryOverride(11, WindowKey::bounds, PlistValue());
+    f.desk->setWindowEntryOverride(12, WindowKey::number, 3.5);
+    f.desk->setWindowEntryOverride(12, WindowKey::bounds, PlistValue::Dictionary{{BoundsKey::x, 1.0}});
+    for (uint32_t options : {WindowListOption::allWindows, WindowListOption::onScreenOnly,
+                             WindowListOption::onScreenOnly | WindowListOption::excludeDesktopElements}) {
+        const auto fast = f.ws().windowSignatures(options);
+        const auto full = f.ws().WindowServer::windowSignatures(options);  // derived from windowList
+        ASSERT_TRUE(fast && full);
+        ASSERT_EQ(fast->size(), full->size()) << options;
+        for (std::size_t i = 0; i < fast->size(); ++i) {
+            const auto &a = (*fast)[i], &b = (*full)[i];
+            EXPECT_EQ(a.isEntry, b.isEntry);
+            EXPECT_EQ(a.number, b.number) << i;
+            EXPECT_EQ(a.ownerPID, b.ownerPID) << i;
+            EXPECT_EQ(a.layer, b.layer) << i;
+            EXPECT_EQ(a.bounds, b.bounds) << i;
+        }
+    }
+    const auto all = f.ws().windowSignatures(WindowListOption::allWindows);
+    auto find = [&](int64_t id) {
+        return std::find_if(all->begin(), all->end(), [id](const auto& e) { return e.number == PlistValue(id); });
+    };
+    ASSERT_NE(find(11), all->end());
+    EXPECT_TRUE(find(11)->layer.asString());
+    EXPECT_FALSE(find(11)->bounds);
+    EXPECT_EQ(std::count_if(all->begin(), all->end(), [](const auto& e) { return e.number == PlistValue(3.5); }), 1);
+    f.desk->setWindowListAvailable(false);
+    EXPECT_FALSE(f.ws().windowSignatures(WindowListOption::onScreenOnly));
+}
+
 TEST(SimDesktop, TimelinePlaysOnTheRunLoopClock) {
     Fixture f;
     Recorder rec(f.workspace().notificationCenter(),
