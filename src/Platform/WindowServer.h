@@ -85,7 +85,8 @@ class WindowServer {
         if (!entries) return std::nullopt;
         std::vector<WindowSignatureEntry> out;
         out.reserve(entries->size());
-        for (const auto& value : *entries) out.push_back(signatureOf(value));
+        for (const auto& value : *entries)
+            out.push_back(signatureOf(value));
         return out;
     }
     static WindowSignatureEntry signatureOf(const PlistValue& entry) {

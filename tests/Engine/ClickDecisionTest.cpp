@@ -1,3 +1,4 @@
+#include "SimOneDisplay.h"
 #include "Engine/ClickDecision.h"
 
 #include "Engine/ClickRecordStore.h"
@@ -250,14 +251,7 @@ struct ClickBench {
     uint32_t editorWindow = 0, mailWindow = 0;
 
     ClickBench() {
-        SimWorld world;
-        SimDisplay display;
-        display.id = 1;
-        display.uuid = "11111111-2222-3333-4444-555555555555";
-        display.bounds = Rect{0, 0, 1440, 900};
-        display.spaces = {SimSpace{1, "", 0}};
-        display.currentSpace = 1;
-        world.displays = {display};
+        SimWorld world = oneDisplayWorld();
         for (auto [pid, id] :
              {std::pair{100, "com.tavrelin.app"}, std::pair{app, "com.example.editor"},
               std::pair{previous, "com.example.mail"}, std::pair{other, "com.example.music"}}) {

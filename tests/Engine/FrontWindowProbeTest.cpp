@@ -1,3 +1,4 @@
+#include "SimOneDisplay.h"
 #include "Engine/FrontWindowProbe.h"
 
 #include "Platform/ManualRunLoop.h"
@@ -98,14 +99,7 @@ TEST(FrontWindowProbe, SeesTheOnScreenWindowsOfTheSimulatedDesktopFrontToBack) {
     using namespace Platform::Sim;
     VirtualClock clock;
     ManualRunLoop loop(clock);
-    SimWorld world;
-    SimDisplay display;
-    display.id = 1;
-    display.uuid = "11111111-2222-3333-4444-555555555555";
-    display.bounds = Rect{0, 0, 1440, 900};
-    display.spaces = {SimSpace{1, "", 0}};
-    display.currentSpace = 1;
-    world.displays = {display};
+    SimWorld world = oneDisplayWorld();
     SimApp mail;
     mail.pid = 42;
     mail.bundleID = "com.example.mail";
