@@ -2,11 +2,11 @@
 // relevant-change comparison, against the desktop's size.
 #include <benchmark/benchmark.h>
 
-#include "Engine/MinimizedWindowFinder.h"
-#include "Engine/OperatingModePolicy.h"
-#include "Engine/RealWindowFilter.h"
-#include "Engine/SnapshotChange.h"
-#include "Engine/SnapshotPipeline.h"
+#include "Engine/Sensing/MinimizedWindowFinder.h"
+#include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Sensing/RealWindowFilter.h"
+#include "Engine/Sensing/SnapshotChange.h"
+#include "Engine/Sensing/SnapshotPipeline.h"
 #include "SensingBenchWorld.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The change monitor's idle tick: the quick window signature, against the desktop's size.
 #include <benchmark/benchmark.h>
 
-#include "Engine/WindowEnumerator.h"
+#include "Engine/Sensing/WindowEnumerator.h"
 #include "SensingBenchWorld.h"
 
 static void IdleTick(benchmark::State& state) {

@@ -3,12 +3,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "Platform/Sim/SimWorldView.h"
-
-AppDelegate::AppDelegate(std::unique_ptr<CompositionRoot> root) : root_(std::move(root)) {}
+AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(root)) {}
 
 AppDelegate::~AppDelegate() {
-    delete worldView_.data();
     if (root_) root_->desktop().stop();
 }
 
@@ -16,11 +13,7 @@ void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
     if (launched_) return;
     launched_ = true;
     root_->desktop().start();
-    if (showSimulatedWorld && root_->simDesktop()) {
-        worldView_ = new Platform::Sim::SimWorldView(*root_->simDesktop());
-        worldView_->onQuit = [this] { terminate(); };
-        worldView_->show();
-    }
+    if (showSimulatedWorld) root_->showWorldView([this] { terminate(); });
 }
 
 void AppDelegate::terminate() {

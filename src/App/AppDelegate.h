@@ -1,19 +1,13 @@
 #pragma once
 #include <memory>
 
-#include <QPointer>
-
-#include "App/CompositionRoot.h"
-
-namespace Platform::Sim {
-class SimWorldView;
-}
+#include "App/AppPlatform.h"
 
 /// The one object that builds and owns the app's object graph for the life of the process. For now
 /// it holds the platform (the composition root) and starts the desktop's own play when launched.
 class AppDelegate {
   public:
-    explicit AppDelegate(std::unique_ptr<CompositionRoot> root);
+    explicit AppDelegate(std::unique_ptr<AppPlatform> root);
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
@@ -24,11 +18,10 @@ class AppDelegate {
     /// "Quit Tavrelin": ends the event loop; the process then ends.
     void terminate();
 
-    CompositionRoot& root() { return *root_; }
+    AppPlatform& root() { return *root_; }
     bool hasFinishedLaunching() const { return launched_; }
 
   private:
-    std::unique_ptr<CompositionRoot> root_;
-    QPointer<Platform::Sim::SimWorldView> worldView_;
+    std::unique_ptr<AppPlatform> root_;
     bool launched_ = false;
 };

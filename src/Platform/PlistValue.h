@@ -55,6 +55,11 @@ public:
     std::optional<Date> asDate() const { return get<Date>(); }
     const Array* asArray() const { return std::get_if<Array>(&v_); }
     const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&v_); }
+    /// The dictionary, or an empty one when the value is of another kind.
+    Dictionary dictionaryOrEmpty() const {
+        if (const Dictionary* d = asDictionary()) return *d;
+        return {};
+    }
 
     bool operator==(const PlistValue&) const = default;
 

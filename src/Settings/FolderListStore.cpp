@@ -10,11 +10,6 @@ using Platform::PlistValue;
 
 namespace {
 
-PlistValue::Dictionary dictionaryOrEmpty(const PlistValue& value) {
-    if (const auto* dictionary = value.asDictionary()) return *dictionary;
-    return {};
-}
-
 } // namespace
 
 FolderListStore::FolderListStore(std::shared_ptr<Platform::Defaults> defaults,
@@ -22,14 +17,14 @@ FolderListStore::FolderListStore(std::shared_ptr<Platform::Defaults> defaults,
     : defaults_(std::move(defaults)), showDownloads_(std::move(showDownloads)), fileSystem_(fileSystem) {}
 
 std::vector<BarFolder> FolderListStore::sharedList() const {
-    const auto stored = dictionaryOrEmpty(defaults_->object(key));
+    const auto stored = defaults_->object(key).dictionaryOrEmpty();
     if (auto it = stored.find("shared"); it != stored.end()) return FolderRules::decode(it->second);
     if (showDownloads_ && showDownloads_()) return {BarFolder{FolderRules::downloadsPath(), std::nullopt}};
     return {};
 }
 
 std::optional<std::vector<BarFolder>> FolderListStore::ownList(const std::string& displayUUID) const {
-    const auto stored = dictionaryOrEmpty(defaults_->object(key));
+    const auto stored = defaults_->object(key).dictionaryOrEmpty();
     auto displays = stored.find("displays");
     if (displays == stored.end() || !displays->second.asDictionary()) return std::nullopt;
     const auto& byDisplay = *displays->second.asDictionary();
@@ -46,13 +41,13 @@ std::vector<BarFolder> FolderListStore::list(const FolderScope& scope) const {
 
 bool FolderListStore::isStored(const FolderScope& scope) const {
     if (scope.displayUUID) return ownList(*scope.displayUUID).has_value();
-    return dictionaryOrEmpty(defaults_->object(key)).count("shared") > 0;
+    return defaults_->object(key).dictionaryOrEmpty().count("shared") > 0;
 }
 
 void FolderListStore::set(const std::vector<BarFolder>& list, const FolderScope& scope) {
-    auto stored = dictionaryOrEmpty(defaults_->object(key));
+    auto stored = defaults_->object(key).dictionaryOrEmpty();
     if (scope.displayUUID) {
-        auto displays = dictionaryOrEmpty(stored["displays"]);
+        auto displays = stored["displays"].dictionaryOrEmpty();
         displays[*scope.displayUUID] = FolderRules::encode(list);
         stored["displays"] = std::move(displays);
     } else {

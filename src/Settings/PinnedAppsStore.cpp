@@ -20,11 +20,6 @@ std::set<std::string> textSet(const PlistValue& stored) {
     return result;
 }
 
-PlistValue::Dictionary dictionaryOrEmpty(const PlistValue& stored) {
-    if (const auto* dictionary = stored.asDictionary()) return *dictionary;
-    return {};
-}
-
 } // namespace
 
 PinnedAppsStore::PinnedAppsStore(std::shared_ptr<Platform::Defaults> defaults,
@@ -118,7 +113,7 @@ std::string PinnedAppsStore::groupName(const std::string& groupID) const {
 
 void PinnedAppsStore::renameGroup(const std::string& groupID, const std::optional<std::string>& name) {
     // Every other entry is written back as it was read, a damaged one included.
-    PlistValue::Dictionary names = dictionaryOrEmpty(defaults_->object(groupNamesKey));
+    PlistValue::Dictionary names = defaults_->object(groupNamesKey).dictionaryOrEmpty();
     names[groupID] = PinnedGroups::cleanName(name).value_or(fallbackGroupName);
     defaults_->set(groupNamesKey, std::move(names));
     post();
@@ -134,7 +129,7 @@ bool PinnedAppsStore::migrateIfNeeded(const std::vector<BarKey>& existing) {
     if (merged == byBar_) return true;
 
     byBar_ = std::move(merged);
-    PlistValue::Dictionary stored = dictionaryOrEmpty(defaults_->object(byBarKey));
+    PlistValue::Dictionary stored = defaults_->object(byBarKey).dictionaryOrEmpty();
     for (const auto& [keyText, list] : byBar_) {
         auto it = stored.find(keyText);
         if (it == stored.end() || PinnedRules::decode(it->second).empty())
@@ -155,7 +150,7 @@ bool PinnedAppsStore::adoptOldNumberKeys(const std::vector<DisplayDesktops::OldN
     if (merged == byBar_) return false;
 
     byBar_ = std::move(merged);
-    PlistValue::Dictionary stored = dictionaryOrEmpty(defaults_->object(byBarKey));
+    PlistValue::Dictionary stored = defaults_->object(byBarKey).dictionaryOrEmpty();
     for (const auto& [keyText, list] : byBar_)
         if (!stored.count(keyText)) stored[keyText] = PinnedRules::encode(list);
     defaults_->set(byBarKey, std::move(stored));
@@ -165,7 +160,7 @@ bool PinnedAppsStore::adoptOldNumberKeys(const std::vector<DisplayDesktops::OldN
 
 void PinnedAppsStore::commit(const std::vector<PinnedApp>& list, const BarKey& key) {
     const std::string keyText = key.text();
-    PlistValue::Dictionary stored = dictionaryOrEmpty(defaults_->object(byBarKey));
+    PlistValue::Dictionary stored = defaults_->object(byBarKey).dictionaryOrEmpty();
     if (list.empty()) {
         byBar_.erase(keyText);
         stored.erase(keyText);

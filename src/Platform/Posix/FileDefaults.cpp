@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "Platform/PlistJson.h"
+#include "Platform/Posix/PosixIO.h"
 
 Q_LOGGING_CATEGORY(lcDefaults, "tavrelin.defaults")
 
@@ -19,21 +20,6 @@ namespace {
 
 std::string errnoText(int error) {
     return std::strerror(error);
-}
-
-bool writeAll(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 /// Temporary file beside the target, flushed to disk, then renamed over it: a reader sees the old
@@ -52,7 +38,7 @@ bool writeAtomically(const std::filesystem::path& file, const std::string& text,
         error = "cannot create a file in " + folder.string() + ": " + errnoText(errno);
         return false;
     }
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = Posix::writeAll(fd, text) && ::fsync(fd) == 0;
     const int writeError = errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {

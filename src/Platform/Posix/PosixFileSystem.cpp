@@ -1,5 +1,6 @@
 #include "Platform/Posix/PosixFileSystem.h"
 
+#include "Platform/Posix/PosixIO.h"
 #include "Platform/SystemLocations.h"
 
 #include <dirent.h>
@@ -161,17 +162,6 @@ std::string numbered(const std::string& name, int n, bool isFolder) {
     return name.substr(0, dot) + " " + std::to_string(n) + name.substr(dot);
 }
 
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string PosixFileSystem::displayName(const std::string& path) const {
@@ -217,7 +207,7 @@ std::optional<std::string> PosixFileSystem::moveToTrash(const std::string& path)
         char date[32];
         strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
         const bool written =
-            writeAll(fd, "[Trash Info]\nPath=" + percentEncoded(source) + "\nDeletionDate=" + date + "\n");
+            Posix::writeAll(fd, "[Trash Info]\nPath=" + percentEncoded(source) + "\nDeletionDate=" + date + "\n");
         close(fd);
         if (!written || rename(source.c_str(), target.c_str()) != 0) {
             unlink(record.c_str());

@@ -1,0 +1,24 @@
+#pragma once
+#include <functional>
+
+#include "Platform/Clock.h"
+#include "Platform/Defaults.h"
+#include "Platform/Desktop.h"
+#include "Platform/RunLoop.h"
+
+/// The platform facilities the app's object graph stands on, as the composition root chose them.
+/// The app sees only this; which backend serves each facility is the root's business.
+class AppPlatform {
+  public:
+    virtual ~AppPlatform() = default;
+    virtual Platform::RunLoop& runLoop() = 0;
+    virtual Platform::Clock& clock() = 0;
+    virtual Platform::Desktop& desktop() = 0;
+    virtual Platform::DefaultsProvider& defaults() = 0;
+    /// Draws the desktop's own world below our windows when the backend has one to draw (the
+    /// simulated desktop); `onQuit` runs when a person closes that view. False when there is none.
+    virtual bool showWorldView(std::function<void()> onQuit) {
+        (void)onQuit;
+        return false;
+    }
+};

@@ -1,0 +1,92 @@
+#include "App/Root/CompositionRoot.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+#include "Platform/Posix/FileDefaultsProvider.h"
+#include "Platform/Qt/QtRunLoop.h"
+#include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimWorldView.h"
+
+Q_LOGGING_CATEGORY(lcRoot, "tavrelin.app")
+
+namespace {
+
+/// The app's own domains from files, and other apps' domains from the desktop first (the
+/// simulated desktop keeps the system Dock's preferences).
+class DesktopAwareDefaults final : public Platform::DefaultsProvider {
+  public:
+    DesktopAwareDefaults(std::unique_ptr<Platform::DefaultsProvider> files, Platform::Desktop& desktop)
+        : files_(std::move(files)), desktop_(desktop) {}
+    std::shared_ptr<Platform::Defaults> standard() override { return files_->standard(); }
+    std::shared_ptr<Platform::Defaults> suite(const std::string& name) override {
+        return files_->suite(name);
+    }
+    std::shared_ptr<const Platform::Defaults> foreign(const std::string& name) override {
+        if (auto own = desktop_.foreignDefaults(name)) return own;
+        return files_->foreign(name);
+    }
+
+  private:
+    std::unique_ptr<Platform::DefaultsProvider> files_;
+    Platform::Desktop& desktop_;
+};
+
+/// A plain desktop for when the scenario cannot be read: one display, no apps.
+constexpr const char* fallbackScenario =
+    R"({"displays": [{"id": 1, "name": "Display", "bounds": [0, 0, 1440, 900]}]})";
+
+} // namespace
+
+CompositionRoot::Options CompositionRoot::optionsFromEnvironment(const QProcessEnvironment& env) {
+    Options o;
+    const QString desktop = env.value("TAVRELIN_DESKTOP").trimmed();
+    if (!desktop.isEmpty()) o.desktop = desktop.toStdString();
+    const QString scenario = env.value("TAVRELIN_SCENARIO");
+    o.scenarioPath = scenario.isEmpty() ? defaultScenarioPath() : scenario.toStdString();
+    return o;
+}
+
+std::string CompositionRoot::defaultScenarioPath() {
+    const QString fromSource = QStringLiteral(TAVRELIN_SOURCE_DIR "/scenarios/example.json");
+    if (QFileInfo::exists(fromSource) || !QCoreApplication::instance()) return fromSource.toStdString();
+    // An installed program keeps it beside itself.
+    return (QCoreApplication::applicationDirPath() + "/../share/tavrelin/scenarios/example.json")
+        .toStdString();
+}
+
+CompositionRoot::CompositionRoot(Options options) : loop_(std::make_unique<Platform::QtRunLoop>()) {
+    if (options.desktop != "sim")
+        qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(options.desktop)
+                          << "- using the simulated desktop";
+    std::string error;
+    auto sim = Platform::Sim::SimDesktop::fromScenarioFile(options.scenarioPath, *loop_, clock(), &error);
+    if (!sim) {
+        qCWarning(lcRoot).noquote() << "The scenario could not be loaded:" << QString::fromStdString(error)
+                                    << "- starting on a plain one-display desktop";
+        sim = Platform::Sim::SimDesktop::fromScenario(fallbackScenario, *loop_, clock());
+    }
+    sim_ = sim.get();
+    desktop_ = std::move(sim);
+    defaults_ =
+        std::make_unique<DesktopAwareDefaults>(std::make_unique<Platform::FileDefaultsProvider>(), *desktop_);
+}
+
+bool CompositionRoot::showWorldView(std::function<void()> onQuit) {
+    if (!sim_) return false;
+    if (!worldView_) {
+        worldView_ = new Platform::Sim::SimWorldView(*sim_);
+        worldView_->onQuit = std::move(onQuit);
+    }
+    worldView_->show();
+    return true;
+}
+
+CompositionRoot::~CompositionRoot() {
+    delete worldView_.data();
+    // The desktop posts onto the loop, so it goes first.
+    defaults_.reset();
+    desktop_.reset();
+    loop_.reset();
+}

@@ -1,0 +1,44 @@
+#include "App/Root/ProcessEntry.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include "App/AppDelegate.h"
+#include "Platform/Posix/TerminationSignals.h"
+
+namespace ProcessEntry {
+
+bool isTestSession(const QProcessEnvironment& env) {
+    return env.contains("TAVRELIN_TEST_CONFIGURATION_FILE_PATH") ||
+           env.contains("TAVRELIN_TEST_SESSION_IDENTIFIER");
+}
+
+std::unique_ptr<AppDelegate> makeDelegate(const QProcessEnvironment& env) {
+    if (isTestSession(env)) return nullptr;
+    return std::make_unique<AppDelegate>(
+        std::make_unique<CompositionRoot>(CompositionRoot::optionsFromEnvironment(env)));
+}
+
+int run(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Tavrelin");
+    QApplication::setOrganizationDomain("tavrelin.com");
+    // An accessory: no main window, and closing the last of its windows does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    // Asked to stop by the system or the terminal: end the loop and tear down in order.
+    Platform::TerminationSignals termination([](int) { QCoreApplication::quit(); });
+
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::unique_ptr<AppDelegate> delegate = makeDelegate(env);
+    const bool showWorld = env.value("TAVRELIN_SIM_VIEW") == "1";
+    if (delegate)
+        QTimer::singleShot(0,
+                           [d = delegate.get(), showWorld] { d->applicationDidFinishLaunching(showWorld); });
+    const int code = QApplication::exec();
+    delegate.reset();
+    return code;
+}
+
+} // namespace ProcessEntry

@@ -1,0 +1,102 @@
+#include "Engine/Rules/BarLayout.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+
+namespace BarLayout {
+
+namespace {
+
+struct Groups {
+    std::array<int, 3> sizes; // pinned, open, tail: their order along the bar
+
+    Groups(int iconCount, int pinnedCount, int tail)
+        : sizes{std::max(pinnedCount, 0), std::max(iconCount, 0), std::max(tail, 0)} {}
+
+    long long total() const { return static_cast<long long>(sizes[0]) + sizes[1] + sizes[2]; }
+
+    /// The group of slot i (0 pinned, 1 open, 2 tail) and the separators before it.
+    std::pair<int, int> place(long long i) const {
+        int separators = 0;
+        long long start = 0;
+        for (int g = 0; g < 3; ++g) {
+            if (sizes[g] == 0) continue;
+            if (i < start + sizes[g]) return {g, separators};
+            start += sizes[g];
+            ++separators;
+        }
+        return {3, separators};
+    }
+};
+
+} // namespace
+
+std::vector<BarElement> elements(int iconCount, int pinnedCount, int tail) {
+    const Groups groups(iconCount, pinnedCount, tail);
+    const long long n = groups.total();
+    std::vector<BarElement> result;
+    result.reserve(static_cast<std::size_t>(std::max(0LL, 2 * n - 1)));
+    for (long long i = 0; i < n; ++i) {
+        result.push_back(BarElement::icon(static_cast<int>(i)));
+        if (i + 1 == n) break;
+        result.push_back(groups.place(i).first == groups.place(i + 1).first ? BarElement::gap()
+                                                                            : BarElement::separator());
+    }
+    return result;
+}
+
+int separatorCount(int iconCount, int pinnedCount, int tail) {
+    const Groups groups(iconCount, pinnedCount, tail);
+    const int nonEmpty = static_cast<int>(
+        std::count_if(groups.sizes.begin(), groups.sizes.end(), [](int s) { return s > 0; }));
+    return std::max(nonEmpty - 1, 0);
+}
+
+double slotStart(int slot, int iconCount, int pinnedCount, double iconSize, int tail) {
+    const Groups groups(iconCount, pinnedCount, tail);
+    const int separators = groups.place(slot).second;
+    return padding + slot * (iconSize + spacing) + separatorExtra * separators;
+}
+
+double length(int iconCount, int pinnedCount, double iconSize, int tail) {
+    const Groups groups(iconCount, pinnedCount, tail);
+    const double n = static_cast<double>(groups.total());
+    if (n <= 0) return std::max(measuredEmptyTextWidth() + 32, 120.0);
+    return 2 * padding + n * iconSize + spacing * (n - 1) +
+           separatorExtra * separatorCount(iconCount, pinnedCount, tail);
+}
+
+std::optional<int> iconIndex(Point point, Size barSize, bool vertical, int iconCount, int pinnedCount,
+                             double iconSize, int tail) {
+    const Groups groups(iconCount, pinnedCount, tail);
+    const long long n = groups.total();
+    if (n == 0) return std::nullopt;
+    const double p = (vertical ? barSize.height - point.y : point.x) - padding;
+    if (!(p >= 0)) return std::nullopt; // also refuses NaN
+    const double pitch = iconSize + spacing;
+    for (long long i = 0; i < n; ++i) {
+        const double a = static_cast<double>(i) * pitch + separatorExtra * groups.place(i).second;
+        if (a > p) break; // slots only move further along
+        if (p < a + iconSize) return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+double measuredEmptyTextWidth() {
+    static std::once_flag once;
+    static double width = 0;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
+    std::call_once(once, [] {
+        QFont font = QGuiApplication::font();
+        font.setPointSizeF(emptyTextPointSize);
+        width = std::ceil(QFontMetricsF(font).horizontalAdvance(QString::fromUtf8(emptyText)));
+    });
+    return width;
+}
+
+} // namespace BarLayout

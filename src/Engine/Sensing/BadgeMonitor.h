@@ -1,0 +1,81 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine/Sensing/BadgeMatching.h"
+#include "Platform/RunLoop.h"
+
+class BundleIDCache;
+namespace Platform {
+class Accessibility;
+class Workspace;
+} // namespace Platform
+
+/// Keeps the bars' notification badges in step with the system Dock's: reads every 2 s, 0.3 s
+/// after a burst of Dock events and whenever the set of apps on the bars changes. Reads and
+/// matching run on a serial background queue; the labels reach the owner on the main thread,
+/// only when they changed.
+class BadgeMonitor {
+  public:
+    using Badges = std::map<int32_t, std::string>; // label text by process id
+
+    BadgeMonitor(Platform::RunLoop& loop, std::function<bool()> isWanted,
+                 std::function<std::vector<BadgeTarget>()> targets,
+                 std::function<std::optional<int32_t>()> dockPID,
+                 std::function<std::vector<DockItem>(int32_t pid)> read, std::function<void()> stopReading,
+                 std::function<bool()> mayRead, Platform::SerialQueue& queue,
+                 std::function<std::optional<std::string>(const std::string& path)> bundleIDResolver = {});
+    ~BadgeMonitor();
+    BadgeMonitor(const BadgeMonitor&) = delete;
+    BadgeMonitor& operator=(const BadgeMonitor&) = delete;
+
+    static constexpr const char* queueName = "com.tavrelin.app.badges";
+    static constexpr const char* dockBundleID = "com.apple.dock";
+
+    /// The monitor over a Dock reader of its own, on the "com.tavrelin.app.badges" queue.
+    static std::unique_ptr<BadgeMonitor> live(Platform::RunLoop& loop, Platform::Workspace& workspace,
+                                              Platform::Accessibility& accessibility,
+                                              std::function<bool()> isWanted,
+                                              std::function<std::vector<BadgeTarget>()> targets);
+
+    /// Starts, re-reads for a new set of apps, or stops when badges are not wanted. Main thread.
+    void update();
+    void tick();
+    /// Stops reading and clears the badges once. Main thread.
+    void stop();
+    /// The reader's event hook: one extra read 0.3 s after the first event of a burst.
+    void dockEvent();
+
+    const Badges& badges() const { return badges_; }
+    std::function<void(const Badges&)> onChange;
+    bool isRunning() const { return timer_.isValid(); }
+    bool isReadInFlight() const { return inFlight_; }
+
+  private:
+    void deliver(Badges map);
+
+    Platform::RunLoop& loop_;
+    std::function<bool()> isWanted_;
+    std::function<std::vector<BadgeTarget>()> targets_;
+    std::function<std::optional<int32_t>()> dockPID_;
+    std::function<std::vector<DockItem>(int32_t)> read_;
+    std::function<void()> stopReading_;
+    std::function<bool()> mayRead_;
+    Platform::SerialQueue& queue_;
+    std::shared_ptr<BundleIDCache> bundleIDs_;
+
+    Badges badges_;
+    Platform::Cancellable timer_; // valid exactly while running
+    uint64_t generation_ = 0;
+    bool inFlight_ = false;
+    std::set<int32_t> polledPIDs_;
+    bool eventPending_ = false;
+
+    std::shared_ptr<BadgeMonitor*> life_;
+};

@@ -1,0 +1,71 @@
+#include "Engine/Sensing/RealWindowFilter.h"
+
+#include <map>
+#include <unordered_set>
+
+#include "Engine/Sensing/AXWindowMatcher.h"
+#include "Engine/Actions/OperatingModePolicy.h"
+
+RealWindowFilter::RealWindowFilter(Platform::Accessibility& ax, std::function<bool()> isEnabled,
+                                   std::function<bool()> isTrusted)
+    : ax_(ax), isEnabled_(std::move(isEnabled)), isTrusted_(std::move(isTrusted)) {
+    if (!isTrusted_) isTrusted_ = [] { return OperatingModePolicy::current() == EffectiveMode::normal; };
+}
+
+WindowSnapshot RealWindowFilter::apply(const WindowSnapshot& snapshot, double now) {
+    if (!(isEnabled_ && isEnabled_()) || !isTrusted_()) return snapshot;
+
+    std::unordered_set<uint32_t> onScreen;
+    onScreen.reserve(snapshot.windows.size());
+    for (const auto& w : snapshot.windows)
+        onScreen.insert(w.windowID);
+    cache_.prune(onScreen);
+
+    // Windows to ask about, grouped by owner in order of first appearance, each group in snapshot order.
+    std::vector<int32_t> owners;
+    std::map<int32_t, std::vector<CGWindowDescriptor>> byOwner;
+    for (const auto& w : snapshot.windows) {
+        if (cache_.known.contains(w.windowID)) continue;
+        auto failed = cache_.unknownSince.find(w.windowID);
+        if (failed != cache_.unknownSince.end() && now - failed->second < retryAfter) continue;
+        auto [it, fresh] = byOwner.try_emplace(w.ownerPID);
+        if (fresh) owners.push_back(w.ownerPID);
+        it->second.push_back({w.windowID, w.frame, w.title});
+    }
+
+    for (int32_t pid : owners) {
+        const auto& group = byOwner[pid];
+        const auto elements = AXWindowMatcher::resolve(ax_, pid, group);
+        for (const auto& w : group) {
+            std::string subrole;
+            if (auto e = elements.find(w.id); e != elements.end()) {
+                auto r = AXWindowMatcher::read(ax_, e->second, Platform::AXName::subrole);
+                if (r.ok())
+                    if (const auto* s = r.value.asString()) subrole = *s;
+            }
+            if (subrole.empty()) {
+                cache_.unknownSince[w.id] = now;
+            } else {
+                cache_.known[w.id] = std::move(subrole);
+                cache_.unknownSince.erase(w.id);
+            }
+        }
+    }
+
+    std::vector<WindowInfo> kept;
+    kept.reserve(snapshot.windows.size());
+    for (const auto& w : snapshot.windows) {
+        auto k = cache_.known.find(w.windowID);
+        if (k != cache_.known.end() && k->second != standardSubrole) continue;
+        kept.push_back(w);
+    }
+    if (kept.size() == snapshot.windows.size()) return snapshot;
+
+    WindowSnapshot filtered;
+    filtered.displays = snapshot.displays;
+    filtered.windows = std::move(kept);
+    filtered.dockDetection = snapshot.dockDetection;
+    filtered.skippedWindows = snapshot.skippedWindows;
+    // The filter runs before minimized windows are added.
+    return filtered;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+
+#include "Engine/Sensing/SubroleCache.h"
+#include "Model/WindowSnapshot.h"
+#include "Platform/Accessibility.h"
+
+/// Removes from a snapshot the windows whose Accessibility subrole is known and is not the standard
+/// window's (dialogs, palettes, sheets), so that they put no app on a bar. Answers are remembered
+/// while a window stays on screen; a failed read is retried 5 s later at the earliest.
+class RealWindowFilter {
+  public:
+    static constexpr const char* standardSubrole = "AXStandardWindow";
+    static constexpr double retryAfter = 5.0;
+
+    /// `isEnabled` is asked at every look (the "real windows only" setting). `isTrusted` tells
+    /// whether Accessibility may be used; by default, whether the normal mode is in force.
+    RealWindowFilter(Platform::Accessibility& ax, std::function<bool()> isEnabled,
+                     std::function<bool()> isTrusted = {});
+
+    /// `now` is the wall-clock date in seconds.
+    WindowSnapshot apply(const WindowSnapshot& snapshot, double now);
+
+    const SubroleCache& cache() const { return cache_; }
+
+  private:
+    Platform::Accessibility& ax_;
+    std::function<bool()> isEnabled_;
+    std::function<bool()> isTrusted_;
+    SubroleCache cache_;
+};

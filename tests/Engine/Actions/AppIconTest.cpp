@@ -1,0 +1,112 @@
+#include "Engine/Actions/AppIcon.h"
+
+#include <gtest/gtest.h>
+
+#include "Engine/AppBundleFixtures.h"
+#include "Platform/Qt/QtAppBundles.h"
+#include "Platform/Sim/SimAppBundles.h"
+#include "Platform/Sim/SimSystemIcons.h"
+
+using namespace AppBundleFixtures;
+using Platform::PlistValue;
+
+namespace {
+
+constexpr QRgb red = 0xffff0000;
+constexpr QRgb blue = 0xff0000ff;
+constexpr QRgb green = 0xff00ff00;
+
+// The colour of an image's first pixel, as the fixtures fill whole pictures with one colour.
+uint32_t colourOf(const Platform::ImageRef& image) {
+    return image && !image->argb.empty() ? image->argb[0] : 0;
+}
+
+PlistValue::Dictionary iconEntry(const std::string& value) {
+    return {{"CFBundleIconFile", value}};
+}
+
+} // namespace
+
+TEST(AppIcon, IconFileNames) {
+    struct Row {
+        const char* name;
+        std::optional<PlistValue::Dictionary> info;
+        std::vector<std::string> want;
+    };
+    const Row rows[] = {
+        {"no information list", std::nullopt, {"AppIcon.icns"}},
+        {"no entry", PlistValue::Dictionary{}, {"AppIcon.icns"}},
+        {"without extension", iconEntry("Mail"), {"Mail.icns", "AppIcon.icns"}},
+        {"with extension", iconEntry("Mail.icns"), {"Mail.icns", "AppIcon.icns"}},
+        {"extension in capitals kept", iconEntry("Mail.ICNS"), {"Mail.ICNS", "AppIcon.icns"}},
+        {"trimmed of spaces and tabs", iconEntry(" \tMail \t"), {"Mail.icns", "AppIcon.icns"}},
+        {"AppIcon only once", iconEntry("AppIcon"), {"AppIcon.icns"}},
+        {"blank entry", iconEntry("  "), {"AppIcon.icns"}},
+        {"not a string", PlistValue::Dictionary{{"CFBundleIconFile", PlistValue(3)}}, {"AppIcon.icns"}},
+        {"path separator refused", iconEntry("../../../../etc/secret"), {"AppIcon.icns"}},
+        {"parent folder refused", iconEntry(".."), {"AppIcon.icns"}},
+        {"absolute path refused", iconEntry("/Users/me/icon.icns"), {"AppIcon.icns"}},
+        {"backslash refused", iconEntry("..\\x"), {"AppIcon.icns"}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(AppIcon::iconFileNames(r.info), r.want) << r.name;
+}
+
+TEST(AppIcon, ReadsTheNamedIconFileOfAFixtureBundle) {
+    TestSupport::TempDir dir;
+    Platform::QtAppBundles bundles;
+    Platform::SimSystemIcons icons;
+
+    const auto named = makeBundle(dir.path(), "Named.app", infoPlist({{"CFBundleIconFile", "Named"}}),
+                                  {{"Named.icns", red}, {"AppIcon.icns", blue}});
+    EXPECT_EQ(colourOf(AppIcon::of(bundles, icons, named.string())), red) << "extension added";
+
+    const auto withExt = makeBundle(dir.path(), "WithExt.app", infoPlist({{"CFBundleIconFile", "Icon.icns"}}),
+                                    {{"Icon.icns", green}});
+    EXPECT_EQ(colourOf(AppIcon::icnsImage(bundles, withExt.string())), green);
+
+    const auto fallback = makeBundle(dir.path(), "Fallback.app", infoPlist({{"CFBundleIconFile", "Missing"}}),
+                                     {{"AppIcon.icns", blue}});
+    EXPECT_EQ(colourOf(AppIcon::icnsImage(bundles, fallback.string())), blue) << "then AppIcon.icns";
+
+    const auto damaged = makeBundle(dir.path(), "Damaged.app", infoPlist({{"CFBundleIconFile", "Bad"}}),
+                                    {{"AppIcon.icns", blue}});
+    TestSupport::writeFile(damaged / "Contents" / "Resources" / "Bad.icns", "not a picture");
+    EXPECT_EQ(colourOf(AppIcon::icnsImage(bundles, damaged.string())), blue) << "a damaged file is skipped";
+}
+
+TEST(AppIcon, FallsBackToTheFileIconThenToTheGenericAppIcon) {
+    TestSupport::TempDir dir;
+    Platform::QtAppBundles bundles;
+    Platform::SimSystemIcons icons;
+
+    const auto noIcon = makeBundle(dir.path(), "NoIcon.app", infoPlist({{"CFBundleIconFile", "AppIcon"}}));
+    EXPECT_EQ(AppIcon::icnsImage(bundles, noIcon.string()), nullptr);
+    const auto icon = AppIcon::of(bundles, icons, noIcon.string());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(colourOf(icon), Platform::SimSystemIcons::applicationColour)
+        << "the workspace's icon of the path";
+
+    const auto missing = AppIcon::of(bundles, icons, (dir / "Nowhere.app").string());
+    EXPECT_EQ(colourOf(missing), Platform::SimSystemIcons::applicationColour);
+}
+
+TEST(AppIcon, AHostileIconNameCannotReachOutsideTheBundle) {
+    TestSupport::TempDir dir;
+    Platform::QtAppBundles bundles;
+    Platform::SimSystemIcons icons;
+    // A picture another app's information list points at, outside its own bundle.
+    writeImage(dir / "outside.icns", red);
+    const auto hostile =
+        makeBundle(dir.path(), "Hostile.app", infoPlist({{"CFBundleIconFile", "../../../outside.icns"}}));
+    EXPECT_EQ(AppIcon::icnsImage(bundles, hostile.string()), nullptr);
+    EXPECT_NE(colourOf(AppIcon::of(bundles, icons, hostile.string())), red);
+    EXPECT_EQ(bundles.resourceImage(hostile.string(), "../../../outside.icns"), nullptr)
+        << "the facility refuses it too";
+
+    Platform::Sim::SimAppBundles sim;
+    sim.addBundle("/Applications/Hostile.app", {iconEntry("../../x"), {}});
+    AppIcon::icnsImage(sim, "/Applications/Hostile.app");
+    EXPECT_EQ(sim.resourceReads(), std::vector<std::string>{"/Applications/Hostile.app|AppIcon.icns"})
+        << "the hostile name is never asked for";
+}

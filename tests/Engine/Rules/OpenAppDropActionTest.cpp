@@ -1,0 +1,11 @@
+#include "Engine/Rules/OpenAppDropAction.h"
+
+#include <gtest/gtest.h>
+
+TEST(OpenAppDropAction, Equality) {
+    EXPECT_NE(OpenAppDropAction::pin("a", 0), OpenAppDropAction::pin("a", 1));
+    EXPECT_NE(OpenAppDropAction::pin("a", 0), OpenAppDropAction::pin("b", 0));
+    EXPECT_NE(OpenAppDropAction::reorder({"a", "b"}), OpenAppDropAction::reorder({"b", "a"}));
+    EXPECT_NE(OpenAppDropAction::reorder({}), OpenAppDropAction::none());
+    EXPECT_EQ(OpenAppDropAction::none(), OpenAppDropAction::none());
+}

@@ -1,0 +1,10 @@
+#include "Engine/Rules/PinnedDragSession.h"
+
+#include <gtest/gtest.h>
+
+TEST(PinnedDragSession, BeginsUnstartedAimingAtItsOwnPlace) {
+    const auto s = PinnedDragSession::begin(2, {10.5, 20});
+    EXPECT_EQ(s, (PinnedDragSession{2, {10.5, 20}, false, 2}));
+    EXPECT_NE(s, (PinnedDragSession{2, {10.5, 20.0001}, false, 2}));
+    EXPECT_NE(s, (PinnedDragSession{2, {10.5, 20}, false, std::nullopt}));
+}

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "Engine/Rules/RecentAppsRules.h"
+
+namespace {
+RecentAppEntry e(const std::string& id, double date = 0) {
+    return {id, "file:///Applications/" + id + ".app", date};
+}
+using List = std::vector<RecentAppEntry>;
+} // namespace
+
+TEST(RecentAppsRules, RecordedPutsTheLaunchFirstOnceAndCaps) {
+    const List list{e("A"), e("B"), e("A", 1), e("C")};
+    EXPECT_EQ(RecentAppsRules::recorded(list, e("A", 9), 30), (List{e("A", 9), e("B"), e("C")}));
+    // Duplicates of other apps stay until their own next launch.
+    const List dup{e("B"), e("B", 1)};
+    EXPECT_EQ(RecentAppsRules::recorded(dup, e("N"), 30), (List{e("N"), e("B"), e("B", 1)}));
+    List full;
+    for (int i = 0; i < 30; ++i)
+        full.push_back(e("app" + std::to_string(i)));
+    const auto after = RecentAppsRules::recorded(full, e("new"), 30);
+    ASSERT_EQ(after.size(), 30u);
+    EXPECT_EQ(after.front(), e("new"));
+    EXPECT_EQ(after.back(), e("app28"));
+}
+
+TEST(RecentAppsRules, StackInputs) {
+    EXPECT_EQ(RecentAppsRules::stackInputs({}), List{});
+    EXPECT_EQ(RecentAppsRules::stackInputs({e("A"), e("B"), e("C")}), (List{e("A"), e("B"), e("C")}));
+    EXPECT_EQ(RecentAppsRules::stackInputs({e("A"), e("B"), e("C"), e("D")}), (List{e("A"), e("B"), e("C")}));
+}
+
+TEST(RecentAppsRules, StaleEntries) {
+    const std::map<std::string, std::string> cached{
+        {"b|/Apps/B.app", "/Apps/B.app"}, {"a|/Apps/A.app", "/Apps/A.app"}, {"c|/Apps/C.app", "/Apps/C.app"},
+        {"d|/Apps/D.app", "/Apps/D.app"}, {"a|/Old/A.app", "/Old/A.app"},   {"e|/Apps/E.app", "/Apps/E.app"}};
+    const std::map<std::string, std::string> current{{"a|/Apps/A.app", "/Apps/A.app"},
+                                                     {"c2|/Apps/C.app", "/Apps/C.app"}};
+    const auto stale = RecentAppsRules::staleEntries(cached, current, {"/Apps/E.app"});
+    EXPECT_EQ(stale.keys, (std::vector<std::string>{"a|/Old/A.app", "b|/Apps/B.app", "c|/Apps/C.app",
+                                                    "d|/Apps/D.app", "e|/Apps/E.app"}));
+    EXPECT_EQ(stale.paths, (std::vector<std::string>{"/Apps/B.app", "/Apps/D.app", "/Old/A.app"}));
+}
