@@ -2,8 +2,8 @@
 // relevant-change comparison, against the desktop's size.
 #include <benchmark/benchmark.h>
 
-#include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Engine/Sensing/RealWindowFilter.h"
 #include "Engine/Sensing/SnapshotChange.h"
 #include "Engine/Sensing/SnapshotPipeline.h"

@@ -5,7 +5,7 @@ namespace Platform {
 /// Time as the system sees it. Uptime is monotonic and is what timers and pulses measure;
 /// `now` is wall-clock time (seconds since 1970) for dates that are stored or shown.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual double uptime() const = 0;
     virtual double now() const = 0;
@@ -13,7 +13,7 @@ public:
 
 /// The real clock of the machine.
 class SystemClock final : public Clock {
-public:
+  public:
     double uptime() const override;
     double now() const override;
     static SystemClock& shared();
@@ -21,7 +21,7 @@ public:
 
 /// A clock that moves only when a test (or the manual run loop) moves it.
 class VirtualClock final : public Clock {
-public:
+  public:
     explicit VirtualClock(double uptime = 1000.0, double now = 1798761600.0 /* 2027-01-01 */)
         : uptime_(uptime), now_(now) {}
     double uptime() const override { return uptime_; }
@@ -33,7 +33,7 @@ public:
     /// Moves only the wall clock, as when the user changes the date.
     void setNow(double now) { now_ = now; }
 
-private:
+  private:
     double uptime_;
     double now_;
 };

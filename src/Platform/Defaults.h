@@ -10,7 +10,7 @@ namespace Platform {
 /// One defaults domain: a dictionary of property-list values by key. Reads are safe from any
 /// thread; writes take effect at once and are persisted by the domain's store.
 class Defaults {
-public:
+  public:
     virtual ~Defaults() = default;
     /// The stored value, or an absent value.
     virtual PlistValue object(const std::string& key) const = 0;
@@ -29,7 +29,7 @@ public:
 
 /// Where the domains come from: the app's standard domain, named suites and other apps' domains.
 class DefaultsProvider {
-public:
+  public:
     virtual ~DefaultsProvider() = default;
     virtual std::shared_ptr<Defaults> standard() = 0;
     /// A named suite of this app; absent when it cannot be opened (for example the app's own identifier).

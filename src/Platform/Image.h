@@ -24,7 +24,8 @@ struct Image {
     }
 };
 
-/// Images are shared and compared by identity: two handles are "the same image" only when they point at one object.
+/// Images are shared and compared by identity: two handles are "the same image" only when they point at one
+/// object.
 using ImageRef = std::shared_ptr<const Image>;
 
 } // namespace Platform

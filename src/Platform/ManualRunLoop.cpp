@@ -6,22 +6,25 @@
 namespace Platform {
 
 class ManualRunLoop::Queue final : public SerialQueue {
-public:
+  public:
     explicit Queue(std::string name) : name_(std::move(name)) {}
     void async(Task task) override { tasks.push_back(std::move(task)); }
     const std::string& name() const override { return name_; }
     std::deque<Task> tasks;
 
-private:
+  private:
     std::string name_;
 };
 
 ManualRunLoop::ManualRunLoop(VirtualClock& clock) : clock_(clock) {}
 ManualRunLoop::~ManualRunLoop() = default;
 
-void ManualRunLoop::post(Task task) { posted_.push_back(std::move(task)); }
+void ManualRunLoop::post(Task task) {
+    posted_.push_back(std::move(task));
+}
 
-void ManualRunLoop::schedule(double due, double interval, bool repeats, Cancellable h, std::shared_ptr<Task> task) {
+void ManualRunLoop::schedule(double due, double interval, bool repeats, Cancellable h,
+                             std::shared_ptr<Task> task) {
     timers_.push_back(Timer{due, seq_++, interval, repeats, std::move(h), std::move(task)});
 }
 
@@ -44,7 +47,9 @@ SerialQueue& ManualRunLoop::queue(const std::string& name) {
     return *q;
 }
 
-void ManualRunLoop::global(Task task) { globalTasks_.push_back(std::move(task)); }
+void ManualRunLoop::global(Task task) {
+    globalTasks_.push_back(std::move(task));
+}
 
 bool ManualRunLoop::runOneBackground() {
     for (auto& [name, q] : queues_) {
@@ -119,8 +124,8 @@ void ManualRunLoop::advance(double seconds) {
 }
 
 std::size_t ManualRunLoop::pendingTimerCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.handle.isCancelled(); }));
+    return static_cast<std::size_t>(std::count_if(timers_.begin(), timers_.end(),
+                                                  [](const Timer& t) { return !t.handle.isCancelled(); }));
 }
 
 } // namespace Platform

@@ -13,7 +13,7 @@ namespace Platform {
 /// tasks and background work until all is quiet; `advance(s)` moves the virtual clock, firing due
 /// timers and delayed posts in order of their due time (then of scheduling).
 class ManualRunLoop final : public RunLoop {
-public:
+  public:
     explicit ManualRunLoop(VirtualClock& clock);
     ~ManualRunLoop() override;
 
@@ -36,7 +36,7 @@ public:
     std::size_t pendingTimerCount() const;
     VirtualClock& clock() { return clock_; }
 
-private:
+  private:
     class Queue;
     struct Timer {
         double due;

@@ -9,7 +9,7 @@ struct ObserverToken::Entry {
     std::string name;
     const void* sender = nullptr;
     NotificationCenter::Handler handler;
-    std::weak_ptr<void> state;  // the center's state; gone when the center is
+    std::weak_ptr<void> state; // the center's state; gone when the center is
     std::atomic<bool> active{true};
     std::function<void(Entry*)> detach;
 };
@@ -27,7 +27,9 @@ void ObserverToken::reset() {
     entry->active = false;
 }
 
-bool ObserverToken::isActive() const { return entry_ && entry_->active && !entry_->state.expired(); }
+bool ObserverToken::isActive() const {
+    return entry_ && entry_->active && !entry_->state.expired();
+}
 
 NotificationCenter::NotificationCenter() : state_(std::make_shared<State>()) {}
 NotificationCenter::~NotificationCenter() = default;
@@ -66,8 +68,8 @@ void NotificationCenter::post(const std::string& name, const void* sender, std::
 
 std::size_t NotificationCenter::observerCount(const std::string& name) const {
     std::lock_guard lock(state_->mutex);
-    return static_cast<std::size_t>(
-        std::count_if(state_->entries.begin(), state_->entries.end(), [&](const auto& e) { return e->name == name; }));
+    return static_cast<std::size_t>(std::count_if(state_->entries.begin(), state_->entries.end(),
+                                                  [&](const auto& e) { return e->name == name; }));
 }
 
 NotificationCenter& NotificationCenter::defaultCenter() {

@@ -18,7 +18,7 @@ class NotificationCenter;
 
 /// Keeps one observer registered; destroying or resetting it removes the observer.
 class ObserverToken {
-public:
+  public:
     ObserverToken() = default;
     ObserverToken(ObserverToken&&) noexcept = default;
     ObserverToken& operator=(ObserverToken&& other) noexcept {
@@ -35,7 +35,7 @@ public:
     void reset();
     bool isActive() const;
 
-private:
+  private:
     friend class NotificationCenter;
     struct Entry;
     explicit ObserverToken(std::shared_ptr<Entry> e) : entry_(std::move(e)) {}
@@ -45,7 +45,7 @@ private:
 /// In-process notifications. Delivery is synchronous on the posting thread (the main thread
 /// by convention); an observer added with a sender hears only that sender's posts.
 class NotificationCenter {
-public:
+  public:
     using Handler = std::function<void(const Notification&)>;
 
     NotificationCenter();
@@ -58,7 +58,7 @@ public:
     /// The process-wide default center.
     static NotificationCenter& defaultCenter();
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
 };

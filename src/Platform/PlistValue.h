@@ -11,7 +11,7 @@ namespace Platform {
 /// A property-list value that keeps its kind: absent, Bool, integer, double, string, data, date,
 /// array or dictionary. Reading as the wrong kind gives nothing, never a conversion.
 class PlistValue {
-public:
+  public:
     struct Data {
         std::vector<uint8_t> bytes;
         bool operator==(const Data&) const = default;
@@ -63,7 +63,7 @@ public:
 
     bool operator==(const PlistValue&) const = default;
 
-private:
+  private:
     template <class T> std::optional<T> get() const {
         if (auto p = std::get_if<T>(&v_)) return *p;
         return std::nullopt;

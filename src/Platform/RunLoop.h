@@ -10,7 +10,7 @@ using Task = std::function<void()>;
 
 /// Handle to a delayed post or a timer. Copies share one state; dropping the handle does not cancel.
 class Cancellable {
-public:
+  public:
     Cancellable() = default;
     void cancel() const {
         if (flag_) flag_->store(true);
@@ -24,13 +24,13 @@ public:
         return c;
     }
 
-private:
+  private:
     std::shared_ptr<std::atomic<bool>> flag_;
 };
 
 /// A named serial queue off the main thread. Tasks run one after another, in order.
 class SerialQueue {
-public:
+  public:
     virtual ~SerialQueue() = default;
     virtual void async(Task task) = 0;
     virtual const std::string& name() const = 0;
@@ -39,7 +39,7 @@ public:
 /// The main loop: every component's state lives on it. Posting is safe from any thread;
 /// timers and delayed posts fire on the main thread, also while a menu, modal alert or drag runs.
 class RunLoop {
-public:
+  public:
     virtual ~RunLoop() = default;
 
     /// Runs `task` on the next turn of the main loop.

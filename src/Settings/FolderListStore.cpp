@@ -8,9 +8,7 @@
 
 using Platform::PlistValue;
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 FolderListStore::FolderListStore(std::shared_ptr<Platform::Defaults> defaults,
                                  std::function<bool()> showDownloads, const Platform::FileSystem& fileSystem)

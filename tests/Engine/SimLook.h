@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "Engine/Rules/DisplayAssignment.h"
 #include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Rules/DisplayAssignment.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"

@@ -12,11 +12,13 @@ TEST(ManualRunLoop, TimersFireInDueOrderAndMoveTheClock) {
     ManualRunLoop loop(clock);
     const double start = clock.uptime();
     std::vector<std::pair<std::string, double>> fired;
-    auto note = [&](const char* name) { return [&, name] { fired.emplace_back(name, clock.uptime() - start); }; };
+    auto note = [&](const char* name) {
+        return [&, name] { fired.emplace_back(name, clock.uptime() - start); };
+    };
     loop.postAfter(2.0, note("b"));
     loop.postAfter(1.0, note("a"));
     loop.timer(1.5, 0.2, true, note("tick"));
-    loop.postAfter(2.0, note("c"));  // same due time as "b": scheduling order decides
+    loop.postAfter(2.0, note("c")); // same due time as "b": scheduling order decides
 
     loop.advance(3.0);
     const std::vector<std::pair<std::string, double>> want = {
@@ -32,7 +34,7 @@ TEST(ManualRunLoop, CancelledPostsAndTimersNeverFire) {
     auto post = loop.postAfter(1.0, [&] { ++delayed; });
     Cancellable timer;
     timer = loop.timer(0.5, 0, true, [&] {
-        if (++ticks == 2) timer.cancel();  // a timer may stop itself from its own tick
+        if (++ticks == 2) timer.cancel(); // a timer may stop itself from its own tick
     });
     post.cancel();
     loop.advance(5.0);
@@ -55,9 +57,9 @@ TEST(ManualRunLoop, PostsRunOnNextTurnAndBackgroundWorkHandsBack) {
         });
     });
     loop.post([&] { order.push_back("posted"); });
-    EXPECT_TRUE(order.empty());  // nothing runs until the loop turns
+    EXPECT_TRUE(order.empty()); // nothing runs until the loop turns
     loop.runPending();
-    EXPECT_EQ(order, std::vector<std::string>{"posted"});  // background is held
+    EXPECT_EQ(order, std::vector<std::string>{"posted"}); // background is held
     loop.runBackground();
     EXPECT_EQ(order, (std::vector<std::string>{"posted", "background", "handed back"}));
 }
@@ -67,7 +69,8 @@ TEST(ManualRunLoop, SerialQueueKeepsOrder) {
     ManualRunLoop loop(clock);
     std::string s;
     auto& q = loop.queue("q");
-    for (char c : std::string("abcde")) q.async([&s, c] { s += c; });
+    for (char c : std::string("abcde"))
+        q.async([&s, c] { s += c; });
     EXPECT_EQ(&q, &loop.queue("q"));
     loop.runPending();
     EXPECT_EQ(s, "abcde");

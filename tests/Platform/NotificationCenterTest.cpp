@@ -27,7 +27,7 @@ TEST(NotificationCenter, SenderFilterAndRemovableTokens) {
         ObserverToken scoped = center.observe("changed", nullptr, [&](const Notification&) { ++any; });
     }
     center.post("changed", &senderA);
-    EXPECT_EQ(any, 3);  // the scoped observer went with its token
+    EXPECT_EQ(any, 3); // the scoped observer went with its token
 }
 
 TEST(NotificationCenter, ObserverRemovedDuringDeliveryIsNotCalled) {

@@ -11,7 +11,7 @@
 namespace Platform::Sim {
 class SimDesktop;
 class SimWorldView;
-}
+} // namespace Platform::Sim
 
 /// Decides, once, which implementation serves each platform facility, and owns them: the main run
 /// loop, the clock, the defaults domains and the desktop. Nothing else knows which desktop it runs on.

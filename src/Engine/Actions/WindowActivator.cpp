@@ -1,7 +1,7 @@
 #include "Engine/Actions/WindowActivator.h"
 
-#include "Engine/Sensing/AXWindowMatcher.h"
 #include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Sensing/AXWindowMatcher.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "Engine/Rules/ClickAction.h"
 #include "Engine/Rules/ClickRecord.h"
-#include "Engine/Sensing/FrontWindowProbe.h"
 #include "Engine/Rules/MinimizedRestore.h"
+#include "Engine/Sensing/FrontWindowProbe.h"
 #include "Model/EffectiveMode.h"
 #include "Model/MultiWindowClick.h"
 #include "Model/SecondClick.h"

@@ -3,8 +3,8 @@
 #include <QUrl>
 #include <cmath>
 
-#include "Engine/Sensing/AppProcessWatcher.h"
 #include "Engine/Rules/RecentAppsRules.h"
+#include "Engine/Sensing/AppProcessWatcher.h"
 
 using Platform::PlistValue;
 

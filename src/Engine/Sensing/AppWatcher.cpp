@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Engine/Sensing/AXWindowMatcher.h"
 #include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Sensing/AXWindowMatcher.h"
 
 using Platform::AXElement;
 using Platform::AXError;

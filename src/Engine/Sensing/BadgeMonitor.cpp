@@ -1,8 +1,8 @@
 #include "Engine/Sensing/BadgeMonitor.h"
 
+#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/BundleIDCache.h"
 #include "Engine/Sensing/DockAXReader.h"
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Platform/Workspace.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "Engine/Rules/DisplayAssignment.h"
 #include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Rules/DisplayAssignment.h"
 #include "Platform/Clock.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Workspace.h"

@@ -1,11 +1,11 @@
 // The slow half of the minimized-window finder: asking apps through Accessibility, on the scan queue.
 #include <algorithm>
 
+#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/AXWindowMatcher.h"
 #include "Engine/Sensing/AppWatcher.h"
 #include "Engine/Sensing/AppWatcherRegistry.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Platform/Accessibility.h"
 #include "Platform/Workspace.h"
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <unordered_set>
 
-#include "Engine/Sensing/AXWindowMatcher.h"
 #include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Sensing/AXWindowMatcher.h"
 
 RealWindowFilter::RealWindowFilter(Platform::Accessibility& ax, std::function<bool()> isEnabled,
                                    std::function<bool()> isTrusted)

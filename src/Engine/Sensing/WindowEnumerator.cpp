@@ -3,8 +3,8 @@
 #include <unordered_map>
 
 #include "Engine/Rules/DisplayAssignment.h"
-#include "Engine/Sensing/DockDisplayDetector.h"
 #include "Engine/Rules/PlistNumbers.h"
+#include "Engine/Sensing/DockDisplayDetector.h"
 
 using Platform::PlistValue;
 

@@ -206,8 +206,8 @@ std::optional<std::string> PosixFileSystem::moveToTrash(const std::string& path)
         localtime_r(&now, &local);
         char date[32];
         strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-        const bool written =
-            Posix::writeAll(fd, "[Trash Info]\nPath=" + percentEncoded(source) + "\nDeletionDate=" + date + "\n");
+        const bool written = Posix::writeAll(fd, "[Trash Info]\nPath=" + percentEncoded(source) +
+                                                     "\nDeletionDate=" + date + "\n");
         close(fd);
         if (!written || rename(source.c_str(), target.c_str()) != 0) {
             unlink(record.c_str());

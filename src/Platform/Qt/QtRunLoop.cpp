@@ -12,7 +12,7 @@
 namespace Platform {
 
 class QtRunLoop::Worker final : public SerialQueue {
-public:
+  public:
     explicit Worker(std::string name) : name_(std::move(name)), thread_([this] { loop(); }) {}
     ~Worker() override {
         {
@@ -31,7 +31,7 @@ public:
     }
     const std::string& name() const override { return name_; }
 
-private:
+  private:
     void loop() {
         for (;;) {
             Task t;
@@ -65,7 +65,8 @@ QtRunLoop::~QtRunLoop() {
 }
 
 void QtRunLoop::post(Task task) {
-    QMetaObject::invokeMethod(context_.data(), [t = std::move(task)] { t(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context_.data(), [t = std::move(task)] { t(); }, Qt::QueuedConnection);
 }
 
 Cancellable QtRunLoop::postAfter(double seconds, Task task) {
@@ -119,8 +120,12 @@ SerialQueue& QtRunLoop::queue(const std::string& name) {
     return *q;
 }
 
-void QtRunLoop::global(Task task) { QThreadPool::globalInstance()->start(std::move(task)); }
+void QtRunLoop::global(Task task) {
+    QThreadPool::globalInstance()->start(std::move(task));
+}
 
-bool QtRunLoop::isMainThread() const { return QThread::currentThread() == context_->thread(); }
+bool QtRunLoop::isMainThread() const {
+    return QThread::currentThread() == context_->thread();
+}
 
 } // namespace Platform

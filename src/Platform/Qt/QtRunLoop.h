@@ -13,7 +13,7 @@ namespace Platform {
 /// The main loop over Qt's event loop. Qt's timers keep firing inside the nested loops that
 /// menus, modal dialogs and drags run, which is what every pulse of the app relies on.
 class QtRunLoop final : public RunLoop {
-public:
+  public:
     QtRunLoop();
     ~QtRunLoop() override;
 
@@ -24,7 +24,7 @@ public:
     void global(Task task) override;
     bool isMainThread() const override;
 
-private:
+  private:
     class Worker;
     QPointer<QObject> context_;
     std::mutex mutex_;

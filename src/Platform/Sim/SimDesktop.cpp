@@ -137,7 +137,8 @@ SimWindow* SimDesktop::findWindow(uint32_t id) {
     if (auto hit = windowIndex_.find(id); hit != windowIndex_.end() && valid(hit->second))
         return &world_.windows[hit->second];
     windowIndex_.clear();
-    for (std::size_t i = 0; i < world_.windows.size(); ++i) windowIndex_.emplace(world_.windows[i].id, i);
+    for (std::size_t i = 0; i < world_.windows.size(); ++i)
+        windowIndex_.emplace(world_.windows[i].id, i);
     auto hit = windowIndex_.find(id);
     return hit == windowIndex_.end() ? nullptr : &world_.windows[hit->second];
 }

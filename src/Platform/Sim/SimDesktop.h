@@ -178,7 +178,7 @@ class SimDesktop final : public Desktop {
     RunLoop& loop_;
     Clock& clock_;
     mutable std::recursive_mutex mutex_;
-    std::unordered_map<uint32_t, std::size_t> windowIndex_;  // see findWindow
+    std::unordered_map<uint32_t, std::size_t> windowIndex_; // see findWindow
     SimWorld world_;
     NotificationCenter center_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,5 +1,5 @@
-#include "Engine/SimOneDisplay.h"
 #include "Engine/Rules/ClickDecision.h"
+#include "Engine/SimOneDisplay.h"
 
 #include "Engine/Rules/ClickRecordStore.h"
 #include "Platform/ManualRunLoop.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Engine/Sensing/AppProcessWatcher.h"
 #include "Engine/Rules/RecentAppsStore.h"
+#include "Engine/Sensing/AppProcessWatcher.h"
 #include "Platform/ManualRunLoop.h"
 #include "Platform/MemoryDefaults.h"
 #include "Platform/Sim/SimDesktop.h"

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Sensing/SnapshotPipeline.h"
+#include "Engine/SensingWorld.h"
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
-#include "Engine/SensingWorld.h"
 
 using namespace Platform;
 

@@ -1,5 +1,5 @@
-#include "Engine/SimOneDisplay.h"
 #include "Engine/Sensing/FrontWindowProbe.h"
+#include "Engine/SimOneDisplay.h"
 
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"

@@ -4,9 +4,9 @@
 
 #include <deque>
 
+#include "Engine/Rules/MinimizedRestore.h"
 #include "Engine/Sensing/AXObserverHub.h"
 #include "Engine/Sensing/AppWatcherRegistry.h"
-#include "Engine/Rules/MinimizedRestore.h"
 #include "Engine/SimLook.h"
 
 using namespace SimLook;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Engine/Sensing/RealWindowFilter.h"
 #include "Engine/SensingWorld.h"
 

@@ -485,7 +485,7 @@ TEST(SimDesktop, WindowSignaturesAgreeWithTheFullList) {
     for (uint32_t options : {WindowListOption::allWindows, WindowListOption::onScreenOnly,
                              WindowListOption::onScreenOnly | WindowListOption::excludeDesktopElements}) {
         const auto fast = f.ws().windowSignatures(options);
-        const auto full = f.ws().WindowServer::windowSignatures(options);  // derived from windowList
+        const auto full = f.ws().WindowServer::windowSignatures(options); // derived from windowList
         ASSERT_TRUE(fast && full);
         ASSERT_EQ(fast->size(), full->size()) << options;
         for (std::size_t i = 0; i < fast->size(); ++i) {
@@ -499,12 +499,15 @@ TEST(SimDesktop, WindowSignaturesAgreeWithTheFullList) {
     }
     const auto all = f.ws().windowSignatures(WindowListOption::allWindows);
     auto find = [&](int64_t id) {
-        return std::find_if(all->begin(), all->end(), [id](const auto& e) { return e.number == PlistValue(id); });
+        return std::find_if(all->begin(), all->end(),
+                            [id](const auto& e) { return e.number == PlistValue(id); });
     };
     ASSERT_NE(find(11), all->end());
     EXPECT_TRUE(find(11)->layer.asString());
     EXPECT_FALSE(find(11)->bounds);
-    EXPECT_EQ(std::count_if(all->begin(), all->end(), [](const auto& e) { return e.number == PlistValue(3.5); }), 1);
+    EXPECT_EQ(
+        std::count_if(all->begin(), all->end(), [](const auto& e) { return e.number == PlistValue(3.5); }),
+        1);
     f.desk->setWindowListAvailable(false);
     EXPECT_FALSE(f.ws().windowSignatures(WindowListOption::onScreenOnly));
 }
