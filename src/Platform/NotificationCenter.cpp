@@ -5,48 +5,40 @@
 
 namespace Platform {
 
-struct ObserverToken::Entry {
+namespace {
+struct Entry : ObserverLink {
     std::string name;
     const void* sender = nullptr;
     NotificationCenter::Handler handler;
-    std::weak_ptr<void> state; // the center's state; gone when the center is
-    std::atomic<bool> active{true};
-    std::function<void(Entry*)> detach;
 };
+} // namespace
 
 struct NotificationCenter::State {
     mutable std::recursive_mutex mutex;
-    std::vector<std::shared_ptr<ObserverToken::Entry>> entries;
+    std::vector<std::shared_ptr<Entry>> entries;
 };
 
-void ObserverToken::reset() {
-    if (!entry_) return;
-    auto entry = std::move(entry_);
-    entry_.reset();
-    if (entry->state.lock() && entry->detach) entry->detach(entry.get());
-    entry->active = false;
-}
-
-bool ObserverToken::isActive() const {
-    return entry_ && entry_->active && !entry_->state.expired();
-}
-
 NotificationCenter::NotificationCenter() : state_(std::make_shared<State>()) {}
-NotificationCenter::~NotificationCenter() = default;
+
+NotificationCenter::~NotificationCenter() {
+    // Tokens that outlive the center report themselves inactive.
+    std::lock_guard lock(state_->mutex);
+    for (const auto& e : state_->entries)
+        e->active = false;
+}
 
 ObserverToken NotificationCenter::observe(const std::string& name, const void* sender, Handler handler) {
-    auto entry = std::make_shared<ObserverToken::Entry>();
+    auto entry = std::make_shared<Entry>();
     entry->name = name;
     entry->sender = sender;
     entry->handler = std::move(handler);
-    entry->state = state_;
     std::weak_ptr<State> weakState = state_;
-    entry->detach = [weakState](ObserverToken::Entry* e) {
+    Entry* raw = entry.get();
+    entry->detach = [weakState, raw] {
         auto state = weakState.lock();
         if (!state) return;
         std::lock_guard lock(state->mutex);
-        e->active = false;
-        std::erase_if(state->entries, [e](const auto& p) { return p.get() == e; });
+        std::erase_if(state->entries, [raw](const auto& p) { return p.get() == raw; });
     };
     std::lock_guard lock(state_->mutex);
     state_->entries.push_back(entry);
@@ -54,7 +46,7 @@ ObserverToken NotificationCenter::observe(const std::string& name, const void* s
 }
 
 void NotificationCenter::post(const std::string& name, const void* sender, std::any userInfo) {
-    std::vector<std::shared_ptr<ObserverToken::Entry>> targets;
+    std::vector<std::shared_ptr<Entry>> targets;
     {
         std::lock_guard lock(state_->mutex);
         for (const auto& e : state_->entries)

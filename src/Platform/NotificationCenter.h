@@ -6,40 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ObserverToken.h"
+
 namespace Platform {
 
 struct Notification {
     std::string name;
     const void* sender = nullptr;
     std::any userInfo;
-};
-
-class NotificationCenter;
-
-/// Keeps one observer registered; destroying or resetting it removes the observer.
-class ObserverToken {
-  public:
-    ObserverToken() = default;
-    ObserverToken(ObserverToken&&) noexcept = default;
-    ObserverToken& operator=(ObserverToken&& other) noexcept {
-        if (this != &other) {
-            reset();
-            entry_ = std::move(other.entry_);
-        }
-        return *this;
-    }
-    ObserverToken(const ObserverToken&) = delete;
-    ObserverToken& operator=(const ObserverToken&) = delete;
-    ~ObserverToken() { reset(); }
-
-    void reset();
-    bool isActive() const;
-
-  private:
-    friend class NotificationCenter;
-    struct Entry;
-    explicit ObserverToken(std::shared_ptr<Entry> e) : entry_(std::move(e)) {}
-    std::shared_ptr<Entry> entry_;
 };
 
 /// In-process notifications. Delivery is synchronous on the posting thread (the main thread
