@@ -5,17 +5,15 @@
 
 namespace Platform {
 
-namespace {
-struct Entry : ObserverLink {
+struct NotificationEntry : ObserverLink {
     std::string name;
     const void* sender = nullptr;
     NotificationCenter::Handler handler;
 };
-} // namespace
 
 struct NotificationCenter::State {
     mutable std::recursive_mutex mutex;
-    std::vector<std::shared_ptr<Entry>> entries;
+    std::vector<std::shared_ptr<NotificationEntry>> entries;
 };
 
 NotificationCenter::NotificationCenter() : state_(std::make_shared<State>()) {}
@@ -28,12 +26,12 @@ NotificationCenter::~NotificationCenter() {
 }
 
 ObserverToken NotificationCenter::observe(const std::string& name, const void* sender, Handler handler) {
-    auto entry = std::make_shared<Entry>();
+    auto entry = std::make_shared<NotificationEntry>();
     entry->name = name;
     entry->sender = sender;
     entry->handler = std::move(handler);
     std::weak_ptr<State> weakState = state_;
-    Entry* raw = entry.get();
+    NotificationEntry* raw = entry.get();
     entry->detach = [weakState, raw] {
         auto state = weakState.lock();
         if (!state) return;
@@ -46,7 +44,7 @@ ObserverToken NotificationCenter::observe(const std::string& name, const void* s
 }
 
 void NotificationCenter::post(const std::string& name, const void* sender, std::any userInfo) {
-    std::vector<std::shared_ptr<Entry>> targets;
+    std::vector<std::shared_ptr<NotificationEntry>> targets;
     {
         std::lock_guard lock(state_->mutex);
         for (const auto& e : state_->entries)
