@@ -74,11 +74,18 @@ struct PreviewContent;
 struct RecentApp;
 struct SnapPosition;
 enum class LiveIconKind;
+struct ListContent;
 namespace Platform {
+class AlertPresenter;
+class Animator;
 class Clock;
 class Desktop;
 class FileSystem;
+class MenuPresenter;
+class PanelHost;
+class Pointer;
 class RunLoop;
+class ScreenCapture;
 struct MenuSpec;
 } // namespace Platform
 
@@ -97,6 +104,12 @@ class BarController {
         Platform::Clock* clock = nullptr;
         Platform::Desktop* desktop = nullptr;
         Platform::FileSystem* fileSystem = nullptr;
+        Platform::PanelHost* panels = nullptr;
+        Platform::Pointer* pointer = nullptr;
+        Platform::Animator* animator = nullptr;
+        Platform::MenuPresenter* menus = nullptr;
+        Platform::AlertPresenter* alerts = nullptr;
+        Platform::ScreenCapture* capture = nullptr;
         /// Where the store notifications ("…DidChange") are posted; the default center when null.
         Platform::NotificationCenter* notifications = nullptr;
         /// The user's home folder (recent documents, the Trash).
@@ -293,8 +306,8 @@ class BarController {
                  const std::vector<MinimizedWindowInfo>& minimized, bool trusted);
 
     // Icon menus.
-    void showIconMenu(DockPanel& panel, int index);
-    void showRecentMenu(const RecentApp& app, DockPanel& panel);
+    void showIconMenu(DockPanel& panel, int index, Point screenPoint);
+    void showRecentMenu(const RecentApp& app, Point screenPoint, DockPanel& panel);
     Platform::MenuSpec makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
                                 const std::function<void(const IconMenuAction&)>& perform);
     bool confirmForceQuit(const std::string& name);
@@ -311,8 +324,7 @@ class BarController {
     void emptyTrash();
 
     // List pop-ups and folder reads.
-    std::optional<std::pair<std::optional<std::string>, std::vector<ListPanelItem>>>
-    listContent(const BarListKind& kind, DockPanel& panel);
+    std::optional<ListContent> listContent(const BarListKind& kind, DockPanel& panel);
     void listPicked(const BarListKind& kind, int row, DockPanel& panel);
     std::pair<std::optional<std::string>, std::vector<ListPanelItem>> folderContent(const std::string& path,
                                                                                     DockPanel& panel);
