@@ -10,6 +10,7 @@
 #include "Platform/Pointer.h"
 #include "Platform/ProcessExitWatcher.h"
 #include "Platform/RecentDocuments.h"
+#include "Platform/ScreenCapture.h"
 #include "Platform/Screens.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
@@ -40,6 +41,8 @@ class Desktop {
     virtual PanelHost& panelHost() = 0;
     /// The pointer, the mouse buttons and pointer-event monitors.
     virtual Pointer& pointer() = 0;
+    /// Pictures of windows and displays.
+    virtual ScreenCapture& screenCapture() = 0;
     /// Starts what the backend plays by itself (the simulated desktop's timeline); main thread.
     virtual void start() {}
     virtual void stop() {}
