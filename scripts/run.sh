@@ -28,8 +28,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The virtual screen holds the scenario's displays 1:1, as the backdrop draws them.
+scenario=${TAVRELIN_SCENARIO:-scenarios/example.json}
+screen=$(python3 - "$scenario" 2>/dev/null <<'PY' || true
+import json, sys
+try:
+    displays = json.load(open(sys.argv[1])).get("displays") or []
+    def box(d):
+        b = d["bounds"]
+        return (b["x"], b["y"], b["width"], b["height"]) if isinstance(b, dict) else tuple(b)
+    boxes = [box(d) for d in displays]
+    x0 = min(b[0] for b in boxes); y0 = min(b[1] for b in boxes)
+    x1 = max(b[0] + b[2] for b in boxes); y1 = max(b[1] + b[3] for b in boxes)
+    print("%dx%d" % (max(320, round(x1 - x0)), max(200, round(y1 - y0))))
+except Exception:
+    pass
+PY
+)
+screen=${screen:-1920x1080}
+
 # Xvfb picks a free display itself and writes its number to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 1 100); do
   [ -s "$work/display" ] && break
@@ -38,7 +57,7 @@ for _ in $(seq 1 100); do
 done
 [ -s "$work/display" ] || { echo "Xvfb did not report a display" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-echo "Running Tavrelin on the virtual display $DISPLAY for $seconds s"
+echo "Running Tavrelin on the virtual display $DISPLAY ($screen) for $seconds s"
 
 TAVRELIN_SIM_VIEW=${TAVRELIN_SIM_VIEW:-1} "$app" &
 app_pid=$!

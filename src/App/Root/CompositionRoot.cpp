@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include "Platform/MemoryDefaultsProvider.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
@@ -56,7 +57,8 @@ std::string CompositionRoot::defaultScenarioPath() {
         .toStdString();
 }
 
-CompositionRoot::CompositionRoot(Options options) : loop_(std::make_unique<Platform::QtRunLoop>()) {
+CompositionRoot::CompositionRoot(Options options)
+    : ownedLoop_(std::make_unique<Platform::QtRunLoop>()), loop_(ownedLoop_.get()) {
     if (options.desktop != "sim")
         qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(options.desktop)
                           << "- using the simulated desktop";
@@ -74,13 +76,32 @@ CompositionRoot::CompositionRoot(Options options) : loop_(std::make_unique<Platf
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
 }
 
+CompositionRoot::CompositionRoot(Parts parts) : loop_(&parts.loop), clock_(&parts.clock) {
+    sim_ = dynamic_cast<Platform::Sim::SimDesktop*>(parts.desktop.get());
+    desktop_ = std::move(parts.desktop);
+    defaults_ = std::make_unique<DesktopAwareDefaults>(std::move(parts.defaults), *desktop_);
+    animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
+}
+
+std::unique_ptr<CompositionRoot> CompositionRoot::forScenario(const std::string& scenarioJSON,
+                                                              Platform::RunLoop& loop, Platform::Clock& clock,
+                                                              std::string* error) {
+    auto sim = Platform::Sim::SimDesktop::fromScenario(scenarioJSON, loop, clock, error);
+    if (!sim) return nullptr;
+    return std::make_unique<CompositionRoot>(
+        Parts{loop, clock, std::move(sim), std::make_unique<Platform::MemoryDefaultsProvider>()});
+}
+
 bool CompositionRoot::showWorldView(std::function<void()> onQuit) {
     if (!sim_) return false;
     if (!worldView_) {
         worldView_ = new Platform::Sim::SimWorldView(*sim_);
         worldView_->onQuit = std::move(onQuit);
+        // A person at the real display moves the simulated pointer, so bars reveal and hide.
+        sim_->pointer().followRealPointer(true);
     }
     worldView_->show();
+    worldView_->lower();
     return true;
 }
 
@@ -90,5 +111,5 @@ CompositionRoot::~CompositionRoot() {
     // The desktop posts onto the loop, so it goes first.
     defaults_.reset();
     desktop_.reset();
-    loop_.reset();
+    ownedLoop_.reset();
 }

@@ -30,21 +30,41 @@ class CompositionRoot final : public AppPlatform {
     /// The committed example scenario, wherever the program finds it.
     static std::string defaultScenarioPath();
 
+    /// What an end-to-end test hands in instead: its own loop and clock (they must outlive the
+    /// root), a desktop, and the app's defaults.
+    struct Parts {
+        Platform::RunLoop& loop;
+        Platform::Clock& clock;
+        std::unique_ptr<Platform::Desktop> desktop;
+        std::unique_ptr<Platform::DefaultsProvider> defaults;
+    };
+
     /// Needs the Qt application object: the run loop is Qt's.
     explicit CompositionRoot(Options options);
+    explicit CompositionRoot(Parts parts);
+    /// A root on the simulated desktop of `scenarioJSON` (see docs/simulated-desktop.md) over
+    /// `loop` and `clock`, with in-memory defaults: what an end-to-end test starts the app on.
+    /// Null, with the reason in `error`, when the scenario cannot be read.
+    static std::unique_ptr<CompositionRoot> forScenario(const std::string& scenarioJSON,
+                                                        Platform::RunLoop& loop, Platform::Clock& clock,
+                                                        std::string* error = nullptr);
     ~CompositionRoot();
     CompositionRoot(const CompositionRoot&) = delete;
     CompositionRoot& operator=(const CompositionRoot&) = delete;
 
     Platform::RunLoop& runLoop() override { return *loop_; }
-    Platform::Clock& clock() override { return Platform::SystemClock::shared(); }
+    Platform::Clock& clock() override { return *clock_; }
     Platform::Desktop& desktop() override { return *desktop_; }
     Platform::DefaultsProvider& defaults() override { return *defaults_; }
     Platform::Animator& animator() override { return *animator_; }
     bool showWorldView(std::function<void()> onQuit) override;
+    /// The simulated desktop when it is the one in use (tests drive it), else null.
+    Platform::Sim::SimDesktop* simDesktop() const { return sim_; }
 
   private:
-    std::unique_ptr<Platform::RunLoop> loop_;
+    std::unique_ptr<Platform::RunLoop> ownedLoop_;
+    Platform::RunLoop* loop_ = nullptr;
+    Platform::Clock* clock_ = &Platform::SystemClock::shared();
     std::unique_ptr<Platform::Desktop> desktop_;
     Platform::Sim::SimDesktop* sim_ = nullptr;
     std::unique_ptr<Platform::DefaultsProvider> defaults_;

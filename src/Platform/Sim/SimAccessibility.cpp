@@ -98,6 +98,7 @@ std::optional<AXError> SimDesktop::awaitAnswer(const AXElement& element) {
 }
 
 void SimDesktop::emitAX(const AXElement& on, const AXElement& subject, const std::string& name) {
+    worldChanged();
     std::erase_if(observers_, [](const auto& w) { return w.expired(); });
     std::weak_ptr<bool> alive = alive_;
     for (const auto& weak : observers_) {

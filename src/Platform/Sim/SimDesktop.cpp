@@ -218,6 +218,11 @@ SimPointer& SimDesktop::pointer() {
     return *pointer_;
 }
 
+int32_t SimDesktop::ownPID() const {
+    std::lock_guard lock(mutex_);
+    return world_.ownPID;
+}
+
 double SimDesktop::mainDisplayHeight() const {
     std::lock_guard lock(mutex_);
     return world_.displays.empty() ? 0 : world_.displays.front().bounds.height;
@@ -271,7 +276,22 @@ std::vector<std::pair<std::string, std::string>> SimDesktop::openedURLs() const 
 
 // ---- Notifications --------------------------------------------------------------------------
 
+void SimDesktop::worldChanged() {
+    if (worldChangePosted_) return;
+    worldChangePosted_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    loop_.post([this, alive] {
+        if (!alive.lock()) return;
+        {
+            std::lock_guard lock(mutex_);
+            worldChangePosted_ = false;
+        }
+        center_.post(worldDidChange, this);
+    });
+}
+
 void SimDesktop::notify(const char* name, std::optional<RunningApp> app) {
+    worldChanged();
     std::weak_ptr<bool> alive = alive_;
     const void* sender = workspace_.get();
     if (std::string(name) == Screens::didChangeScreenParameters) sender = screens_.get();

@@ -39,6 +39,10 @@ class SimDesktop final : public Desktop {
         std::function<void(SimDesktop&)> apply;
     };
 
+    /// Posted on `notificationCenter()` on the next turn after the world changed in a way that
+    /// shows (windows, apps, Spaces, displays), once for a burst of changes.
+    static constexpr const char* worldDidChange = "SimDesktop.worldDidChange";
+
     SimDesktop(RunLoop& loop, Clock& clock, SimWorld world = {});
     ~SimDesktop() override;
     SimDesktop(const SimDesktop&) = delete;
@@ -88,6 +92,8 @@ class SimDesktop final : public Desktop {
     const std::vector<TimelineEvent>& timeline() const { return timeline_; }
     /// The frontmost on-screen window at `location` (global, y up), 0 for none.
     uint32_t windowAt(Point location) const;
+    /// This process's pid in the world.
+    int32_t ownPID() const;
     /// Height of the main display, which turns y-up global points into the world's y-down ones.
     double mainDisplayHeight() const;
 
@@ -189,6 +195,8 @@ class SimDesktop final : public Desktop {
     PlistValue spaceDictionary(const SimSpace& s) const;
     Rect dockListFrame() const;
 
+    /// Announces `worldDidChange` on the next turn, unless that is already on its way.
+    void worldChanged();
     /// Posts a workspace (or screens) notification on the next turn of the run loop.
     void notify(const char* name, std::optional<RunningApp> app = std::nullopt);
     /// Delivers an Accessibility event to the observers registered for it on `on`.
@@ -225,6 +233,7 @@ class SimDesktop final : public Desktop {
     std::vector<TimelineEvent> timeline_;
     std::vector<Cancellable> scheduled_;
     uint32_t windowIDFloor_ = 0;
+    bool worldChangePosted_ = false;
     // Last, so they go first: they take their windows out of the world as they go.
     std::unique_ptr<SimPanelHost> panels_;
     std::unique_ptr<SimPointer> pointer_;

@@ -20,6 +20,7 @@ void SimDesktop::bringToFront(uint32_t id) {
 }
 
 void SimDesktop::restackByLayer() {
+    worldChanged();
     std::stable_sort(world_.zOrder.begin(), world_.zOrder.end(), [this](uint32_t a, uint32_t b) {
         const SimWindow* wa = findWindow(a);
         const SimWindow* wb = findWindow(b);

@@ -181,7 +181,10 @@ class SimPanelHost::SimPanel final : public PanelWindow {
     void withWorldWindow(const std::function<void(SimWindow&)>& change) {
         if (!inWorld_ || !hostAlive_.lock()) return;
         std::lock_guard lock(desk().mutex_);
-        if (SimWindow* w = desk().findWindow(number_)) change(*w);
+        if (SimWindow* w = desk().findWindow(number_)) {
+            change(*w);
+            desk().worldChanged();
+        }
     }
 
     /// Puts the panel's window into the world, or updates it there; `raise` brings it to the front

@@ -118,7 +118,13 @@ class SimPointer::RealFollower final : public QObject {
     quint64 lastTime_ = 0;
 };
 
-SimPointer::SimPointer(SimDesktop& desk, SimPanelHost& panels) : desk_(desk), panels_(panels) {}
+SimPointer::SimPointer(SimDesktop& desk, SimPanelHost& panels) : desk_(desk), panels_(panels) {
+    std::lock_guard lock(desk_.mutex_);
+    const auto& world = desk_.world_;
+    const double h = world.displays.empty() ? 0 : world.displays.front().bounds.height;
+    location_ = Point{world.pointer.x, h - world.pointer.y};
+    globalAvailable_ = world.globalPointerMonitorAvailable;
+}
 
 SimPointer::~SimPointer() {
     follower_.reset();
@@ -204,14 +210,17 @@ void SimPointer::press(uint32_t button, uint64_t modifiers) {
         return;
     }
     deliver(global_, e);
+    bringForwardAtPointer();
+}
+
+void SimPointer::bringForwardAtPointer() {
     // A press on another app's window brings the app forward with that window in front.
     const uint32_t windowID = desk_.windowAt(location_);
-    if (windowID != 0) {
-        const auto w = desk_.window(windowID);
-        if (w && w->layer == 0) {
-            desk_.activateApp(w->pid);
-            desk_.raiseWindow(windowID);
-        }
+    if (windowID == 0) return;
+    const auto w = desk_.window(windowID);
+    if (w && w->layer == 0 && w->pid != desk_.ownPID()) {
+        desk_.activateApp(w->pid);
+        desk_.raiseWindow(windowID);
     }
 }
 
@@ -309,10 +318,12 @@ void SimPointer::followReal(QWidget* window, int qtType, QPoint screen, uint32_t
     PointerEvent e = makeEvent(kind, panel, modifiers);
     e.clickCount = type == QEvent::MouseButtonDblClick ? 2 : (kind == simDownType(button) ? 1 : 0);
     // The backdrop stands for the other apps' windows and the desktop.
-    if (dynamic_cast<SimWorldView*>(window))
+    if (dynamic_cast<SimWorldView*>(window)) {
         deliver(global_, e);
-    else
+        if (kind == simDownType(button)) bringForwardAtPointer();
+    } else {
         deliver(local_, e);
+    }
 }
 
 } // namespace Platform::Sim

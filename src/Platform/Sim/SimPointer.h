@@ -59,6 +59,7 @@ class SimPointer final : public Pointer {
     void followReal(QWidget* window, int qtType, QPoint screen, uint32_t button, uint32_t buttons,
                     uint64_t modifiers);
     void updateHover(PanelWindow* panel);
+    void bringForwardAtPointer();
 
     SimDesktop& desk_;
     SimPanelHost& panels_;

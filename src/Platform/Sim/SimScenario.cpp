@@ -75,6 +75,20 @@ Rect rect(const json& j, const std::string& where) {
     fail(where, "expected [x, y, width, height]");
 }
 
+Point scenarioPoint(const json& j, const std::string& where) {
+    if (!j.is_array() || j.size() != 2) fail(where, "expected [x, y]");
+    return Point{number(j[0], where), number(j[1], where)};
+}
+
+uint32_t scenarioButton(const json& e, const std::string& where) {
+    const json* v = field(e, "button");
+    const std::string b = v ? text(*v, where + ".button") : "left";
+    if (b == "left") return PointerButton::left;
+    if (b == "right") return PointerButton::right;
+    if (b == "other") return PointerButton::other;
+    fail(where + ".button", "expected \"left\", \"right\" or \"other\"");
+}
+
 ActivationPolicy policy(const json& j, const std::string& where) {
     const std::string s = text(j, where);
     if (s == "regular") return ActivationPolicy::regular;
@@ -293,6 +307,17 @@ Apply timelineAction(const json& e, const std::string& where) {
         auto title = optionalField<std::string>(e, "title", where, text);
         return [id = windowOf(), title](SimDesktop& d) { d.setWindowTitle(id, title); };
     }
+    if (kind == "movePointer") {
+        const Point to = scenarioPoint(need("to"), where + ".to");
+        return [to](SimDesktop& d) { d.movePointer(Point{to.x, d.mainDisplayHeight() - to.y}); };
+    }
+    if (kind == "press") return [b = scenarioButton(e, where)](SimDesktop& d) { d.pressButton(b); };
+    if (kind == "release") return [b = scenarioButton(e, where)](SimDesktop& d) { d.releaseButton(b); };
+    if (kind == "click")
+        return [b = scenarioButton(e, where)](SimDesktop& d) {
+            d.pressButton(b);
+            d.releaseButton(b);
+        };
     if (kind == "switchSpace") {
         const auto displayID = integer<uint32_t>(need("display"), where + ".display");
         const auto space = integer<int64_t>(need("space"), where + ".space");
@@ -394,6 +419,12 @@ Parsed parse(const json& root) {
             w.accessibilityTrusted = boolean(*v, "permissions.accessibility");
         if (const json* v = field(*perms, "screenRecording"))
             w.screenRecordingGranted = boolean(*v, "permissions.screenRecording");
+    }
+    if (const json* ptr = field(root, "pointer")) {
+        if (!ptr->is_object()) fail("pointer", "expected an object");
+        if (const json* v = field(*ptr, "at")) w.pointer = scenarioPoint(*v, "pointer.at");
+        if (const json* v = field(*ptr, "globalMonitor"))
+            w.globalPointerMonitorAvailable = boolean(*v, "pointer.globalMonitor");
     }
     if (const json* tl = field(root, "timeline")) {
         if (!tl->is_array()) fail("timeline", "expected a list");

@@ -172,6 +172,10 @@ struct SimWorld {
     /// When set, the managed-display-spaces answer as given, in place of the one made from `displays`.
     std::optional<PlistValue> managedSpacesOverride;
     bool windowIDLookupAvailable = true;
+    /// Where the pointer starts; global, y down.
+    Point pointer;
+    /// False: other apps' pointer events cannot be watched (global monitors are refused).
+    bool globalPointerMonitorAvailable = true;
 };
 
 } // namespace Platform::Sim

@@ -3,7 +3,6 @@
 #include <QKeySequence>
 #include <QPainter>
 #include <QShortcut>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -12,106 +11,105 @@
 namespace Platform::Sim {
 
 namespace {
-QColor colourFor(int32_t pid) {
+QColor worldViewAppColour(int32_t pid) {
     // Stable, distinct pastel per app.
     return QColor::fromHsv(static_cast<int>((static_cast<uint32_t>(pid) * 47u) % 360u), 70, 235);
 }
 } // namespace
 
 SimWorldView::SimWorldView(SimDesktop& desk, QWidget* parent)
-    : QWidget(parent), desk_(desk), timer_(new QTimer(this)) {
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint), desk_(desk) {
     setWindowTitle("Tavrelin – simulated desktop");
-    resize(1200, 720);
-    connect(timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    timer_->start(250);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* quit = new QShortcut(QKeySequence::Quit, this);
-    connect(quit, &QShortcut::activated, this, [this] {
+    QObject::connect(quit, &QShortcut::activated, this, [this] {
         if (onQuit) onQuit();
     });
+    changes_ =
+        desk_.notificationCenter().observe(SimDesktop::worldDidChange, nullptr, [this](const Notification&) {
+            fitToWorld();
+            update();
+        });
+    fitToWorld();
 }
 
-void SimWorldView::paintEvent(QPaintEvent*) {
+void SimWorldView::fitToWorld() {
     const SimWorld world = desk_.world();
-    QPainter p(this);
-    p.fillRect(rect(), QColor(40, 44, 52));
     if (world.displays.empty()) return;
-
-    // Fit the union of the displays (window-server space, y down) into the view.
     Rect all = world.displays.front().bounds;
     for (const auto& d : world.displays) {
         const double x0 = std::min(all.minX(), d.bounds.minX()), y0 = std::min(all.minY(), d.bounds.minY());
         const double x1 = std::max(all.maxX(), d.bounds.maxX()), y1 = std::max(all.maxY(), d.bounds.maxY());
         all = Rect{x0, y0, x1 - x0, y1 - y0};
     }
-    const double margin = 24;
-    const double scale =
-        std::min((width() - 2 * margin) / all.width, (height() - 2 * margin - 20) / all.height);
-    auto map = [&](const Rect& r) {
-        return QRectF(margin + (r.x - all.x) * scale, margin + 20 + (r.y - all.y) * scale, r.width * scale,
-                      r.height * scale);
+    const QRect want = desk_.panelHost().toScreen(all);
+    if (geometry() != want) setGeometry(want);
+}
+
+void SimWorldView::paintEvent(QPaintEvent*) {
+    const SimWorld world = desk_.world();
+    QPainter p(this);
+    p.fillRect(rect(), QColor(20, 22, 26));
+    const QPoint offset = -geometry().topLeft();
+    auto map = [&](const Rect& r) { return QRectF(desk_.panelHost().toScreen(r).translated(offset)); };
+    auto nameOf = [&](int32_t pid) {
+        auto app =
+            std::find_if(world.apps.begin(), world.apps.end(), [&](const SimApp& a) { return a.pid == pid; });
+        return app != world.apps.end() && app->name ? QString::fromStdString(*app->name) : QString("?");
     };
 
     QFont small = font();
-    small.setPointSizeF(8);
+    small.setPixelSize(12);
     p.setFont(small);
     for (const auto& d : world.displays) {
         const QRectF r = map(d.bounds);
-        p.fillRect(r, QColor(70, 90, 120));
-        p.setPen(QPen(QColor(200, 210, 230), 2));
-        p.drawRect(r);
+        p.fillRect(r, QColor(58, 84, 120));
         int index = 0, number = 0;
-        std::string kind = "desktop";
+        bool fullScreen = false;
         for (const auto& s : d.spaces) {
             ++index;
-            if (s.id == d.currentSpace) {
-                number = index;
-                kind = s.type == 4 ? "full-screen Space" : "desktop";
-            }
+            if (s.id == d.currentSpace) number = index, fullScreen = s.type == 4;
         }
-        p.drawText(r.adjusted(0, -18, 0, 0).topLeft() + QPointF(2, 14),
-                   QString("%1 (display %2) — %3 %4 of %5")
+        const QRectF bar(r.left(), r.top(), r.width(), d.menuBarHeight);
+        p.fillRect(bar, QColor(235, 235, 240, 220));
+        p.setPen(QColor(30, 30, 30));
+        const QString front = world.frontmost != 0 ? nameOf(world.frontmost) : QString();
+        p.drawText(bar.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, front);
+        p.drawText(bar.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignRight,
+                   QString("%1 — %2 %3 of %4")
                        .arg(QString::fromStdString(d.name))
-                       .arg(d.id)
-                       .arg(QString::fromStdString(kind))
+                       .arg(fullScreen ? "full-screen Space" : "desktop")
                        .arg(number)
                        .arg(d.spaces.size()));
         if (world.dock.present && world.dock.display == d.id) {
             const double t = world.dock.size;
-            Rect strip = world.dock.orientation == "left" ? Rect{d.bounds.x, d.bounds.y, t, d.bounds.height}
-                         : world.dock.orientation == "right"
-                             ? Rect{d.bounds.maxX() - t, d.bounds.y, t, d.bounds.height}
-                             : Rect{d.bounds.x, d.bounds.maxY() - t, d.bounds.width, t};
-            p.fillRect(map(strip), QColor(255, 255, 255, 40));
+            const Rect strip = world.dock.orientation == "left"
+                                   ? Rect{d.bounds.x, d.bounds.y, t, d.bounds.height}
+                               : world.dock.orientation == "right"
+                                   ? Rect{d.bounds.maxX() - t, d.bounds.y, t, d.bounds.height}
+                                   : Rect{d.bounds.x, d.bounds.maxY() - t, d.bounds.width, t};
+            p.fillRect(map(strip), QColor(255, 255, 255, 50));
         }
     }
 
-    // Back to front, so the front window ends on top.
+    // Back to front, so the front window ends on top. Our own windows are real ones above this view.
     const auto ids = desk_.onScreenWindowIDs();
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
         auto w = std::find_if(world.windows.begin(), world.windows.end(),
                               [&](const SimWindow& x) { return x.id == *it; });
-        if (w == world.windows.end() || w->layer > 3) continue;
+        if (w == world.windows.end() || w->pid == world.ownPID || w->layer < 0) continue;
         const QRectF r = map(w->frame);
-        p.fillRect(r, colourFor(w->pid));
+        QColor fill = worldViewAppColour(w->pid);
+        fill.setAlphaF(std::clamp(w->alpha, 0.0, 1.0));
+        p.fillRect(r, fill);
+        const QRectF title(r.left(), r.top(), r.width(), std::min(22.0, r.height()));
+        p.fillRect(title, fill.darker(115));
         p.setPen(QPen(QColor(30, 30, 30), 1));
-        p.drawRect(r);
-        auto app = std::find_if(world.apps.begin(), world.apps.end(),
-                                [&](const SimApp& a) { return a.pid == w->pid; });
-        QString label =
-            app != world.apps.end() && app->name ? QString::fromStdString(*app->name) : QString("?");
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        QString label = nameOf(w->pid);
         if (w->title) label += " — " + QString::fromStdString(*w->title);
-        p.drawText(r.adjusted(3, 2, -3, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label);
+        p.drawText(title.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, label);
     }
-
-    int minimized = 0;
-    for (const auto& w : world.windows)
-        minimized += w.minimized ? 1 : 0;
-    p.setPen(QColor(220, 220, 220));
-    p.drawText(QPointF(margin, 16), QString("%1 apps, %2 windows (%3 minimized), frontmost pid %4")
-                                        .arg(world.apps.size())
-                                        .arg(world.windows.size())
-                                        .arg(minimized)
-                                        .arg(world.frontmost));
 }
 
 } // namespace Platform::Sim

@@ -631,3 +631,21 @@ TEST(SimDesktop, DockPreferencesFollowTheWorld) {
     EXPECT_TRUE(dock->isReadOnly());
     EXPECT_FALSE(f.desk->foreignDefaults("com.example.other"));
 }
+
+TEST(SimDesktop, WorldChangesAreAnnouncedOncePerBurst) {
+    Fixture f;
+    int announced = 0;
+    auto token = f.desk->notificationCenter().observe(SimDesktop::worldDidChange, nullptr,
+                                                      [&](const Notification&) { ++announced; });
+    f.loop.runPending();
+    announced = 0;
+    const auto ids = f.desk->onScreenWindowIDs();
+    ASSERT_GE(ids.size(), 2u);
+    f.desk->raiseWindow(ids[1]);
+    f.desk->moveWindow(ids[0], Rect{10, 40, 300, 200});
+    EXPECT_EQ(announced, 0) << "announced on the next turn";
+    f.loop.runPending();
+    EXPECT_EQ(announced, 1);
+    f.loop.advance(10);
+    EXPECT_EQ(announced, 1) << "nothing more while nothing changes";
+}

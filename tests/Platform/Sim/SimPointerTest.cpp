@@ -186,3 +186,40 @@ TEST(SimPointer, GlobalMonitorRefusedWhereUnavailable) {
     w.desk->movePointer(Point{5, 5});
     EXPECT_FALSE(called);
 }
+
+TEST(SimPointer, ScenarioPlacesThePointerAndItsTimelineClicks) {
+    VirtualClock clock;
+    ManualRunLoop loop{clock};
+    std::string error;
+    auto desk = SimDesktop::fromScenario(R"({
+      "displays": [{"id": 1, "bounds": [0, 0, 1440, 900]}],
+      "pointer": {"at": [10, 880], "globalMonitor": false},
+      "timeline": [
+        {"at": 1, "event": "movePointer", "to": [150, 850]},
+        {"at": 2, "event": "click", "button": "right"}
+      ]
+    })",
+                                         loop, clock, &error);
+    ASSERT_TRUE(desk) << error;
+    EXPECT_EQ(desk->pointer().location(), (Point{10, 20}));
+    EXPECT_FALSE(
+        desk->pointer().addGlobalMonitor(~PointerEventMask{0}, [](const PointerEvent&) {}).isActive());
+
+    auto bar = desk->panelHost().makePanel(PanelStyle{});
+    auto* content = new RecordingPointerWidget(bar->widget());
+    content->setGeometry(0, 0, 400, 60);
+    bar->setFrame(Rect{100, 20, 400, 60});
+    bar->orderFront();
+    desk->start();
+    loop.advance(2.5);
+    EXPECT_EQ(desk->pointer().location(), (Point{150, 50}));
+    ASSERT_EQ(content->got.size(), 2u);
+    EXPECT_EQ(content->got[0], std::make_pair(QEvent::MouseButtonPress, QPoint(50, 30)));
+    EXPECT_EQ(content->got[1].first, QEvent::MouseButtonRelease);
+
+    std::string bad;
+    EXPECT_FALSE(SimDesktop::fromScenario(
+        R"({"displays": [{"bounds": [0, 0, 10, 10]}], "timeline": [{"at": 0, "event": "press", "button": "middle"}]})",
+        loop, clock, &bad));
+    EXPECT_NE(bad.find("timeline[0].button"), std::string::npos) << bad;
+}

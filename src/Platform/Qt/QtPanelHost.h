@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Platform/PanelHost.h"
+#include "Platform/Screens.h"
+
+namespace Platform {
+
+/// Panels as frameless, non-activating, stay-on-top tool windows of the real display. The window
+/// system has one "above" layer for all of them, so the level order among our own panels is kept
+/// by restacking them on every order-front.
+class QtPanelHost final : public PanelHost {
+  public:
+    /// `screens` names the display a panel stands on.
+    explicit QtPanelHost(Screens& screens);
+    ~QtPanelHost() override;
+    QtPanelHost(const QtPanelHost&) = delete;
+    QtPanelHost& operator=(const QtPanelHost&) = delete;
+
+    std::unique_ptr<PanelWindow> makePanel(const PanelStyle& style) override;
+    std::vector<PanelWindow*> visiblePanels() const override;
+    PanelWindow* panel(uint32_t windowNumber) const override;
+    /// The panel whose top-level widget is `window`, or null.
+    PanelWindow* panelOfWidget(const QWidget* window) const;
+
+  private:
+    class QtPanel;
+    friend class QtPanel;
+    /// Raises the shown panels by level, and within a level in the order they came to the front.
+    void restack();
+
+    Screens& screens_;
+    /// Back to front within each level.
+    std::vector<QtPanel*> panels_;
+    uint32_t nextNumber_ = 1;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace Platform

@@ -1,0 +1,165 @@
+#include "Platform/Qt/QtPointer.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include "Platform/Qt/QtPanelHost.h"
+#include "Platform/Screens.h"
+
+namespace Platform {
+
+namespace {
+Point qtPointerToYUp(QPointF global) {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QRect primary = s ? s->geometry() : QRect();
+    return Point{global.x() - primary.x(), primary.height() - (global.y() - primary.y())};
+}
+
+uint32_t qtPointerButtons(Qt::MouseButtons buttons) {
+    uint32_t out = 0;
+    if (buttons & Qt::LeftButton) out |= PointerButton::left;
+    if (buttons & Qt::RightButton) out |= PointerButton::right;
+    if (buttons & Qt::MiddleButton) out |= PointerButton::other;
+    return out;
+}
+
+uint64_t qtPointerModifiers(Qt::KeyboardModifiers mods) {
+    uint64_t out = 0;
+    if (mods & Qt::ShiftModifier) out |= PointerModifier::shift;
+    if (mods & Qt::ControlModifier) out |= PointerModifier::control;
+    if (mods & Qt::AltModifier) out |= PointerModifier::option;
+    if (mods & Qt::MetaModifier) out |= PointerModifier::command;
+    return out;
+}
+
+std::optional<PointerEventType> qtPointerType(QEvent::Type type, Qt::MouseButton button,
+                                              Qt::MouseButtons held) {
+    const uint32_t b = qtPointerButtons(button);
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return b == PointerButton::right   ? PointerEventType::rightDown
+               : b == PointerButton::other ? PointerEventType::otherDown
+                                           : PointerEventType::leftDown;
+    case QEvent::MouseButtonRelease:
+        return b == PointerButton::right   ? PointerEventType::rightUp
+               : b == PointerButton::other ? PointerEventType::otherUp
+                                           : PointerEventType::leftUp;
+    case QEvent::MouseMove: {
+        const uint32_t h = qtPointerButtons(held);
+        if (h & PointerButton::left) return PointerEventType::leftDragged;
+        if (h & PointerButton::right) return PointerEventType::rightDragged;
+        if (h & PointerButton::other) return PointerEventType::otherDragged;
+        return PointerEventType::moved;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+} // namespace
+
+struct QtPointer::Registration {
+    std::shared_ptr<ObserverLink> link;
+    PointerEventMask mask = 0;
+    Monitor monitor;
+};
+
+class QtPointer::Filter final : public QObject {
+  public:
+    explicit Filter(QtPointer& owner) : owner_(owner) { qApp->installEventFilter(this); }
+    ~Filter() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
+        const auto type = event->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
+            type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Qt hands an ignored event on to the parents: report it once.
+        if (type == lastType_ && mouse->globalPosition() == lastGlobal_ && mouse->timestamp() == lastTime_)
+            return false;
+        lastType_ = type;
+        lastGlobal_ = mouse->globalPosition();
+        lastTime_ = mouse->timestamp();
+        // Presses in our own context menus are the menu's business.
+        if (qobject_cast<QMenu*>(widget->window())) return false;
+        const auto kind = qtPointerType(type, mouse->button(), mouse->buttons());
+        if (!kind) return false;
+        PointerEvent e;
+        e.type = *kind;
+        e.location = qtPointerToYUp(mouse->globalPosition());
+        const PanelWindow* panel = owner_.panels_.panelOfWidget(widget->window());
+        e.windowNumber = panel ? panel->windowNumber() : 0;
+        e.modifierFlags = qtPointerModifiers(mouse->modifiers());
+        e.clickCount = type == QEvent::MouseButtonDblClick ? 2 : (type == QEvent::MouseButtonPress ? 1 : 0);
+        e.timestamp = double(mouse->timestamp()) / 1000.0;
+        const auto batch = *owner_.local_;
+        for (const auto& r : batch)
+            if (r->link->active && (r->mask & pointerEventBit(e.type)) && r->monitor) r->monitor(e);
+        return false;
+    }
+
+  private:
+    QtPointer& owner_;
+    QEvent::Type lastType_ = QEvent::None;
+    QPointF lastGlobal_;
+    quint64 lastTime_ = 0;
+};
+
+QtPointer::QtPointer(QtPanelHost& panels)
+    : panels_(panels), local_(std::make_shared<std::vector<std::shared_ptr<Registration>>>()) {}
+
+QtPointer::~QtPointer() {
+    filter_.reset();
+    for (auto& r : *local_) {
+        r->link->active = false;
+        r->link->detach = nullptr;
+    }
+}
+
+Point QtPointer::location() const {
+    return qtPointerToYUp(QPointF(QCursor::pos()));
+}
+
+uint32_t QtPointer::pressedButtons() const {
+    return qtPointerButtons(QGuiApplication::mouseButtons());
+}
+
+ObserverToken QtPointer::addGlobalMonitor(PointerEventMask, Monitor) {
+    return ObserverToken{};
+}
+
+ObserverToken QtPointer::addLocalMonitor(PointerEventMask mask, Monitor monitor) {
+    auto reg = std::make_shared<Registration>();
+    reg->link = std::make_shared<ObserverLink>();
+    reg->mask = mask;
+    reg->monitor = std::move(monitor);
+    std::weak_ptr<std::vector<std::shared_ptr<Registration>>> list = local_;
+    std::weak_ptr<Registration> weak = reg;
+    reg->link->detach = [this, list, weak] {
+        auto l = list.lock();
+        auto r = weak.lock();
+        if (!l || !r) return;
+        std::erase(*l, r);
+        syncFilter();
+    };
+    local_->push_back(reg);
+    syncFilter();
+    return ObserverToken(reg->link);
+}
+
+void QtPointer::syncFilter() {
+    // Nothing watches our events while nobody asks.
+    if (local_->empty())
+        filter_.reset();
+    else if (!filter_)
+        filter_ = std::make_unique<Filter>(*this);
+}
+
+} // namespace Platform

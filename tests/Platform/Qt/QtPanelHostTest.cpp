@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWidget>
+
+#include "Platform/Qt/QtPanelHost.h"
+#include "Platform/Qt/QtPointer.h"
+
+using namespace Platform;
+
+namespace {
+
+/// The offscreen platform's one screen, described as display 5.
+class OffscreenScreens final : public Screens {
+  public:
+    std::vector<ScreenInfo> screens() const override {
+        const QRect g = QGuiApplication::primaryScreen()->geometry();
+        ScreenInfo s;
+        s.displayID = 5;
+        s.frame = Rect{0, 0, double(g.width()), double(g.height())};
+        s.visibleFrame = s.frame;
+        return {s};
+    }
+    NotificationCenter& notificationCenter() override { return center_; }
+
+  private:
+    NotificationCenter center_;
+};
+
+PanelStyle qtStyleAt(int level) {
+    PanelStyle s;
+    s.level = level;
+    return s;
+}
+
+} // namespace
+
+TEST(QtPanelHost, FrameIsYUpAndZeroSizeKeepsThePanelOffScreen) {
+    OffscreenScreens screens;
+    QtPanelHost host(screens);
+    auto bar = host.makePanel(qtStyleAt(PanelLevel::bar));
+    const int h = QGuiApplication::primaryScreen()->geometry().height();
+    int moved = 0;
+    bar->onMoved = [&] { ++moved; };
+    bar->setFrame(Rect{100, 20, 300, 50});
+    EXPECT_FALSE(bar->widget()->isVisible()) << "not ordered front yet";
+    bar->orderFront();
+    EXPECT_TRUE(bar->widget()->isVisible());
+    EXPECT_EQ(bar->widget()->geometry(), QRect(100, h - 20 - 50, 300, 50));
+    EXPECT_EQ(bar->display(), std::optional<uint32_t>(5));
+    EXPECT_EQ(moved, 1);
+
+    bar->setFrame(Rect{100, 20, 0, 0});
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(bar->widget()->isVisible());
+    bar->setFrame(Rect{100, 20, 300, 50});
+    EXPECT_TRUE(bar->widget()->isVisible());
+    bar->orderOut();
+    EXPECT_FALSE(bar->widget()->isVisible());
+}
+
+TEST(QtPanelHost, VisiblePanelsByLevelThenLastOrderedFront) {
+    OffscreenScreens screens;
+    QtPanelHost host(screens);
+    auto popup = host.makePanel(qtStyleAt(PanelLevel::popup));
+    auto bar1 = host.makePanel(qtStyleAt(PanelLevel::bar));
+    auto bar2 = host.makePanel(qtStyleAt(PanelLevel::bar));
+    for (auto* p : {popup.get(), bar1.get(), bar2.get()}) {
+        p->setFrame(Rect{0, 0, 10, 10});
+        p->orderFront();
+    }
+    EXPECT_EQ(host.visiblePanels(), (std::vector<PanelWindow*>{popup.get(), bar2.get(), bar1.get()}));
+    bar1->orderFront();
+    EXPECT_EQ(host.visiblePanels(), (std::vector<PanelWindow*>{popup.get(), bar1.get(), bar2.get()}));
+    EXPECT_NE(bar1->windowNumber(), bar2->windowNumber());
+    EXPECT_EQ(host.panel(bar2->windowNumber()), bar2.get());
+}
+
+TEST(QtPointer, LocalMonitorSeesOurPanelsButNotOurMenus) {
+    OffscreenScreens screens;
+    QtPanelHost host(screens);
+    QtPointer pointer(host);
+    auto bar = host.makePanel(qtStyleAt(PanelLevel::bar));
+    bar->setFrame(Rect{100, 20, 300, 50});
+    bar->orderFront();
+
+    EXPECT_FALSE(pointer.addGlobalMonitor(~PointerEventMask{0}, [](const PointerEvent&) {}).isActive());
+    std::vector<PointerEvent> seen;
+    auto token = pointer.addLocalMonitor(PointerEventMasks::presses,
+                                         [&](const PointerEvent& e) { seen.push_back(e); });
+
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(105, 0), Qt::RightButton,
+                      Qt::RightButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(bar->widget(), &press);
+    QMenu menu;
+    QMouseEvent inMenu(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(&menu, &inMenu);
+
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, PointerEventType::rightDown);
+    EXPECT_EQ(seen[0].windowNumber, bar->windowNumber());
+    EXPECT_EQ(seen[0].modifierFlags, PointerModifier::control);
+    const int h = QGuiApplication::primaryScreen()->geometry().height();
+    EXPECT_EQ(seen[0].location, (Point{105, double(h)}));
+
+    token.reset();
+    QCoreApplication::sendEvent(bar->widget(), &press);
+    EXPECT_EQ(seen.size(), 1u);
+}
