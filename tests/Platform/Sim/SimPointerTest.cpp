@@ -223,3 +223,37 @@ TEST(SimPointer, ScenarioPlacesThePointerAndItsTimelineClicks) {
         loop, clock, &bad));
     EXPECT_NE(bad.find("timeline[0].button"), std::string::npos) << bad;
 }
+
+namespace {
+/// Counts the enters and leaves it gets.
+class HoverCountingWidget final : public QWidget {
+  public:
+    using QWidget::QWidget;
+    int enters = 0, leaves = 0;
+
+  protected:
+    void enterEvent(QEnterEvent*) override { ++enters; }
+    void leaveEvent(QEvent*) override { ++leaves; }
+};
+} // namespace
+
+TEST(SimPointer, EnterAndLeaveFollowThePointerAcrossWidgets) {
+    PointerWorld w;
+    // Two icons side by side in the bar: x 0…40 and 40…80 of its content.
+    auto* first = new HoverCountingWidget(w.content);
+    first->setGeometry(0, 0, 40, 60);
+    auto* second = new HoverCountingWidget(w.content);
+    second->setGeometry(40, 0, 40, 60);
+    first->show(); // added to a shown bar
+    second->show();
+
+    w.desk->movePointer(Point{110, 50}); // over the first
+    w.desk->movePointer(Point{115, 50}); // still the first
+    EXPECT_EQ(first->enters, 1);
+    w.desk->movePointer(Point{150, 50}); // over the second
+    EXPECT_EQ(first->leaves, 1);
+    EXPECT_EQ(second->enters, 1);
+    w.desk->movePointer(Point{150, 500}); // off the bar
+    EXPECT_EQ(second->leaves, 1);
+    EXPECT_EQ(first->enters, 1);
+}
