@@ -12,6 +12,7 @@
 #include "Platform/Clock.h"
 #include "Platform/RecentDocuments.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Lifetime.h"
 
 /// Recent documents per app for the icon menus: one search per app at a time, at most one start
 /// per app every 5 s unless forced, results served for 120 s. Main thread only.
@@ -72,5 +73,5 @@ class RecentFilesProvider {
     std::set<std::string> inFlight_;
     std::map<std::string, Types> typeCache_;
     int searchCount_ = 0;
-    std::shared_ptr<RecentFilesProvider*> self_ = std::make_shared<RecentFilesProvider*>(this);
+    Platform::Lifetime<RecentFilesProvider> life_{this};
 };

@@ -11,6 +11,7 @@
 #include "Platform/Accessibility.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Workspace.h"
+#include "Platform/Lifetime.h"
 
 /// Does the Accessibility work of a bar click: raises an app's windows and brings the app to the
 /// front, retrying once it had time to come forward, or minimizes windows. In strict mode a raise
@@ -50,5 +51,5 @@ class WindowActivator {
     Platform::Workspace& workspace_;
     Platform::Accessibility& ax_;
     std::map<int32_t, uint64_t> generations_;
-    std::shared_ptr<WindowActivator*> self_ = std::make_shared<WindowActivator*>(this);
+    Platform::Lifetime<WindowActivator> life_{this};
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/ProcessExitWatcher.h"
+#include "Platform/Lifetime.h"
 
 namespace Platform {
 class Workspace;
@@ -68,5 +69,5 @@ class AppProcessWatcher {
     uint64_t lastSerial_ = 0;
     std::set<int32_t> exitedPids_;
     bool started_ = false;
-    std::shared_ptr<AppProcessWatcher*> self_; // exit callbacks hold this weakly
+    Platform::Lifetime<AppProcessWatcher> life_{this}; // exit callbacks hold this weakly
 };
