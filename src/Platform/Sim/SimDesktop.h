@@ -9,13 +9,13 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
+#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimHotKeys.h"
 #include "Platform/Sim/SimRecentDocuments.h"
 #include "Platform/Sim/SimWorld.h"
-#include "Platform/Lifetime.h"
 
 namespace Platform::Sim {
 
