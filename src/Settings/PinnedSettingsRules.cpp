@@ -39,7 +39,8 @@ bool isAllowedPick(const std::string& path, const Platform::SystemLocations& pla
         return false;
     for (const auto& folder : places.applicationFolders) {
         const std::string prefix = lexicallyNormal(folder) + "/";
-        if (prefix.size() > 1 && normal.size() > prefix.size() && normal.compare(0, prefix.size(), prefix) == 0)
+        if (prefix.size() > 1 && normal.size() > prefix.size() &&
+            normal.compare(0, prefix.size(), prefix) == 0)
             return true;
     }
     return false;

@@ -28,8 +28,9 @@ TEST(SystemLocations, FolderPathsFollowHomeAndDataHome) {
         EXPECT_EQ(t.folderMetadataFileName, ".DS_Store") << r.name;
         EXPECT_EQ(t.ownAppPath, "/opt/tavrelin/bin/tavrelin") << r.name;
         EXPECT_EQ(t.userLibraryFolder, "/home/ann/Library") << r.name;
-        EXPECT_NE(std::find(t.applicationFolders.begin(), t.applicationFolders.end(), "/home/ann/Applications"),
-                  t.applicationFolders.end())
+        EXPECT_NE(
+            std::find(t.applicationFolders.begin(), t.applicationFolders.end(), "/home/ann/Applications"),
+            t.applicationFolders.end())
             << r.name;
     }
     // A user whose home is the root: their own folders sit at the top, written without a double slash.

@@ -10,9 +10,9 @@
 #include "Engine/Actions/RecentFilesRules.h"
 #include "Platform/AppBundles.h"
 #include "Platform/Clock.h"
+#include "Platform/Lifetime.h"
 #include "Platform/RecentDocuments.h"
 #include "Platform/RunLoop.h"
-#include "Platform/Lifetime.h"
 
 /// Recent documents per app for the icon menus: one search per app at a time, at most one start
 /// per app every 5 s unless forced, results served for 120 s. Main thread only.

@@ -9,9 +9,9 @@
 #include "Engine/Rules/ClickOutcome.h"
 #include "Model/WindowInfo.h"
 #include "Platform/Accessibility.h"
+#include "Platform/Lifetime.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Workspace.h"
-#include "Platform/Lifetime.h"
 
 /// Does the Accessibility work of a bar click: raises an app's windows and brings the app to the
 /// front, retrying once it had time to come forward, or minimizes windows. In strict mode a raise

@@ -65,8 +65,7 @@ double length(const BarContents& contents, double iconSize) {
     const Groups groups(contents);
     const double n = static_cast<double>(groups.total());
     if (n <= 0) return std::max(measuredEmptyTextWidth() + 32, 120.0);
-    return 2 * padding + n * iconSize + spacing * (n - 1) +
-           separatorExtra * separatorCount(contents);
+    return 2 * padding + n * iconSize + spacing * (n - 1) + separatorExtra * separatorCount(contents);
 }
 
 std::optional<int> iconIndex(Point point, Size barSize, bool vertical, const BarContents& contents,

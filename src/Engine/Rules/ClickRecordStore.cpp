@@ -8,7 +8,8 @@ ClickRecordStore::ClickRecordStore(Platform::Workspace& workspace) : ownPID_(wor
         [weak = life_.weak()](const Platform::Notification& note) {
             auto* self = weak.get();
             if (!self) return;
-            if (const auto* app = std::any_cast<Platform::RunningApp>(&note.userInfo)) self->appActivated(app->pid);
+            if (const auto* app = std::any_cast<Platform::RunningApp>(&note.userInfo))
+                self->appActivated(app->pid);
         });
 }
 

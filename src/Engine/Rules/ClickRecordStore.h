@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "Engine/Rules/ClickRecord.h"
-#include "Platform/NotificationCenter.h"
 #include "Platform/Lifetime.h"
+#include "Platform/NotificationCenter.h"
 
 namespace Platform {
 class Workspace;

@@ -11,8 +11,8 @@
 #include "Engine/Sensing/AppChangeSource.h"
 #include "Engine/Sensing/ObserverBook.h"
 #include "Platform/Accessibility.h"
-#include "Platform/NotificationCenter.h"
 #include "Platform/Lifetime.h"
+#include "Platform/NotificationCenter.h"
 
 namespace Platform {
 class Clock;

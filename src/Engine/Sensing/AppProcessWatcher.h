@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ProcessExitWatcher.h"
 #include "Platform/Lifetime.h"
+#include "Platform/ProcessExitWatcher.h"
 
 namespace Platform {
 class Workspace;

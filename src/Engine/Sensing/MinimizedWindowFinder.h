@@ -14,8 +14,8 @@
 #include "Model/Geometry.h"
 #include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
-#include "Platform/NotificationCenter.h"
 #include "Platform/Lifetime.h"
+#include "Platform/NotificationCenter.h"
 
 namespace Platform {
 class Accessibility;

@@ -9,6 +9,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
+#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimAppBundles.h"
@@ -16,7 +17,6 @@
 #include "Platform/Sim/SimRecentDocuments.h"
 #include "Platform/Sim/SimScreenCapture.h"
 #include "Platform/Sim/SimWorld.h"
-#include "Platform/Lifetime.h"
 
 namespace Platform::Sim {
 

@@ -106,7 +106,7 @@ TEST(BarLayout, IconIndexPoints) {
 // Every rule that measures along a bar must agree with the one layout the view draws.
 TEST(BarLayout, GeometryAgreesAcrossRules) {
     const BarContents table[] = {{3, 2, 1}, {0, 2, 1}, {2, 0, 1}, {2, 3, 0}, {1, 0, 0},
-                              {0, 4, 0}, {0, 0, 3}, {0, 1, 1}, {5, 1, 4}, {1, 1, 1}};
+                                 {0, 4, 0}, {0, 0, 3}, {0, 1, 1}, {5, 1, 4}, {1, 1, 1}};
     const double sizes[] = {32, 40, 48, 56, 64};
     const double tiny = 0.01;
 
@@ -121,9 +121,7 @@ TEST(BarLayout, GeometryAgreesAcrossRules) {
                 const auto at = [&](double pos) {
                     return vertical ? Point{bar.width / 2, bar.height - pos} : Point{pos, bar.height / 2};
                 };
-                const auto hit = [&](double pos) {
-                    return iconIndex(at(pos), bar, vertical, c, s);
-                };
+                const auto hit = [&](double pos) { return iconIndex(at(pos), bar, vertical, c, s); };
 
                 // Walk the elements as the view lays them out.
                 std::vector<double> starts;
@@ -166,14 +164,11 @@ TEST(BarLayout, GeometryAgreesAcrossRules) {
                 const int shownPinned = std::max(c.pinned, 1);
                 const BarContents shown{shownPinned, c.open, c.tail};
                 const double boundary = OpenAppDrag::boundary(s, c.pinned, c.tail, c.open);
-                const double pinnedEnd =
-                    BarLayout::slotStart(shownPinned - 1, shown, s) + s;
+                const double pinnedEnd = BarLayout::slotStart(shownPinned - 1, shown, s) + s;
                 if (c.open + c.tail > 0) {
                     const double next = BarLayout::slotStart(shownPinned, shown, s);
                     EXPECT_DOUBLE_EQ(boundary, (pinnedEnd + next) / 2) << where;
-                    EXPECT_EQ(iconIndex(at(boundary), bar, vertical, shown, s),
-                              std::nullopt)
-                        << where;
+                    EXPECT_EQ(iconIndex(at(boundary), bar, vertical, shown, s), std::nullopt) << where;
                 } else {
                     EXPECT_DOUBLE_EQ(boundary, pinnedEnd + 1.5) << where;
                 }
@@ -192,7 +187,8 @@ TEST(BarLayout, PositionalFormMeansTheSameContents) {
         EXPECT_EQ(BarLayout::slotStart(slot, 2, 3, 48, 1), BarLayout::slotStart(slot, c, 48)) << slot;
     const double length = BarLayout::length(c, 48);
     for (double x = 0; x < length; x += 7)
-        EXPECT_EQ(iconIndex({x, 10}, {length, 64}, false, 2, 3, 48, 1), iconIndex({x, 10}, {length, 64}, false, c, 48))
+        EXPECT_EQ(iconIndex({x, 10}, {length, 64}, false, 2, 3, 48, 1),
+                  iconIndex({x, 10}, {length, 64}, false, c, 48))
             << x;
 }
 
