@@ -68,7 +68,7 @@ void SimWorldView::paintEvent(QPaintEvent*) {
         bool fullScreen = false;
         for (const auto& s : d.spaces) {
             ++index;
-            if (s.id == d.currentSpace) number = index, fullScreen = s.type == 4;
+            if (s.id == d.currentSpace) number = index, fullScreen = s.type == SpaceType::fullScreen;
         }
         const QRectF bar(r.left(), r.top(), r.width(), d.menuBarHeight);
         p.fillRect(bar, QColor(235, 235, 240, 220));
