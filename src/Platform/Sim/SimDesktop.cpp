@@ -289,6 +289,7 @@ void SimDesktop::worldChanged() {
 }
 
 void SimDesktop::notify(const char* name, std::optional<RunningApp> app) {
+    worldChanged();
     const auto alive = life_.weak();
     const void* sender = workspace_.get();
     if (std::string(name) == Screens::didChangeScreenParameters) sender = screens_.get();
