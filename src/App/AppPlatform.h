@@ -4,6 +4,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/Desktop.h"
+#include "Platform/MenuPresenter.h"
 #include "Platform/RunLoop.h"
 
 /// The platform facilities the app's object graph stands on, as the composition root chose them.
@@ -15,6 +16,12 @@ class AppPlatform {
     virtual Platform::Clock& clock() = 0;
     virtual Platform::Desktop& desktop() = 0;
     virtual Platform::DefaultsProvider& defaults() = 0;
+    /// Context menus, shown modally.
+    virtual Platform::MenuPresenter& menuPresenter() = 0;
+    /// Modal alerts.
+    virtual Platform::AlertPresenter& alertPresenter() = 0;
+    /// This app's item in the desktop's status area.
+    virtual Platform::StatusItem& statusItem() = 0;
     /// Draws the desktop's own world below our windows when the backend has one to draw (the
     /// simulated desktop); `onQuit` runs when a person closes that view. False when there is none.
     virtual bool showWorldView(std::function<void()> onQuit) {

@@ -5,11 +5,15 @@
 #include "Platform/Accessibility.h"
 #include "Platform/AppBundles.h"
 #include "Platform/Defaults.h"
+#include "Platform/FileSystem.h"
+#include "Platform/FolderWatcher.h"
 #include "Platform/HotKeys.h"
 #include "Platform/ProcessExitWatcher.h"
 #include "Platform/RecentDocuments.h"
 #include "Platform/ScreenCapture.h"
 #include "Platform/Screens.h"
+#include "Platform/ToolRunner.h"
+#include "Platform/TrashEmptier.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 
@@ -37,6 +41,14 @@ class Desktop {
     virtual RecentDocuments& recentDocuments() = 0;
     /// Pictures of windows and displays.
     virtual ScreenCapture& screenCapture() = 0;
+    /// The files and folders of this desktop.
+    virtual FileSystem& fileSystem() = 0;
+    /// Changes in folders of `fileSystem()`, reported on the main thread.
+    virtual FolderWatcher& folderWatcher() = 0;
+    /// Emptying the user's Trash.
+    virtual TrashEmptier& trashEmptier() = 0;
+    /// Command-line tools, the shortcuts tool among them.
+    virtual ToolRunner& toolRunner() = 0;
     /// Starts what the backend plays by itself (the simulated desktop's timeline); main thread.
     virtual void start() {}
     virtual void stop() {}

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 
 #include "Platform/Posix/FileDefaultsProvider.h"
+#include "Platform/Qt/QtMenus.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimWorldView.h"
@@ -56,7 +57,9 @@ std::string CompositionRoot::defaultScenarioPath() {
         .toStdString();
 }
 
-CompositionRoot::CompositionRoot(Options options) : loop_(std::make_unique<Platform::QtRunLoop>()) {
+CompositionRoot::CompositionRoot(Options options)
+    : loop_(std::make_unique<Platform::QtRunLoop>()), menus_(std::make_unique<Platform::QtMenuPresenter>()),
+      alerts_(std::make_unique<Platform::QtAlertPresenter>()) {
     if (options.desktop != "sim")
         qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(options.desktop)
                           << "- using the simulated desktop";
@@ -71,6 +74,11 @@ CompositionRoot::CompositionRoot(Options options) : loop_(std::make_unique<Platf
     desktop_ = std::move(sim);
     defaults_ =
         std::make_unique<DesktopAwareDefaults>(std::make_unique<Platform::FileDefaultsProvider>(), *desktop_);
+}
+
+Platform::StatusItem& CompositionRoot::statusItem() {
+    if (!statusItem_) statusItem_ = std::make_unique<Platform::QtStatusItem>();
+    return *statusItem_;
 }
 
 bool CompositionRoot::showWorldView(std::function<void()> onQuit) {

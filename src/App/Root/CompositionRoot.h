@@ -40,6 +40,10 @@ class CompositionRoot final : public AppPlatform {
     Platform::Clock& clock() override { return Platform::SystemClock::shared(); }
     Platform::Desktop& desktop() override { return *desktop_; }
     Platform::DefaultsProvider& defaults() override { return *defaults_; }
+    Platform::MenuPresenter& menuPresenter() override { return *menus_; }
+    Platform::AlertPresenter& alertPresenter() override { return *alerts_; }
+    /// Made on first use: a tray icon needs the application object's event loop.
+    Platform::StatusItem& statusItem() override;
     bool showWorldView(std::function<void()> onQuit) override;
 
   private:
@@ -47,5 +51,8 @@ class CompositionRoot final : public AppPlatform {
     std::unique_ptr<Platform::Desktop> desktop_;
     Platform::Sim::SimDesktop* sim_ = nullptr;
     std::unique_ptr<Platform::DefaultsProvider> defaults_;
+    std::unique_ptr<Platform::MenuPresenter> menus_;
+    std::unique_ptr<Platform::AlertPresenter> alerts_;
+    std::unique_ptr<Platform::StatusItem> statusItem_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
 };

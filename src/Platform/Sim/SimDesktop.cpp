@@ -24,6 +24,9 @@ SimDesktop::SimDesktop(RunLoop& loop, Clock& clock, SimWorld world)
     recentDocuments_ = std::make_unique<SimRecentDocuments>(loop_);
     exits_ = std::make_unique<ProcessExitView>(*this);
     capture_ = std::make_unique<SimScreenCapture>(*this, loop_);
+    files_ = std::make_unique<SimFileSystem>(clock_);
+    folderWatcher_ = std::make_unique<SimFolderWatcher>(*files_, loop_);
+    trashEmptier_ = std::make_unique<SimTrashEmptier>(*files_);
 
     // This process is a running app of the desktop too, an accessory one.
     if (world_.ownPID == 0 || !findApp(world_.ownPID)) {

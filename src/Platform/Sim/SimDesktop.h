@@ -12,9 +12,13 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimAppBundles.h"
+#include "Platform/Sim/SimFileSystem.h"
+#include "Platform/Sim/SimFolderWatcher.h"
 #include "Platform/Sim/SimHotKeys.h"
 #include "Platform/Sim/SimRecentDocuments.h"
 #include "Platform/Sim/SimScreenCapture.h"
+#include "Platform/Sim/SimToolRunner.h"
+#include "Platform/Sim/SimTrashEmptier.h"
 #include "Platform/Sim/SimWorld.h"
 
 namespace Platform::Sim {
@@ -71,6 +75,13 @@ class SimDesktop final : public Desktop {
     SimRecentDocuments& recentDocuments() override { return *recentDocuments_; }
     /// Generated pictures of the world's windows and displays.
     SimScreenCapture& screenCapture() override { return *capture_; }
+    /// The world's files and folders (the Trash among them); they change on command.
+    SimFileSystem& fileSystem() override { return *files_; }
+    /// Reports changes of `fileSystem()` on the next turn of the run loop.
+    SimFolderWatcher& folderWatcher() override { return *folderWatcher_; }
+    SimTrashEmptier& trashEmptier() override { return *trashEmptier_; }
+    /// The shortcuts tool, when the world has one.
+    SimToolRunner& toolRunner() override { return *tools_; }
 
     // Looking at the world.
     SimWorld world() const;
@@ -196,6 +207,10 @@ class SimDesktop final : public Desktop {
     std::unique_ptr<SimRecentDocuments> recentDocuments_;
     std::unique_ptr<ProcessExitView> exits_;
     std::unique_ptr<SimScreenCapture> capture_;
+    std::unique_ptr<SimFileSystem> files_;
+    std::unique_ptr<SimFolderWatcher> folderWatcher_;
+    std::unique_ptr<SimTrashEmptier> trashEmptier_;
+    std::unique_ptr<SimToolRunner> tools_ = std::make_unique<SimToolRunner>();
     std::vector<std::pair<int32_t, std::weak_ptr<ExitHandle>>> exitWatches_;
     std::unordered_map<AXElement, double> timeouts_;
     std::vector<std::weak_ptr<SimObserver>> observers_;
