@@ -12,6 +12,7 @@
 #include "Platform/RecentDocuments.h"
 #include "Platform/ScreenCapture.h"
 #include "Platform/Screens.h"
+#include "Platform/SystemEvents.h"
 #include "Platform/ToolRunner.h"
 #include "Platform/TrashEmptier.h"
 #include "Platform/WindowServer.h"
@@ -49,6 +50,11 @@ class Desktop {
     virtual TrashEmptier& trashEmptier() = 0;
     /// Command-line tools, the shortcuts tool among them.
     virtual ToolRunner& toolRunner() = 0;
+    /// Where `SystemEvent` notifications are posted.
+    virtual NotificationCenter& systemEvents() = 0;
+    /// Notifications other processes post for everyone, such as the system Dock's
+    /// "com.apple.dock.prefchanged" after its preferences changed.
+    virtual NotificationCenter& distributedNotifications() = 0;
     /// Starts what the backend plays by itself (the simulated desktop's timeline); main thread.
     virtual void start() {}
     virtual void stop() {}

@@ -82,6 +82,9 @@ class SimDesktop final : public Desktop {
     SimTrashEmptier& trashEmptier() override { return *trashEmptier_; }
     /// The shortcuts tool, when the world has one.
     SimToolRunner& toolRunner() override { return *tools_; }
+    /// The desktop's own centre: system events are posted beside the workspace's notifications.
+    NotificationCenter& systemEvents() override { return center_; }
+    NotificationCenter& distributedNotifications() override { return distributed_; }
 
     // Looking at the world.
     SimWorld world() const;
@@ -91,6 +94,8 @@ class SimDesktop final : public Desktop {
     std::vector<uint32_t> onScreenWindowIDs() const;
     /// What was opened through the workspace: each URL with the app asked for ("" for the default app).
     std::vector<std::pair<std::string, std::string>> openedURLs() const;
+    /// What was revealed in the file manager, one list of paths per request.
+    std::vector<std::vector<std::string>> revealedPaths() const;
     const std::vector<TimelineEvent>& timeline() const { return timeline_; }
 
     // Changing the world (main thread).
@@ -142,6 +147,22 @@ class SimDesktop final : public Desktop {
     /// The Dock quits and starts again with a new pid; returns it (0 without a Dock).
     int32_t relaunchDock();
     void setTimeline(std::vector<TimelineEvent> events);
+    /// The machine wakes from sleep: `Workspace::didWake` on the next turn.
+    void wake();
+    /// Moves this process to another time zone (the TZ variable, as the system would) and posts
+    /// `SystemEvent::timeZoneChanged` on the next turn.
+    void changeTimeZone(const std::string& zone);
+    /// The Dock's preferences change as when the user changes them: its domain reads the new
+    /// values and "com.apple.dock.prefchanged" is posted on the distributed centre; a change of
+    /// edge or auto-hide also changes the screens' visible frames.
+    struct DockPreferences {
+        std::optional<std::string> orientation;
+        std::optional<bool> autohide;
+        std::optional<bool> magnification;
+    };
+    bool setDockPreferences(const DockPreferences& preferences);
+    /// Sets which URL schemes some app of the world handles.
+    void setURLHandlers(std::vector<std::string> schemes);
 
   private:
     class ScreensView;
@@ -215,6 +236,11 @@ class SimDesktop final : public Desktop {
     std::unordered_map<AXElement, double> timeouts_;
     std::vector<std::weak_ptr<SimObserver>> observers_;
     std::vector<std::pair<std::string, std::string>> opened_;
+    std::vector<std::vector<std::string>> revealed_;
+    NotificationCenter distributed_;
+    ObserverToken wallClockToken_;
+    /// Posts a system event on the next turn of the run loop.
+    void postSystemEvent(const char* name);
     std::vector<TimelineEvent> timeline_;
     std::vector<Cancellable> scheduled_;
 };

@@ -230,6 +230,8 @@ SimDock dock(const json& j, const std::string& where) {
     }
     if (const json* v = field(j, "display")) d.display = integer<uint32_t>(*v, where + ".display");
     if (const json* v = field(j, "size")) d.size = number(*v, where + ".size");
+    if (const json* v = field(j, "autohide")) d.autohide = boolean(*v, where + ".autohide");
+    if (const json* v = field(j, "magnification")) d.magnification = boolean(*v, where + ".magnification");
     if (const json* items = field(j, "items")) {
         if (!items->is_array()) fail(where + ".items", "expected a list");
         for (std::size_t i = 0; i < items->size(); ++i) {
@@ -327,6 +329,21 @@ Apply timelineAction(const json& e, const std::string& where) {
         return [title, label](SimDesktop& d) { d.setDockStatusLabel(title, label); };
     }
     if (kind == "relaunchDock") return [](SimDesktop& d) { d.relaunchDock(); };
+    if (kind == "wake") return [](SimDesktop& d) { d.wake(); };
+    if (kind == "timeZone") {
+        const std::string zone = text(need("zone"), where + ".zone");
+        return [zone](SimDesktop& d) { d.changeTimeZone(zone); };
+    }
+    if (kind == "dockPreferences") {
+        SimDesktop::DockPreferences prefs;
+        prefs.orientation = optionalField<std::string>(e, "orientation", where, text);
+        if (prefs.orientation && *prefs.orientation != "bottom" && *prefs.orientation != "left" &&
+            *prefs.orientation != "right")
+            fail(where + ".orientation", "expected \"bottom\", \"left\" or \"right\"");
+        prefs.autohide = optionalField<bool>(e, "autohide", where, boolean);
+        prefs.magnification = optionalField<bool>(e, "magnification", where, boolean);
+        return [prefs](SimDesktop& d) { d.setDockPreferences(prefs); };
+    }
     if (kind == "addFile") {
         const std::string path = absolutePath(need("path"), where + ".path");
         return [path](SimDesktop& d) {
@@ -456,6 +473,12 @@ Parsed parse(const json& root) {
             w.screenRecordingGranted = boolean(*v, "permissions.screenRecording");
     }
     if (const json* sc = field(root, "shortcuts")) p.shortcuts = shortcutsOf(*sc, "shortcuts");
+    if (const json* handlers = field(root, "urlHandlers")) {
+        if (!handlers->is_array()) fail("urlHandlers", "expected a list of URL schemes");
+        w.urlHandlers.clear();
+        for (std::size_t i = 0; i < handlers->size(); ++i)
+            w.urlHandlers.push_back(text((*handlers)[i], "urlHandlers[" + std::to_string(i) + "]"));
+    }
     if (const json* files = field(root, "files")) {
         if (!files->is_array()) fail("files", "expected a list of paths");
         for (std::size_t i = 0; i < files->size(); ++i)
