@@ -280,9 +280,9 @@ void SimDesktop::notify(const char* name, std::optional<RunningApp> app) {
 }
 
 void SimDesktop::postSystemEvent(const char* name) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = life_.weak();
     loop_.post([this, alive, name] {
-        if (alive.lock()) center_.post(name, this);
+        if (alive.get()) center_.post(name, this);
     });
 }
 
@@ -318,9 +318,9 @@ bool SimDesktop::setDockPreferences(const DockPreferences& preferences) {
         if (preferences.magnification) dock.magnification = *preferences.magnification;
     }
     if (framesChanged) notify(Screens::didChangeScreenParameters);
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = life_.weak();
     loop_.post([this, alive] {
-        if (alive.lock()) distributed_.post(dockPreferencesChanged, nullptr);
+        if (alive.get()) distributed_.post(dockPreferencesChanged, nullptr);
     });
     return true;
 }

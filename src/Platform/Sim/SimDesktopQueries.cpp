@@ -342,9 +342,9 @@ void SimDesktop::WorkspaceView::open(const std::vector<std::string>& urls,
     }
     if (!unhandled.empty()) {
         if (!completion) return;
-        std::weak_ptr<bool> alive = desk_.alive_;
+        const auto alive = desk_.life_.weak();
         desk_.loop_.post([alive, completion, unhandled] {
-            if (alive.lock())
+            if (alive.get())
                 completion(false, "There is no application set to open the URL " + unhandled + ".");
         });
         return;
