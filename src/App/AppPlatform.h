@@ -5,6 +5,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/Desktop.h"
+#include "Platform/MenuPresenter.h"
 #include "Platform/RunLoop.h"
 
 /// The platform facilities the app's object graph stands on, as the composition root chose them.
@@ -18,6 +19,12 @@ class AppPlatform {
     virtual Platform::DefaultsProvider& defaults() = 0;
     /// Slides, fades and flights of our windows, on the run loop and the clock above.
     virtual Platform::Animator& animator() = 0;
+    /// Context menus, shown modally.
+    virtual Platform::MenuPresenter& menuPresenter() = 0;
+    /// Modal alerts.
+    virtual Platform::AlertPresenter& alertPresenter() = 0;
+    /// This app's item in the desktop's status area.
+    virtual Platform::StatusItem& statusItem() = 0;
     /// Draws the desktop's own world below our windows when the backend has one to draw (the
     /// simulated desktop); `onQuit` runs when a person closes that view. False when there is none.
     virtual bool showWorldView(std::function<void()> onQuit) {

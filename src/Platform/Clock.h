@@ -1,4 +1,9 @@
 #pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Platform/ObserverToken.h"
 
 namespace Platform {
 
@@ -30,10 +35,19 @@ class VirtualClock final : public Clock {
         uptime_ += seconds;
         now_ += seconds;
     }
-    /// Moves only the wall clock, as when the user changes the date.
-    void setNow(double now) { now_ = now; }
+    /// Moves only the wall clock, as when the user changes the date; its observers hear of it.
+    void setNow(double now);
+    /// Calls `observer` with the wall time before and after each `setNow`, while the token lives.
+    ObserverToken observeWallClockSet(std::function<void(double before, double after)> observer);
 
   private:
+    struct WallClockObserver {
+        std::shared_ptr<ObserverLink> link;
+        std::function<void(double, double)> call;
+    };
+    // Shared, so a token that outlives the clock detaches from nothing.
+    std::shared_ptr<std::vector<WallClockObserver>> wallObservers_ =
+        std::make_shared<std::vector<WallClockObserver>>();
     double uptime_;
     double now_;
 };

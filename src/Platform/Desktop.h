@@ -5,6 +5,8 @@
 #include "Platform/Accessibility.h"
 #include "Platform/AppBundles.h"
 #include "Platform/Defaults.h"
+#include "Platform/FileSystem.h"
+#include "Platform/FolderWatcher.h"
 #include "Platform/HotKeys.h"
 #include "Platform/PanelHost.h"
 #include "Platform/Pointer.h"
@@ -12,6 +14,9 @@
 #include "Platform/RecentDocuments.h"
 #include "Platform/ScreenCapture.h"
 #include "Platform/Screens.h"
+#include "Platform/SystemEvents.h"
+#include "Platform/ToolRunner.h"
+#include "Platform/TrashEmptier.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
 
@@ -43,6 +48,19 @@ class Desktop {
     virtual Pointer& pointer() = 0;
     /// Pictures of windows and displays.
     virtual ScreenCapture& screenCapture() = 0;
+    /// The files and folders of this desktop.
+    virtual FileSystem& fileSystem() = 0;
+    /// Changes in folders of `fileSystem()`, reported on the main thread.
+    virtual FolderWatcher& folderWatcher() = 0;
+    /// Emptying the user's Trash.
+    virtual TrashEmptier& trashEmptier() = 0;
+    /// Command-line tools, the shortcuts tool among them.
+    virtual ToolRunner& toolRunner() = 0;
+    /// Where `SystemEvent` notifications are posted.
+    virtual NotificationCenter& systemEvents() = 0;
+    /// Notifications other processes post for everyone, such as the system Dock's
+    /// "com.apple.dock.prefchanged" after its preferences changed.
+    virtual NotificationCenter& distributedNotifications() = 0;
     /// Starts what the backend plays by itself (the simulated desktop's timeline); main thread.
     virtual void start() {}
     virtual void stop() {}

@@ -34,6 +34,8 @@ struct SystemLocations {
     std::string screenshotApp;
     std::string systemSettingsApp;
 
+    /// The command-line tool that lists and runs the user's shortcuts; empty where there is none.
+    std::string shortcutsTool;
     /// Address of the privacy pane where access to files and folders is granted.
     std::string filesAndFoldersPrivacyURL;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Image.h"
 #include "Platform/NotificationCenter.h"
 
 namespace Platform {
@@ -52,6 +53,8 @@ class Workspace {
     static constexpr const char* didUnhideApplication = "Workspace.didUnhideApplication";
     /// The current Space of some display changed.
     static constexpr const char* activeSpaceDidChange = "Workspace.activeSpaceDidChange";
+    /// The machine woke from sleep.
+    static constexpr const char* didWake = "Workspace.didWake";
 
     using LaunchCompletion = std::function<void(std::optional<int32_t> pid, const std::string& error)>;
     using OpenCompletion = std::function<void(bool ok, const std::string& error)>;
@@ -76,9 +79,26 @@ class Workspace {
 
     /// Launches (or activates, when running) the app at `appPath`; the completion runs on the main thread.
     virtual void launchApplication(const std::string& appPath, LaunchCompletion completion) = 0;
-    /// Opens URLs (files or others) with the app at `appPath`, or with each URL's default app.
+    /// Opens URLs (files or others) with the app at `appPath`, or with each URL's default app. A
+    /// file is always opened as a document: a script, program or desktop entry is never run.
+    /// The completion reports failure when no app handles a URL.
     virtual void open(const std::vector<std::string>& urls, const std::optional<std::string>& appPath,
                       OpenCompletion completion) = 0;
+    /// Whether some app handles URLs of `scheme` ("mailto"), so "no such app" can be told apart
+    /// from a successful open.
+    virtual bool hasHandler(const std::string& scheme) const = 0;
+    /// Shows the files, selected, in the file manager; false when no file manager could be asked.
+    virtual bool revealInFileManager(const std::vector<std::string>& paths) = 0;
+    /// The bundle path of the app with this bundle id, running or installed; none when unknown.
+    virtual std::optional<std::string> appPath(const std::string& bundleID) const = 0;
+    /// The icon of a running app; null when it is not running or shows none.
+    virtual ImageRef appIcon(int32_t pid) const = 0;
+    /// This app's own icon.
+    virtual ImageRef ownAppIcon() const = 0;
+    /// This app's own activation policy: regular while one of its windows (Settings, Setup) is
+    /// open, an accessory otherwise.
+    virtual ActivationPolicy ownActivationPolicy() const = 0;
+    virtual void setOwnActivationPolicy(ActivationPolicy policy) = 0;
 
     virtual NotificationCenter& notificationCenter() = 0;
 };

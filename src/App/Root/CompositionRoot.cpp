@@ -6,7 +6,9 @@
 
 #include "Platform/MemoryDefaultsProvider.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
+#include "Platform/Qt/QtMenus.h"
 #include "Platform/Qt/QtRunLoop.h"
+#include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimWorldView.h"
 
@@ -59,7 +61,8 @@ std::string CompositionRoot::defaultScenarioPath() {
 }
 
 CompositionRoot::CompositionRoot(Options options)
-    : ownedLoop_(std::make_unique<Platform::QtRunLoop>()), loop_(ownedLoop_.get()) {
+    : ownedLoop_(std::make_unique<Platform::QtRunLoop>()), loop_(ownedLoop_.get()),
+      menus_(std::make_unique<Platform::QtMenuPresenter>()), alerts_(std::make_unique<Platform::QtAlertPresenter>()) {
     if (options.desktop != "sim")
         qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(options.desktop)
                           << "- using the simulated desktop";
@@ -77,7 +80,12 @@ CompositionRoot::CompositionRoot(Options options)
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
 }
 
-CompositionRoot::CompositionRoot(Parts parts) : loop_(&parts.loop), clock_(&parts.clock) {
+CompositionRoot::CompositionRoot(Parts parts)
+    : loop_(&parts.loop), clock_(&parts.clock), menus_(std::move(parts.menus)), alerts_(std::move(parts.alerts)),
+      statusItem_(std::move(parts.statusItem)) {
+    if (!menus_) menus_ = std::make_unique<Platform::Sim::ScriptedMenuPresenter>();
+    if (!alerts_) alerts_ = std::make_unique<Platform::Sim::ScriptedAlertPresenter>();
+    if (!statusItem_) statusItem_ = std::make_unique<Platform::Sim::SimStatusItem>();
     sim_ = dynamic_cast<Platform::Sim::SimDesktop*>(parts.desktop.get());
     desktop_ = std::move(parts.desktop);
     defaults_ = std::make_unique<DesktopAwareDefaults>(std::move(parts.defaults), *desktop_);
@@ -91,6 +99,11 @@ std::unique_ptr<CompositionRoot> CompositionRoot::forScenario(const std::string&
     if (!sim) return nullptr;
     return std::make_unique<CompositionRoot>(
         Parts{loop, clock, std::move(sim), std::make_unique<Platform::MemoryDefaultsProvider>()});
+}
+
+Platform::StatusItem& CompositionRoot::statusItem() {
+    if (!statusItem_) statusItem_ = std::make_unique<Platform::QtStatusItem>();
+    return *statusItem_;
 }
 
 bool CompositionRoot::showWorldView(std::function<void()> onQuit) {

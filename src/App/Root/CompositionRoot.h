@@ -37,6 +37,10 @@ class CompositionRoot final : public AppPlatform {
         Platform::Clock& clock;
         std::unique_ptr<Platform::Desktop> desktop;
         std::unique_ptr<Platform::DefaultsProvider> defaults;
+        /// Null: the scripted presenters and status item of the simulated desktop.
+        std::unique_ptr<Platform::MenuPresenter> menus = nullptr;
+        std::unique_ptr<Platform::AlertPresenter> alerts = nullptr;
+        std::unique_ptr<Platform::StatusItem> statusItem = nullptr;
     };
 
     /// Needs the Qt application object: the run loop is Qt's.
@@ -57,6 +61,10 @@ class CompositionRoot final : public AppPlatform {
     Platform::Desktop& desktop() override { return *desktop_; }
     Platform::DefaultsProvider& defaults() override { return *defaults_; }
     Platform::Animator& animator() override { return *animator_; }
+    Platform::MenuPresenter& menuPresenter() override { return *menus_; }
+    Platform::AlertPresenter& alertPresenter() override { return *alerts_; }
+    /// Made on first use: a tray icon needs the application object's event loop.
+    Platform::StatusItem& statusItem() override;
     bool showWorldView(std::function<void()> onQuit) override;
     /// The simulated desktop when it is the one in use (tests drive it), else null.
     Platform::Sim::SimDesktop* simDesktop() const { return sim_; }
@@ -69,5 +77,8 @@ class CompositionRoot final : public AppPlatform {
     Platform::Sim::SimDesktop* sim_ = nullptr;
     std::unique_ptr<Platform::DefaultsProvider> defaults_;
     std::unique_ptr<Platform::Animator> animator_;
+    std::unique_ptr<Platform::MenuPresenter> menus_;
+    std::unique_ptr<Platform::AlertPresenter> alerts_;
+    std::unique_ptr<Platform::StatusItem> statusItem_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
 };

@@ -1,5 +1,9 @@
 #include "Platform/Sim/SimDesktop.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -13,6 +17,15 @@ namespace Platform::Sim {
 namespace {
 constexpr const char* ownBundleID = "com.tavrelin.app";
 constexpr const char* dockBundleID = "com.apple.dock";
+constexpr const char* dockPreferencesChanged = "com.apple.dock.prefchanged";
+
+/// The local calendar day of a wall time, as a number that differs between days.
+long simLocalDay(double wallTime) {
+    const auto t = static_cast<time_t>(std::floor(wallTime));
+    tm local{};
+    localtime_r(&t, &local);
+    return (local.tm_year + 1900L) * 1000L + local.tm_yday;
+}
 } // namespace
 
 SimDesktop::SimDesktop(RunLoop& loop, Clock& clock, SimWorld world)
@@ -24,6 +37,16 @@ SimDesktop::SimDesktop(RunLoop& loop, Clock& clock, SimWorld world)
     recentDocuments_ = std::make_unique<SimRecentDocuments>(loop_);
     exits_ = std::make_unique<ProcessExitView>(*this);
     capture_ = std::make_unique<SimScreenCapture>(*this, loop_);
+    files_ = std::make_unique<SimFileSystem>(clock_);
+    folderWatcher_ = std::make_unique<SimFolderWatcher>(*files_, loop_);
+    trashEmptier_ = std::make_unique<SimTrashEmptier>(*files_);
+    // On the test clock, setting the wall time is the user setting the date.
+    if (auto* virtualClock = dynamic_cast<VirtualClock*>(&clock_)) {
+        wallClockToken_ = virtualClock->observeWallClockSet([this](double before, double after) {
+            postSystemEvent(SystemEvent::clockChanged);
+            if (simLocalDay(before) != simLocalDay(after)) postSystemEvent(SystemEvent::dayChanged);
+        });
+    }
 
     // This process is a running app of the desktop too, an accessory one.
     if (world_.ownPID == 0 || !findApp(world_.ownPID)) {
@@ -87,7 +110,11 @@ std::shared_ptr<const Defaults> SimDesktop::foreignDefaults(const std::string& d
     std::lock_guard lock(mutex_);
     if (domain != dockBundleID || !world_.dock.present) return nullptr;
     return std::make_shared<MemoryDefaults>(
-        domain, PlistValue::Dictionary{{"orientation", world_.dock.orientation}}, true);
+        domain,
+        PlistValue::Dictionary{{"orientation", world_.dock.orientation},
+                               {"autohide", world_.dock.autohide},
+                               {"magnification", world_.dock.magnification}},
+        true);
 }
 
 std::shared_ptr<ProcessExitHandle> SimDesktop::ProcessExitView::watch(int32_t pid,
@@ -300,6 +327,57 @@ void SimDesktop::notify(const char* name, std::optional<RunningApp> app) {
         else
             center_.post(name, sender);
     });
+}
+
+void SimDesktop::postSystemEvent(const char* name) {
+    const auto alive = life_.weak();
+    loop_.post([this, alive, name] {
+        if (alive.get()) center_.post(name, this);
+    });
+}
+
+std::vector<std::vector<std::string>> SimDesktop::revealedPaths() const {
+    std::lock_guard lock(mutex_);
+    return revealed_;
+}
+
+void SimDesktop::wake() {
+    notify(Workspace::didWake);
+}
+
+void SimDesktop::changeTimeZone(const std::string& zone) {
+    ::setenv("TZ", zone.c_str(), 1);
+    ::tzset();
+    postSystemEvent(SystemEvent::timeZoneChanged);
+}
+
+bool SimDesktop::setDockPreferences(const DockPreferences& preferences) {
+    bool framesChanged = false;
+    {
+        std::lock_guard lock(mutex_);
+        SimDock& dock = world_.dock;
+        if (!dock.present) return false;
+        if (preferences.orientation && *preferences.orientation != dock.orientation) {
+            dock.orientation = *preferences.orientation;
+            framesChanged = true;
+        }
+        if (preferences.autohide && *preferences.autohide != dock.autohide) {
+            dock.autohide = *preferences.autohide;
+            framesChanged = true;
+        }
+        if (preferences.magnification) dock.magnification = *preferences.magnification;
+    }
+    if (framesChanged) notify(Screens::didChangeScreenParameters);
+    const auto alive = life_.weak();
+    loop_.post([this, alive] {
+        if (alive.get()) distributed_.post(dockPreferencesChanged, nullptr);
+    });
+    return true;
+}
+
+void SimDesktop::setURLHandlers(std::vector<std::string> schemes) {
+    std::lock_guard lock(mutex_);
+    world_.urlHandlers = std::move(schemes);
 }
 
 } // namespace Platform::Sim

@@ -13,11 +13,15 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimAppBundles.h"
+#include "Platform/Sim/SimFileSystem.h"
+#include "Platform/Sim/SimFolderWatcher.h"
 #include "Platform/Sim/SimHotKeys.h"
 #include "Platform/Sim/SimPanelHost.h"
 #include "Platform/Sim/SimPointer.h"
 #include "Platform/Sim/SimRecentDocuments.h"
 #include "Platform/Sim/SimScreenCapture.h"
+#include "Platform/Sim/SimToolRunner.h"
+#include "Platform/Sim/SimTrashEmptier.h"
 #include "Platform/Sim/SimWorld.h"
 
 namespace Platform::Sim {
@@ -81,6 +85,16 @@ class SimDesktop final : public Desktop {
     SimPointer& pointer() override;
     /// Generated pictures of the world's windows and displays.
     SimScreenCapture& screenCapture() override { return *capture_; }
+    /// The world's files and folders (the Trash among them); they change on command.
+    SimFileSystem& fileSystem() override { return *files_; }
+    /// Reports changes of `fileSystem()` on the next turn of the run loop.
+    SimFolderWatcher& folderWatcher() override { return *folderWatcher_; }
+    SimTrashEmptier& trashEmptier() override { return *trashEmptier_; }
+    /// The shortcuts tool, when the world has one.
+    SimToolRunner& toolRunner() override { return *tools_; }
+    /// The desktop's own centre: system events are posted beside the workspace's notifications.
+    NotificationCenter& systemEvents() override { return center_; }
+    NotificationCenter& distributedNotifications() override { return distributed_; }
 
     // Looking at the world.
     SimWorld world() const;
@@ -90,6 +104,8 @@ class SimDesktop final : public Desktop {
     std::vector<uint32_t> onScreenWindowIDs() const;
     /// What was opened through the workspace: each URL with the app asked for ("" for the default app).
     std::vector<std::pair<std::string, std::string>> openedURLs() const;
+    /// What was revealed in the file manager, one list of paths per request.
+    std::vector<std::vector<std::string>> revealedPaths() const;
     const std::vector<TimelineEvent>& timeline() const { return timeline_; }
     /// The frontmost on-screen window at `location` (global, y up), 0 for none.
     uint32_t windowAt(Point location) const;
@@ -154,6 +170,22 @@ class SimDesktop final : public Desktop {
     void releaseButton(uint32_t button = PointerButton::left, uint64_t modifiers = 0);
     /// False: this desktop cannot watch other apps' pointer events (global monitors are refused).
     void setGlobalPointerMonitorAvailable(bool available);
+    /// The machine wakes from sleep: `Workspace::didWake` on the next turn.
+    void wake();
+    /// Moves this process to another time zone (the TZ variable, as the system would) and posts
+    /// `SystemEvent::timeZoneChanged` on the next turn.
+    void changeTimeZone(const std::string& zone);
+    /// The Dock's preferences change as when the user changes them: its domain reads the new
+    /// values and "com.apple.dock.prefchanged" is posted on the distributed centre; a change of
+    /// edge or auto-hide also changes the screens' visible frames.
+    struct DockPreferences {
+        std::optional<std::string> orientation;
+        std::optional<bool> autohide;
+        std::optional<bool> magnification;
+    };
+    bool setDockPreferences(const DockPreferences& preferences);
+    /// Sets which URL schemes some app of the world handles.
+    void setURLHandlers(std::vector<std::string> schemes);
 
   private:
     class ScreensView;
@@ -226,10 +258,19 @@ class SimDesktop final : public Desktop {
     std::unique_ptr<SimRecentDocuments> recentDocuments_;
     std::unique_ptr<ProcessExitView> exits_;
     std::unique_ptr<SimScreenCapture> capture_;
+    std::unique_ptr<SimFileSystem> files_;
+    std::unique_ptr<SimFolderWatcher> folderWatcher_;
+    std::unique_ptr<SimTrashEmptier> trashEmptier_;
+    std::unique_ptr<SimToolRunner> tools_ = std::make_unique<SimToolRunner>();
     std::vector<std::pair<int32_t, std::weak_ptr<ExitHandle>>> exitWatches_;
     std::unordered_map<AXElement, double> timeouts_;
     std::vector<std::weak_ptr<SimObserver>> observers_;
     std::vector<std::pair<std::string, std::string>> opened_;
+    std::vector<std::vector<std::string>> revealed_;
+    NotificationCenter distributed_;
+    ObserverToken wallClockToken_;
+    /// Posts a system event on the next turn of the run loop.
+    void postSystemEvent(const char* name);
     std::vector<TimelineEvent> timeline_;
     std::vector<Cancellable> scheduled_;
     uint32_t windowIDFloor_ = 0;

@@ -11,6 +11,15 @@
 
 namespace Platform::Sim {
 
+namespace {
+/// "mailto" of "mailto:a@b"; "file" for a plain path.
+std::string urlSchemeOf(const std::string& url) {
+    const auto colon = url.find(':');
+    if (url.empty() || url.front() == '/' || colon == std::string::npos || colon == 0) return "file";
+    return url.substr(0, colon);
+}
+} // namespace
+
 // ---- Screens and the window server ----------------------------------------------------------
 
 std::vector<ScreenInfo> SimDesktop::screenInfos() const {
@@ -26,7 +35,8 @@ std::vector<ScreenInfo> SimDesktop::screenInfos() const {
         s.frame = Screens::flipped(d.bounds, primaryHeight);
         Rect v = s.frame;
         v.height -= d.menuBarHeight;
-        if (world_.dock.present && world_.dock.display == d.id) {
+        // An auto-hiding Dock slides in over the windows and reserves nothing.
+        if (world_.dock.present && !world_.dock.autohide && world_.dock.display == d.id) {
             if (world_.dock.orientation == "left") {
                 v.x += world_.dock.size;
                 v.width -= world_.dock.size;
@@ -321,10 +331,23 @@ void SimDesktop::WorkspaceView::launchApplication(const std::string& appPath, La
 
 void SimDesktop::WorkspaceView::open(const std::vector<std::string>& urls,
                                      const std::optional<std::string>& appPath, OpenCompletion completion) {
+    std::string unhandled;
     {
         std::lock_guard lock(desk_.mutex_);
         for (const auto& u : urls)
-            desk_.opened_.emplace_back(u, appPath.value_or(""));
+            if (!appPath && !hasHandler(urlSchemeOf(u))) unhandled = u;
+        if (unhandled.empty())
+            for (const auto& u : urls)
+                desk_.opened_.emplace_back(u, appPath.value_or(""));
+    }
+    if (!unhandled.empty()) {
+        if (!completion) return;
+        const auto alive = desk_.life_.weak();
+        desk_.loop_.post([alive, completion, unhandled] {
+            if (alive.get())
+                completion(false, "There is no application set to open the URL " + unhandled + ".");
+        });
+        return;
     }
     if (appPath) {
         launchApplication(*appPath, [completion](std::optional<int32_t> pid, const std::string& error) {
@@ -336,6 +359,56 @@ void SimDesktop::WorkspaceView::open(const std::vector<std::string>& urls,
     desk_.loop_.post([alive = desk_.life_.weak(), completion] {
         if (alive.get()) completion(true, "");
     });
+}
+
+bool SimDesktop::WorkspaceView::hasHandler(const std::string& scheme) const {
+    if (scheme == "file") return true;
+    std::lock_guard lock(desk_.mutex_);
+    const auto& h = desk_.world_.urlHandlers;
+    return std::find(h.begin(), h.end(), scheme) != h.end();
+}
+
+bool SimDesktop::WorkspaceView::revealInFileManager(const std::vector<std::string>& paths) {
+    std::lock_guard lock(desk_.mutex_);
+    desk_.revealed_.push_back(paths);
+    return true;
+}
+
+std::optional<std::string> SimDesktop::WorkspaceView::appPath(const std::string& bundleID) const {
+    std::lock_guard lock(desk_.mutex_);
+    for (const auto& a : desk_.world_.apps)
+        if (a.bundleID == bundleID && a.bundlePath) return a.bundlePath;
+    for (const auto& i : desk_.world_.installed)
+        if (i.app.bundleID == bundleID && i.app.bundlePath) return i.app.bundlePath;
+    return std::nullopt;
+}
+
+ImageRef SimDesktop::WorkspaceView::appIcon(int32_t pid) const {
+    std::optional<std::string> path;
+    {
+        std::lock_guard lock(desk_.mutex_);
+        const SimApp* app = desk_.findApp(pid);
+        if (!app) return nullptr;
+        path = app->bundlePath;
+    }
+    return path ? desk_.appBundles_->fileIcon(*path) : nullptr;
+}
+
+ImageRef SimDesktop::WorkspaceView::ownAppIcon() const {
+    // One picture for the process, so callers can tell it is the same image.
+    static const ImageRef icon = Image::filled(128, 128, {64, 64}, 0xff2f6fd0);
+    return icon;
+}
+
+ActivationPolicy SimDesktop::WorkspaceView::ownActivationPolicy() const {
+    std::lock_guard lock(desk_.mutex_);
+    const SimApp* self = desk_.findApp(desk_.world_.ownPID);
+    return self ? self->policy : ActivationPolicy::accessory;
+}
+
+void SimDesktop::WorkspaceView::setOwnActivationPolicy(ActivationPolicy policy) {
+    std::lock_guard lock(desk_.mutex_);
+    if (SimApp* self = desk_.findApp(desk_.world_.ownPID)) self->policy = policy;
 }
 
 NotificationCenter& SimDesktop::WorkspaceView::notificationCenter() {

@@ -49,6 +49,13 @@ class SimDesktop::WorkspaceView final : public Workspace {
     void launchApplication(const std::string& appPath, LaunchCompletion completion) override;
     void open(const std::vector<std::string>& urls, const std::optional<std::string>& appPath,
               OpenCompletion completion) override;
+    bool hasHandler(const std::string& scheme) const override;
+    bool revealInFileManager(const std::vector<std::string>& paths) override;
+    std::optional<std::string> appPath(const std::string& bundleID) const override;
+    ImageRef appIcon(int32_t pid) const override;
+    ImageRef ownAppIcon() const override;
+    ActivationPolicy ownActivationPolicy() const override;
+    void setOwnActivationPolicy(ActivationPolicy policy) override;
     NotificationCenter& notificationCenter() override;
 
   private:

@@ -1,6 +1,7 @@
 #include "Platform/Sim/SimFileSystem.h"
 
 #include "Platform/Clock.h"
+#include "Platform/FolderWatcher.h"
 #include "Platform/SystemLocations.h"
 
 #include <algorithm>
@@ -26,34 +27,115 @@ void SimFileSystem::ensureFolder(const std::string& path) {
     if (path.empty() || path == "/" || nodes_.count(path)) return;
     ensureFolder(parentOf(path));
     const double now = clock_.now();
-    nodes_[path] = Node{true, now, now, false, false, nextSequence_++};
+    nodes_[path] = Node{true, now, now, false, false, false, nextSequence_++};
+    changed(parentOf(path), FolderChange::write);
+}
+
+void SimFileSystem::changed(const std::string& folder, uint32_t bits) {
+    if (!folder.empty()) pendingChanges_.emplace_back(folder, bits);
+}
+
+void SimFileSystem::announceChanges() {
+    std::vector<std::pair<std::string, uint32_t>> changes;
+    {
+        std::lock_guard lock(mutex_);
+        changes.swap(pendingChanges_);
+    }
+    if (changes.empty()) return;
+    std::vector<std::pair<std::shared_ptr<ObserverLink>, ChangeListener>> listeners;
+    {
+        std::lock_guard lock(listenersMutex_);
+        listeners = listeners_;
+    }
+    for (const auto& [folder, bits] : changes)
+        for (const auto& [link, listener] : listeners)
+            if (link->active) listener(folder, bits);
+}
+
+ObserverToken SimFileSystem::observeChanges(ChangeListener listener) {
+    auto link = std::make_shared<ObserverLink>();
+    {
+        std::lock_guard lock(listenersMutex_);
+        listeners_.emplace_back(link, std::move(listener));
+    }
+    link->detach = [this, weak = std::weak_ptr<ObserverLink>(link)] {
+        std::lock_guard lock(listenersMutex_);
+        auto l = weak.lock();
+        std::erase_if(listeners_, [&](const auto& entry) { return entry.first == l; });
+    };
+    return ObserverToken(link);
+}
+
+std::optional<std::vector<std::string>> SimFileSystem::childPaths(const std::string& folder) const {
+    std::lock_guard lock(mutex_);
+    auto found = children(folder);
+    if (!found) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const auto& entry : *found)
+        paths.push_back(entry.first);
+    return paths;
+}
+
+void SimFileSystem::setLocked(const std::string& path, bool locked) {
+    std::lock_guard lock(mutex_);
+    auto it = nodes_.find(normalized(path));
+    if (it != nodes_.end()) it->second.locked = locked;
+}
+
+bool SimFileSystem::isLocked(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const std::string p = normalized(path);
+    const std::string prefix = p + "/";
+    for (auto it = nodes_.lower_bound(p); it != nodes_.end(); ++it) {
+        if (it->first != p && it->first.compare(0, prefix.size(), prefix) != 0) {
+            if (it->first > prefix) break;
+            continue;
+        }
+        if (it->second.locked) return true;
+    }
+    return false;
 }
 
 void SimFileSystem::addFolder(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    ensureFolder(normalized(path));
+    {
+        std::lock_guard lock(mutex_);
+        ensureFolder(normalized(path));
+    }
+    announceChanges();
 }
 
 void SimFileSystem::addFile(const std::string& path, std::optional<double> added,
                             std::optional<double> modified) {
-    std::lock_guard lock(mutex_);
-    const std::string p = normalized(path);
-    if (p.empty() || p == "/") return;
-    ensureFolder(parentOf(p));
-    const double m = modified.value_or(clock_.now());
-    nodes_[p] = Node{false, added.value_or(m), m, false, false, nextSequence_++};
+    {
+        std::lock_guard lock(mutex_);
+        const std::string p = normalized(path);
+        if (p.empty() || p == "/") return;
+        ensureFolder(parentOf(p));
+        const double m = modified.value_or(clock_.now());
+        nodes_[p] = Node{false, added.value_or(m), m, false, false, false, nextSequence_++};
+        changed(parentOf(p), FolderChange::write);
+    }
+    announceChanges();
 }
 
 void SimFileSystem::remove(const std::string& path) {
-    std::lock_guard lock(mutex_);
-    const std::string p = normalized(path);
-    const std::string prefix = p == "/" ? p : p + "/";
-    for (auto it = nodes_.begin(); it != nodes_.end();) {
-        if (it->first == p || it->first.compare(0, prefix.size(), prefix) == 0)
-            it = nodes_.erase(it);
-        else
-            ++it;
+    {
+        std::lock_guard lock(mutex_);
+        const std::string p = normalized(path);
+        const std::string prefix = p == "/" ? p : p + "/";
+        bool any = false;
+        for (auto it = nodes_.begin(); it != nodes_.end();) {
+            if (it->first == p || it->first.compare(0, prefix.size(), prefix) == 0) {
+                if (it->second.isFolder) changed(it->first, FolderChange::deleted);
+                any = true;
+                it = nodes_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (any) changed(parentOf(p), FolderChange::write);
     }
+    announceChanges();
 }
 
 void SimFileSystem::setAccessDenied(const std::string& folder, bool denied) {
@@ -153,6 +235,12 @@ std::optional<std::string> SimFileSystem::resolveBookmark(const std::vector<std:
 }
 
 bool SimFileSystem::move(const std::string& from, const std::string& to) {
+    const bool moved = moveEntry(from, to);
+    announceChanges();
+    return moved;
+}
+
+bool SimFileSystem::moveEntry(const std::string& from, const std::string& to) {
     std::lock_guard lock(mutex_);
     const std::string f = normalized(from), t = normalized(to);
     if (f == "/" || t == "/" || !nodes_.count(f) || nodes_.count(t)) return false;
@@ -168,7 +256,11 @@ bool SimFileSystem::move(const std::string& from, const std::string& to) {
             ++it;
         }
     }
+    const bool wasFolder = moved.count(t) && moved.at(t).isFolder;
     nodes_.merge(moved);
+    changed(parentOf(f), FolderChange::write);
+    changed(parentOf(t), FolderChange::write);
+    if (wasFolder) changed(f, FolderChange::rename);
     return true;
 }
 
@@ -183,6 +275,12 @@ std::string SimFileSystem::displayName(const std::string& path) const {
 }
 
 std::optional<std::string> SimFileSystem::moveToTrash(const std::string& path) {
+    auto target = trashEntry(path);
+    announceChanges();
+    return target;
+}
+
+std::optional<std::string> SimFileSystem::trashEntry(const std::string& path) {
     const std::string trash = normalized(SystemLocations::current().trashFolder);
     std::lock_guard lock(mutex_);
     const std::string source = normalized(path);
@@ -208,8 +306,14 @@ std::optional<std::string> SimFileSystem::moveToTrash(const std::string& path) {
             ++n;
         }
     }
-    for (auto& [p, node] : moved)
+    bool wasFolder = false;
+    for (auto& [p, node] : moved) {
+        if (p == target) wasFolder = node.isFolder;
         nodes_[p] = node;
+    }
+    changed(parentOf(source), FolderChange::write);
+    changed(trash, FolderChange::write);
+    if (wasFolder) changed(source, FolderChange::rename);
     return target;
 }
 

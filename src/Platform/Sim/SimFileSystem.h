@@ -1,8 +1,12 @@
 #pragma once
 #include "Platform/FileSystem.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+
+#include "Platform/ObserverToken.h"
 
 namespace Platform {
 
@@ -37,6 +41,19 @@ class SimFileSystem final : public FileSystem {
     std::optional<std::vector<std::uint8_t>> bookmark(const std::string& path) const override;
     std::optional<std::string> resolveBookmark(const std::vector<std::uint8_t>& bookmark) const override;
 
+    /// Called after each change with the folder concerned and `FolderChange` bits: an entry added,
+    /// removed or moved in it (write), the folder itself moved (rename) or removed (deleted). On
+    /// the thread that made the change.
+    using ChangeListener = std::function<void(const std::string& folder, uint32_t changes)>;
+    ObserverToken observeChanges(ChangeListener listener);
+
+    /// Every entry directly in `folder`, hidden ones included; none when it cannot be listed.
+    std::optional<std::vector<std::string>> childPaths(const std::string& folder) const;
+    /// A locked entry cannot be removed, nor can a folder holding one.
+    void setLocked(const std::string& path, bool locked);
+    /// Whether the entry or anything under it is locked.
+    bool isLocked(const std::string& path) const;
+
     /// Moves or renames an entry with everything under it, as the user does in a file manager; the
     /// entries keep their identity, so bookmarks follow them. False when `from` is missing or `to` is taken.
     bool move(const std::string& from, const std::string& to);
@@ -48,17 +65,28 @@ class SimFileSystem final : public FileSystem {
         double modified = 0;
         bool denied = false;
         bool datesUnreadable = false;
+        bool locked = false;
         uint64_t sequence = 0; // creation order, the order listings come in
     };
 
     static std::string normalized(const std::string& path);
     static std::string parentOf(const std::string& path);
     void ensureFolder(const std::string& path); // mutex held
+    bool moveEntry(const std::string& from, const std::string& to);
+    std::optional<std::string> trashEntry(const std::string& path);
     /// The children of a readable folder in creation order; none when it cannot be listed. Mutex held.
     std::optional<std::vector<std::pair<std::string, const Node*>>> children(const std::string& folder) const;
 
+    /// Records a change to announce once the lock is let go. Mutex held.
+    void changed(const std::string& folder, uint32_t bits);
+    /// Tells the listeners what changed. Mutex not held.
+    void announceChanges();
+
     const Clock& clock_;
     mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, uint32_t>> pendingChanges_;
+    std::mutex listenersMutex_;
+    std::vector<std::pair<std::shared_ptr<ObserverLink>, ChangeListener>> listeners_;
     std::map<std::string, Node> nodes_;
     uint64_t nextSequence_ = 1;
 };

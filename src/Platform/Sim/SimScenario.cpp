@@ -89,6 +89,12 @@ uint32_t scenarioButton(const json& e, const std::string& where) {
     fail(where + ".button", "expected \"left\", \"right\" or \"other\"");
 }
 
+std::string absolutePath(const json& j, const std::string& where) {
+    std::string p = text(j, where);
+    if (p.empty() || p.front() != '/') fail(where, "expected an absolute path");
+    return p;
+}
+
 ActivationPolicy policy(const json& j, const std::string& where) {
     const std::string s = text(j, where);
     if (s == "regular") return ActivationPolicy::regular;
@@ -238,6 +244,8 @@ SimDock dock(const json& j, const std::string& where) {
     }
     if (const json* v = field(j, "display")) d.display = integer<uint32_t>(*v, where + ".display");
     if (const json* v = field(j, "size")) d.size = number(*v, where + ".size");
+    if (const json* v = field(j, "autohide")) d.autohide = boolean(*v, where + ".autohide");
+    if (const json* v = field(j, "magnification")) d.magnification = boolean(*v, where + ".magnification");
     if (const json* items = field(j, "items")) {
         if (!items->is_array()) fail(where + ".items", "expected a list");
         for (std::size_t i = 0; i < items->size(); ++i) {
@@ -346,13 +354,82 @@ Apply timelineAction(const json& e, const std::string& where) {
         return [title, label](SimDesktop& d) { d.setDockStatusLabel(title, label); };
     }
     if (kind == "relaunchDock") return [](SimDesktop& d) { d.relaunchDock(); };
+    if (kind == "wake") return [](SimDesktop& d) { d.wake(); };
+    if (kind == "timeZone") {
+        const std::string zone = text(need("zone"), where + ".zone");
+        return [zone](SimDesktop& d) { d.changeTimeZone(zone); };
+    }
+    if (kind == "dockPreferences") {
+        SimDesktop::DockPreferences prefs;
+        prefs.orientation = optionalField<std::string>(e, "orientation", where, text);
+        if (prefs.orientation && *prefs.orientation != "bottom" && *prefs.orientation != "left" &&
+            *prefs.orientation != "right")
+            fail(where + ".orientation", "expected \"bottom\", \"left\" or \"right\"");
+        prefs.autohide = optionalField<bool>(e, "autohide", where, boolean);
+        prefs.magnification = optionalField<bool>(e, "magnification", where, boolean);
+        return [prefs](SimDesktop& d) { d.setDockPreferences(prefs); };
+    }
+    if (kind == "addFile") {
+        const std::string path = absolutePath(need("path"), where + ".path");
+        return [path](SimDesktop& d) {
+            if (path.back() == '/')
+                d.fileSystem().addFolder(path);
+            else
+                d.fileSystem().addFile(path);
+        };
+    }
+    if (kind == "removeFile") {
+        const std::string path = absolutePath(need("path"), where + ".path");
+        return [path](SimDesktop& d) { d.fileSystem().remove(path); };
+    }
+    if (kind == "moveFile") {
+        const std::string from = absolutePath(need("from"), where + ".from");
+        const std::string to = absolutePath(need("to"), where + ".to");
+        return [from, to](SimDesktop& d) { d.fileSystem().move(from, to); };
+    }
     fail(where + ".event", "unknown event \"" + kind + "\"");
 }
 
 struct Parsed {
     SimWorld world;
     std::vector<SimDesktop::TimelineEvent> timeline;
+    SimShortcuts shortcuts;
+    /// Paths to create; those ending in "/" are folders.
+    std::vector<std::string> files;
 };
+
+SimShortcuts shortcutsOf(const json& j, const std::string& where) {
+    if (!j.is_object()) fail(where, "expected an object");
+    SimShortcuts s;
+    s.present = true;
+    if (const json* m = field(j, "mode")) {
+        const std::string mode = text(*m, where + ".mode");
+        if (mode == "normal")
+            s.mode = SimShortcuts::Mode::normal;
+        else if (mode == "failing")
+            s.mode = SimShortcuts::Mode::failing;
+        else if (mode == "hanging")
+            s.mode = SimShortcuts::Mode::hanging;
+        else
+            fail(where + ".mode", "unknown mode \"" + mode + "\"");
+    }
+    if (const json* list = field(j, "list")) {
+        if (!list->is_array()) fail(where + ".list", "expected a list");
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            const json& e = (*list)[i];
+            const std::string at = where + ".list[" + std::to_string(i) + "]";
+            if (!e.is_object()) fail(at, "expected an object");
+            const json* name = field(e, "name");
+            if (!name) fail(at, "missing name");
+            SimShortcuts::Shortcut sc;
+            sc.name = text(*name, at + ".name");
+            sc.identifier = optionalField<std::string>(e, "identifier", at, text);
+            if (const json* f = field(e, "fails")) sc.fails = boolean(*f, at + ".fails");
+            s.list.push_back(std::move(sc));
+        }
+    }
+    return s;
+}
 
 Parsed parse(const json& root) {
     if (!root.is_object()) fail("scenario", "expected an object at the top");
@@ -426,6 +503,18 @@ Parsed parse(const json& root) {
         if (const json* v = field(*ptr, "globalMonitor"))
             w.globalPointerMonitorAvailable = boolean(*v, "pointer.globalMonitor");
     }
+    if (const json* sc = field(root, "shortcuts")) p.shortcuts = shortcutsOf(*sc, "shortcuts");
+    if (const json* handlers = field(root, "urlHandlers")) {
+        if (!handlers->is_array()) fail("urlHandlers", "expected a list of URL schemes");
+        w.urlHandlers.clear();
+        for (std::size_t i = 0; i < handlers->size(); ++i)
+            w.urlHandlers.push_back(text((*handlers)[i], "urlHandlers[" + std::to_string(i) + "]"));
+    }
+    if (const json* files = field(root, "files")) {
+        if (!files->is_array()) fail("files", "expected a list of paths");
+        for (std::size_t i = 0; i < files->size(); ++i)
+            p.files.push_back(absolutePath((*files)[i], "files[" + std::to_string(i) + "]"));
+    }
     if (const json* tl = field(root, "timeline")) {
         if (!tl->is_array()) fail("timeline", "expected a list");
         for (std::size_t i = 0; i < tl->size(); ++i) {
@@ -453,6 +542,13 @@ std::unique_ptr<SimDesktop> SimDesktop::fromScenario(const std::string& jsonText
         Parsed p = parse(json::parse(jsonText));
         auto desk = std::make_unique<SimDesktop>(loop, clock, std::move(p.world));
         desk->setTimeline(std::move(p.timeline));
+        desk->toolRunner().setShortcuts(std::move(p.shortcuts));
+        for (const auto& path : p.files) {
+            if (path.back() == '/')
+                desk->fileSystem().addFolder(path);
+            else
+                desk->fileSystem().addFile(path);
+        }
         return desk;
     } catch (const std::exception& e) {
         if (error) *error = e.what();

@@ -147,6 +147,10 @@ struct SimDock {
     std::vector<SimDockItem> items;
     /// Increases with every relaunch, so that elements of an earlier Dock go stale.
     uint64_t generation = 1;
+    /// Hidden until the pointer reaches its edge: it reserves no space.
+    bool autohide = false;
+    /// Icons grow under the pointer.
+    bool magnification = false;
 };
 
 /// An app that is installed and can be launched by path.
@@ -177,6 +181,8 @@ struct SimWorld {
     Point pointer;
     /// False: other apps' pointer events cannot be watched (global monitors are refused).
     bool globalPointerMonitorAvailable = true;
+    /// URL schemes some app of the world handles; files always open.
+    std::vector<std::string> urlHandlers = {"http", "https"};
 };
 
 } // namespace Platform::Sim

@@ -1,0 +1,246 @@
+#include "Platform/Qt/QtMenus.h"
+
+#include <cstring>
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcMenus, "tavrelin.menus")
+
+namespace Platform {
+
+namespace {
+
+QIcon qtMenuIcon(const ImageRef& image) {
+    if (!image || image->pixelWidth <= 0 || image->pixelHeight <= 0) return {};
+    QImage img(image->pixelWidth, image->pixelHeight, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image->pixelHeight; ++y)
+        std::memcpy(img.scanLine(y), image->argb.data() + static_cast<size_t>(y) * image->pixelWidth,
+                    sizeof(uint32_t) * static_cast<size_t>(image->pixelWidth));
+    QPixmap pixmap = QPixmap::fromImage(img);
+    if (image->pointSize.width > 0) pixmap.setDevicePixelRatio(image->pixelWidth / image->pointSize.width);
+    return QIcon(pixmap);
+}
+
+/// Swaps each alternate action with the one before it while Alt is held, as the menu tracks.
+class AltSwapFilter final : public QObject {
+  public:
+    AltSwapFilter(QObject* parent, std::vector<std::pair<QAction*, QAction*>> pairs)
+        : QObject(parent), pairs_(std::move(pairs)) {
+        apply(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Alt) apply(event->type() == QEvent::KeyPress);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    void apply(bool altHeld) {
+        for (auto [primary, alternate] : pairs_) {
+            primary->setVisible(!altHeld);
+            alternate->setVisible(altHeld);
+        }
+    }
+    std::vector<std::pair<QAction*, QAction*>> pairs_;
+};
+
+QPoint qtGlobalPoint(Point yUp) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double height = primary ? primary->geometry().height() : 0;
+    return QPoint(static_cast<int>(std::lround(yUp.x)), static_cast<int>(std::lround(height - yUp.y)));
+}
+
+void logNoTrayOnce() {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    qCInfo(lcMenus) << "this desktop has no status area; the status item stays hidden";
+}
+
+} // namespace
+
+void fillQtMenu(QMenu& menu, const std::vector<MenuItemSpec>& items) {
+    // A refilled menu drops the swapper of its earlier actions.
+    for (QObject* old :
+         menu.findChildren<QObject*>(QStringLiteral("tavrelinAltSwap"), Qt::FindDirectChildrenOnly))
+        delete old;
+    std::vector<std::pair<QAction*, QAction*>> pairs;
+    QAction* previous = nullptr;
+    for (const auto& item : items) {
+        if (item.isSeparator) {
+            previous = menu.addSeparator();
+            continue;
+        }
+        QAction* action = nullptr;
+        if (item.hasSubmenu) {
+            QMenu* sub = menu.addMenu(qtMenuIcon(item.icon), QString::fromStdString(item.title));
+            fillQtMenu(*sub, item.submenu);
+            action = sub->menuAction();
+        } else {
+            action = menu.addAction(qtMenuIcon(item.icon), QString::fromStdString(item.title));
+            action->setData(item.tag);
+        }
+        action->setEnabled(item.enabled);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        if (item.isAlternate && previous) pairs.emplace_back(previous, action);
+        previous = action;
+    }
+    if (!pairs.empty()) {
+        auto* swapper = new AltSwapFilter(&menu, std::move(pairs));
+        swapper->setObjectName(QStringLiteral("tavrelinAltSwap"));
+        menu.installEventFilter(swapper);
+    }
+}
+
+std::optional<int> QtMenuPresenter::popUp(const MenuSpec& spec, Point topLeft) {
+    QMenu menu;
+    if (!spec.title.empty()) menu.setTitle(QString::fromStdString(spec.title));
+    fillQtMenu(menu, spec.items);
+    QAction* chosen = menu.exec(qtGlobalPoint(topLeft));
+    if (!chosen || !chosen->data().isValid()) return std::nullopt;
+    return chosen->data().toInt();
+}
+
+Size QtMenuPresenter::menuSize(const MenuSpec& spec) {
+    QMenu menu;
+    fillQtMenu(menu, spec.items);
+    const QSize s = menu.sizeHint();
+    return {double(s.width()), double(s.height())};
+}
+
+AlertResponse QtAlertPresenter::run(const AlertSpec& alert) {
+    AlertResponse response;
+    const auto returnButton = alert.returnKeyButton;
+    auto setUpButton = [&](QPushButton* button, int index) {
+        const bool isDefault = returnButton && *returnButton == index;
+        button->setAutoDefault(isDefault);
+        button->setDefault(isDefault);
+    };
+    if (alert.textField) {
+        // Message boxes take no text field: a plain dialog with the same parts.
+        QDialog dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* message = new QLabel(QString::fromStdString(alert.message));
+        QFont bold = message->font();
+        bold.setBold(true);
+        message->setFont(bold);
+        layout->addWidget(message);
+        if (!alert.informativeText.empty())
+            layout->addWidget(new QLabel(QString::fromStdString(alert.informativeText)));
+        auto* field = new QLineEdit(QString::fromStdString(*alert.textField));
+        field->setFixedSize(240, 24);
+        layout->addWidget(field);
+        auto* box = new QDialogButtonBox;
+        std::vector<QPushButton*> buttons;
+        for (size_t i = 0; i < alert.buttons.size(); ++i) {
+            auto* b = box->addButton(QString::fromStdString(alert.buttons[i]), QDialogButtonBox::ActionRole);
+            setUpButton(b, static_cast<int>(i));
+            QObject::connect(b, &QPushButton::clicked, &dialog,
+                             [&dialog, i] { dialog.done(AlertResponse::firstButton + static_cast<int>(i)); });
+            buttons.push_back(b);
+        }
+        layout->addWidget(box);
+        field->setFocus();
+        field->selectAll();
+        const int code = dialog.exec();
+        response.code = code >= AlertResponse::firstButton ? code : AlertResponse::cancelled;
+        response.text = field->text().toStdString();
+        return response;
+    }
+    QMessageBox box;
+    switch (alert.style) {
+    case AlertStyle::warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case AlertStyle::informational:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case AlertStyle::critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    }
+    box.setText(QString::fromStdString(alert.message));
+    box.setInformativeText(QString::fromStdString(alert.informativeText));
+    std::vector<QAbstractButton*> buttons;
+    for (size_t i = 0; i < alert.buttons.size(); ++i) {
+        const bool destructive = alert.destructiveButton && *alert.destructiveButton == static_cast<int>(i);
+        QPushButton* b = box.addButton(QString::fromStdString(alert.buttons[i]),
+                                       destructive ? QMessageBox::DestructiveRole : QMessageBox::ActionRole);
+        setUpButton(b, static_cast<int>(i));
+        if (returnButton && *returnButton == static_cast<int>(i)) box.setDefaultButton(b);
+        buttons.push_back(b);
+    }
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            response.code = AlertResponse::firstButton + static_cast<int>(i);
+    return response;
+}
+
+QtStatusItem::QtStatusItem() : menu_(std::make_unique<QMenu>()) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        logNoTrayOnce();
+        return;
+    }
+    tray_ = std::make_unique<QSystemTrayIcon>();
+    tray_->setContextMenu(menu_.get());
+    QObject::connect(menu_.get(), &QMenu::aboutToShow, [this] {
+        if (onWillOpen) onWillOpen();
+    });
+    QObject::connect(menu_.get(), &QMenu::triggered, [this](QAction* action) {
+        if (action->data().isValid() && onChoose) onChoose(action->data().toInt());
+    });
+}
+
+QtStatusItem::~QtStatusItem() {
+    tray_.reset();
+    menu_.reset();
+}
+
+void QtStatusItem::setMenu(const MenuSpec& menu) {
+    spec_ = menu;
+    menu_->clear();
+    for (QMenu* sub : menu_->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        delete sub;
+    fillQtMenu(*menu_, spec_.items);
+}
+
+void QtStatusItem::setToolTip(const std::string& text) {
+    if (tray_) tray_->setToolTip(QString::fromStdString(text));
+}
+
+void QtStatusItem::setIcon(ImageRef icon) {
+    if (tray_) tray_->setIcon(qtMenuIcon(icon));
+}
+
+void QtStatusItem::setVisible(bool visible) {
+    if (tray_) tray_->setVisible(visible);
+}
+
+bool QtStatusItem::isVisible() const {
+    return tray_ && tray_->isVisible();
+}
+
+bool QtStatusItem::isAvailable() const {
+    return tray_ != nullptr;
+}
+
+} // namespace Platform

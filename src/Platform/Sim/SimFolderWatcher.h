@@ -1,0 +1,41 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Platform/FolderWatcher.h"
+#include "Platform/RunLoop.h"
+#include "Platform/Sim/SimFileSystem.h"
+
+namespace Platform::Sim {
+
+/// Watches folders of the simulated file system: a change is reported on the next turn of the
+/// run loop, as the system's notice would arrive.
+class SimFolderWatcher final : public FolderWatcher {
+  public:
+    SimFolderWatcher(SimFileSystem& files, RunLoop& loop);
+    ~SimFolderWatcher() override;
+    SimFolderWatcher(const SimFolderWatcher&) = delete;
+    SimFolderWatcher& operator=(const SimFolderWatcher&) = delete;
+
+    std::unique_ptr<FolderWatch> watch(const std::string& folder, OnChange onChange) override;
+    /// Watches in force.
+    std::size_t watchCount() const;
+
+  private:
+    struct Entry {
+        std::string folder;
+        OnChange onChange;
+        bool active = true;
+    };
+    class Handle;
+    void fileSystemChanged(const std::string& folder, uint32_t changes);
+
+    SimFileSystem& files_;
+    RunLoop& loop_;
+    std::vector<std::shared_ptr<Entry>> entries_;
+    ObserverToken token_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace Platform::Sim

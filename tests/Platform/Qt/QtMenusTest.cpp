@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "Platform/Qt/QtMenus.h"
+
+using namespace Platform;
+
+namespace {
+
+std::vector<QAction*> visibleQtActions(QMenu& menu) {
+    std::vector<QAction*> out;
+    for (QAction* a : menu.actions())
+        if (a->isVisible()) out.push_back(a);
+    return out;
+}
+
+/// Clicks the button titled `title` of the modal window once it is up, after typing `text` into
+/// its line edit when it has one.
+void answerModal(const QString& title, const QString& text = {}) {
+    QTimer::singleShot(0, [title, text] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        if (auto* field = modal->findChild<QLineEdit*>(); field && !text.isNull()) field->setText(text);
+        for (auto* b : modal->findChildren<QPushButton*>())
+            if (b->text() == title) return b->click();
+        ADD_FAILURE() << "no button " << title.toStdString();
+    });
+}
+
+} // namespace
+
+TEST(QtMenuPresenter, BuildsItemsWithTagsAndSwapsAlternatesWhileAltIsHeld) {
+    MenuItemSpec disabled = MenuItemSpec::item("Show All Windows", 3);
+    disabled.enabled = false;
+    MenuItemSpec checked = MenuItemSpec::item("Keep in Bar", 7);
+    checked.checked = true;
+    QMenu menu;
+    fillQtMenu(menu, {MenuItemSpec::menu("Recent Files", {MenuItemSpec::item("a.txt", 10)}),
+                      MenuItemSpec::separator(), disabled, checked, MenuItemSpec::item("Quit", 5),
+                      MenuItemSpec::alternate("Force Quit…", 6)});
+    auto shown = visibleQtActions(menu);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0]->menu()->actions().at(0)->data().toInt(), 10);
+    EXPECT_TRUE(shown[1]->isSeparator());
+    EXPECT_FALSE(shown[2]->isEnabled());
+    EXPECT_TRUE(shown[3]->isChecked());
+    EXPECT_EQ(shown[4]->text(), "Quit");
+    EXPECT_EQ(shown[4]->data().toInt(), 5);
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QApplication::sendEvent(&menu, &press);
+    shown = visibleQtActions(menu);
+    EXPECT_EQ(shown.back()->text(), "Force Quit…");
+    EXPECT_EQ(shown.back()->data().toInt(), 6);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::sendEvent(&menu, &release);
+    EXPECT_EQ(visibleQtActions(menu).back()->text(), "Quit");
+}
+
+TEST(QtAlertPresenter, AnswersTheClickedButtonAndTheFieldsText) {
+    QtAlertPresenter alerts;
+    AlertSpec trash;
+    trash.message = "Are you sure you want to permanently erase the item in the Trash?";
+    trash.buttons = {"Empty Trash", "Cancel"};
+    trash.destructiveButton = 0;
+    trash.returnKeyButton = 1;
+    answerModal("Cancel");
+    EXPECT_EQ(alerts.run(trash), (AlertResponse{1001, ""}));
+    answerModal("Empty Trash");
+    EXPECT_EQ(alerts.run(trash).code, 1000);
+
+    AlertSpec rename;
+    rename.message = "Rename Group";
+    rename.buttons = {"Rename", "Cancel"};
+    rename.textField = "Work";
+    answerModal("Rename", "Projects");
+    EXPECT_EQ(alerts.run(rename), (AlertResponse{1000, "Projects"}));
+}
