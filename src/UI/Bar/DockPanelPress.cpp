@@ -43,8 +43,11 @@ std::optional<int> pressSlotOf(const BarModel& m, const std::string& identity) {
 }
 } // namespace
 
-bool DockPanel::State::sendEvent(const Platform::PointerEvent& e) {
+bool DockPanel::State::sendEvent(const Platform::PointerEvent& event) {
     using T = Platform::PointerEventType;
+    // The pointer's own location is exact; a window event's may be rounded to whole pixels.
+    Platform::PointerEvent e = event;
+    if (services.pointer) e.location = services.pointer->location();
     if (self.isSample && pressIsButtonEvent(e.type)) return true; // dropped
     const bool iconDrag = pinnedDrag.has_value() || openDrag.has_value();
     auto localOf = [&](Point screen) { return contentPoint(screen); };
