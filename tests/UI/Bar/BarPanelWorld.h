@@ -112,6 +112,14 @@ struct World {
         panel->settledFrame = panel->frame();
     }
 
+    /// Moves the bar along the bottom edge so its left end stands at `x`.
+    void placeAt(double x) {
+        const Rect f = panel->frame();
+        panel->setFrame({x, f.y, f.width, f.height});
+        panel->settledFrame = panel->frame();
+        loop.runPending();
+    }
+
     Point slotCentre(int slot) { return panel->slotCenterOnScreen(slot); }
     void moveTo(Point p) {
         desk->movePointer(p);

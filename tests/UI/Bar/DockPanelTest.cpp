@@ -1,7 +1,12 @@
 #include "BarPanelWorld.h"
 
 #include "Model/BarPanelLayout.h"
+#include "Platform/Sim/ScriptedPresenters.h"
 #include "UI/Bar/DragGhostWindow.h"
+#include "UI/Bar/ItemListPanel.h"
+#include "UI/Bar/PopUpWindow.h"
+#include "UI/Bar/PreviewPanel.h"
+#include "UI/Bar/RecentAppsPanel.h"
 
 using namespace BarTest;
 
@@ -313,4 +318,258 @@ TEST(DockPanel, HiddenStateClosesPopUpsOnceAndShowingReopensNothing) {
     p.setHiddenState(false);
     EXPECT_FALSE(p.shownList());
     EXPECT_EQ(p.iconIndex({20, 20}), std::optional<int>(0));
+}
+
+namespace {
+PreviewContent twoWindows(int32_t pid) {
+    PreviewContent c;
+    c.pid = pid;
+    c.appName = "Editor";
+    c.screenRecordingGranted = true;
+    PreviewCard a;
+    a.windowID = 10;
+    a.ownerPID = pid;
+    a.label = "One";
+    a.size = {600, 400};
+    PreviewCard b = a;
+    b.windowID = 11;
+    b.label = "Two";
+    c.cards = {a, b};
+    return c;
+}
+} // namespace
+
+TEST(DockPanel, HoverOpensThePreviewAfterAQuarterSecondBesideTheIcon) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a", 200)}, {openApp(300, "x")});
+    std::vector<int> asked;
+    p.previewContentProvider = [&](DockPanel&, int slot) {
+        asked.push_back(slot);
+        return twoWindows(200);
+    };
+    w.placeAt(600); // far enough from the screen's edge that the preview is not pushed aside
+    w.moveTo(w.slotCentre(0));
+    w.advance(0.2);
+    EXPECT_EQ(p.previewIconIndex(), std::nullopt);
+    w.advance(0.06);
+    ASSERT_EQ(p.previewIconIndex(), std::optional<int>(0));
+    EXPECT_EQ(asked, std::vector<int>{0});
+    PreviewPanel& preview = p.preview();
+    EXPECT_TRUE(preview.window().isVisible());
+    // Two cards: 2·200 + 12 + 24 wide, 195 high, 6 pt above the bar, centred on the icon.
+    const Rect f = preview.window().frame();
+    EXPECT_EQ(f.width, 436);
+    EXPECT_EQ(f.height, 195);
+    EXPECT_EQ(f.y, p.frame().maxY() + 6);
+    EXPECT_DOUBLE_EQ(f.x + f.width / 2, w.slotCentre(0).x);
+
+    // Off the icons onto the empty end of the bar: closed 0.3 s later.
+    w.moveTo({p.frame().maxX() - 3, w.slotCentre(0).y});
+    w.advance(0.29);
+    EXPECT_TRUE(preview.window().isVisible());
+    w.advance(0.02);
+    EXPECT_FALSE(preview.window().isVisible());
+    EXPECT_EQ(p.previewIconIndex(), std::nullopt);
+}
+
+TEST(DockPanel, ClickedIconKeepsItsPreviewAwayUntilThePointerLeavesIt) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a", 200)});
+    p.previewContentProvider = [&](DockPanel&, int) { return twoWindows(200); };
+    w.moveTo(w.slotCentre(0));
+    w.press();
+    w.release();
+    w.advance(1.0);
+    EXPECT_EQ(p.previewIconIndex(), std::nullopt);
+    w.moveTo({p.frame().maxX() - 3, w.slotCentre(0).y});
+    w.moveTo(w.slotCentre(0));
+    w.advance(0.26);
+    EXPECT_EQ(p.previewIconIndex(), std::optional<int>(0));
+}
+
+TEST(DockPanel, TrashTipShowsTheCountAfterAQuarterSecond) {
+    struct Row {
+        int count;
+        const char* text;
+    };
+    for (const Row row : {Row{0, "Trash is empty"}, Row{1, "Trash: 1 item"}, Row{1234, "Trash: 1,234 items"}}) {
+        World w;
+        DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});
+        int looks = 0;
+        p.onTrashLook = [&] { ++looks; };
+        p.trashItemCount = [&] { return row.count; };
+        w.moveTo(w.slotCentre(1));
+        EXPECT_EQ(looks, 1);
+        w.advance(0.24);
+        EXPECT_FALSE(w.notice->isShown());
+        w.advance(0.02);
+        EXPECT_TRUE(w.notice->isShown());
+        EXPECT_EQ(w.notice->text(), row.text);
+        EXPECT_FALSE(w.notice->hasPendingHide()) << "the tip stays while hovered";
+        w.moveTo(w.slotCentre(0));
+        EXPECT_FALSE(w.notice->isShown());
+    }
+}
+
+TEST(DockPanel, ItemListOpensOnHoverPicksAndClosesOnAnOutsidePress) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::folder("/data"), BarAccessory::trash()});
+    std::vector<ListPanelItem> rows{{"one.txt", colourIcon(0xff00ff00u), false, false},
+                                    {"two.txt", colourIcon(0xff00ff00u), false, false}};
+    p.listProvider = [&](DockPanel&, const BarListKind& k) {
+        EXPECT_EQ(k, BarListKind::folder("/data"));
+        return std::optional<ListContent>(ListContent{"data", rows});
+    };
+    std::vector<int> picked;
+    p.onListPicked = [&](DockPanel&, const BarListKind&, int row) { picked.push_back(row); };
+    w.moveTo(w.slotCentre(1));
+    w.advance(0.24);
+    EXPECT_FALSE(p.shownList());
+    w.advance(0.02);
+    ASSERT_EQ(p.shownList(), std::optional<BarListKind>(BarListKind::folder("/data")));
+    ItemListPanel& list = p.listPanel();
+    const Rect lf = list.window().frame();
+    EXPECT_EQ(lf.y, p.frame().maxY() + 6) << "above the bar";
+
+    // Into the list and onto its second row (rows from the top, 32 pt each, 28 pt below the top).
+    const Point row2{lf.x + 40, lf.maxY() - 28 - 32 - 16};
+    w.moveTo(row2);
+    w.advance(0.5);
+    EXPECT_TRUE(p.shownList()) << "the pointer in the list keeps it";
+    w.press();
+    w.release();
+    EXPECT_EQ(picked, std::vector<int>{1});
+    EXPECT_FALSE(p.shownList()) << "a pick closes the list";
+
+    // Open again by a click, then press outside on the editor's window.
+    w.moveTo(w.slotCentre(1));
+    w.press();
+    w.release();
+    ASSERT_TRUE(p.shownList());
+    w.moveTo({700, 600});
+    w.press();
+    w.release();
+    EXPECT_FALSE(p.shownList());
+}
+
+TEST(DockPanel, ListPickThatAsksToKeepTheListOpenKeepsIt) {
+    World w;
+    DockPanel& p = w.makeBar({}, {}, {BarAccessory::shortcuts()});
+    p.listProvider = [&](DockPanel&, const BarListKind&) {
+        return std::optional<ListContent>(ListContent{std::nullopt, {{"Run", nullptr, false, false}}});
+    };
+    p.onListPicked = [&](DockPanel& panel, const BarListKind&, int) { panel.keepListOpen = true; };
+    p.showList(BarListKind::shortcuts());
+    const Rect lf = p.listPanel().window().frame();
+    w.moveTo({lf.x + 40, lf.maxY() - 8 - 16});
+    w.press();
+    w.release();
+    EXPECT_TRUE(p.shownList());
+}
+
+TEST(DockPanel, IconOnlyRewriteKeepsAnOpenListAndANewAppClosesIt) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a")}, {openApp(300, "x")}, {BarAccessory::folder("/data")});
+    p.listProvider = [&](DockPanel&, const BarListKind&) { return std::optional<ListContent>(ListContent{}); };
+    p.showList(BarListKind::folder("/data"));
+    ASSERT_TRUE(p.shownList());
+    // A live icon redraws: same apps, new pictures.
+    auto apps = p.model().apps();
+    apps[0].icon = colourIcon(0xff000000u);
+    p.model().apps = apps;
+    auto pinned = p.model().pinned();
+    pinned[0].icon = colourIcon(0xff000000u);
+    p.model().pinned = pinned;
+    EXPECT_TRUE(p.shownList());
+    apps.push_back(openApp(301, "y"));
+    p.model().apps = apps;
+    EXPECT_FALSE(p.shownList());
+}
+
+TEST(DockPanel, StackClickOpensTheRecentGridAndAPickReportsTheApp) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a")});
+    RecentApp r1{"r1", "/Applications/r1.app", "First", colourIcon(0xff0000ffu)};
+    RecentApp r2{"r2", "/Applications/r2.app", "Second", colourIcon(0xff0000ffu)};
+    p.model().recents = std::vector<RecentApp>{r1, r2};
+    p.model().stackIcon = colourIcon(0xff00ffffu);
+    w.fit();
+    std::vector<std::string> picked;
+    p.onRecentAppPicked = [&](const RecentApp& app) { picked.push_back(app.bundleID); };
+    int clicks = 0;
+    p.onIconClick = [&](int) { ++clicks; };
+    w.moveTo(w.slotCentre(1));
+    w.press();
+    w.release();
+    ASSERT_TRUE(p.isRecentPanelOpen());
+    EXPECT_EQ(clicks, 0);
+    RecentAppsPanel& grid = p.recentPanel();
+    const Rect gf = grid.window().frame();
+    // Cell 1 of a row of four: the grid is centred, the top row's top 28 pt below the panel's top... its
+    // centre in the second cell.
+    auto* cell = grid.cells().at(1);
+    const Point c = PopUpWindow::toScreen(grid.window(), cell, QPointF(42, 38));
+    (void)gf;
+    w.moveTo(c);
+    w.press();
+    w.release();
+    EXPECT_EQ(picked, std::vector<std::string>{"r2"});
+    EXPECT_FALSE(p.isRecentPanelOpen());
+
+    // Open again and press outside: it closes; a second click on the stack also closes it.
+    w.moveTo(w.slotCentre(1));
+    w.press();
+    w.release();
+    ASSERT_TRUE(p.isRecentPanelOpen());
+    w.moveTo({700, 600});
+    w.press();
+    w.release();
+    EXPECT_FALSE(p.isRecentPanelOpen());
+}
+
+TEST(DockPanel, MenuWhoseLoopClosesTheBarLeavesNothingBehind) {
+    // A menu runs its own loop: an update in it may remove the very bar that popped it up.
+    World w;
+    Platform::Sim::ScriptedMenuPresenter menus;
+    DockPanelServices services = w.services();
+    services.menus = &menus;
+    w.panel = std::make_unique<DockPanel>(1, "UUID-1", Rect{100, 20, 200, 64}, services);
+    w.panel->model().pinned = std::vector<PinnedBarApp>{pinnedApp("a")};
+    w.panel->orderFrontRegardless();
+    int states = 0;
+    w.panel->onPreviewStateChanged = [&] { ++states; };
+    menus.onShow = [&](const Platform::MenuSpec&) { w.panel.reset(); };
+    Platform::MenuSpec menu;
+    menu.items.push_back(Platform::MenuItemSpec::item("Open", 1));
+    menus.chooseNext("Open");
+    const auto chosen = w.panel->popUp(menu, 0);
+    EXPECT_EQ(chosen, std::optional<int>(1));
+    EXPECT_EQ(w.panel, nullptr);
+    EXPECT_EQ(states, 1) << "opening was reported; the gone bar reports nothing more";
+}
+
+TEST(DockPanel, IconMenuOnARightEdgeBarOpensLeftOfTheIcon) {
+    World w;
+    Platform::Sim::ScriptedMenuPresenter menus;
+    DockPanelServices services = w.services();
+    services.menus = &menus;
+    w.panel = std::make_unique<DockPanel>(1, "UUID-1", Rect{1370, 300, 64, 200}, services);
+    DockPanel& p = *w.panel;
+    p.model().pinned = std::vector<PinnedBarApp>{pinnedApp("a"), pinnedApp("b")};
+    p.setEdge(BarEdge::right);
+    p.setFullSize({64, 136});
+    p.setFrame({1370, 300, 64, 136});
+    bool openWhileShown = false;
+    menus.onShow = [&](const Platform::MenuSpec&) { openWhileShown = p.isMenuOpen(); };
+    Platform::MenuSpec menu;
+    menu.items.push_back(Platform::MenuItemSpec::item("Quit", 7));
+    menus.dismissNext();
+    p.popUp(menu, 1);
+    ASSERT_EQ(menus.shown().size(), 1u);
+    const Point c = p.slotCenterOnScreen(1);
+    const double s = p.model().iconSize();
+    EXPECT_EQ(menus.shown()[0].topLeft.x, c.x - s / 2 - menus.menuSize(menu).width);
+    EXPECT_EQ(menus.shown()[0].topLeft.y, c.y + s / 2) << "its top aligned with the icon's top";
+    EXPECT_TRUE(openWhileShown);
+    EXPECT_FALSE(p.isMenuOpen());
 }
