@@ -7,7 +7,7 @@
 #include "Engine/Icons/IconImage.h"
 #include "Engine/Rules/BarLayout.h"
 #include "Engine/Sensing/BadgeMatching.h"
-#include "Model/BarModel.h"
+#include "UI/Bar/BarModel.h"
 
 namespace {
 double barRound(double v) { return std::round(v); } // halves away from zero

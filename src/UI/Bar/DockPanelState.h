@@ -10,7 +10,7 @@
 #include "Engine/Rules/OpenAppDragSession.h"
 #include "Engine/Rules/PinnedDragSession.h"
 #include "Model/BarApp.h"
-#include "Model/BarModel.h"
+#include "UI/Bar/BarModel.h"
 #include "Model/PinnedBarApp.h"
 #include "Model/SnapPosition.h"
 #include "Platform/Animator.h"

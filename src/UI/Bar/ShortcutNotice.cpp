@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Engine/Bar/PopUpPlacement.h"
-#include "Model/BarModel.h"
+#include "UI/Bar/BarModel.h"
 #include "Platform/Screens.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PopUpWindow.h"

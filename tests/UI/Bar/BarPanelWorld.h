@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Engine/Rules/BarLayout.h"
-#include "Model/BarModel.h"
+#include "UI/Bar/BarModel.h"
 #include "Model/SnapPosition.h"
 #include "Platform/Animator.h"
 #include "Platform/Clock.h"
