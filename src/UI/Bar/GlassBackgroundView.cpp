@@ -54,9 +54,10 @@ void FrostedGlassView::paintEvent(QPaintEvent*) {
     const QPainterPath shape = glassRounded(r, cornerRadius_);
     const bool dark = isDark();
 
-    // The body: the window colour made translucent, so the panel reads as glass over the desktop.
+    // The body: the window colour made translucent, so the panel reads as glass over the desktop;
+    // opaque where nothing blends windows, or the desktop would show through as black.
     QColor body = palette().color(QPalette::Window);
-    body.setAlphaF(0.6f);
+    body.setAlphaF(GlassBackgroundView::compositorPresent() ? 0.6f : 1.0f);
     p.fillPath(shape, body);
 
     QLinearGradient tint(r.topLeft(), r.bottomLeft());
