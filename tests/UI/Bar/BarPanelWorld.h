@@ -16,6 +16,7 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimFileSystem.h"
+#include "Engine/Icons/IconImage.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/ShortcutNotice.h"
 
