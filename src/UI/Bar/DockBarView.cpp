@@ -90,8 +90,12 @@ void paint(QPainter& p, const BadgeContent& content, double iconSize, QPointF ic
 DockBarView::DockBarView(BarModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto redraw = [this](const auto&) { update(); };
-    tokens_.push_back(model_.apps.observe(redraw));
-    tokens_.push_back(model_.pinned.observe(redraw));
+    auto relayout = [this](const auto&) {
+        startSlide();
+        update();
+    };
+    tokens_.push_back(model_.apps.observe(relayout));
+    tokens_.push_back(model_.pinned.observe(relayout));
     tokens_.push_back(model_.draggingBundleID.observe(redraw));
     tokens_.push_back(model_.showsPinnedDropSpot.observe(redraw));
     tokens_.push_back(model_.pressedSlot.observe(redraw));
@@ -129,6 +133,67 @@ QRectF DockBarView::iconRect(int slot) const {
     return QRectF(bar.left() + along, bar.top() + BarLayout::padding, s, s);
 }
 
+std::map<std::string, double> DockBarView::iconPlaces() const {
+    std::map<std::string, double> places;
+    const double s = model_.iconSize();
+    const int A = int(model_.apps().size()), P = model_.pinnedSlotCount(), T = int(model_.tailItems().size());
+    double along = BarLayout::padding;
+    int offset = 0;
+    for (const BarElement& e : BarLayout::elements(A, P, T)) {
+        if (e.kind == BarElement::Kind::icon) places[model_.viewID(e, offset)] = along;
+        along += e.kind == BarElement::Kind::icon ? s
+                 : e.kind == BarElement::Kind::gap ? BarLayout::spacing
+                                                   : BarLayout::spacing + BarLayout::separatorExtra;
+        ++offset;
+    }
+    return places;
+}
+
+void DockBarView::animateNextChange(Platform::Animator& animator, double duration) {
+    slideAnimator_ = &animator;
+    slideDuration_ = duration;
+    // Where the icons stand now, including any slide still under way.
+    slideFrom_ = iconPlaces();
+    for (auto& [id, place] : slideFrom_)
+        place += slideOffset(id);
+}
+
+void DockBarView::startSlide() {
+    if (!slideAnimator_) return;
+    Platform::Animator& animator = *slideAnimator_;
+    slideAnimator_ = nullptr;
+    const auto to = iconPlaces();
+    std::map<std::string, double> offsets;
+    for (const auto& [id, place] : to) {
+        const auto from = slideFrom_.find(id);
+        if (from != slideFrom_.end() && from->second != place) offsets[id] = from->second - place;
+    }
+    slideFrom_.clear();
+    slide_.cancel();
+    slideOffsets_ = std::move(offsets);
+    slideFraction_ = 0;
+    if (slideOffsets_.empty()) return;
+    std::weak_ptr<char> w = alive_;
+    slide_ = animator.animate(
+        slideDuration_, Platform::Easing::easeOut,
+        [this, w](double e) {
+            if (w.expired()) return;
+            slideFraction_ = e;
+            update();
+        },
+        [this, w](bool) {
+            if (w.expired()) return;
+            slideOffsets_.clear();
+            slideFraction_ = 1;
+            update();
+        });
+}
+
+double DockBarView::slideOffset(const std::string& viewID) const {
+    const auto it = slideOffsets_.find(viewID);
+    return it == slideOffsets_.end() ? 0 : it->second * (1 - slideFraction_);
+}
+
 void DockBarView::paintEvent(QPaintEvent*) {
     ++paintCount_;
     QPainter p(this);
@@ -159,7 +224,9 @@ void DockBarView::paintEvent(QPaintEvent*) {
     }
 
     double along = BarLayout::padding;
+    int offset = -1;
     for (const BarElement& e : BarLayout::elements(A, P, T)) {
+        ++offset;
         switch (e.kind) {
         case BarElement::Kind::gap:
             along += BarLayout::spacing;
@@ -176,8 +243,9 @@ void DockBarView::paintEvent(QPaintEvent*) {
             break;
         }
         case BarElement::Kind::icon: {
-            const QRectF icon = vertical ? QRectF(bar.left() + 8, bar.top() + along, s, s)
-                                         : QRectF(bar.left() + along, bar.top() + 8, s, s);
+            const double at = along + (slideOffsets_.empty() ? 0 : slideOffset(model_.viewID(e, offset)));
+            const QRectF icon = vertical ? QRectF(bar.left() + 8, bar.top() + at, s, s)
+                                         : QRectF(bar.left() + at, bar.top() + 8, s, s);
             paintSlot(p, e.index, icon);
             along += s;
             break;

@@ -3,7 +3,11 @@
 #include <optional>
 #include <vector>
 
+#include <map>
+#include <string>
+
 #include "Model/BadgeContent.h"
+#include "Platform/Animator.h"
 #include "Platform/ObserverToken.h"
 
 class BarModel;
@@ -35,13 +39,31 @@ class DockBarView : public QWidget {
     /// How many times the bar has been painted (the benchmark and tests read it).
     int paintCount() const { return paintCount_; }
 
+    /// The next change of the model's lists slides every icon from where it stands now to its new
+    /// place over `duration` seconds (ease-out), instead of jumping there.
+    void animateNextChange(Platform::Animator& animator, double duration);
+    /// Where icons are drawn along the bar, relative to their place, while a slide runs.
+    double slideOffset(const std::string& viewID) const;
+    bool isSliding() const { return slide_.isRunning(); }
+
   protected:
     void paintEvent(QPaintEvent*) override;
 
   private:
     void paintSlot(QPainter& p, int slot, const QRectF& icon);
 
+    /// Where each icon (by its view identity) starts along the bar.
+    std::map<std::string, double> iconPlaces() const;
+    void startSlide();
+
     BarModel& model_;
     std::vector<Platform::ObserverToken> tokens_;
+    Platform::Animator* slideAnimator_ = nullptr;
+    double slideDuration_ = 0;
+    std::map<std::string, double> slideFrom_;
+    std::map<std::string, double> slideOffsets_;
+    double slideFraction_ = 1;
+    Platform::Animator::Handle slide_;
+    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
     int paintCount_ = 0;
 };

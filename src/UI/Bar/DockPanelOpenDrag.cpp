@@ -3,6 +3,7 @@
 #include "Engine/Rules/OpenAppDrag.h"
 #include "Engine/Rules/OpenAppDropPlanner.h"
 #include "Engine/Rules/PinnedReorder.h"
+#include "UI/Bar/DockBarView.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/DockPanelState.h"
 #include "UI/Bar/DragGhostWindow.h"
@@ -143,8 +144,15 @@ void DockPanel::State::showOpenDrag(const std::optional<OpenAppDrag::Target>& ta
         pinned.insert(pinned.begin() + long(at), placeholder);
     }
     BarModel& m = model();
-    m.apps.setIfChanged(std::move(apps));
-    m.pinned.setIfChanged(std::move(pinned));
+    // Both lists change in one slide of 0.15 s, ease-out.
+    if (apps != m.apps()) {
+        barView->animateNextChange(*services.animator, 0.15);
+        m.apps = std::move(apps);
+    }
+    if (pinned != m.pinned()) {
+        barView->animateNextChange(*services.animator, 0.15);
+        m.pinned = std::move(pinned);
+    }
     m.showsPinnedDropSpot.setIfChanged(shown.showsPinnedDropSpot);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Engine/Bar/DragRemoveRule.h"
 #include "Engine/Rules/PinnedReorder.h"
+#include "UI/Bar/DockBarView.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/DockPanelState.h"
 #include "UI/Bar/DragGhostWindow.h"
@@ -103,6 +104,8 @@ void DockPanel::State::moveGhost(Point p) {
 }
 
 void DockPanel::State::writePinnedAnimated(std::vector<PinnedBarApp> pinned) {
+    // The icons make room with a short ease-out slide rather than jumping.
+    barView->animateNextChange(*services.animator, 0.15);
     model().pinned = std::move(pinned);
 }
 

@@ -5,6 +5,9 @@
 #include <QPixmap>
 
 #include "Engine/Rules/BarLayout.h"
+#include "Platform/Animator.h"
+#include "Platform/Clock.h"
+#include "Platform/ManualRunLoop.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockBarView.h"
 
@@ -155,4 +158,28 @@ TEST(DockBarView, RedrawsOnEveryModelChange) {
     d.model.badges = std::map<int32_t, std::string>{{1, "2"}};
     QApplication::processEvents();
     EXPECT_GT(d.view->paintCount(), before);
+}
+
+TEST(DockBarView, ReorderSlidesTheIconsToTheirNewPlaces) {
+    Platform::VirtualClock clock;
+    Platform::ManualRunLoop loop(clock);
+    Platform::Animator animator(loop, clock);
+    Drawn d;
+    d.model.pinned = std::vector<PinnedBarApp>{barViewPinned("a"), barViewPinned("b")};
+    d.view->animateNextChange(animator, 0.15);
+    d.model.pinned = std::vector<PinnedBarApp>{barViewPinned("b"), barViewPinned("a")};
+    // "a" moved one pitch (56 pt) along; it starts drawn where it was.
+    EXPECT_EQ(d.view->slideOffset("pinneda"), -56);
+    EXPECT_EQ(d.view->slideOffset("pinnedb"), 56);
+    loop.advance(0.05);
+    const double mid = d.view->slideOffset("pinneda");
+    EXPECT_LT(mid, 0);
+    EXPECT_GT(mid, -56 * (1 - 0.05 / 0.15)) << "ease-out: more than a third of the way after a third of the time";
+    loop.advance(0.11);
+    EXPECT_EQ(d.view->slideOffset("pinneda"), 0);
+    EXPECT_FALSE(d.view->isSliding());
+    EXPECT_FALSE(animator.hasTimer()) << "no timer left once the icons stand";
+    // A change that was not announced as animated jumps.
+    d.model.pinned = std::vector<PinnedBarApp>{barViewPinned("a"), barViewPinned("b")};
+    EXPECT_EQ(d.view->slideOffset("pinneda"), 0);
 }
