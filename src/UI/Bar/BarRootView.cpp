@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 
 BarRootView::BarRootView(QWidget* parent) : QWidget(parent) {
@@ -10,7 +11,9 @@ BarRootView::BarRootView(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
 }
 
-Point BarRootView::windowPoint(QPointF local) const { return {local.x(), height() - local.y()}; }
+Point BarRootView::windowPoint(QPointF local) const {
+    return {local.x(), height() - local.y()};
+}
 
 std::vector<std::string> BarRootView::filePaths(const QMimeData* data) {
     std::vector<std::string> paths;
@@ -52,6 +55,8 @@ void BarRootView::mouseReleaseEvent(QMouseEvent* event) {
 
 void BarRootView::mouseMoveEvent(QMouseEvent* event) {
     using T = Platform::PointerEventType;
+    // A hook may close the bar, and with it this view, before the hover is reported.
+    const QPointer<BarRootView> self(this);
     if (event->buttons() & Qt::LeftButton)
         deliver(T::leftDragged, event);
     else if (event->buttons() & Qt::RightButton)
@@ -60,7 +65,7 @@ void BarRootView::mouseMoveEvent(QMouseEvent* event) {
         deliver(T::otherDragged, event);
     else
         deliver(T::moved, event);
-    if (onHover) onHover(windowPoint(event->position()));
+    if (self && onHover) onHover(windowPoint(event->position()));
 }
 
 void BarRootView::leaveEvent(QEvent*) {
@@ -68,7 +73,8 @@ void BarRootView::leaveEvent(QEvent*) {
 }
 
 void BarRootView::dragEnterEvent(QDragEnterEvent* event) {
-    const int op = onDragOperation ? onDragOperation(filePaths(event->mimeData()), windowPoint(event->position())) : 0;
+    const int op =
+        onDragOperation ? onDragOperation(filePaths(event->mimeData()), windowPoint(event->position())) : 0;
     // Enter is accepted whenever files come, so moves keep arriving and can change the answer.
     if (event->mimeData() && event->mimeData()->hasUrls())
         event->acceptProposedAction();
@@ -78,7 +84,8 @@ void BarRootView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void BarRootView::dragMoveEvent(QDragMoveEvent* event) {
-    const int op = onDragOperation ? onDragOperation(filePaths(event->mimeData()), windowPoint(event->position())) : 0;
+    const int op =
+        onDragOperation ? onDragOperation(filePaths(event->mimeData()), windowPoint(event->position())) : 0;
     if (op == 0) {
         event->ignore();
         return;
@@ -92,10 +99,11 @@ void BarRootView::dragLeaveEvent(QDragLeaveEvent*) {
 }
 
 void BarRootView::dropEvent(QDropEvent* event) {
+    const QPointer<BarRootView> self(this);
     const bool taken = onDrop && onDrop(filePaths(event->mimeData()), windowPoint(event->position()));
     if (taken)
         event->acceptProposedAction();
     else
         event->ignore();
-    if (onDragEnded) onDragEnded();
+    if (self && onDragEnded) onDragEnded();
 }

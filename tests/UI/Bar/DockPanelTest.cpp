@@ -182,7 +182,8 @@ TEST(DockPanel, HoldingOverAnotherAppForHalfASecondGroupsOnRelease) {
     EXPECT_EQ(p.model().groupTargetID(), std::optional<std::string>("c"));
     w.release();
     EXPECT_EQ(grouped, (std::vector<std::pair<std::string, std::string>>{{"a", "c"}}));
-    EXPECT_EQ(ids(p.model().pinned()), (std::vector<std::string>{"a", "b", "c"})) << "the coordinator shows the group";
+    EXPECT_EQ(ids(p.model().pinned()), (std::vector<std::string>{"a", "b", "c"}))
+        << "the coordinator shows the group";
 }
 
 TEST(DockPanel, ReleaseAfterAnUpdateClicksThePressedAppNotItsOldSlot) {
@@ -392,7 +393,8 @@ TEST(DockPanel, TrashTipShowsTheCountAfterAQuarterSecond) {
         int count;
         const char* text;
     };
-    for (const Row row : {Row{0, "Trash is empty"}, Row{1, "Trash: 1 item"}, Row{1234, "Trash: 1,234 items"}}) {
+    for (const Row row :
+         {Row{0, "Trash is empty"}, Row{1, "Trash: 1 item"}, Row{1234, "Trash: 1,234 items"}}) {
         World w;
         DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});
         int looks = 0;
@@ -470,7 +472,9 @@ TEST(DockPanel, ListPickThatAsksToKeepTheListOpenKeepsIt) {
 TEST(DockPanel, IconOnlyRewriteKeepsAnOpenListAndANewAppClosesIt) {
     World w;
     DockPanel& p = w.makeBar({pinnedApp("a")}, {openApp(300, "x")}, {BarAccessory::folder("/data")});
-    p.listProvider = [&](DockPanel&, const BarListKind&) { return std::optional<ListContent>(ListContent{}); };
+    p.listProvider = [&](DockPanel&, const BarListKind&) {
+        return std::optional<ListContent>(ListContent{});
+    };
     p.showList(BarListKind::folder("/data"));
     ASSERT_TRUE(p.shownList());
     // A live icon redraws: same apps, new pictures.
@@ -572,4 +576,22 @@ TEST(DockPanel, IconMenuOnARightEdgeBarOpensLeftOfTheIcon) {
     EXPECT_EQ(menus.shown()[0].topLeft.y, c.y + s / 2) << "its top aligned with the icon's top";
     EXPECT_TRUE(openWhileShown);
     EXPECT_FALSE(p.isMenuOpen());
+}
+
+TEST(DockPanel, BarClosedByItsOwnMenuHookDuringAPressIsNotTouchedAgain) {
+    World w;
+    w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});
+    int finished = 0;
+    w.panel->onPressFinished = [&] { ++finished; };
+    // The coordinator's menu runs its own loop, in which an update closes this bar.
+    w.panel->onContextMenu = [&](DockPanel&, int, Point) { w.panel.reset(); };
+    const Point trash = w.slotCentre(1);
+    w.moveTo(trash);
+    w.desk->pressButton(Platform::PointerButton::right);
+    w.desk->releaseButton(Platform::PointerButton::right);
+    w.loop.runPending();
+    EXPECT_EQ(w.panel, nullptr);
+    w.moveTo({trash.x + 40, trash.y});
+    w.advance(1.0);
+    EXPECT_EQ(finished, 0);
 }
