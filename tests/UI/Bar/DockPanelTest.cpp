@@ -595,3 +595,123 @@ TEST(DockPanel, BarClosedByItsOwnMenuHookDuringAPressIsNotTouchedAgain) {
     w.advance(1.0);
     EXPECT_EQ(finished, 0);
 }
+
+TEST(DockPanel, PreviewFollowsTheAppsWindows) {
+    for (const bool pointerStays : {true, false}) {
+        World w;
+        DockPanel& p = w.makeBar({pinnedApp("a", 200)});
+        w.placeAt(600);
+        int asked = 0;
+        p.previewContentProvider = [&](DockPanel&, int) {
+            ++asked;
+            return twoWindows(200);
+        };
+        w.moveTo(w.slotCentre(0));
+        w.advance(0.26);
+        ASSERT_EQ(asked, 1);
+        p.windowsChanged({10, 11, 12});
+        EXPECT_EQ(asked, 1) << "a new window alone refreshes nothing";
+        if (!pointerStays) w.moveTo({300, 400});
+        p.windowsChanged({10});
+        if (pointerStays) {
+            EXPECT_EQ(asked, 2) << "shown again with the windows there are";
+            EXPECT_TRUE(p.previewIconIndex());
+        } else {
+            EXPECT_EQ(p.previewIconIndex(), std::nullopt);
+        }
+    }
+}
+
+TEST(DockPanel, WithAPreviewOpenAGroupTileOpensItsListAtOnce) {
+    World w;
+    PinnedBarApp group = pinnedApp("group:G");
+    group.groupID = "G";
+    group.members = {pinnedApp("m1"), pinnedApp("m2")};
+    DockPanel& p = w.makeBar({pinnedApp("a", 200), group});
+    w.placeAt(600);
+    p.previewContentProvider = [&](DockPanel&, int) { return twoWindows(200); };
+    p.listProvider = [&](DockPanel&, const BarListKind&) {
+        return std::optional<ListContent>(
+            ListContent{"G", {{"m1", nullptr, false, true}, {"m2", nullptr, false, true}}});
+    };
+    w.moveTo(w.slotCentre(0));
+    w.advance(0.26);
+    ASSERT_TRUE(p.previewIconIndex());
+    w.moveTo(w.slotCentre(1));
+    EXPECT_EQ(p.shownList(), std::optional<BarListKind>(BarListKind::group("group:G")));
+    EXPECT_EQ(p.previewIconIndex(), std::nullopt);
+    // And back onto the running app while the list is open: its preview at once.
+    w.moveTo(w.slotCentre(0));
+    EXPECT_EQ(p.previewIconIndex(), std::optional<int>(0));
+}
+
+TEST(DockPanel, GroupMemberDraggedOutOfItsList) {
+    struct Row {
+        const char* name;
+        double above; // where the member is released, above the bar's top; < 0: over its own list
+        bool takenOut;
+    };
+    for (const Row& row :
+         {Row{"onto the bar", -20, true}, Row{"far away", 200, false}, Row{"over its list", -1, false}}) {
+        World w;
+        PinnedBarApp group = pinnedApp("group:G");
+        group.groupID = "G";
+        group.members = {pinnedApp("m1"), pinnedApp("m2")};
+        DockPanel& p = w.makeBar({group, pinnedApp("b")});
+        w.placeAt(600);
+        p.listProvider = [&](DockPanel&, const BarListKind&) {
+            return std::optional<ListContent>(
+                ListContent{"G", {{"m1", nullptr, false, true}, {"m2", nullptr, false, true}}});
+        };
+        std::vector<std::pair<std::string, int>> takenOut;
+        p.onGroupMemberTakenOut = [&](const std::string& id, int at, const std::vector<std::string>&) {
+            takenOut.emplace_back(id, at);
+            return true;
+        };
+        std::vector<std::string> removed;
+        p.onPinnedRemoved = [&](const std::string& id) {
+            removed.push_back(id);
+            return true;
+        };
+        int finished = 0;
+        p.onDragFinished = [&] { ++finished; };
+        p.showList(BarListKind::group("group:G"));
+        ItemListPanel& list = p.listPanel();
+        const Point member = PopUpWindow::toScreen(list.window(), list.rows()[1], QPointF(40, 16));
+        w.moveTo(member);
+        w.press();
+        w.moveTo({member.x + 10, member.y + 10});
+        ASSERT_TRUE(p.listDragActive()) << row.name;
+        Point end = member;
+        if (row.above == -1) {
+            w.advance(1.0); // long enough for the removal intent to arm, were it to
+        } else if (row.above < 0) {
+            end = {w.slotCentre(1).x + 30, p.frame().maxY() + row.above + 25};
+        } else {
+            end = {member.x + 300, member.y + row.above};
+        }
+        w.moveTo(end);
+        w.advance(0.7);
+        w.release();
+        EXPECT_EQ(!takenOut.empty(), row.takenOut) << row.name;
+        if (row.takenOut) {
+            EXPECT_EQ(takenOut[0].first, "m2") << row.name;
+        }
+        EXPECT_EQ(removed.empty(), std::string(row.name) != "far away") << row.name;
+        EXPECT_FALSE(p.shownList()) << row.name;
+        EXPECT_EQ(finished, 1) << row.name;
+    }
+}
+
+TEST(DockPanel, DesktopSwitchClosesTheOpenList) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::folder("/data")});
+    p.listProvider = [&](DockPanel&, const BarListKind&) {
+        return std::optional<ListContent>(ListContent{});
+    };
+    p.showList(BarListKind::folder("/data"));
+    ASSERT_TRUE(p.shownList());
+    w.desk->workspace().notificationCenter().post(Platform::Workspace::activeSpaceDidChange);
+    w.loop.runPending();
+    EXPECT_FALSE(p.shownList());
+}
