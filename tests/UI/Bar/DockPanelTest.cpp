@@ -715,3 +715,25 @@ TEST(DockPanel, DesktopSwitchClosesTheOpenList) {
     w.loop.runPending();
     EXPECT_FALSE(p.shownList());
 }
+
+TEST(DockPanel, TrashThatLeftTheBarBeforeItsTipShowsGetsNoTip) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});
+    w.moveTo(w.slotCentre(1));
+    w.advance(0.1);
+    p.model().accessories = std::vector<BarAccessory>{};
+    w.advance(0.2);
+    EXPECT_FALSE(w.notice->isShown());
+}
+
+TEST(DockPanel, CancelledPressKeepsAnUpdateThatCameMeanwhile) {
+    // A press that never became a drag changed nothing, so cancelling it puts nothing back.
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a"), pinnedApp("b")});
+    w.moveTo(w.slotCentre(0));
+    w.press();
+    p.model().pinned = std::vector<PinnedBarApp>{pinnedApp("a"), pinnedApp("b"), pinnedApp("c")};
+    w.desk->pressButton(Platform::PointerButton::right);
+    w.loop.runPending();
+    EXPECT_EQ(ids(p.model().pinned()), (std::vector<std::string>{"a", "b", "c"}));
+}
