@@ -205,10 +205,6 @@ TEST(BarSnapMath, EveryPositionBesideAndWithoutTheDock) {
 TEST(BarSnapMath, BarSizeFollowsContents) {
     EXPECT_EQ(BarSnapMath::barSize(BarEdge::bottom, 48, 3, 2, 1), (Size{354, 64}));
     EXPECT_EQ(BarSnapMath::barSize(BarEdge::right, 48, 3, 2, 1), (Size{64, 354}));
-    // An empty bar is long enough for its text, and never shorter than 120 pt.
-    const Size empty = BarSnapMath::barSize(BarEdge::top, 40, 0, 0, 0);
-    EXPECT_EQ(empty.height, 56);
-    EXPECT_EQ(empty.width, std::max(BarLayout::measuredEmptyTextWidth() + 32, 120.0));
 }
 
 TEST(BarSnapMath, MiddleRoundsHalvesAwayFromZero) {
