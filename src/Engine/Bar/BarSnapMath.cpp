@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Engine/Rules/BarLayout.h"
 
@@ -88,6 +89,26 @@ Rect frameBesideDock(SnapPosition position, Size barSize, const Rect& f, const R
                            ? std::max(candidate.minY() - d.maxY(), d.minY() - candidate.maxY())
                            : std::max(candidate.minX() - d.maxX(), d.minX() - candidate.maxX());
     return gap >= inset ? candidate : base;
+}
+
+SnapPosition nearest(Point centre, Size horizontal, const Rect& visibleFrame) {
+    const Size vertical{horizontal.height, horizontal.width};
+    SnapPosition best = SnapPosition::all().front();
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const SnapPosition& p : SnapPosition::all()) {
+        const Rect f = frame(p, isVertical(p.edge) ? vertical : horizontal, visibleFrame);
+        const double d = std::hypot(f.midX() - centre.x, f.midY() - centre.y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = p;
+        }
+    }
+    return best;
+}
+
+Point legacyCentre(Point origin, const Rect& screenFrame, Size horizontal) {
+    return {screenFrame.minX() + origin.x + horizontal.width / 2,
+            screenFrame.minY() + origin.y + horizontal.height / 2};
 }
 
 bool isSharedEdge(BarEdge edge, const Rect& shown, const Rect& screen, const std::vector<Rect>& others) {

@@ -26,6 +26,15 @@ Size barSize(BarEdge edge, double iconSize, int openCount, int pinnedCount, int 
 Rect frameBesideDock(SnapPosition position, Size barSize, const Rect& screenFrame, const Rect& visibleFrame,
                      const std::optional<DockPlacement>& dock);
 
+/// The position whose plain snap frame has its centre nearest to `centre`; `horizontalSize` is the
+/// bar's size on a bottom or top edge (turned for the side edges). Ties go to the earlier position of
+/// `SnapPosition::all()`.
+SnapPosition nearest(Point centre, Size horizontalSize, const Rect& visibleFrame);
+
+/// The centre of a bar an earlier scheme kept at a free origin: a horizontal bar whose bottom-left
+/// corner stood at `origin` from the screen's bottom-left corner.
+Point legacyCentre(Point origin, const Rect& screenFrame, Size horizontalSize);
+
 /// Whether another screen touches this screen's edge on the bar's side (within 1 pt) and overlaps the
 /// bar along that edge, so a pointer crossing the edge may be on its way to the neighbour.
 bool isSharedEdge(BarEdge edge, const Rect& shown, const Rect& screenFrame,

@@ -5,28 +5,32 @@
 namespace PopUpPlacement {
 
 Rect frame(Size popUp, Point c, BarEdge edge, const Rect& b, const Rect& v) {
+    return frame(popUp, c, edge, b, v, PopUpPlacement::gap, true);
+}
+
+Rect frame(Size popUp, Point c, BarEdge edge, const Rect& b, const Rect& v, double gap, bool flips) {
     const double w = popUp.width, h = popUp.height;
     double x = 0, y = 0;
     switch (edge) {
     case BarEdge::bottom:
         x = c.x - w / 2;
         y = b.maxY() + gap;
-        if (y + h > v.maxY()) y = b.minY() - gap - h;
+        if (flips && y + h > v.maxY()) y = b.minY() - gap - h;
         break;
     case BarEdge::top:
         x = c.x - w / 2;
         y = b.minY() - gap - h;
-        if (y < v.minY()) y = b.maxY() + gap;
+        if (flips && y < v.minY()) y = b.maxY() + gap;
         break;
     case BarEdge::left:
         y = c.y - h / 2;
         x = b.maxX() + gap;
-        if (x + w > v.maxX()) x = b.minX() - gap - w;
+        if (flips && x + w > v.maxX()) x = b.minX() - gap - w;
         break;
     case BarEdge::right:
         y = c.y - h / 2;
         x = b.minX() - gap - w;
-        if (x < v.minX()) x = b.maxX() + gap;
+        if (flips && x < v.minX()) x = b.maxX() + gap;
         break;
     }
     x = std::min(std::max(x, v.minX()), std::max(v.minX(), v.maxX() - w));

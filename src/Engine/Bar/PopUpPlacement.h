@@ -12,4 +12,9 @@ constexpr double gap = 6;
 /// when the screen is gone). Global coordinates, y up.
 Rect frame(Size popUp, Point anchor, BarEdge edge, const Rect& barFrame, const Rect& visibleFrame);
 
+/// The same rule with another gap, and optionally without going to the outer side (the sample bars'
+/// label stands 4 pt off its bar and only slides along the bounds).
+Rect frame(Size popUp, Point anchor, BarEdge edge, const Rect& barFrame, const Rect& bounds, double gap,
+           bool flipsWhenItDoesNotFit);
+
 } // namespace PopUpPlacement

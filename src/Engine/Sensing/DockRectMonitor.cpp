@@ -20,14 +20,7 @@ constexpr double dockRectPointerMargin = 8;
 
 DockRectMonitor::DockRectMonitor(Platform::RunLoop& loop, Platform::SerialQueue& queue,
                                  std::function<bool()> isWanted, Sources sources)
-    : loop_(loop), queue_(queue), isWanted_(std::move(isWanted)), sources_(std::move(sources)),
-      life_(std::make_shared<DockRectMonitor*>(this)) {}
-
-DockRectMonitor::~DockRectMonitor() {
-    timer_.cancel();
-    pendingLook_.cancel();
-    life_.reset();
-}
+    : loop_(loop), queue_(queue), isWanted_(std::move(isWanted)), sources_(std::move(sources)) {}
 
 std::unique_ptr<DockRectMonitor> DockRectMonitor::live(Platform::RunLoop& loop,
                                                        Platform::Workspace& workspace,
@@ -68,9 +61,8 @@ std::unique_ptr<DockRectMonitor> DockRectMonitor::live(Platform::RunLoop& loop,
                   {&Platform::NotificationCenter::defaultCenter(), dockPrefsChanged}};
     auto monitor =
         std::make_unique<DockRectMonitor>(loop, loop.queue(queueName), std::move(isWanted), std::move(s));
-    std::weak_ptr<DockRectMonitor*> weak = monitor->life_;
-    reader->onEvent = [weak] {
-        if (const auto self = weak.lock()) (*self)->dockEvent();
+    reader->onEvent = [weak = monitor->life_.weak()] {
+        if (auto* self = weak.get()) self->dockEvent();
     };
     return monitor;
 }
@@ -78,15 +70,15 @@ std::unique_ptr<DockRectMonitor> DockRectMonitor::live(Platform::RunLoop& loop,
 void DockRectMonitor::start() {
     if (running_) return;
     running_ = true;
-    std::weak_ptr<DockRectMonitor*> weak = life_;
+    const auto weak = life_.weak();
     for (const auto& t : sources_.triggers) {
         if (!t.center) continue;
         observers_.push_back(t.center->observe(t.name, nullptr, [weak](const auto&) {
-            if (const auto self = weak.lock()) (*self)->scheduleLook(dockRectNotificationDelay);
+            if (auto* self = weak.get()) self->scheduleLook(dockRectNotificationDelay);
         }));
     }
     timer_ = loop_.timer(dockRectTimerInterval, dockRectTimerTolerance, true, [weak] {
-        if (const auto self = weak.lock()) (*self)->scheduleLook(0);
+        if (auto* self = weak.get()) self->scheduleLook(0);
     });
     scheduleLook(0);
 }
@@ -96,9 +88,7 @@ void DockRectMonitor::stop() {
     running_ = false;
     observers_.clear();
     timer_.cancel();
-    timer_ = Platform::Cancellable();
     pendingLook_.cancel();
-    pendingLook_ = Platform::Cancellable();
     ++generation_;
     inFlight_ = false;
     lookAgain_ = false;
@@ -115,16 +105,14 @@ void DockRectMonitor::stop() {
 
 void DockRectMonitor::scheduleLook(double after) {
     if (!running_) return;
-    pendingLook_.cancel();
-    std::weak_ptr<DockRectMonitor*> weak = life_;
-    pendingLook_ = loop_.postAfter(after, [weak] {
-        if (const auto self = weak.lock()) (*self)->look();
+    pendingLook_ = loop_.postAfter(after, [weak = life_.weak()] {
+        if (auto* self = weak.get()) self->look();
     });
 }
 
 void DockRectMonitor::look() {
     if (!running_) return;
-    pendingLook_ = Platform::Cancellable();
+    pendingLook_.cancel(); // it has fired; drop the handle
     if (inFlight_) {
         lookAgain_ = true;
         return;
@@ -136,7 +124,7 @@ void DockRectMonitor::look() {
     }
     inFlight_ = true;
     const uint64_t generation = generation_;
-    std::weak_ptr<DockRectMonitor*> weak = life_;
+    const auto weak = life_.weak();
     // The queue work carries what it needs and touches no monitor state.
     queue_.async([weak, &loop = loop_, mayRead = sources_.mayRead, read = sources_.readListFrame, pid = *pid,
                   generation] {
@@ -144,9 +132,9 @@ void DockRectMonitor::look() {
         std::optional<Rect> raw;
         if (mayRead && mayRead() && read) raw = read(pid);
         loop.post([weak, generation, raw] {
-            const auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            DockRectMonitor& m = **self;
+            DockRectMonitor& m = *self;
             if (m.generation_ != generation) return; // overtaken by a stop()
             m.inFlight_ = false;
             m.handle(raw);

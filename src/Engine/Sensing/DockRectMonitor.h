@@ -9,6 +9,7 @@
 #include "Engine/Sensing/DockRectSettler.h"
 #include "Model/DockPlacement.h"
 #include "Model/Geometry.h"
+#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
@@ -51,7 +52,6 @@ class DockRectMonitor {
 
     DockRectMonitor(Platform::RunLoop& loop, Platform::SerialQueue& queue, std::function<bool()> isWanted,
                     Sources sources);
-    ~DockRectMonitor();
     DockRectMonitor(const DockRectMonitor&) = delete;
     DockRectMonitor& operator=(const DockRectMonitor&) = delete;
 
@@ -83,7 +83,7 @@ class DockRectMonitor {
     const std::optional<DockPlacement>& placement() const { return placement_; }
     bool isRunning() const { return running_; }
     bool isReadInFlight() const { return inFlight_; }
-    bool hasPendingLook() const { return pendingLook_.isValid() && !pendingLook_.isCancelled(); }
+    bool hasPendingLook() const { return pendingLook_.isActive(); }
 
   private:
     Platform::RunLoop& loop_;
@@ -97,8 +97,8 @@ class DockRectMonitor {
     bool inFlight_ = false;
     bool lookAgain_ = false;
     uint64_t generation_ = 0;
-    Platform::Cancellable timer_;
-    Platform::Cancellable pendingLook_;
+    Platform::ScopedCancellable timer_;
+    Platform::ScopedCancellable pendingLook_;
     std::vector<Platform::ObserverToken> observers_;
-    std::shared_ptr<DockRectMonitor*> life_;
+    Platform::Lifetime<DockRectMonitor> life_{this};
 };

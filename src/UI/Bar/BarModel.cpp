@@ -1,5 +1,7 @@
 #include "UI/Bar/BarModel.h"
 
+#include "Engine/Bar/BarSnapMath.h"
+
 int BarModel::pinnedSlotCount() const {
     return static_cast<int>(pinned().size()) + (showsPinnedDropSpot() ? 1 : 0);
 }
@@ -15,6 +17,10 @@ std::vector<TailItem> BarModel::tailItems() const {
     for (const auto& a : accessories())
         if (icons.count(a)) items.push_back(TailItem::of(a));
     return items;
+}
+
+Size BarModel::barSize(BarEdge edge) const {
+    return BarSnapMath::barSize(edge, iconSize(), openCount(), pinnedSlotCount(), tailCount());
 }
 
 std::optional<BarLayout::Slot> BarModel::slot(int index) const {

@@ -10,9 +10,11 @@
 #include "Engine/Rules/BarLayout.h"
 #include "Model/BarAccessory.h"
 #include "Model/BarApp.h"
+#include "Model/Geometry.h"
 #include "Model/Observable.h"
 #include "Model/PinnedBarApp.h"
 #include "Model/RecentApp.h"
+#include "Model/SnapPosition.h"
 #include "Model/TailItem.h"
 #include "Platform/Image.h"
 #include "Platform/ObserverToken.h"
@@ -60,6 +62,10 @@ class BarModel {
     std::vector<TailItem> tailItems() const;
     int tailCount() const { return static_cast<int>(tailItems().size()); }
     int openCount() const { return static_cast<int>(apps().size()); }
+
+    /// The bar's size on `edge` by the bar size rule, from this model's counts (the drop spot included)
+    /// and icon size.
+    Size barSize(BarEdge edge) const;
 
     /// None for the drop spot and for indices outside the bar.
     std::optional<BarLayout::Slot> slot(int index) const;

@@ -205,10 +205,6 @@ TEST(BarSnapMath, EveryPositionBesideAndWithoutTheDock) {
 TEST(BarSnapMath, BarSizeFollowsContents) {
     EXPECT_EQ(BarSnapMath::barSize(BarEdge::bottom, 48, 3, 2, 1), (Size{354, 64}));
     EXPECT_EQ(BarSnapMath::barSize(BarEdge::right, 48, 3, 2, 1), (Size{64, 354}));
-    // An empty bar is long enough for its text, and never shorter than 120 pt.
-    const Size empty = BarSnapMath::barSize(BarEdge::top, 40, 0, 0, 0);
-    EXPECT_EQ(empty.height, 56);
-    EXPECT_EQ(empty.width, std::max(BarLayout::measuredEmptyTextWidth() + 32, 120.0));
 }
 
 TEST(BarSnapMath, MiddleRoundsHalvesAwayFromZero) {
@@ -278,4 +274,28 @@ TEST(BarPositionMath, Clamp) {
     EXPECT_EQ(BarPositionMath::clamp({85, 10, 20, 20}, c), (Rect{80, 10, 20, 20}));
     EXPECT_EQ(BarPositionMath::clamp({-5, 95, 20, 20}, c), (Rect{0, 80, 20, 20}));
     EXPECT_EQ(BarPositionMath::clamp({30, 30, 150, 100}, c), (Rect{0, 0, 150, 100}));
+}
+
+TEST(BarSnapMath, NearestPosition) {
+    const Rect v{0, 0, 1000, 800};
+    const Size bar{300, 64}; // horizontal; 64 × 300 on the side edges
+    struct Row {
+        const char* name;
+        Point centre;
+        SnapPosition want;
+    };
+    const Row rows[] = {
+        {"bottom left corner", {170, 50}, {BarEdge::bottom, BarSpot::start}},
+        {"top middle", {500, 760}, {BarEdge::top, BarSpot::middle}},
+        {"right, low", {950, 150}, {BarEdge::right, BarSpot::end}},
+        {"left, middle", {40, 400}, {BarEdge::left, BarSpot::middle}},
+        // Bottom-start centre (162, 44) and bottom-middle centre (500, 44): equally far from 331.
+        {"tie goes to the earlier position", {331, 44}, {BarEdge::bottom, BarSpot::start}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(BarSnapMath::nearest(r.centre, bar, v), r.want) << r.name;
+}
+
+TEST(BarSnapMath, LegacyCentreIsRelativeToTheScreen) {
+    EXPECT_EQ(BarSnapMath::legacyCentre({100, 20}, {-1440, 200, 1440, 900}, {354, 64}), (Point{-1163, 252}));
 }

@@ -77,3 +77,18 @@ TEST(PopUpPlacement, InnerSideOtherSideAndClamp) {
     for (const auto& r : rows)
         EXPECT_EQ(PopUpPlacement::frame(r.popUp, r.anchor, r.edge, r.bar, visible), r.want) << r.name;
 }
+
+// The sample bars' label: 4 pt off the bar, never to the outer side, kept within the bounds.
+TEST(PopUpPlacement, LabelBesideASampleBar) {
+    const Rect bounds{0, 0, 1000, 775};
+    const Size label{78, 18};
+    const auto at = [&](BarEdge edge, const Rect& bar) {
+        return PopUpPlacement::frame(label, {bar.midX(), bar.midY()}, edge, bar, bounds, 4, false);
+    };
+    EXPECT_EQ(at(BarEdge::bottom, {100, 12, 400, 64}), (Rect{261, 80, 78, 18}));
+    EXPECT_EQ(at(BarEdge::top, {100, 699, 400, 64}), (Rect{261, 677, 78, 18}));
+    EXPECT_EQ(at(BarEdge::right, {924, 200, 64, 400}), (Rect{842, 391, 78, 18}));
+    EXPECT_EQ(at(BarEdge::left, {12, 200, 64, 400}), (Rect{80, 391, 78, 18}));
+    // A bottom bar reaching the top of the bounds: the label stays inside them, over the bar.
+    EXPECT_EQ(at(BarEdge::bottom, {100, 700, 400, 70}), (Rect{261, 757, 78, 18}));
+}

@@ -78,6 +78,9 @@ TEST(BarModel, SlotIndexAcrossPinnedOpenAndTail) {
                         {BarAccessory::trash(), barModelTestIcon()}};
 
     EXPECT_EQ(m.pinnedSlotCount(), 3);
+    // Three pinned slots, two apps, three tail items, two separators: 8·7 + 8·48 + 10 + 16.
+    EXPECT_EQ(m.barSize(BarEdge::bottom), (Size{466, 64}));
+    EXPECT_EQ(m.barSize(BarEdge::left), (Size{64, 466}));
     EXPECT_EQ(m.tailItems(), (std::vector<TailItem>{TailItem::stack(),
                                                     TailItem::of(BarAccessory::folder("/home/u/Downloads")),
                                                     TailItem::of(BarAccessory::trash())}));
