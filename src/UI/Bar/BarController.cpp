@@ -227,8 +227,8 @@ void BarController::stop() {
     recentStore.stopObserving();
     BarControllerParts::stopLiveTicker(*this);
     monitor->stop();
-    if (!watcher) watcher = BarControllerParts::makePointerWatcher(*this);
-    watcher->stop();
+    if (!watcher && services.pointer) watcher = BarControllerParts::makePointerWatcher(*this);
+    if (watcher) watcher->stop();
     if (deadlineTimer) deadlineTimer->cancel();
     deadlineTimer.reset();
     for (auto& [display, bars] : barsByDisplay)
