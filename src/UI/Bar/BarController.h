@@ -394,7 +394,7 @@ class BarController {
     std::function<std::vector<Rect>()> frontAppWindowsProvider;
     bool isStopped = false;
     std::function<void()> onOpenScreenRecordingHelp;
-    std::unique_ptr<DockRectMonitor> dockRectMonitor;
+    std::shared_ptr<DockRectMonitor> dockRectMonitor;
     std::optional<DockPlacement> dockPlacement; // none until the Dock locator reports one
     std::unique_ptr<BadgeMonitor> badgeMonitor;
     int32_t ownPID = 0;
