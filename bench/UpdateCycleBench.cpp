@@ -22,7 +22,7 @@ namespace {
 struct UpdateCycleWorld {
     SensingBenchWorld::Desk d;
     Platform::SimFileSystem files{d.clock};
-    Platform::Sim::SimSystemIcons icons;
+    Platform::SimSystemIcons icons;
     Platform::Animator animator{d.loop, d.clock};
     std::shared_ptr<Platform::MemoryDefaults> defaults = std::make_shared<Platform::MemoryDefaults>("bench");
     Preferences preferences{defaults};

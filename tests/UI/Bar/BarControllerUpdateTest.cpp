@@ -2,6 +2,7 @@
 
 #include "Engine/Bar/BarSnapMath.h"
 #include "Engine/Rules/BarLayout.h"
+#include "Settings/FolderListStore.h"
 #include "UI/Bar/BarControllerWorld.h"
 
 using namespace BarControllerWorld;

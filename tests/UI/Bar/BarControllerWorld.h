@@ -95,7 +95,7 @@ struct World {
     Platform::ManualRunLoop loop{clock};
     std::unique_ptr<Platform::Sim::SimDesktop> desk;
     Platform::SimFileSystem files{clock};
-    Platform::Sim::SimSystemIcons icons;
+    Platform::SimSystemIcons icons;
     Platform::Animator animator{loop, clock};
     Platform::NotificationCenter center;
     std::shared_ptr<Platform::MemoryDefaults> defaults = std::make_shared<Platform::MemoryDefaults>("test");
