@@ -45,6 +45,7 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
     recentFiles = RecentFilesProvider::make(loop, clock, services.home, desktop.appBundles(),
                                             desktop.recentDocuments());
     iconBitmaps = std::make_unique<IconBitmapCache>();
+    thumbnails = std::make_unique<ThumbnailProvider>(desktop.screenCapture(), loop, clock);
     BarControllerParts::makeIconComponents(*this);
 
     const auto defaults = pinnedStore.defaults();

@@ -130,8 +130,8 @@ TEST(BarControllerContents, ThumbnailTargetsSkipEmptyCardsBeforeScaling) {
         }
         ASSERT_EQ(targets.size(), 1u) << r.name;
         EXPECT_EQ(targets[0].windowID, r.card.windowID) << r.name;
-        EXPECT_NEAR(targets[0].size.width, r.want->width, 1e-9) << r.name;
-        EXPECT_NEAR(targets[0].size.height, r.want->height, 1e-9) << r.name;
+        EXPECT_NEAR(targets[0].pointSize.width, r.want->width, 1e-9) << r.name;
+        EXPECT_NEAR(targets[0].pointSize.height, r.want->height, 1e-9) << r.name;
     }
     PreviewContent many;
     for (uint32_t i = 1; i <= 8; ++i)
@@ -153,8 +153,9 @@ TEST(BarControllerContents, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
     const double spent = w.clock.uptime() - before;
     EXPECT_EQ(content.cards.size(), 4u);
     EXPECT_LE(spent, 1.6); // without time-outs each title would wait 6 s
-    for (const auto& card : content.cards)
+    for (const auto& card : content.cards) {
         if (card.windowID != 1001) EXPECT_EQ(card.label.rfind("Untitled", 0), 0u);
+    }
 }
 
 TEST(BarControllerContents, PreviewListsTheAppsWindowsOnTheBarsDisplayOnly) {
