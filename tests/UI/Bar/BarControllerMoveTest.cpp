@@ -59,3 +59,28 @@ TEST(BarControllerMove, ResetAllPositionsGoesBackToTheDefaults) {
     EXPECT_EQ(w.activeBar(mainDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::start}));
     EXPECT_EQ(w.activeBar(sideDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::middle}));
 }
+
+TEST(BarControllerMove, BarGrowsFromItsLeftEndDuringAnOpenAppDrag) {
+    World w;
+    w.start();
+    w.advance(1.0);
+    Bar* bar = w.activeBar(sideDisplay); // bottom-middle, Mail alone in the open area
+    ASSERT_NE(bar, nullptr);
+    const Rect before = bar->panel->frame();
+    const Point mail = bar->panel->slotCenterOnScreen(0);
+    w.desk->movePointer(mail);
+    w.desk->pressButton();
+    w.desk->movePointer({mail.x - 20, mail.y}); // into the pinned area: an empty pinned spot opens
+    w.settle();
+    ASSERT_TRUE(bar->panel->openDragStarted());
+    const Rect during = bar->panel->frame();
+    EXPECT_GT(during.width, before.width);
+    EXPECT_EQ(during.minX(), before.minX()); // the left end and the icons stay put
+    EXPECT_EQ(during.minY(), before.minY());
+    EXPECT_FALSE(bar->userMoved);
+    // Back out of the pinned area and let go: the bar settles at its snap position again.
+    w.desk->movePointer(mail);
+    w.desk->releaseButton();
+    w.advance(1.0);
+    EXPECT_EQ(bar->panel->frame(), before);
+}
