@@ -142,17 +142,16 @@ TEST(BarControllerContents, ThumbnailTargetsSkipEmptyCardsBeforeScaling) {
 TEST(BarControllerContents, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
     World w;
     w.start();
-    for (uint32_t id : {1002u, 1003u, 1004u})
+    for (uint32_t id : {1002u, 1003u, 1004u, 1005u, 1006u, 1007u})
         w.desk->openWindow(window(id, notesPID, Rect{200.0 + id, 200, 400, 300}, mainDesk1, std::nullopt));
-    Platform::Sim::SimAXBehaviour hanging;
-    hanging.mode = Platform::Sim::SimAXBehaviour::Mode::hanging;
-    w.desk->setAXBehaviour(notesPID, hanging);
+    // The app answers for its windows, but hangs on every title read.
+    w.titlesHang = true;
     const double before = w.clock.uptime();
     const auto content =
         w.controller->previewContent(w.controller->makeSnapshot(), notesPID, "Notes", nullptr, mainDisplay);
     const double spent = w.clock.uptime() - before;
-    EXPECT_EQ(content.cards.size(), 4u);
-    EXPECT_LE(spent, 1.6); // without time-outs each title would wait 6 s
+    EXPECT_EQ(content.cards.size(), 7u);
+    EXPECT_LE(spent, 1.5); // without a time-out each title would wait 6 s
     for (const auto& card : content.cards) {
         if (card.windowID != 1001) EXPECT_EQ(card.label.rfind("Untitled", 0), 0u);
     }

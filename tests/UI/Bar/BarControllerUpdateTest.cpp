@@ -226,9 +226,11 @@ TEST(BarController, MinimizedWindowsOfAQuitAppLeaveTheBarAtOnce) {
     w.settle();
     w.advance(2.5);
     ASSERT_EQ(w.appNames(mainDisplay), std::vector<std::string>{"Notes"});
+    // A look taken before the finder's next full scan still lists the minimized window.
+    const WindowSnapshot stale = w.controller->makeSnapshot();
+    ASSERT_EQ(stale.minimizedWindows.size(), 1u);
     w.desk->quitApp(notesPID);
-    w.settle();
-    w.advance(1.1);
+    w.controller->apply(stale, false);
     EXPECT_TRUE(w.appNames(mainDisplay).empty());
 }
 

@@ -89,11 +89,86 @@ inline Platform::Sim::SimWorld world() {
     return w;
 }
 
+/// The simulated desktop, except that with `hang` set, window-title reads wait for the element's
+/// messaging time-out (6 s unless one was set), as a hanging app's windows do.
+class TitleHangingDesktop final : public Platform::Desktop {
+  public:
+    class AX final : public Platform::Accessibility {
+      public:
+        AX(Platform::Accessibility& inner, Platform::VirtualClock& clock, const bool& hang)
+            : inner_(inner), clock_(clock), hang_(hang) {}
+        bool isProcessTrusted() const override { return inner_.isProcessTrusted(); }
+        Platform::AXElement applicationElement(int32_t pid) override {
+            return inner_.applicationElement(pid);
+        }
+        Platform::AXError setMessagingTimeout(const Platform::AXElement& e, double s) override {
+            timeouts_[e] = s;
+            return inner_.setMessagingTimeout(e, s);
+        }
+        Platform::AXResult copyAttribute(const Platform::AXElement& e, const std::string& a) override {
+            if (hang_ && a == "AXTitle" && e != inner_.applicationElement(e.pid)) {
+                auto it = timeouts_.find(e);
+                clock_.advance(it == timeouts_.end() ? 6.0 : it->second);
+                return {Platform::AXError::cannotComplete, {}};
+            }
+            return inner_.copyAttribute(e, a);
+        }
+        Platform::AXMultiResult copyAttributes(const Platform::AXElement& e,
+                                               const std::vector<std::string>& a, bool stop) override {
+            return inner_.copyAttributes(e, a, stop);
+        }
+        Platform::AXError setAttribute(const Platform::AXElement& e, const std::string& a,
+                                       const Platform::AXValue& v) override {
+            return inner_.setAttribute(e, a, v);
+        }
+        Platform::AXError performAction(const Platform::AXElement& e, const std::string& a) override {
+            return inner_.performAction(e, a);
+        }
+        bool hasWindowIDLookup() const override { return inner_.hasWindowIDLookup(); }
+        Platform::AXWindowIDResult windowID(const Platform::AXElement& e) override {
+            return inner_.windowID(e);
+        }
+        Platform::AXObserverResult createObserver(int32_t pid, Platform::AXObserver::Callback cb) override {
+            return inner_.createObserver(pid, std::move(cb));
+        }
+
+      private:
+        Platform::Accessibility& inner_;
+        Platform::VirtualClock& clock_;
+        const bool& hang_;
+        std::unordered_map<Platform::AXElement, double, Platform::AXElementHash> timeouts_;
+    };
+
+    TitleHangingDesktop(Platform::Sim::SimDesktop& inner, Platform::VirtualClock& clock, const bool& hang)
+        : inner_(inner), ax_(inner.accessibility(), clock, hang) {}
+    Platform::Screens& screens() override { return inner_.screens(); }
+    Platform::WindowServer& windowServer() override { return inner_.windowServer(); }
+    Platform::Workspace& workspace() override { return inner_.workspace(); }
+    Platform::Accessibility& accessibility() override { return ax_; }
+    Platform::ProcessExitWatcher& processExitWatcher() override { return inner_.processExitWatcher(); }
+    std::shared_ptr<const Platform::Defaults> foreignDefaults(const std::string& d) override {
+        return inner_.foreignDefaults(d);
+    }
+    Platform::AppBundles& appBundles() override { return inner_.appBundles(); }
+    Platform::HotKeys& hotKeys() override { return inner_.hotKeys(); }
+    Platform::RecentDocuments& recentDocuments() override { return inner_.recentDocuments(); }
+    Platform::ScreenCapture& screenCapture() override { return inner_.screenCapture(); }
+    Platform::PanelHost& panelHost() override { return inner_.panelHost(); }
+    Platform::Pointer& pointer() override { return inner_.pointer(); }
+    std::string backendName() const override { return "sim"; }
+
+  private:
+    Platform::Sim::SimDesktop& inner_;
+    AX ax_;
+};
+
 /// The whole graph of one test; `start()` starts the real bars.
 struct World {
     Platform::VirtualClock clock;
     Platform::ManualRunLoop loop{clock};
     std::unique_ptr<Platform::Sim::SimDesktop> desk;
+    bool titlesHang = false;
+    TitleHangingDesktop desktop{*desk, clock, titlesHang};
     Platform::SimFileSystem files{clock};
     Platform::SimSystemIcons icons;
     Platform::Animator animator{loop, clock};
@@ -132,7 +207,7 @@ struct World {
         BarController::Services s;
         s.loop = &loop;
         s.clock = &clock;
-        s.desktop = desk.get();
+        s.desktop = &desktop;
         s.fileSystem = &files;
         s.panels = &desk->panelHost();
         s.pointer = &desk->pointer();
