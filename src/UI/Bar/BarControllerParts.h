@@ -60,8 +60,8 @@ void loadThumbnails(BarController& c, std::vector<ThumbnailProvider::Target> tar
                     std::function<void(uint32_t, Platform::ImageRef)> completion);
 void pruneThumbnails(BarController& c, const std::set<uint32_t>& keeping);
 
-/// The snapshot without the minimized windows of processes that no longer run.
-WindowSnapshot withoutQuitMinimized(BarController& c, const WindowSnapshot& snapshot);
+/// The snapshot without the minimized windows of processes that no longer run; none when it has none.
+std::optional<WindowSnapshot> withoutQuitMinimized(BarController& c, const WindowSnapshot& snapshot);
 
 // The Trash and folders.
 /// Items in the Trash; none when the folder cannot be read.

@@ -97,7 +97,9 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
         return;
     }
 
-    const WindowSnapshot snapshot = BarControllerParts::withoutQuitMinimized(*this, given);
+    // Copied only when a quit app's minimized windows must go: most cycles use the look as given.
+    const auto filtered = BarControllerParts::withoutQuitMinimized(*this, given);
+    const WindowSnapshot& snapshot = filtered ? *filtered : given;
     syncIconRendering();
     std::set<uint32_t> onScreen;
     for (const auto& w : snapshot.windows)
@@ -246,7 +248,8 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
     isApplying = false;
 }
 
-WindowSnapshot BarControllerParts::withoutQuitMinimized(BarController& c, const WindowSnapshot& snapshot) {
+std::optional<WindowSnapshot> BarControllerParts::withoutQuitMinimized(BarController& c,
+                                                                       const WindowSnapshot& snapshot) {
     // The minimized-window finder forgets a quit app's windows only at its next full scan; the bars
     // must not show them until then.
     auto& workspace = c.services.desktop->workspace();
@@ -262,7 +265,7 @@ WindowSnapshot BarControllerParts::withoutQuitMinimized(BarController& c, const 
     bool stale = false;
     for (const auto& m : snapshot.minimizedWindows)
         stale = stale || !isRunning(m.ownerPID);
-    if (!stale) return snapshot;
+    if (!stale) return std::nullopt;
     WindowSnapshot result = snapshot;
     std::erase_if(result.minimizedWindows,
                   [&](const MinimizedWindowInfo& m) { return !isRunning(m.ownerPID); });
