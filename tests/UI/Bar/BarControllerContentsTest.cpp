@@ -151,6 +151,7 @@ TEST(BarControllerContents, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
         w.controller->previewContent(w.controller->makeSnapshot(), notesPID, "Notes", nullptr, mainDisplay);
     const double spent = w.clock.uptime() - before;
     EXPECT_EQ(content.cards.size(), 7u);
+    EXPECT_GE(w.desktop.hungTitleReads(), 1);
     EXPECT_LE(spent, 1.5); // without a time-out each title would wait 6 s
     for (const auto& card : content.cards) {
         if (card.windowID != 1001) EXPECT_EQ(card.label.rfind("Untitled", 0), 0u);

@@ -107,6 +107,7 @@ class TitleHangingDesktop final : public Platform::Desktop {
         }
         Platform::AXResult copyAttribute(const Platform::AXElement& e, const std::string& a) override {
             if (hang_ && a == "AXTitle" && e != inner_.applicationElement(e.pid)) {
+                ++hungReads;
                 auto it = timeouts_.find(e);
                 clock_.advance(it == timeouts_.end() ? 6.0 : it->second);
                 return {Platform::AXError::cannotComplete, {}};
@@ -156,6 +157,7 @@ class TitleHangingDesktop final : public Platform::Desktop {
     Platform::PanelHost& panelHost() override { return inner_.panelHost(); }
     Platform::Pointer& pointer() override { return inner_.pointer(); }
     std::string backendName() const override { return "sim"; }
+    int hungTitleReads() const { return ax_.hungReads; }
 
   private:
     Platform::Sim::SimDesktop& inner_;
