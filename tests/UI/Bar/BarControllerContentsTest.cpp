@@ -142,7 +142,7 @@ TEST(BarControllerContents, ThumbnailTargetsSkipEmptyCardsBeforeScaling) {
 TEST(BarControllerContents, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
     World w;
     w.start();
-    for (uint32_t id : {1002u, 1003u, 1004u, 1005u, 1006u, 1007u})
+    for (uint32_t id = 1002; id < 1012; ++id)
         w.desk->openWindow(window(id, notesPID, Rect{200.0 + id, 200, 400, 300}, mainDesk1, std::nullopt));
     // The app answers for its windows, but hangs on every title read.
     w.titlesHang = true;
@@ -150,9 +150,11 @@ TEST(BarControllerContents, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
     const auto content =
         w.controller->previewContent(w.controller->makeSnapshot(), notesPID, "Notes", nullptr, mainDisplay);
     const double spent = w.clock.uptime() - before;
-    EXPECT_EQ(content.cards.size(), 7u);
+    EXPECT_EQ(content.cards.size(), 11u);
     EXPECT_GE(w.desktop.hungTitleReads(), 1);
-    EXPECT_LE(spent, 1.5); // without a time-out each title would wait 6 s
+    // Each read waits its 0.25 s time-out (6 s without one), and the preview stops asking after 1 s
+    // in all: ten windows do not cost 2.5 s.
+    EXPECT_LE(spent, 1.3);
     for (const auto& card : content.cards) {
         if (card.windowID != 1001) EXPECT_EQ(card.label.rfind("Untitled", 0), 0u);
     }
