@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "Platform/Animator.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/Desktop.h"
@@ -15,6 +16,8 @@ class AppPlatform {
     virtual Platform::Clock& clock() = 0;
     virtual Platform::Desktop& desktop() = 0;
     virtual Platform::DefaultsProvider& defaults() = 0;
+    /// Slides, fades and flights of our windows, on the run loop and the clock above.
+    virtual Platform::Animator& animator() = 0;
     /// Draws the desktop's own world below our windows when the backend has one to draw (the
     /// simulated desktop); `onQuit` runs when a person closes that view. False when there is none.
     virtual bool showWorldView(std::function<void()> onQuit) {

@@ -6,6 +6,8 @@
 #include "Platform/AppBundles.h"
 #include "Platform/Defaults.h"
 #include "Platform/HotKeys.h"
+#include "Platform/PanelHost.h"
+#include "Platform/Pointer.h"
 #include "Platform/ProcessExitWatcher.h"
 #include "Platform/RecentDocuments.h"
 #include "Platform/ScreenCapture.h"
@@ -35,6 +37,10 @@ class Desktop {
     virtual HotKeys& hotKeys() = 0;
     /// The index of recently used documents.
     virtual RecentDocuments& recentDocuments() = 0;
+    /// Our floating windows (bars, pop-ups), as this desktop shows them.
+    virtual PanelHost& panelHost() = 0;
+    /// The pointer, the mouse buttons and pointer-event monitors.
+    virtual Pointer& pointer() = 0;
     /// Pictures of windows and displays.
     virtual ScreenCapture& screenCapture() = 0;
     /// Starts what the backend plays by itself (the simulated desktop's timeline); main thread.

@@ -71,6 +71,7 @@ CompositionRoot::CompositionRoot(Options options) : loop_(std::make_unique<Platf
     desktop_ = std::move(sim);
     defaults_ =
         std::make_unique<DesktopAwareDefaults>(std::make_unique<Platform::FileDefaultsProvider>(), *desktop_);
+    animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
 }
 
 bool CompositionRoot::showWorldView(std::function<void()> onQuit) {
@@ -85,6 +86,7 @@ bool CompositionRoot::showWorldView(std::function<void()> onQuit) {
 
 CompositionRoot::~CompositionRoot() {
     delete worldView_.data();
+    animator_.reset();
     // The desktop posts onto the loop, so it goes first.
     defaults_.reset();
     desktop_.reset();

@@ -40,6 +40,7 @@ class CompositionRoot final : public AppPlatform {
     Platform::Clock& clock() override { return Platform::SystemClock::shared(); }
     Platform::Desktop& desktop() override { return *desktop_; }
     Platform::DefaultsProvider& defaults() override { return *defaults_; }
+    Platform::Animator& animator() override { return *animator_; }
     bool showWorldView(std::function<void()> onQuit) override;
 
   private:
@@ -47,5 +48,6 @@ class CompositionRoot final : public AppPlatform {
     std::unique_ptr<Platform::Desktop> desktop_;
     Platform::Sim::SimDesktop* sim_ = nullptr;
     std::unique_ptr<Platform::DefaultsProvider> defaults_;
+    std::unique_ptr<Platform::Animator> animator_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
 };

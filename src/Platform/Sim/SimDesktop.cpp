@@ -63,6 +63,8 @@ SimDesktop::SimDesktop(RunLoop& loop, Clock& clock, SimWorld world)
 
 SimDesktop::~SimDesktop() {
     stop();
+    pointer_.reset();
+    panels_.reset();
     *alive_ = false;
 }
 
@@ -194,10 +196,39 @@ int32_t SimDesktop::nextPid() const {
 }
 
 uint32_t SimDesktop::nextWindowID() const {
-    uint32_t max = 0;
+    uint32_t max = windowIDFloor_;
     for (const auto& w : world_.windows)
         max = std::max(max, w.id);
     return max + 1;
+}
+
+uint32_t SimDesktop::reserveWindowID() {
+    std::lock_guard lock(mutex_);
+    windowIDFloor_ = nextWindowID();
+    return windowIDFloor_;
+}
+
+SimPanelHost& SimDesktop::panelHost() {
+    if (!panels_) panels_ = std::make_unique<SimPanelHost>(*this);
+    return *panels_;
+}
+
+SimPointer& SimDesktop::pointer() {
+    if (!pointer_) pointer_ = std::make_unique<SimPointer>(*this, panelHost());
+    return *pointer_;
+}
+
+double SimDesktop::mainDisplayHeight() const {
+    std::lock_guard lock(mutex_);
+    return world_.displays.empty() ? 0 : world_.displays.front().bounds.height;
+}
+
+uint32_t SimDesktop::windowAt(Point location) const {
+    std::lock_guard lock(mutex_);
+    const Point p{location.x, mainDisplayHeight() - location.y};
+    for (uint32_t id : world_.zOrder)
+        if (const auto* w = findWindow(id); w && isOnScreen(*w) && w->frame.contains(p)) return id;
+    return 0;
 }
 
 int64_t SimDesktop::nextSpaceID() const {

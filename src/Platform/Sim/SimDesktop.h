@@ -13,6 +13,8 @@
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimHotKeys.h"
+#include "Platform/Sim/SimPanelHost.h"
+#include "Platform/Sim/SimPointer.h"
 #include "Platform/Sim/SimRecentDocuments.h"
 #include "Platform/Sim/SimScreenCapture.h"
 #include "Platform/Sim/SimWorld.h"
@@ -69,6 +71,9 @@ class SimDesktop final : public Desktop {
     SimHotKeys& hotKeys() override { return *hotKeys_; }
     /// The index of recently used documents.
     SimRecentDocuments& recentDocuments() override { return *recentDocuments_; }
+    /// Our panels, mirrored into the world as windows of our own process.
+    SimPanelHost& panelHost() override;
+    SimPointer& pointer() override;
     /// Generated pictures of the world's windows and displays.
     SimScreenCapture& screenCapture() override { return *capture_; }
 
@@ -81,6 +86,10 @@ class SimDesktop final : public Desktop {
     /// What was opened through the workspace: each URL with the app asked for ("" for the default app).
     std::vector<std::pair<std::string, std::string>> openedURLs() const;
     const std::vector<TimelineEvent>& timeline() const { return timeline_; }
+    /// The frontmost on-screen window at `location` (global, y up), 0 for none.
+    uint32_t windowAt(Point location) const;
+    /// Height of the main display, which turns y-up global points into the world's y-down ones.
+    double mainDisplayHeight() const;
 
     // Changing the world (main thread).
     /// Starts an app with its windows; a pid or window ids of 0 are assigned. Returns the pid.
@@ -131,6 +140,13 @@ class SimDesktop final : public Desktop {
     /// The Dock quits and starts again with a new pid; returns it (0 without a Dock).
     int32_t relaunchDock();
     void setTimeline(std::vector<TimelineEvent> events);
+    /// Moves the pointer to `location` (global, y up) with `modifiers` (`PointerModifier` bits) held.
+    void movePointer(Point location, uint64_t modifiers = 0);
+    /// Presses / releases one mouse button (`PointerButton` bit) where the pointer is.
+    void pressButton(uint32_t button = PointerButton::left, uint64_t modifiers = 0);
+    void releaseButton(uint32_t button = PointerButton::left, uint64_t modifiers = 0);
+    /// False: this desktop cannot watch other apps' pointer events (global monitors are refused).
+    void setGlobalPointerMonitorAvailable(bool available);
 
   private:
     class ScreensView;
@@ -140,6 +156,8 @@ class SimDesktop final : public Desktop {
     class ProcessExitView;
     class ExitHandle;
     friend class SimObserver;
+    friend class SimPanelHost;
+    friend class SimPointer;
 
     // All private helpers expect `mutex_` to be held.
     SimApp* findApp(int32_t pid);
@@ -156,6 +174,10 @@ class SimDesktop final : public Desktop {
     void pickNewFrontmost();
     int32_t nextPid() const;
     uint32_t nextWindowID() const;
+    /// A window id that no window will be given; our panels keep theirs while ordered out.
+    uint32_t reserveWindowID();
+    /// Keeps higher layers in front of lower ones, each layer in its own order.
+    void restackByLayer();
     int64_t nextSpaceID() const;
     void removeApp(int32_t pid);
     void doMinimize(SimWindow& w);
@@ -202,6 +224,10 @@ class SimDesktop final : public Desktop {
     std::vector<std::pair<std::string, std::string>> opened_;
     std::vector<TimelineEvent> timeline_;
     std::vector<Cancellable> scheduled_;
+    uint32_t windowIDFloor_ = 0;
+    // Last, so they go first: they take their windows out of the world as they go.
+    std::unique_ptr<SimPanelHost> panels_;
+    std::unique_ptr<SimPointer> pointer_;
 };
 
 } // namespace Platform::Sim

@@ -16,6 +16,15 @@ namespace Platform::Sim {
 void SimDesktop::bringToFront(uint32_t id) {
     std::erase(world_.zOrder, id);
     world_.zOrder.insert(world_.zOrder.begin(), id);
+    restackByLayer();
+}
+
+void SimDesktop::restackByLayer() {
+    std::stable_sort(world_.zOrder.begin(), world_.zOrder.end(), [this](uint32_t a, uint32_t b) {
+        const SimWindow* wa = findWindow(a);
+        const SimWindow* wb = findWindow(b);
+        return (wa ? wa->layer : 0) > (wb ? wb->layer : 0);
+    });
 }
 
 void SimDesktop::setFrontmost(int32_t pid) {
@@ -192,6 +201,7 @@ bool SimDesktop::activateApp(int32_t pid) {
     }
     mine.insert(mine.end(), others.begin(), others.end());
     world_.zOrder = std::move(mine);
+    restackByLayer();
     setFrontmost(pid);
     return true;
 }
@@ -412,6 +422,28 @@ void SimDesktop::spendTime(double seconds) {
         virtualClock->advance(seconds);
     else
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+} // namespace Platform::Sim
+
+namespace Platform::Sim {
+
+// ---- The pointer ----------------------------------------------------------------------------
+
+void SimDesktop::movePointer(Point location, uint64_t modifiers) {
+    pointer().move(location, modifiers);
+}
+
+void SimDesktop::pressButton(uint32_t button, uint64_t modifiers) {
+    pointer().press(button, modifiers);
+}
+
+void SimDesktop::releaseButton(uint32_t button, uint64_t modifiers) {
+    pointer().release(button, modifiers);
+}
+
+void SimDesktop::setGlobalPointerMonitorAvailable(bool available) {
+    pointer().setGlobalMonitorAvailable(available);
 }
 
 } // namespace Platform::Sim

@@ -1,0 +1,318 @@
+#include "Platform/Sim/SimPointer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimPanelHost.h"
+#include "Platform/Sim/SimWorldView.h"
+
+namespace Platform::Sim {
+
+namespace {
+constexpr double simDoubleClickSeconds = 0.5;
+constexpr double simDoubleClickDistance = 4;
+
+Qt::MouseButton simQtButton(uint32_t button) {
+    if (button == PointerButton::right) return Qt::RightButton;
+    if (button == PointerButton::other) return Qt::MiddleButton;
+    return Qt::LeftButton;
+}
+
+Qt::MouseButtons simQtButtons(uint32_t buttons) {
+    Qt::MouseButtons out;
+    if (buttons & PointerButton::left) out |= Qt::LeftButton;
+    if (buttons & PointerButton::right) out |= Qt::RightButton;
+    if (buttons & PointerButton::other) out |= Qt::MiddleButton;
+    return out;
+}
+
+uint32_t simButtonsFromQt(Qt::MouseButtons buttons) {
+    uint32_t out = 0;
+    if (buttons & Qt::LeftButton) out |= PointerButton::left;
+    if (buttons & Qt::RightButton) out |= PointerButton::right;
+    if (buttons & Qt::MiddleButton) out |= PointerButton::other;
+    return out;
+}
+
+Qt::KeyboardModifiers simQtModifiers(uint64_t flags) {
+    Qt::KeyboardModifiers out;
+    if (flags & PointerModifier::shift) out |= Qt::ShiftModifier;
+    if (flags & PointerModifier::control) out |= Qt::ControlModifier;
+    if (flags & PointerModifier::option) out |= Qt::AltModifier;
+    if (flags & PointerModifier::command) out |= Qt::MetaModifier;
+    return out;
+}
+
+uint64_t simModifiersFromQt(Qt::KeyboardModifiers mods) {
+    uint64_t out = 0;
+    if (mods & Qt::ShiftModifier) out |= PointerModifier::shift;
+    if (mods & Qt::ControlModifier) out |= PointerModifier::control;
+    if (mods & Qt::AltModifier) out |= PointerModifier::option;
+    if (mods & Qt::MetaModifier) out |= PointerModifier::command;
+    return out;
+}
+
+PointerEventType simDownType(uint32_t button) {
+    if (button == PointerButton::right) return PointerEventType::rightDown;
+    if (button == PointerButton::other) return PointerEventType::otherDown;
+    return PointerEventType::leftDown;
+}
+
+PointerEventType simUpType(uint32_t button) {
+    if (button == PointerButton::right) return PointerEventType::rightUp;
+    if (button == PointerButton::other) return PointerEventType::otherUp;
+    return PointerEventType::leftUp;
+}
+
+PointerEventType simMoveType(uint32_t buttons) {
+    if (buttons & PointerButton::left) return PointerEventType::leftDragged;
+    if (buttons & PointerButton::right) return PointerEventType::rightDragged;
+    if (buttons & PointerButton::other) return PointerEventType::otherDragged;
+    return PointerEventType::moved;
+}
+} // namespace
+
+struct SimPointer::Registration {
+    std::shared_ptr<ObserverLink> link;
+    PointerEventMask mask = 0;
+    Monitor monitor;
+};
+
+/// Watches real mouse events on this app's windows while the app runs on a real display.
+class SimPointer::RealFollower final : public QObject {
+  public:
+    explicit RealFollower(SimPointer& pointer) : pointer_(pointer) { qApp->installEventFilter(this); }
+    ~RealFollower() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress &&
+            type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+            return false;
+        // Our own synthetic events were reported when they were made.
+        if (pointer_.dispatching_ || !event->spontaneous()) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Qt hands an ignored event on to the parents: report it once.
+        const QPointF global = mouse->globalPosition();
+        if (type == lastType_ && global == lastGlobal_ && mouse->timestamp() == lastTime_) return false;
+        lastType_ = type;
+        lastGlobal_ = global;
+        lastTime_ = mouse->timestamp();
+        pointer_.followReal(widget->window(), type, global.toPoint(), simButtonsFromQt(mouse->button()),
+                            simButtonsFromQt(mouse->buttons()), simModifiersFromQt(mouse->modifiers()));
+        return false;
+    }
+
+  private:
+    SimPointer& pointer_;
+    QEvent::Type lastType_ = QEvent::None;
+    QPointF lastGlobal_;
+    quint64 lastTime_ = 0;
+};
+
+SimPointer::SimPointer(SimDesktop& desk, SimPanelHost& panels) : desk_(desk), panels_(panels) {}
+
+SimPointer::~SimPointer() {
+    follower_.reset();
+    for (auto* list : {&global_, &local_})
+        for (auto& r : *list) {
+            r->link->active = false;
+            r->link->detach = nullptr;
+        }
+}
+
+ObserverToken SimPointer::add(std::vector<std::shared_ptr<Registration>>& list, PointerEventMask mask,
+                              Monitor monitor) {
+    auto reg = std::make_shared<Registration>();
+    reg->link = std::make_shared<ObserverLink>();
+    reg->mask = mask;
+    reg->monitor = std::move(monitor);
+    std::weak_ptr<Registration> weak = reg;
+    reg->link->detach = [&list, weak] {
+        if (auto r = weak.lock()) std::erase(list, r);
+    };
+    list.push_back(reg);
+    return ObserverToken(reg->link);
+}
+
+ObserverToken SimPointer::addGlobalMonitor(PointerEventMask mask, Monitor monitor) {
+    if (!globalAvailable_) return ObserverToken{};
+    return add(global_, mask, std::move(monitor));
+}
+
+ObserverToken SimPointer::addLocalMonitor(PointerEventMask mask, Monitor monitor) {
+    return add(local_, mask, std::move(monitor));
+}
+
+void SimPointer::deliver(const std::vector<std::shared_ptr<Registration>>& list, const PointerEvent& event) {
+    // A monitor may remove itself or others while it runs.
+    const auto batch = list;
+    for (const auto& r : batch)
+        if (r->link->active && (r->mask & pointerEventBit(event.type)) && r->monitor) r->monitor(event);
+}
+
+PointerEvent SimPointer::makeEvent(PointerEventType type, PanelWindow* target, uint64_t modifiers) const {
+    PointerEvent e;
+    e.type = type;
+    e.location = location_;
+    e.windowNumber = target ? target->windowNumber() : 0;
+    e.modifierFlags = modifiers;
+    e.timestamp = desk_.clock_.uptime();
+    return e;
+}
+
+void SimPointer::move(Point location, uint64_t modifiers) {
+    location_ = location;
+    PanelWindow* target = grabPanel_ != 0 ? panels_.panel(grabPanel_) : panels_.panelAt(location_);
+    const PointerEvent e = makeEvent(simMoveType(buttons_), target, modifiers);
+    if (target) {
+        deliver(local_, e);
+        updateHover(grabPanel_ != 0 ? nullptr : panels_.panelAt(location_));
+        sendToWidget(target, QEvent::MouseMove, 0, modifiers);
+    } else {
+        updateHover(nullptr);
+        deliver(global_, e);
+    }
+}
+
+void SimPointer::press(uint32_t button, uint64_t modifiers) {
+    const double now = desk_.clock_.uptime();
+    const bool again = now - lastPressTime_ <= simDoubleClickSeconds &&
+                       std::hypot(location_.x - lastPressLocation_.x, location_.y - lastPressLocation_.y) <=
+                           simDoubleClickDistance;
+    clickCount_ = again ? clickCount_ + 1 : 1;
+    lastPressTime_ = now;
+    lastPressLocation_ = location_;
+    buttons_ |= button;
+
+    PanelWindow* target = grabPanel_ != 0 ? panels_.panel(grabPanel_) : panels_.panelAt(location_);
+    PointerEvent e = makeEvent(simDownType(button), target, modifiers);
+    e.clickCount = clickCount_;
+    if (target) {
+        grabPanel_ = target->windowNumber();
+        deliver(local_, e);
+        sendToWidget(target, clickCount_ == 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
+                     button, modifiers);
+        return;
+    }
+    deliver(global_, e);
+    // A press on another app's window brings the app forward with that window in front.
+    const uint32_t windowID = desk_.windowAt(location_);
+    if (windowID != 0) {
+        const auto w = desk_.window(windowID);
+        if (w && w->layer == 0) {
+            desk_.activateApp(w->pid);
+            desk_.raiseWindow(windowID);
+        }
+    }
+}
+
+void SimPointer::release(uint32_t button, uint64_t modifiers) {
+    if (!(buttons_ & button)) return;
+    buttons_ &= ~button;
+    PanelWindow* target = grabPanel_ != 0 ? panels_.panel(grabPanel_) : panels_.panelAt(location_);
+    PointerEvent e = makeEvent(simUpType(button), target, modifiers);
+    e.clickCount = clickCount_;
+    if (buttons_ == 0) grabPanel_ = 0;
+    if (target) {
+        deliver(local_, e);
+        sendToWidget(target, QEvent::MouseButtonRelease, button, modifiers);
+    } else {
+        deliver(global_, e);
+    }
+    if (buttons_ == 0) {
+        grabWidget_ = nullptr;
+        updateHover(panels_.panelAt(location_));
+    }
+}
+
+void SimPointer::sendToWidget(PanelWindow* panel, int qtType, uint32_t button, uint64_t modifiers) {
+    QWidget* top = panel->widget();
+    if (!top || !top->isVisible()) return;
+    const QPoint screen = panels_.toScreen(Point{location_.x, desk_.mainDisplayHeight() - location_.y});
+    const QPoint inTop = screen - top->geometry().topLeft();
+    QWidget* receiver = grabWidget_;
+    if (!receiver || receiver->window() != top) {
+        QWidget* child = top->childAt(inTop);
+        receiver = child ? child : top;
+    }
+    const auto type = static_cast<QEvent::Type>(qtType);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) grabWidget_ = receiver;
+    const QPointF local = receiver->mapFrom(top, QPointF(inTop));
+    const Qt::MouseButton qtButton = type == QEvent::MouseMove ? Qt::NoButton : simQtButton(button);
+    QMouseEvent event(type, local, QPointF(inTop), QPointF(screen), qtButton, simQtButtons(buttons_),
+                      simQtModifiers(modifiers));
+    dispatching_ = true;
+    QApplication::sendEvent(receiver, &event);
+    dispatching_ = false;
+}
+
+void SimPointer::updateHover(PanelWindow* panel) {
+    QWidget* now = nullptr;
+    QPoint screen;
+    if (panel && panel->widget() && panel->widget()->isVisible()) {
+        QWidget* top = panel->widget();
+        screen = panels_.toScreen(Point{location_.x, desk_.mainDisplayHeight() - location_.y});
+        QWidget* child = top->childAt(screen - top->geometry().topLeft());
+        now = child ? child : top;
+    }
+    if (now == hovered_.data()) return;
+    // Leave goes to the widgets the pointer left (innermost first), enter to those it entered.
+    std::vector<QWidget*> oldChain, newChain;
+    for (QWidget* w = hovered_; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        oldChain.push_back(w);
+    for (QWidget* w = now; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        newChain.push_back(w);
+    dispatching_ = true;
+    for (QWidget* w : oldChain)
+        if (std::find(newChain.begin(), newChain.end(), w) == newChain.end()) {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(w, &leave);
+        }
+    for (auto it = newChain.rbegin(); it != newChain.rend(); ++it)
+        if (std::find(oldChain.begin(), oldChain.end(), *it) == oldChain.end()) {
+            const QPointF local = (*it)->mapFromGlobal(QPointF(screen));
+            QEnterEvent enter(local, (*it)->window()->mapFromGlobal(QPointF(screen)), QPointF(screen));
+            QApplication::sendEvent(*it, &enter);
+        }
+    dispatching_ = false;
+    hovered_ = now;
+}
+
+void SimPointer::followRealPointer(bool on) {
+    if (on && !follower_) follower_ = std::make_unique<RealFollower>(*this);
+    if (!on) follower_.reset();
+}
+
+void SimPointer::followReal(QWidget* window, int qtType, QPoint screen, uint32_t button, uint32_t buttons,
+                            uint64_t modifiers) {
+    const Point world = panels_.fromScreen(screen);
+    location_ = Point{world.x, desk_.mainDisplayHeight() - world.y};
+    buttons_ = buttons;
+    const auto type = static_cast<QEvent::Type>(qtType);
+    PointerEventType kind = simMoveType(buttons);
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) kind = simDownType(button);
+    if (type == QEvent::MouseButtonRelease) kind = simUpType(button);
+    // Presses in our own context menus are the menu's business.
+    if (qobject_cast<QMenu*>(window)) return;
+    PanelWindow* panel = nullptr;
+    for (PanelWindow* p : panels_.visiblePanels())
+        if (p->widget() == window) panel = p;
+    PointerEvent e = makeEvent(kind, panel, modifiers);
+    e.clickCount = type == QEvent::MouseButtonDblClick ? 2 : (kind == simDownType(button) ? 1 : 0);
+    // The backdrop stands for the other apps' windows and the desktop.
+    if (dynamic_cast<SimWorldView*>(window))
+        deliver(global_, e);
+    else
+        deliver(local_, e);
+}
+
+} // namespace Platform::Sim

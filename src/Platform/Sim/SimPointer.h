@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "Platform/Pointer.h"
+
+namespace Platform::Sim {
+
+class SimDesktop;
+class SimPanelHost;
+
+/// The pointer of the simulated desktop. It moves and presses only on command (`SimDesktop::movePointer`,
+/// `pressButton`, `releaseButton`): events over our panels go to the local monitors and then to the
+/// panel's widgets as Qt mouse events; other events go to the global monitors, and a press on another
+/// app's window brings that app forward. A press on a panel holds the pointer to it until the last
+/// button is released, as a real window system does.
+///
+/// `followRealPointer` makes it follow the pointer of the real display the app runs on.
+class SimPointer final : public Pointer {
+  public:
+    SimPointer(SimDesktop& desk, SimPanelHost& panels);
+    ~SimPointer() override;
+    SimPointer(const SimPointer&) = delete;
+    SimPointer& operator=(const SimPointer&) = delete;
+
+    Point location() const override { return location_; }
+    uint32_t pressedButtons() const override { return buttons_; }
+    ObserverToken addGlobalMonitor(PointerEventMask mask, Monitor monitor) override;
+    ObserverToken addLocalMonitor(PointerEventMask mask, Monitor monitor) override;
+
+    /// False makes global monitors impossible, as on a system that cannot watch other apps.
+    void setGlobalMonitorAvailable(bool available) { globalAvailable_ = available; }
+    bool globalMonitorAvailable() const { return globalAvailable_; }
+
+    /// Global, y up.
+    void move(Point location, uint64_t modifiers);
+    /// `button` is one `PointerButton` bit.
+    void press(uint32_t button, uint64_t modifiers);
+    void release(uint32_t button, uint64_t modifiers);
+
+    /// While on, real mouse events on this app's windows move the simulated pointer and reach the
+    /// monitors (those on the backdrop as events of other apps).
+    void followRealPointer(bool on);
+
+  private:
+    struct Registration;
+    class RealFollower;
+    ObserverToken add(std::vector<std::shared_ptr<Registration>>& list, PointerEventMask mask,
+                      Monitor monitor);
+    void deliver(const std::vector<std::shared_ptr<Registration>>& list, const PointerEvent& event);
+    PointerEvent makeEvent(PointerEventType type, PanelWindow* target, uint64_t modifiers) const;
+    /// Sends a Qt mouse event to the widget of `panel` under the pointer (or the one holding it).
+    void sendToWidget(PanelWindow* panel, int qtType, uint32_t button, uint64_t modifiers);
+    /// A real mouse event of type `qtType` on one of our windows, at `screen` (Qt screen coordinates).
+    void followReal(QWidget* window, int qtType, QPoint screen, uint32_t button, uint32_t buttons,
+                    uint64_t modifiers);
+    void updateHover(PanelWindow* panel);
+
+    SimDesktop& desk_;
+    SimPanelHost& panels_;
+    Point location_;
+    uint32_t buttons_ = 0;
+    bool globalAvailable_ = true;
+    std::vector<std::shared_ptr<Registration>> global_;
+    std::vector<std::shared_ptr<Registration>> local_;
+    /// The panel a press went to, until the last button is released.
+    uint32_t grabPanel_ = 0;
+    QPointer<QWidget> grabWidget_;
+    QPointer<QWidget> hovered_;
+    double lastPressTime_ = -1;
+    Point lastPressLocation_;
+    int clickCount_ = 0;
+    std::unique_ptr<RealFollower> follower_;
+    /// Set while our own synthetic Qt events are delivered.
+    bool dispatching_ = false;
+};
+
+} // namespace Platform::Sim

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "Platform/ManualRunLoop.h"
+#include "Platform/Sim/SimDesktop.h"
+
+using namespace Platform;
+using Platform::Sim::SimDesktop;
+
+namespace {
+
+// Main display 1440×900 with two desktops (1, 2); a second display 1920×1080 to its right (Space 3).
+constexpr const char* panelScenario = R"({
+  "displays": [
+    {"id": 1, "bounds": [0, 0, 1440, 900], "spaces": [{"id": 1}, {"id": 2, "uuid": "D2"}]},
+    {"id": 2, "bounds": [1440, 0, 1920, 1080], "spaces": [{"id": 3}]}
+  ],
+  "apps": [{"pid": 200, "name": "Editor", "windows": [{"id": 10, "frame": [100, 100, 600, 400], "space": 1}]}],
+  "frontmost": 200
+})";
+
+struct PanelWorld {
+    VirtualClock clock;
+    ManualRunLoop loop{clock};
+    std::unique_ptr<SimDesktop> desk;
+    PanelWorld() {
+        std::string error;
+        desk = SimDesktop::fromScenario(panelScenario, loop, clock, &error);
+        EXPECT_TRUE(desk) << error;
+    }
+    PanelHost& host() { return desk->panelHost(); }
+    std::unique_ptr<PanelWindow> shown(PanelStyle style, Rect frameYUp) {
+        auto p = host().makePanel(style);
+        p->setFrame(frameYUp);
+        p->orderFront();
+        loop.runPending();
+        return p;
+    }
+};
+
+PanelStyle styleAt(int level, bool allDesktops = false) {
+    PanelStyle s;
+    s.level = level;
+    s.joinsAllDesktops = allDesktops;
+    return s;
+}
+
+} // namespace
+
+TEST(SimPanelHost, BarPanelIsAWindowOfOurOwnAtItsLayerWithItsYDownFrame) {
+    PanelWorld w;
+    // 20 pt above the bottom of the main display (y up) is 900 − 20 − 60 = 820 from its top.
+    auto bar = w.shown(styleAt(PanelLevel::bar), Rect{100, 20, 400, 60});
+    const auto window = w.desk->window(bar->windowNumber());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->pid, w.desk->world().ownPID);
+    EXPECT_EQ(window->layer, PanelLevel::bar);
+    EXPECT_EQ(window->frame, (Rect{100, 820, 400, 60}));
+    EXPECT_EQ(window->space, 1);
+    EXPECT_EQ(w.desk->onScreenWindowIDs().front(), bar->windowNumber()) << "above the app's window";
+    EXPECT_EQ(bar->display(), std::optional<uint32_t>(1));
+    EXPECT_TRUE(bar->widget()->isVisible());
+    EXPECT_EQ(bar->widget()->geometry(), QRect(100, 820, 400, 60));
+
+    // The window list (what the app's own sensing reads) reports it too.
+    const PlistValue list = w.desk->windowServer().windowList(WindowListOption::onScreenOnly);
+    bool listed = false;
+    for (const auto& e : *list.asArray()) {
+        const auto& d = *e.asDictionary();
+        if (*d.at(WindowKey::number).asInteger() == bar->windowNumber()) {
+            listed = true;
+            EXPECT_EQ(*d.at(WindowKey::layer).asInteger(), PanelLevel::bar);
+        }
+    }
+    EXPECT_TRUE(listed);
+}
+
+TEST(SimPanelHost, SpaceSwitchHidesThePanelAndItsReturnShowsIt) {
+    PanelWorld w;
+    auto bar = w.shown(styleAt(PanelLevel::bar), Rect{100, 20, 400, 60});
+    auto everywhere = w.shown(styleAt(PanelLevel::popup, true), Rect{600, 20, 100, 100});
+
+    ASSERT_TRUE(w.desk->switchSpace(1, 2));
+    w.loop.runPending();
+    EXPECT_FALSE(bar->isOnActiveDesktop());
+    EXPECT_TRUE(bar->isVisible()) << "still ordered front, on its own desktop";
+    EXPECT_FALSE(bar->widget()->isVisible());
+    EXPECT_TRUE(everywhere->isOnActiveDesktop());
+    EXPECT_TRUE(everywhere->widget()->isVisible());
+    const auto onScreen = w.desk->onScreenWindowIDs();
+    EXPECT_EQ(std::count(onScreen.begin(), onScreen.end(), bar->windowNumber()), 0);
+    EXPECT_EQ(std::count(onScreen.begin(), onScreen.end(), everywhere->windowNumber()), 1);
+
+    ASSERT_TRUE(w.desk->switchSpace(1, 1));
+    w.loop.runPending();
+    EXPECT_TRUE(bar->isOnActiveDesktop());
+    EXPECT_TRUE(bar->widget()->isVisible());
+}
+
+TEST(SimPanelHost, LevelsStayInOrderWhateverIsOrderedFrontLast) {
+    PanelWorld w;
+    auto ghost = w.shown(styleAt(PanelLevel::above), Rect{100, 20, 50, 50});
+    auto popup = w.shown(styleAt(PanelLevel::popup), Rect{100, 20, 200, 200});
+    auto bar = w.shown(styleAt(PanelLevel::bar), Rect{100, 20, 400, 60});
+    auto bar2 = w.shown(styleAt(PanelLevel::bar), Rect{100, 200, 400, 60});
+    // The app activating brings its windows forward, but not over ours.
+    w.desk->activateApp(200);
+    w.loop.runPending();
+
+    const std::vector<PanelWindow*> want{ghost.get(), popup.get(), bar2.get(), bar.get()};
+    EXPECT_EQ(w.host().visiblePanels(), want);
+    const auto z = w.desk->onScreenWindowIDs();
+    ASSERT_EQ(z.size(), 5u);
+    EXPECT_EQ(z.back(), 10u) << "the app's window stays below our panels";
+
+    bar->orderFront();
+    EXPECT_EQ(w.host().visiblePanels(),
+              (std::vector<PanelWindow*>{ghost.get(), popup.get(), bar.get(), bar2.get()}));
+    popup->setLevel(PanelLevel::belowBars);
+    EXPECT_EQ(w.host().visiblePanels().back(), popup.get());
+    EXPECT_EQ(w.desk->window(popup->windowNumber())->layer, PanelLevel::belowBars);
+}
+
+TEST(SimPanelHost, ZeroSizeFrameOrOrderOutTakesItOffScreenAndKeepsItsNumber) {
+    PanelWorld w;
+    auto bar = w.shown(styleAt(PanelLevel::bar), Rect{100, 20, 400, 60});
+    const uint32_t number = bar->windowNumber();
+
+    bar->setFrame(Rect{100, 20, 400, 0});
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_FALSE(w.desk->window(number));
+    EXPECT_FALSE(bar->widget()->isVisible());
+    EXPECT_EQ(bar->frame(), (Rect{100, 20, 400, 0}));
+
+    // A window opened meanwhile does not take the panel's number.
+    Sim::SimWindow other;
+    other.pid = 200;
+    other.frame = {0, 0, 10, 10};
+    EXPECT_NE(w.desk->openWindow(other), number);
+
+    bar->setFrame(Rect{100, 20, 400, 60});
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(w.desk->window(number));
+
+    bar->orderOut();
+    EXPECT_FALSE(w.desk->window(number));
+    EXPECT_TRUE(w.host().visiblePanels().empty());
+    bar.reset();
+    EXPECT_EQ(w.host().panel(number), nullptr);
+}
+
+TEST(SimPanelHost, SetFrameReportsMovesAndResizesAndFollowsTheDisplay) {
+    PanelWorld w;
+    auto bar = w.shown(styleAt(PanelLevel::bar), Rect{100, 20, 400, 60});
+    int moves = 0, resizes = 0;
+    bar->onMoved = [&] { ++moves; };
+    bar->onResized = [&] { ++resizes; };
+    bar->setFrame(Rect{120, 20, 400, 60});
+    bar->setFrame(Rect{120, 20, 420, 60});
+    bar->setFrame(Rect{120, 20, 420, 60});
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(resizes, 1);
+
+    // Onto the second display (x 1440…3360; its bottom is 180 below the main display's in y-up).
+    bar->setFrame(Rect{2000, -160, 420, 60});
+    EXPECT_EQ(bar->display(), std::optional<uint32_t>(2));
+    EXPECT_EQ(w.desk->window(bar->windowNumber())->space, 3);
+    EXPECT_EQ(w.desk->window(bar->windowNumber())->frame, (Rect{2000, 1000, 420, 60}));
+}
+
+TEST(SimPanelHost, AlphaReachesTheWorld) {
+    PanelWorld w;
+    auto bar = w.shown(styleAt(PanelLevel::bar), Rect{100, 20, 400, 60});
+    bar->setAlpha(0.25);
+    EXPECT_DOUBLE_EQ(w.desk->window(bar->windowNumber())->alpha, 0.25);
+    EXPECT_DOUBLE_EQ(bar->alpha(), 0.25);
+}
