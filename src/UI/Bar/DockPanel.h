@@ -27,17 +27,20 @@ class RunLoop;
 class Clock;
 class Screens;
 class PanelHost;
+class PanelWindow;
 class Pointer;
 class Animator;
 class MenuPresenter;
 struct MenuSpec;
 class NotificationCenter;
+class FileSystem;
 } // namespace Platform
 
 class ItemListPanel;
 class RecentAppsPanel;
 class PreviewPanel;
 class DragGhostWindow;
+class ShortcutNotice;
 
 /// The removal intent of an icon dragged off its bar.
 enum class DragRemoveState { none, remove, trash };
@@ -51,9 +54,16 @@ struct DockPanelServices {
     Platform::Pointer* pointer = nullptr;
     Platform::Animator* animator = nullptr;
     Platform::MenuPresenter* menus = nullptr;
-    /// Posts the desktop-switch and screen-change notifications that dismiss the pop-ups.
+    /// Posts the desktop-switch notification, which dismisses the pop-ups.
     Platform::NotificationCenter* workspaceCenter = nullptr;
+    /// The screens; their change notification dismisses the pop-ups too.
     Platform::Screens* screens = nullptr;
+    /// Tells folders apart for drops.
+    Platform::FileSystem* fileSystem = nullptr;
+    /// The one notice of the process, for the Trash tip.
+    ShortcutNotice* notice = nullptr;
+    /// This app's own process id: a drop on our own running icon is a drop on the bar.
+    int32_t ownPID = 0;
 };
 
 /// What an item list shows: an optional title and its rows.
@@ -154,17 +164,19 @@ class DockPanel {
     /// Set by a list-pick handler to keep the list open after the pick.
     bool keepListOpen = false;
 
-    BarEdge edge() const { return edge_; }
+    BarEdge edge() const;
     /// Stores the edge and writes the model's `vertical` when it differs.
     void setEdge(BarEdge edge);
 
     /// The full size of the bar content; setting it also sizes the content container.
-    Size fullSize() const { return fullSize_; }
+    Size fullSize() const;
     void setFullSize(Size size);
     /// Where the content container sits inside the panel; non-zero while clipped at a screen edge.
-    Point contentOffset() const { return contentOffset_; }
+    Point contentOffset() const;
     void setContentOffset(Point offset);
 
+    /// The visible frame of the bar's screen, or the bar's frame when its screen is gone.
+    Rect visibleFrame() const;
     /// The panel's frame on screen (global, y up).
     Rect frame() const;
     void setFrame(Rect frame);
@@ -178,10 +190,10 @@ class DockPanel {
 
     /// Turns the glass look on or off for the bar and every pop-up that exists; later pop-ups copy it.
     void setGlass(bool on);
-    bool glassOn() const { return glassOn_; }
+    bool glassOn() const;
     /// Records the auto-hidden state; becoming hidden closes the pop-ups.
     void setHiddenState(bool hidden);
-    bool isHiddenState() const { return isHiddenState_; }
+    bool isHiddenState() const;
 
     /// Animates the panel to `layout` over `duration` seconds (smoothstep). A slide still running
     /// reports false to its completion; the finished slide reports true.
@@ -198,12 +210,12 @@ class DockPanel {
     /// Hides the preview panel and forgets the previewed slot.
     void hidePreviewWindow();
     void showPreview(int slot);
-    std::optional<int> previewIconIndex() const { return previewIconIndex_; }
+    std::optional<int> previewIconIndex() const;
     PreviewPanel& preview();
 
     void showList(const BarListKind& kind);
     void closeList();
-    const std::optional<BarListKind>& shownList() const { return shownList_; }
+    std::optional<BarListKind> shownList() const;
     ItemListPanel& listPanel();
 
     void openRecentPanel();
@@ -217,7 +229,7 @@ class DockPanel {
     std::optional<int> popUp(const Platform::MenuSpec& menu, int slot);
     /// Pops `menu` up at the top-right corner of row `row` of the item list.
     std::optional<int> popUpMenuFromListRow(const Platform::MenuSpec& menu, int row);
-    bool isMenuOpen() const { return isMenuOpen_; }
+    bool isMenuOpen() const;
 
     // ---- Window ordering. ----
     void orderFrontRegardless();
@@ -243,26 +255,16 @@ class DockPanel {
     bool pinnedDragStarted() const;
     bool openDragStarted() const;
     bool listDragActive() const;
-    DragRemoveState removeState() const { return removeState_; }
+    DragRemoveState removeState() const;
+
+    /// The panel's own window (tests and the screenshot command reach its widget through it).
+    Platform::PanelWindow& window();
+
+    struct State;
 
   private:
-    struct State;
-    friend struct DockPanelAccess; // the gesture and pop-up files of this class
-
-    uint32_t displayID_;
-    std::string displayUUID_;
-    DockPanelServices services_;
+    const uint32_t displayID_;
+    const std::string displayUUID_;
     std::unique_ptr<BarModel> model_;
-    BarEdge edge_;
-    Size fullSize_;
-    Point contentOffset_;
-    bool glassOn_ = true;
-    bool isHiddenState_ = false;
-    bool isMenuOpen_ = false;
-    std::optional<int> previewIconIndex_;
-    std::optional<BarListKind> shownList_;
-    DragRemoveState removeState_ = DragRemoveState::none;
     std::unique_ptr<State> state_;
-    /// Every delayed call and pop-up hook holds this weakly and does nothing once the panel is gone.
-    std::shared_ptr<DockPanel*> alive_;
 };

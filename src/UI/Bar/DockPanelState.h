@@ -1,0 +1,203 @@
+#pragma once
+// The private state and steps of DockPanel, shared by its files (one per concern). Not for callers.
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Engine/Previews/HoverStateMachine.h"
+#include "Engine/Rules/OpenAppDragSession.h"
+#include "Engine/Rules/PinnedDragSession.h"
+#include "Model/BarApp.h"
+#include "UI/Bar/BarModel.h"
+#include "Model/PinnedBarApp.h"
+#include "Model/SnapPosition.h"
+#include "Platform/Animator.h"
+#include "Platform/ObserverToken.h"
+#include "Platform/PanelHost.h"
+#include "Platform/Pointer.h"
+#include "Platform/RunLoop.h"
+#include "UI/Bar/DockPanel.h"
+
+class BarRootView;
+class DockBarView;
+class GlassBackgroundView;
+
+struct DockPanel::State {
+    State(DockPanel& self, DockPanelServices services) : self(self), services(services) {}
+
+    DockPanel& self;
+    DockPanelServices services;
+    std::unique_ptr<Platform::PanelWindow> window;
+    BarRootView* root = nullptr;
+    GlassBackgroundView* background = nullptr;
+    DockBarView* barView = nullptr;
+    std::vector<Platform::ObserverToken> tokens;
+    /// Held weakly by every delayed call and pop-up hook: gone with the panel.
+    std::shared_ptr<char> alive = std::make_shared<char>(0);
+
+    BarEdge edge = BarEdge::bottom;
+    Size fullSize;
+    Point contentOffset;
+    bool glassOn = true;
+    bool isHiddenState = false;
+    bool isMenuOpen = false;
+    bool closed = false;
+
+    // Slide
+    Platform::Animator::Handle slideAnimation;
+    std::function<void(bool)> slideCompletion;
+
+    // Press and bar move
+    std::optional<int> pressedIndex;
+    /// The identity of what a plain press hit, so a release after an update finds the same item.
+    std::string pressedIdentity;
+    Point pressScreenPoint;
+    Platform::Cancellable barMoveTimer;
+    bool barMovePressActive = false;
+    bool barMoving = false;
+    Point barMoveOrigin;
+
+    // Hover and previews
+    std::optional<int> hoveredIndex;
+    std::optional<int> lastHoverSlot;
+    HoverStateMachine machine;
+    Platform::Cancellable previewTimer;
+    std::optional<int> previewIconIndex;
+    bool hoverTrash = false;
+    Platform::Cancellable trashTipTimer;
+
+    // Pinned drag
+    std::optional<PinnedDragSession> pinnedDrag;
+    std::vector<PinnedBarApp> pinnedBeforeDrag;
+    std::string pinnedPressedID;
+
+    // Open-app drag
+    std::optional<OpenAppDragSession> openDrag;
+    struct Lists {
+        std::vector<BarApp> apps;
+        std::vector<PinnedBarApp> pinned;
+    };
+    Lists openBefore;
+    struct Frozen {
+        int pinned = 0, open = 0, tail = 0;
+    };
+    Frozen openFrozen;
+    std::optional<BarApp> openApp;
+
+    // Drag feedback
+    std::optional<Point> ghostHome;
+    int dragEpoch = 0;
+    DragRemoveState removeState = DragRemoveState::none;
+    std::optional<double> outsideSince;
+    Platform::Cancellable removeTimer;
+    std::optional<Point> lastPinnedLocal;
+    std::optional<Point> lastDragScreen;
+    bool removeAllowed = false;
+    std::optional<std::string> groupCandidate;
+    std::optional<std::string> groupArmed;
+    Platform::Cancellable groupTimer;
+    Platform::Animator::Handle reorderAnimation;
+
+    // Lists
+    std::optional<BarListKind> shownList;
+    std::optional<BarListKind> hoverList;
+    Platform::Cancellable listOpenTimer;
+    Platform::Cancellable listCloseTimer;
+    bool pointerInListPanel = false;
+    struct ListDrag {
+        std::string unit;
+        std::string memberID;
+    };
+    std::optional<ListDrag> listDrag;
+
+    // Drops: folder checks of one drag, asked once per path.
+    std::map<std::string, bool> dropDirectoryCache;
+
+    // Pop-ups, created on first use.
+    std::unique_ptr<PreviewPanel> previewStorage;
+    std::unique_ptr<RecentAppsPanel> recentStorage;
+    std::unique_ptr<ItemListPanel> listStorage;
+    std::unique_ptr<DragGhostWindow> ghostStorage;
+
+    std::weak_ptr<char> weak() const { return alive; }
+    double now() const;
+    BarModel& model() { return self.model(); }
+    Rect barFrame() const;
+    Rect visibleFrame() const;
+    double screenScale() const;
+    std::vector<Rect> screenFrames() const;
+    Point contentPoint(Point screen) const;
+    Point screenPointOfWindow(Point windowPoint) const;
+    void placePopUp(Platform::PanelWindow& popUp, Size size, Point anchor);
+    void dismissOverlays();
+    void notifyPreviewState() {
+        if (self.onPreviewStateChanged) self.onPreviewStateChanged();
+    }
+    DragGhostWindow& ghost();
+    /// The Trash's slot, if the Trash is on the bar.
+    std::optional<int> trashSlot() const;
+
+    // Events (DockPanelPress.cpp)
+    /// One pointer event reaching the bar's window; true when consumed.
+    bool sendEvent(const Platform::PointerEvent& event);
+    bool showContextMenu(const Platform::PointerEvent& event);
+    void beginBarMove();
+    void barMoveStep(Point screen);
+    void finishPress(Point releaseScreen);
+    void deliverClick(int index);
+    void cancelListDrag();
+    void cancelAllDrags();
+
+    // Hover (DockPanelHover.cpp)
+    void perform(const HoverStateMachine::Actions& actions);
+    void scheduleTimer();
+    void previewPointerExited();
+    void hoverTrashChanged(bool hovering);
+    void resetMachineOpen();
+
+    // Lists and grid (DockPanelPopups.cpp)
+    void hoverListChanged(std::optional<BarListKind> kind);
+    void scheduleListClose();
+    void listRowDragged(int row, ListDragPhase phase, Point screen);
+    void recentPicked(int cell);
+
+    // Pinned drag (DockPanelPinnedDrag.cpp)
+    void beginPinnedDrag(int slot, int pinnedIndex, Point screen);
+    void pinnedDragMoved(Point screen);
+    void pinnedReleased();
+    void cancelPinnedDrag(bool notify);
+    void updateGroupIntent(Point local, const PinnedBarApp& dragged);
+    void updateRemoveState();
+    bool isOverAnotherBar(Point screen) const;
+    void setDropSlot(std::optional<int> slot);
+    void resetDragWishes();
+    std::optional<Point> slotCenterOfDragged(const std::string& bundleID) const;
+    void endGhost(std::optional<Point> landing);
+    void moveGhost(Point screen);
+    void writePinnedAnimated(std::vector<PinnedBarApp> pinned);
+
+    // Open-app drag (DockPanelOpenDrag.cpp)
+    void beginOpenDrag(int slot, int openIndex, Point screen);
+    void openDragMoved(Point screen);
+    void openDragReleased();
+    void cancelOpenDrag(bool notify);
+    void abandonOpenPress();
+    void startOpenDragVisuals(int dragged, Point screen);
+    void endOpenDragVisuals();
+    void showOpenDrag(const std::optional<OpenAppDrag::Target>& target, int dragged);
+    void restore(const Lists& lists);
+
+    // Drops (DockPanelDrops.cpp)
+    BarDropAction dropAction(const std::vector<std::string>& urls, Point windowPoint);
+    int dropOperation(const std::vector<std::string>& urls, Point windowPoint);
+    bool performDrop(const std::vector<std::string>& urls, Point windowPoint);
+    void dropEnded();
+    bool isDirectoryCached(const std::string& path);
+};
+
+/// Drag operations answered to a file drag over the bar.
+namespace DropOperation {
+constexpr int none = 0, copy = 1, generic = 4, move = 16;
+}

@@ -1,0 +1,142 @@
+#include "UI/Bar/DragGhostWindow.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <cmath>
+
+#include "Engine/Bar/DragGhostMath.h"
+#include "Engine/Icons/IconImage.h"
+#include "UI/Bar/PopUpWindow.h"
+
+namespace {
+class GhostImageView : public QWidget {
+  public:
+    Platform::ImageRef icon;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!icon || icon->argb.empty()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QImage img = IconImage::view(*icon);
+        const QSizeF sz = QSizeF(img.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        p.drawImage(QRectF((width() - sz.width()) / 2, (height() - sz.height()) / 2, sz.width(), sz.height()), img);
+    }
+};
+
+class GhostLabelBox : public QWidget {
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(0.12f, 0.12f, 0.12f, 0.9f));
+        p.drawRoundedRect(QRectF(rect()), 9, 9);
+    }
+};
+} // namespace
+
+DragGhostWindow::DragGhostWindow(Platform::PanelHost& host, Platform::Animator& animator,
+                                 std::function<std::vector<Rect>()> screenFrames)
+    : animator_(animator), screenFrames_(std::move(screenFrames)) {
+    Platform::PanelStyle style;
+    style.level = 5;
+    style.ignoresMouse = true;
+    style.joinsAllDesktops = true;
+    auto* box = new GhostLabelBox();
+    labelField_ = new QLabel(box);
+    QFont f;
+    f.setPointSizeF(12);
+    f.setWeight(QFont::Medium);
+    labelField_->setFont(f);
+    labelField_->setAlignment(Qt::AlignCenter);
+    labelField_->setStyleSheet("color: white;");
+    labelWindow_ = PopUpWindow::make(host, style, box);
+    imageView_ = new GhostImageView();
+    window_ = PopUpWindow::make(host, style, imageView_);
+}
+
+DragGhostWindow::~DragGhostWindow() {
+    alive_.reset();
+    flight_.cancel();
+}
+
+void DragGhostWindow::show(Platform::ImageRef icon, double iconSize, Point at) {
+    flight_.cancel();
+    iconSize_ = iconSize;
+    icon_ = std::move(icon);
+    static_cast<GhostImageView*>(imageView_)->icon = icon_;
+    imageView_->update();
+    ++shownCount_;
+    labelString_.reset();
+    labelWindow_->orderOut();
+    window_->setAlpha(0.95);
+    center_ = at;
+    window_->setFrame({at.x - iconSize / 2, at.y - iconSize / 2, iconSize, iconSize});
+    window_->orderFront();
+    isShown_ = true;
+}
+
+void DragGhostWindow::setLabel(std::optional<std::string> text) {
+    labelString_ = std::move(text);
+    if (!labelString_) {
+        labelWindow_->orderOut();
+        return;
+    }
+    labelField_->setText(QString::fromStdString(*labelString_));
+    labelField_->adjustSize();
+    placeLabel();
+    if (isShown_) labelWindow_->orderFront();
+}
+
+void DragGhostWindow::moveTo(Point c) {
+    center_ = c;
+    window_->setFrame({c.x - iconSize_ / 2, c.y - iconSize_ / 2, iconSize_, iconSize_});
+    placeLabel();
+}
+
+void DragGhostWindow::placeLabel() {
+    if (!labelString_) return;
+    const double fitted = labelField_->sizeHint().width();
+    const double w = std::min(fitted + 20, 170.0);
+    const Rect r = DragGhostMath::labelFrame(center_, iconSize_, w, screenFrames_ ? screenFrames_() : std::vector<Rect>{});
+    labelWindow_->setFrame({r.x, r.y, w, 22});
+    const int h = labelField_->sizeHint().height();
+    labelField_->setGeometry(0, (22 - h) / 2, int(std::lround(w)), h);
+}
+
+void DragGhostWindow::fly(Point to, std::function<void()> completion) {
+    if (!isShown_) {
+        hide();
+        if (completion) completion();
+        return;
+    }
+    labelString_.reset();
+    labelWindow_->orderOut();
+    const int token = shownCount_;
+    const double s = iconSize_;
+    const Rect start = window_->frame();
+    const Rect end{to.x - s / 2, to.y - s / 2, s, s};
+    std::weak_ptr<char> w = alive_;
+    flight_.cancel();
+    flight_ = animator_.animate(
+        0.16, Platform::Easing::standard,
+        [this, w, start, end](double e) {
+            if (w.expired()) return;
+            auto mix = [e](double a, double b) { return a + (b - a) * e; };
+            window_->setFrame({mix(start.x, end.x), mix(start.y, end.y), end.width, end.height});
+        },
+        [this, w, token, completion](bool) {
+            if (!w.expired() && shownCount_ == token) hide();
+            if (completion) completion();
+        });
+}
+
+void DragGhostWindow::hide() {
+    labelWindow_->orderOut();
+    labelString_.reset();
+    if (isShown_) {
+        isShown_ = false;
+        window_->orderOut();
+    }
+}

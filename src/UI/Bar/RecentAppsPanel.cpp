@@ -1,0 +1,167 @@
+#include "UI/Bar/RecentAppsPanel.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <cmath>
+
+#include "Engine/Bar/RecentLayout.h"
+#include "Engine/Icons/IconImage.h"
+#include "UI/Bar/GlassBackgroundView.h"
+#include "UI/Bar/PopUpWindow.h"
+
+RecentAppCellView::RecentAppCellView(const RecentApp& app, QWidget* parent) : QWidget(parent), app_(app) {
+    resize(84, 76);
+}
+
+void RecentAppCellView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (highlighted_) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 8, 8);
+        p.fillPath(path, QColor(255, 255, 255, 36));
+    }
+    if (app_.icon && !app_.icon->argb.empty()) {
+        const QImage img = IconImage::view(*app_.icon);
+        const QSizeF sz = QSizeF(img.size()).scaled(48, 48, Qt::KeepAspectRatio);
+        // Icon at (18, 24) from the bottom, 48 pt square; Qt counts from the top.
+        p.drawImage(QRectF(18 + (48 - sz.width()) / 2, 4 + (48 - sz.height()) / 2, sz.width(), sz.height()), img);
+    }
+    QFont f;
+    f.setPointSizeF(11);
+    p.setFont(f);
+    p.setPen(palette().color(QPalette::WindowText));
+    const QRectF text(2, 76 - 4 - 16, 80, 16);
+    p.drawText(text, Qt::AlignCenter,
+               QFontMetricsF(f).elidedText(QString::fromStdString(app_.name), Qt::ElideMiddle, text.width()));
+}
+
+void RecentAppCellView::mousePressEvent(QMouseEvent* e) {
+    const bool context = e->button() == Qt::RightButton ||
+                         (e->button() == Qt::LeftButton && (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)));
+    if (context) {
+        pressed_ = false;
+        if (onContextMenu) onContextMenu();
+        return;
+    }
+    pressed_ = e->button() == Qt::LeftButton;
+}
+
+void RecentAppCellView::mouseReleaseEvent(QMouseEvent* e) {
+    const bool click = pressed_ && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    if (click && onClick) onClick();
+}
+
+void RecentAppCellView::enterEvent(QEnterEvent*) {
+    highlighted_ = true;
+    update();
+}
+
+void RecentAppCellView::leaveEvent(QEvent*) {
+    highlighted_ = false;
+    update();
+}
+
+RecentAppsPanel::RecentAppsPanel(Platform::PanelHost& host, Platform::Pointer* pointer) : pointer_(pointer) {
+    background_ = new GlassBackgroundView(GlassSurface::preview, 14, true);
+    header_ = new QLabel("Recent apps", background_);
+    QFont hf;
+    hf.setPointSizeF(12);
+    hf.setWeight(QFont::DemiBold);
+    header_->setFont(hf);
+    clearButton_ = new QPushButton("Clear List", background_);
+    QFont bf;
+    bf.setPointSizeF(11);
+    clearButton_->setFont(bf);
+    clearButton_->setFlat(true);
+    clearButton_->setFocusPolicy(Qt::NoFocus);
+    clearButton_->setStyleSheet("QPushButton { border: none; text-align: right; }");
+    std::weak_ptr<char> w = alive_;
+    QObject::connect(clearButton_, &QPushButton::clicked, clearButton_, [this, w] {
+        if (!w.expired()) clearPressed();
+    });
+    Platform::PanelStyle style;
+    style.level = 4;
+    style.hasShadow = true;
+    window_ = PopUpWindow::make(host, style, background_);
+}
+
+RecentAppsPanel::~RecentAppsPanel() {
+    alive_.reset();
+    removeMonitors();
+}
+
+Size RecentAppsPanel::buildContent(const std::vector<RecentApp>& apps, int perRow) {
+    apps_ = apps;
+    const int n = int(apps.size());
+    const Size grid = RecentLayout::gridSize(n, perRow);
+    const double W = std::max(176.0, grid.width + 24), H = grid.height + 48;
+    clearButton_->setGeometry(int(std::lround(W - 76)), 12, 64, 16);
+    header_->setGeometry(12, 12, int(std::lround(W - 96)), 16);
+    for (auto* cell : cells_) {
+        cell->hide();
+        cell->deleteLater();
+    }
+    cells_.clear();
+    std::weak_ptr<char> w = alive_;
+    for (int i = 0; i < n; ++i) {
+        auto* cell = new RecentAppCellView(apps[size_t(i)], background_);
+        const Point origin = RecentLayout::cellOrigin(i, n, perRow);
+        cell->move(int(std::lround(origin.x)), int(std::lround(H - origin.y - 76)));
+        cell->onClick = [this, w, i] {
+            if (!w.expired() && onPick) onPick(i);
+        };
+        cell->onContextMenu = [this, w, i, cell] {
+            if (w.expired() || !onContext) return;
+            onContext(i, PopUpWindow::toScreen(*window_, cell, QPointF(0, 0)));
+        };
+        cells_.push_back(cell);
+        cell->show();
+    }
+    PopUpWindow::resize(*window_, {W, H});
+    return {W, H};
+}
+
+void RecentAppsPanel::installMonitors() {
+    if (monitorsInstalled_ || !pointer_) return;
+    monitorsInstalled_ = true;
+    std::weak_ptr<char> w = alive_;
+    globalMonitor_ = pointer_->addGlobalMonitor(Platform::PointerEventMasks::presses, [this, w](const auto&) {
+        if (!w.expired() && onOutsideClick) onOutsideClick();
+    });
+    localMonitor_ =
+        pointer_->addLocalMonitor(Platform::PointerEventMasks::presses, [this, w](const Platform::PointerEvent& e) {
+            if (w.expired() || e.windowNumber == window_->windowNumber()) return;
+            if (shouldIgnoreLocalPress && shouldIgnoreLocalPress(e)) return;
+            if (onOutsideClick) onOutsideClick();
+        });
+}
+
+void RecentAppsPanel::removeMonitors() {
+    globalMonitor_.reset();
+    localMonitor_.reset();
+    monitorsInstalled_ = false;
+}
+
+void RecentAppsPanel::hide() {
+    removeMonitors();
+    isOpen = false;
+    for (auto* cell : cells_) {
+        cell->hide();
+        cell->deleteLater(); // a cell may be inside its own click handler
+    }
+    cells_.clear();
+    apps_.clear();
+    window_->orderOut();
+}
+
+void RecentAppsPanel::clearPressed() {
+    std::weak_ptr<char> w = alive_;
+    if (onClear) onClear();
+    if (!w.expired()) hide();
+}
