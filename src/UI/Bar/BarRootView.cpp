@@ -10,7 +10,9 @@ BarRootView::BarRootView(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
 }
 
-Point BarRootView::windowPoint(QPointF local) const { return {local.x(), height() - local.y()}; }
+Point BarRootView::windowPoint(QPointF local) const {
+    return {local.x(), height() - local.y()};
+}
 
 std::vector<std::string> BarRootView::filePaths(const QMimeData* data) {
     std::vector<std::string> paths;
@@ -68,7 +70,8 @@ void BarRootView::leaveEvent(QEvent*) {
 }
 
 void BarRootView::dragEnterEvent(QDragEnterEvent* event) {
-    const int op = onDragOperation ? onDragOperation(filePaths(event->mimeData()), windowPoint(event->position())) : 0;
+    const int op =
+        onDragOperation ? onDragOperation(filePaths(event->mimeData()), windowPoint(event->position())) : 0;
     // Enter is accepted whenever files come, so moves keep arriving and can change the answer.
     if (event->mimeData() && event->mimeData()->hasUrls())
         event->acceptProposedAction();
@@ -78,7 +81,8 @@ void BarRootView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void BarRootView::dragMoveEvent(QDragMoveEvent* event) {
-    const int op = onDragOperation ? onDragOperation(filePaths(event->mimeData()), windowPoint(event->position())) : 0;
+    const int op =
+        onDragOperation ? onDragOperation(filePaths(event->mimeData()), windowPoint(event->position())) : 0;
     if (op == 0) {
         event->ignore();
         return;

@@ -10,7 +10,9 @@
 #include "UI/Bar/BarModel.h"
 
 namespace {
-double barRound(double v) { return std::round(v); } // halves away from zero
+double barRound(double v) {
+    return std::round(v);
+} // halves away from zero
 
 QColor barSecondaryLabel(const QPalette& palette, double alpha) {
     QColor c = palette.color(QPalette::WindowText);
@@ -141,7 +143,7 @@ std::map<std::string, double> DockBarView::iconPlaces() const {
     int offset = 0;
     for (const BarElement& e : BarLayout::elements(A, P, T)) {
         if (e.kind == BarElement::Kind::icon) places[model_.viewID(e, offset)] = along;
-        along += e.kind == BarElement::Kind::icon ? s
+        along += e.kind == BarElement::Kind::icon  ? s
                  : e.kind == BarElement::Kind::gap ? BarLayout::spacing
                                                    : BarLayout::spacing + BarLayout::separatorExtra;
         ++offset;
@@ -301,7 +303,8 @@ void DockBarView::paintSlot(QPainter& p, int slot, const QRectF& icon) {
         const BarApp& app = model_.apps()[size_t(what->index)];
         if (dropHere) barDrawHighlight(p, highlight, s);
         double opacity = app.isHidden ? 0.45 : 1.0;
-        if (model_.draggingBundleID() && app.bundleID && *model_.draggingBundleID() == *app.bundleID) opacity = 0;
+        if (model_.draggingBundleID() && app.bundleID && *model_.draggingBundleID() == *app.bundleID)
+            opacity = 0;
         if (opacity <= 0) return;
         p.save();
         p.setOpacity(opacity);

@@ -96,13 +96,14 @@ DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, Do
         if (s->openDrag && s->openDrag->started) return; // the drag's own live preview
         s->dismissOverlays();
     }));
-    st.tokens.push_back(model_->pinned.observe([s, lastPinned, pinnedKey](const std::vector<PinnedBarApp>& pinned) {
-        auto key = pinnedKey(pinned);
-        if (key == *lastPinned) return;
-        *lastPinned = std::move(key);
-        if ((s->pinnedDrag && s->pinnedDrag->started) || (s->openDrag && s->openDrag->started)) return;
-        s->dismissOverlays();
-    }));
+    st.tokens.push_back(
+        model_->pinned.observe([s, lastPinned, pinnedKey](const std::vector<PinnedBarApp>& pinned) {
+            auto key = pinnedKey(pinned);
+            if (key == *lastPinned) return;
+            *lastPinned = std::move(key);
+            if ((s->pinnedDrag && s->pinnedDrag->started) || (s->openDrag && s->openDrag->started)) return;
+            s->dismissOverlays();
+        }));
     st.tokens.push_back(model_->recents.observe([s](const auto&) {
         s->self.closeList();
         s->self.hideRecentPanel();
@@ -119,8 +120,8 @@ DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, Do
         if (s->self.onWindowMoved) s->self.onWindowMoved();
     };
     if (services.workspaceCenter)
-        st.tokens.push_back(services.workspaceCenter->observe(Platform::Workspace::activeSpaceDidChange, nullptr,
-                                                              [weak, s](const auto&) {
+        st.tokens.push_back(services.workspaceCenter->observe(Platform::Workspace::activeSpaceDidChange,
+                                                              nullptr, [weak, s](const auto&) {
                                                                   if (!weak.expired()) s->dismissOverlays();
                                                               }));
     if (services.screens)
@@ -157,51 +158,93 @@ DockPanel::~DockPanel() {
     st.window.reset();
 }
 
-Platform::PanelWindow& DockPanel::window() { return *state_->window; }
+Platform::PanelWindow& DockPanel::window() {
+    return *state_->window;
+}
 
 // ---- Small accessors ----
-BarEdge DockPanel::edge() const { return state_->edge; }
+BarEdge DockPanel::edge() const {
+    return state_->edge;
+}
 void DockPanel::setEdge(BarEdge edge) {
     state_->edge = edge;
     if (model_->vertical() != isVertical(edge)) model_->vertical = isVertical(edge);
 }
-Size DockPanel::fullSize() const { return state_->fullSize; }
+Size DockPanel::fullSize() const {
+    return state_->fullSize;
+}
 void DockPanel::setFullSize(Size size) {
     state_->fullSize = size;
     setContentOffset(state_->contentOffset);
 }
-Point DockPanel::contentOffset() const { return state_->contentOffset; }
+Point DockPanel::contentOffset() const {
+    return state_->contentOffset;
+}
 void DockPanel::setContentOffset(Point offset) {
     State& st = *state_;
     st.contentOffset = offset;
     // Qt places children from the top left: the content's top edge is the window height less its top.
     const Rect f = st.window->frame();
     const double top = f.height - offset.y - st.fullSize.height;
-    st.background->setGeometry(int(std::lround(offset.x)), int(std::lround(top)), int(std::lround(st.fullSize.width)),
-                               int(std::lround(st.fullSize.height)));
+    st.background->setGeometry(int(std::lround(offset.x)), int(std::lround(top)),
+                               int(std::lround(st.fullSize.width)), int(std::lround(st.fullSize.height)));
     st.barView->setGeometry(0, 0, int(std::lround(st.fullSize.width)), int(std::lround(st.fullSize.height)));
 }
-Rect DockPanel::visibleFrame() const { return state_->visibleFrame(); }
-Rect DockPanel::frame() const { return state_->window->frame(); }
+Rect DockPanel::visibleFrame() const {
+    return state_->visibleFrame();
+}
+Rect DockPanel::frame() const {
+    return state_->window->frame();
+}
 void DockPanel::setFrame(Rect frame) {
     state_->window->setFrame(frame);
     setContentOffset(state_->contentOffset);
 }
-bool DockPanel::isVisible() const { return state_->window->isVisible(); }
-double DockPanel::alpha() const { return state_->window->alpha(); }
-void DockPanel::setAlpha(double alpha) { state_->window->setAlpha(alpha); }
-bool DockPanel::hasShadow() const { return state_->window->hasShadow(); }
-void DockPanel::setHasShadow(bool shadow) { state_->window->setHasShadow(shadow); }
-bool DockPanel::isOnActiveDesktop() const { return state_->window->isOnActiveDesktop(); }
-bool DockPanel::glassOn() const { return state_->glassOn; }
-bool DockPanel::isHiddenState() const { return state_->isHiddenState; }
-bool DockPanel::isMenuOpen() const { return state_->isMenuOpen; }
-std::optional<int> DockPanel::previewIconIndex() const { return state_->previewIconIndex; }
-std::optional<BarListKind> DockPanel::shownList() const { return state_->shownList; }
-DragRemoveState DockPanel::removeState() const { return state_->removeState; }
-bool DockPanel::pinnedDragStarted() const { return state_->pinnedDrag && state_->pinnedDrag->started; }
-bool DockPanel::openDragStarted() const { return state_->openDrag && state_->openDrag->started; }
-bool DockPanel::listDragActive() const { return state_->listDrag.has_value(); }
+bool DockPanel::isVisible() const {
+    return state_->window->isVisible();
+}
+double DockPanel::alpha() const {
+    return state_->window->alpha();
+}
+void DockPanel::setAlpha(double alpha) {
+    state_->window->setAlpha(alpha);
+}
+bool DockPanel::hasShadow() const {
+    return state_->window->hasShadow();
+}
+void DockPanel::setHasShadow(bool shadow) {
+    state_->window->setHasShadow(shadow);
+}
+bool DockPanel::isOnActiveDesktop() const {
+    return state_->window->isOnActiveDesktop();
+}
+bool DockPanel::glassOn() const {
+    return state_->glassOn;
+}
+bool DockPanel::isHiddenState() const {
+    return state_->isHiddenState;
+}
+bool DockPanel::isMenuOpen() const {
+    return state_->isMenuOpen;
+}
+std::optional<int> DockPanel::previewIconIndex() const {
+    return state_->previewIconIndex;
+}
+std::optional<BarListKind> DockPanel::shownList() const {
+    return state_->shownList;
+}
+DragRemoveState DockPanel::removeState() const {
+    return state_->removeState;
+}
+bool DockPanel::pinnedDragStarted() const {
+    return state_->pinnedDrag && state_->pinnedDrag->started;
+}
+bool DockPanel::openDragStarted() const {
+    return state_->openDrag && state_->openDrag->started;
+}
+bool DockPanel::listDragActive() const {
+    return state_->listDrag.has_value();
+}
 
 void DockPanel::setGlass(bool on) {
     State& st = *state_;
@@ -239,9 +282,10 @@ void DockPanel::slide(const BarPanelLayout& layout, double duration, std::functi
             if (e >= 1) return; // the completion lands it exactly
             auto mix = [e](double a, double b) { return a + (b - a) * e; };
             const Rect& t = target.panelFrame;
-            state_->window->setFrame(
-                {mix(start.x, t.x), mix(start.y, t.y), mix(start.width, t.width), mix(start.height, t.height)});
-            setContentOffset({mix(startOffset.x, target.contentOffset.x), mix(startOffset.y, target.contentOffset.y)});
+            state_->window->setFrame({mix(start.x, t.x), mix(start.y, t.y), mix(start.width, t.width),
+                                      mix(start.height, t.height)});
+            setContentOffset(
+                {mix(startOffset.x, target.contentOffset.x), mix(startOffset.y, target.contentOffset.y)});
         },
         [this, weak, target](bool finished) {
             if (weak.expired() || !finished) return;
@@ -264,7 +308,9 @@ void DockPanel::cancelSlide() {
     if (done) done(false);
 }
 
-bool DockPanel::isSliding() const { return state_->slideAnimation.isRunning(); }
+bool DockPanel::isSliding() const {
+    return state_->slideAnimation.isRunning();
+}
 
 // ---- Ordering and teardown ----
 void DockPanel::orderFrontRegardless() {
@@ -301,9 +347,13 @@ void DockPanel::close() {
 }
 
 // ---- State helpers ----
-double DockPanel::State::now() const { return services.clock->uptime(); }
+double DockPanel::State::now() const {
+    return services.clock->uptime();
+}
 
-Rect DockPanel::State::barFrame() const { return self.settledFrame ? *self.settledFrame : window->frame(); }
+Rect DockPanel::State::barFrame() const {
+    return self.settledFrame ? *self.settledFrame : window->frame();
+}
 
 Rect DockPanel::State::visibleFrame() const {
     if (services.screens)
@@ -358,9 +408,9 @@ std::optional<int> DockPanel::State::trashSlot() const {
 }
 
 DragGhostWindow& DockPanel::State::ghost() {
-    if (!ghostStorage) ghostStorage = std::make_unique<DragGhostWindow>(*services.panels, *services.animator, [this] {
-        return screenFrames();
-    });
+    if (!ghostStorage)
+        ghostStorage = std::make_unique<DragGhostWindow>(*services.panels, *services.animator,
+                                                         [this] { return screenFrames(); });
     return *ghostStorage;
 }
 
@@ -428,5 +478,6 @@ std::optional<int> DockPanel::slot(const BarListKind& kind) const {
 }
 
 bool DockPanel::isStackSlot(std::optional<int> slotIndex) const {
-    return slotIndex && model_->hasStack() && *slotIndex == int(model_->apps().size()) + model_->pinnedSlotCount();
+    return slotIndex && model_->hasStack() &&
+           *slotIndex == int(model_->apps().size()) + model_->pinnedSlotCount();
 }

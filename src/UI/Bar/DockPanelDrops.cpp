@@ -16,7 +16,8 @@ std::string dropExtension(const std::string& path) {
     const auto dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0) return "";
     std::string ext = name.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext;
 }
 } // namespace
@@ -33,9 +34,9 @@ bool DockPanel::State::isDirectoryCached(const std::string& path) {
 BarDropAction DockPanel::State::dropAction(const std::vector<std::string>& urls, Point windowPoint) {
     const BarModel& m = self.model();
     const Point local{windowPoint.x - contentOffset.x, windowPoint.y - contentOffset.y};
-    const int insertAt = PinnedReorder::dropInsertIndex(local, fullSize, isVertical(edge), m.iconSize(),
-                                                        int(m.apps().size()), m.pinnedSlotCount(),
-                                                        int(m.tailItems().size()));
+    const int insertAt =
+        PinnedReorder::dropInsertIndex(local, fullSize, isVertical(edge), m.iconSize(), int(m.apps().size()),
+                                       m.pinnedSlotCount(), int(m.tailItems().size()));
     const std::optional<int> slotIndex = self.iconIndex(local);
     bool appTarget = false;
     if (slotIndex) {
@@ -58,7 +59,8 @@ BarDropAction DockPanel::State::dropAction(const std::vector<std::string>& urls,
         }
     }
     if (urls.empty()) return BarDropAction::unsupported();
-    const bool allApps = std::all_of(urls.begin(), urls.end(), [](const auto& u) { return dropExtension(u) == "app"; });
+    const bool allApps =
+        std::all_of(urls.begin(), urls.end(), [](const auto& u) { return dropExtension(u) == "app"; });
     if (allApps) return BarDropAction::pinApps(urls, insertAt);
     if (!appTarget) {
         const bool allFolders = std::all_of(urls.begin(), urls.end(), [this](const auto& u) {
@@ -66,7 +68,8 @@ BarDropAction DockPanel::State::dropAction(const std::vector<std::string>& urls,
         });
         return allFolders ? BarDropAction::addFolders(urls) : BarDropAction::unsupported();
     }
-    const bool anyApp = std::any_of(urls.begin(), urls.end(), [](const auto& u) { return dropExtension(u) == "app"; });
+    const bool anyApp =
+        std::any_of(urls.begin(), urls.end(), [](const auto& u) { return dropExtension(u) == "app"; });
     return anyApp ? BarDropAction::unsupported() : BarDropAction::openFiles(urls, *slotIndex);
 }
 

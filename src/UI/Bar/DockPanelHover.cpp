@@ -151,10 +151,11 @@ void DockPanel::showPreview(int slotIndex) {
     if (thumbnailLoader) {
         std::weak_ptr<char> w = st.alive;
         PreviewPanel* panel = &p;
-        thumbnailLoader(content, st.screenScale(), [w, panel, generation](uint32_t windowID, Platform::ImageRef image) {
-            if (w.expired()) return;
-            panel->setImage(std::move(image), windowID, generation);
-        });
+        thumbnailLoader(content, st.screenScale(),
+                        [w, panel, generation](uint32_t windowID, Platform::ImageRef image) {
+                            if (w.expired()) return;
+                            panel->setImage(std::move(image), windowID, generation);
+                        });
     }
 }
 
@@ -183,8 +184,9 @@ void DockPanel::windowsChanged(const std::set<uint32_t>& currentWindowIDs) {
     State& st = *state_;
     if (!st.previewIconIndex || !st.previewStorage || !st.previewStorage->content()) return;
     const auto& cards = st.previewStorage->content()->cards;
-    const bool allThere = std::all_of(cards.begin(), cards.end(),
-                                      [&](const PreviewCard& c) { return currentWindowIDs.count(c.windowID) > 0; });
+    const bool allThere = std::all_of(cards.begin(), cards.end(), [&](const PreviewCard& c) {
+        return currentWindowIDs.count(c.windowID) > 0;
+    });
     if (allThere) return;
     if (st.machine.hoveredIcon || st.machine.pointerInPanel) {
         showPreview(*st.previewIconIndex);

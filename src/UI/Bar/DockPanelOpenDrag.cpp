@@ -9,7 +9,9 @@
 #include "UI/Bar/DragGhostWindow.h"
 
 namespace {
-double openDragDistance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double openDragDistance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 } // namespace
 
 void DockPanel::State::beginOpenDrag(int slotIndex, int openIndex, Point screen) {
@@ -126,7 +128,8 @@ void DockPanel::State::endOpenDragVisuals() {
 
 void DockPanel::State::showOpenDrag(const std::optional<OpenAppDrag::Target>& target, int dragged) {
     if (dragged < 0 || dragged >= int(openBefore.apps.size())) return;
-    const auto shown = OpenAppDrag::shown(int(openBefore.apps.size()), int(openBefore.pinned.size()), dragged, target);
+    const auto shown =
+        OpenAppDrag::shown(int(openBefore.apps.size()), int(openBefore.pinned.size()), dragged, target);
     std::vector<BarApp> apps;
     for (int i : shown.openOrder)
         if (i >= 0 && i < int(openBefore.apps.size())) apps.push_back(openBefore.apps[size_t(i)]);
@@ -203,7 +206,8 @@ void DockPanel::State::openDragReleased() {
         ids.push_back(a.bundleID);
     const bool canPin = self.canPinApp ? self.canPinApp(dragged) : false;
     if (w.expired()) return;
-    const OpenAppDropAction plan = OpenAppDropPlanner::plan(session.outcome(), ids, session.from, true, canPin);
+    const OpenAppDropAction plan =
+        OpenAppDropPlanner::plan(session.outcome(), ids, session.from, true, canPin);
     const std::optional<Point> landing =
         dragged.bundleID ? slotCenterOfDragged(*dragged.bundleID) : std::optional<Point>{};
     endOpenDragVisuals();

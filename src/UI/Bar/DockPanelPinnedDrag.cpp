@@ -8,7 +8,9 @@
 #include "UI/Bar/DragGhostWindow.h"
 
 namespace {
-double pinnedDragDistance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double pinnedDragDistance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 std::vector<std::string> pinnedDragIDs(const std::vector<PinnedBarApp>& list) {
     std::vector<std::string> ids;
@@ -22,7 +24,8 @@ void DockPanel::State::beginPinnedDrag(int slotIndex, int pinnedIndex, Point scr
     self.closePreview();
     model().pressedSlot.setIfChanged(slotIndex);
     pinnedBeforeDrag = model().pinned();
-    pinnedPressedID = pinnedIndex < int(pinnedBeforeDrag.size()) ? pinnedBeforeDrag[size_t(pinnedIndex)].bundleID : "";
+    pinnedPressedID =
+        pinnedIndex < int(pinnedBeforeDrag.size()) ? pinnedBeforeDrag[size_t(pinnedIndex)].bundleID : "";
     pinnedDrag = PinnedDragSession::begin(pinnedIndex, screen);
     pressedIndex = slotIndex;
     ghostHome = self.slotCenterOnScreen(slotIndex);
@@ -93,8 +96,9 @@ void DockPanel::State::pinnedDragMoved(Point p) {
     updateGroupIntent(local, dragged);
     updateRemoveState();
     if (groupCandidate) return;
-    std::vector<PinnedBarApp> order =
-        pinnedDrag->target ? PinnedReorder::moving(pinnedBeforeDrag, from, *pinnedDrag->target) : pinnedBeforeDrag;
+    std::vector<PinnedBarApp> order = pinnedDrag->target
+                                          ? PinnedReorder::moving(pinnedBeforeDrag, from, *pinnedDrag->target)
+                                          : pinnedBeforeDrag;
     if (order != m.pinned()) writePinnedAnimated(std::move(order));
 }
 
@@ -198,7 +202,9 @@ bool DockPanel::State::isOverAnotherBar(Point screen) const {
     return false;
 }
 
-void DockPanel::State::setDropSlot(std::optional<int> slotIndex) { model().dropSlot.setIfChanged(slotIndex); }
+void DockPanel::State::setDropSlot(std::optional<int> slotIndex) {
+    model().dropSlot.setIfChanged(slotIndex);
+}
 
 void DockPanel::State::resetDragWishes() {
     groupTimer.cancel();
@@ -223,7 +229,8 @@ std::optional<Point> DockPanel::State::slotCenterOfDragged(const std::string& bu
         if (pinned[i].bundleID == bundleID) return self.slotCenterOnScreen(int(i));
     const auto& apps = m.apps();
     for (size_t j = 0; j < apps.size(); ++j)
-        if (apps[j].bundleID == bundleID) return self.slotCenterOnScreen(std::max(m.pinnedSlotCount(), 0) + int(j));
+        if (apps[j].bundleID == bundleID)
+            return self.slotCenterOnScreen(std::max(m.pinnedSlotCount(), 0) + int(j));
     return std::nullopt;
 }
 
@@ -272,7 +279,8 @@ void DockPanel::State::pinnedReleased() {
         return;
     }
     const bool valid = session.from >= 0 && session.from < int(before.size());
-    const std::optional<PinnedBarApp> dragged = valid ? std::optional(before[size_t(session.from)]) : std::nullopt;
+    const std::optional<PinnedBarApp> dragged =
+        valid ? std::optional(before[size_t(session.from)]) : std::nullopt;
     auto finish = [&] {
         if (w.expired()) return;
         pressedIndex.reset();

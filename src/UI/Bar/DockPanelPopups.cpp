@@ -58,7 +58,8 @@ ItemListPanel& DockPanel::listPanel() {
 
 void DockPanel::showList(const BarListKind& kind) {
     State& st = *state_;
-    if (st.isHiddenState || pinnedDragStarted() || openDragStarted() || st.listDrag || isSample || !listProvider)
+    if (st.isHiddenState || pinnedDragStarted() || openDragStarted() || st.listDrag || isSample ||
+        !listProvider)
         return;
     const auto slotIndex = slot(kind);
     if (!slotIndex) return;
@@ -138,7 +139,8 @@ void DockPanel::State::listRowDragged(int row, ListDragPhase phase, Point q) {
         if (!shownList || shownList->kind != BarListKind::Kind::group) return;
         const std::string unit = shownList->text;
         const auto& pinned = m.pinned();
-        const auto it = std::find_if(pinned.begin(), pinned.end(), [&](const auto& p) { return p.bundleID == unit; });
+        const auto it =
+            std::find_if(pinned.begin(), pinned.end(), [&](const auto& p) { return p.bundleID == unit; });
         if (it == pinned.end() || row < 0 || row >= int(it->members.size())) return;
         const PinnedBarApp member = it->members[size_t(row)];
         listDrag = ListDrag{unit, member.bundleID};
@@ -148,7 +150,8 @@ void DockPanel::State::listRowDragged(int row, ListDragPhase phase, Point q) {
         listCloseTimer.cancel();
         listCloseTimer = {};
         ghost().show(member.icon, m.iconSize(), q);
-        if (listStorage && row < int(listStorage->rows().size())) listStorage->rows()[size_t(row)]->setAlpha(0.4);
+        if (listStorage && row < int(listStorage->rows().size()))
+            listStorage->rows()[size_t(row)]->setAlpha(0.4);
         return;
     }
     case ListDragPhase::moved: {
@@ -174,8 +177,8 @@ void DockPanel::State::listRowDragged(int row, ListDragPhase phase, Point q) {
             if (!w.expired() && self.onDragFinished) self.onDragFinished();
         };
         // Released over its own list: the user changed their mind, nothing is removed.
-        const bool overOwnList = listStorage && listStorage->window().isVisible() &&
-                                 listStorage->window().frame().contains(q);
+        const bool overOwnList =
+            listStorage && listStorage->window().isVisible() && listStorage->window().frame().contains(q);
         if (removal != DragRemoveState::none && !overOwnList && self.onPinnedRemoved) {
             if (self.onPinnedRemoved(drag.memberID)) {
                 if (w.expired()) return;
@@ -188,8 +191,9 @@ void DockPanel::State::listRowDragged(int row, ListDragPhase phase, Point q) {
         const Rect f = window->frame();
         const Point l{q.x - f.x - contentOffset.x, q.y - f.y - contentOffset.y};
         if (!isHiddenState && DragRemoveRule::distance(l, Rect(Point{}, fullSize)) <= 12) {
-            const int at = PinnedReorder::dropInsertIndex(l, fullSize, m.vertical(), m.iconSize(), int(m.apps().size()),
-                                                          m.pinnedSlotCount(), int(m.tailItems().size()));
+            const int at =
+                PinnedReorder::dropInsertIndex(l, fullSize, m.vertical(), m.iconSize(), int(m.apps().size()),
+                                               m.pinnedSlotCount(), int(m.tailItems().size()));
             std::vector<std::string> ids;
             for (const auto& p : m.pinned())
                 ids.push_back(p.bundleID);
@@ -216,7 +220,8 @@ std::optional<int> DockPanel::popUpMenuFromListRow(const Platform::MenuSpec& men
     if (!st.listStorage || row < 0 || row >= int(st.listStorage->rows().size()) || !st.services.menus)
         return std::nullopt;
     QWidget* rowView = st.listStorage->rows()[size_t(row)];
-    const Point topRight = PopUpWindow::toScreen(st.listStorage->window(), rowView, QPointF(rowView->width(), 0));
+    const Point topRight =
+        PopUpWindow::toScreen(st.listStorage->window(), rowView, QPointF(rowView->width(), 0));
     return st.services.menus->popUp(menu, topRight);
 }
 
@@ -295,7 +300,9 @@ RecentAppsPanel& DockPanel::recentPanel() {
     return grid;
 }
 
-bool DockPanel::isRecentPanelOpen() const { return state_->recentStorage && state_->recentStorage->isOpen; }
+bool DockPanel::isRecentPanelOpen() const {
+    return state_->recentStorage && state_->recentStorage->isOpen;
+}
 
 void DockPanel::hideRecentPanel() {
     State& st = *state_;
@@ -321,7 +328,8 @@ void DockPanel::openRecentPanel() {
     const int perRow = RecentLayout::perRow(recentLimit ? recentLimit() : 8);
     RecentAppsPanel& grid = recentPanel();
     const Size size = grid.buildContent(model_->recents(), perRow);
-    st.placePopUp(grid.window(), size, slotCenterOnScreen(int(model_->apps().size()) + model_->pinnedSlotCount()));
+    st.placePopUp(grid.window(), size,
+                  slotCenterOnScreen(int(model_->apps().size()) + model_->pinnedSlotCount()));
     grid.isOpen = true;
     grid.installMonitors();
     if (onPreviewStateChanged) onPreviewStateChanged();

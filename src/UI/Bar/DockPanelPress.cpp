@@ -8,7 +8,9 @@
 #include "UI/Bar/ShortcutNotice.h"
 
 namespace {
-double pressDistance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double pressDistance(Point a, Point b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 bool pressIsButtonEvent(Platform::PointerEventType t) {
     using T = Platform::PointerEventType;
@@ -185,7 +187,8 @@ void DockPanel::State::finishPress(Point releaseScreen) {
         pressedIdentity.clear();
         if (pressDistance(releaseScreen, pressScreenPoint) <= 3) {
             // The slot of the pressed item now: an update since the press may have moved it.
-            const std::optional<int> now = identity.empty() ? pressedSlot : pressSlotOf(self.model(), identity);
+            const std::optional<int> now =
+                identity.empty() ? pressedSlot : pressSlotOf(self.model(), identity);
             if (now) deliverClick(*now);
         }
     }

@@ -10,7 +10,6 @@
 #include "Engine/Rules/OpenAppDragSession.h"
 #include "Engine/Rules/PinnedDragSession.h"
 #include "Model/BarApp.h"
-#include "UI/Bar/BarModel.h"
 #include "Model/PinnedBarApp.h"
 #include "Model/SnapPosition.h"
 #include "Platform/Animator.h"
@@ -18,6 +17,7 @@
 #include "Platform/PanelHost.h"
 #include "Platform/Pointer.h"
 #include "Platform/RunLoop.h"
+#include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
 
 class BarRootView;

@@ -20,7 +20,8 @@ class GhostImageView : public QWidget {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QImage img = IconImage::view(*icon);
         const QSizeF sz = QSizeF(img.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-        p.drawImage(QRectF((width() - sz.width()) / 2, (height() - sz.height()) / 2, sz.width(), sz.height()), img);
+        p.drawImage(QRectF((width() - sz.width()) / 2, (height() - sz.height()) / 2, sz.width(), sz.height()),
+                    img);
     }
 };
 
@@ -99,7 +100,8 @@ void DragGhostWindow::placeLabel() {
     if (!labelString_) return;
     const double fitted = labelField_->sizeHint().width();
     const double w = std::min(fitted + 20, 170.0);
-    const Rect r = DragGhostMath::labelFrame(center_, iconSize_, w, screenFrames_ ? screenFrames_() : std::vector<Rect>{});
+    const Rect r = DragGhostMath::labelFrame(center_, iconSize_, w,
+                                             screenFrames_ ? screenFrames_() : std::vector<Rect>{});
     labelWindow_->setFrame({r.x, r.y, w, 22});
     const int h = labelField_->sizeHint().height();
     labelField_->setGeometry(0, (22 - h) / 2, int(std::lround(w)), h);

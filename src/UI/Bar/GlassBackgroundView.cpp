@@ -45,7 +45,9 @@ FrostedGlassView::FrostedGlassView(double cornerRadius, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-bool FrostedGlassView::isDark() const { return palette().color(QPalette::Window).lightnessF() < 0.5; }
+bool FrostedGlassView::isDark() const {
+    return palette().color(QPalette::Window).lightnessF() < 0.5;
+}
 
 void FrostedGlassView::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -88,7 +90,8 @@ void FrostedGlassView::paintEvent(QPaintEvent*) {
     p.drawPath(glassRounded(r.adjusted(e, e, -e, -e), cornerRadius_));
 }
 
-GlassBackgroundView::GlassBackgroundView(GlassSurface surface, double cornerRadius, bool glass, QWidget* parent)
+GlassBackgroundView::GlassBackgroundView(GlassSurface surface, double cornerRadius, bool glass,
+                                         QWidget* parent)
     : QWidget(parent), surface_(surface), cornerRadius_(cornerRadius) {
     setGlass(glass);
 }

@@ -41,8 +41,7 @@ class ListPanelBackgroundView : public GlassBackgroundView {
 } // namespace
 
 ListPanelRowView::ListPanelRowView(const ListPanelItem& item, double width,
-                                   std::function<Point(const QWidget*, QPointF)> toScreen,
-                                   QWidget* parent)
+                                   std::function<Point(const QWidget*, QPointF)> toScreen, QWidget* parent)
     : QWidget(parent), item_(item), toScreen_(std::move(toScreen)), canDrag_(item.canDrag) {
     resize(int(std::lround(width)), 32);
     setMouseTracking(true);
@@ -67,7 +66,8 @@ void ListPanelRowView::paintEvent(QPaintEvent*) {
         // Scaled proportionally into the 24 pt square.
         const QImage img = IconImage::view(*item_.icon);
         QSizeF sz = QSizeF(img.size()).scaled(24, 24, Qt::KeepAspectRatio);
-        p.drawImage(QRectF(8 + (24 - sz.width()) / 2, 4 + (24 - sz.height()) / 2, sz.width(), sz.height()), img);
+        p.drawImage(QRectF(8 + (24 - sz.width()) / 2, 4 + (24 - sz.height()) / 2, sz.width(), sz.height()),
+                    img);
     }
     p.setFont(listRowFont());
     p.setPen(palette().color(QPalette::WindowText));
@@ -153,14 +153,18 @@ ItemListPanel::~ItemListPanel() {
     removeMonitors();
 }
 
-Size ItemListPanel::buildContent(const std::optional<std::string>& title, const std::vector<ListPanelItem>& items) {
+Size ItemListPanel::buildContent(const std::optional<std::string>& title,
+                                 const std::vector<ListPanelItem>& items) {
     items_ = items;
     const int n = int(items.size());
     double widest = 0;
-    if (title) widest = std::ceil(QFontMetricsF(listHeaderFont()).horizontalAdvance(QString::fromStdString(*title))) - 32;
+    if (title)
+        widest =
+            std::ceil(QFontMetricsF(listHeaderFont()).horizontalAdvance(QString::fromStdString(*title))) - 32;
     const QFontMetricsF rowMetrics(listRowFont());
     for (const auto& item : items)
-        widest = std::max(widest, std::ceil(rowMetrics.horizontalAdvance(QString::fromStdString(item.title))) + 2);
+        widest =
+            std::max(widest, std::ceil(rowMetrics.horizontalAdvance(QString::fromStdString(item.title))) + 2);
     const double W = std::clamp(widest + 82, 180.0, 360.0);
     const double H = std::max(n, 1) * 32 + (title ? 36 : 16);
 
@@ -180,7 +184,9 @@ Size ItemListPanel::buildContent(const std::optional<std::string>& title, const 
     for (int k = 0; k < n; ++k) {
         auto* row = new ListPanelRowView(
             items[size_t(k)], W - 16,
-            [this](const QWidget* self, QPointF local) { return PopUpWindow::toScreen(*window_, self, local); },
+            [this](const QWidget* self, QPointF local) {
+                return PopUpWindow::toScreen(*window_, self, local);
+            },
             background_);
         rows_.push_back(row);
         row->move(8, int(std::lround(top + 32 * k)));
@@ -203,8 +209,8 @@ void ItemListPanel::installMonitors() {
     globalMonitor_ = pointer_->addGlobalMonitor(Platform::PointerEventMasks::presses, [this, w](const auto&) {
         if (!w.expired() && onOutsideClick) onOutsideClick();
     });
-    localMonitor_ =
-        pointer_->addLocalMonitor(Platform::PointerEventMasks::presses, [this, w](const Platform::PointerEvent& e) {
+    localMonitor_ = pointer_->addLocalMonitor(
+        Platform::PointerEventMasks::presses, [this, w](const Platform::PointerEvent& e) {
             if (w.expired() || e.windowNumber == window_->windowNumber()) return;
             if (shouldIgnoreLocalPress && shouldIgnoreLocalPress(e)) return;
             if (onOutsideClick) onOutsideClick();

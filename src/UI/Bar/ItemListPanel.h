@@ -19,8 +19,8 @@ class QLabel;
 /// a draggable row becomes a drag and never a click.
 class ListPanelRowView : public QWidget {
   public:
-    ListPanelRowView(const ListPanelItem& item, double width, std::function<Point(const QWidget*, QPointF)> toScreen,
-                     QWidget* parent = nullptr);
+    ListPanelRowView(const ListPanelItem& item, double width,
+                     std::function<Point(const QWidget*, QPointF)> toScreen, QWidget* parent = nullptr);
     std::function<void()> onClick;
     std::function<void(ListDragPhase, Point screen)> onDrag;
     bool canDrag() const { return canDrag_; }

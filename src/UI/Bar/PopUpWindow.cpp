@@ -35,8 +35,9 @@ std::unique_ptr<Platform::PanelWindow> make(Platform::PanelHost& host, const Pla
 
 Point toScreen(const Platform::PanelWindow& window, const QWidget* widget, QPointF local) {
     const QWidget* top = window.widget();
-    const QPointF inTop = widget == top ? local : QPointF(widget->mapTo(top, local.toPoint())) +
-                                                      (local - QPointF(local.toPoint()));
+    const QPointF inTop =
+        widget == top ? local
+                      : QPointF(widget->mapTo(top, local.toPoint())) + (local - QPointF(local.toPoint()));
     const Rect f = window.frame();
     return {f.x + inTop.x(), f.y + f.height - inTop.y()};
 }

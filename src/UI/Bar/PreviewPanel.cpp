@@ -70,8 +70,8 @@ class PreviewBackgroundView : public GlassBackgroundView {
 } // namespace
 
 // ---- Card ----
-PreviewCardView::PreviewCardView(const PreviewCard& card, Platform::ImageRef appIcon, Platform::ImageRef image,
-                                 bool screenRecordingMissing, QWidget* parent)
+PreviewCardView::PreviewCardView(const PreviewCard& card, Platform::ImageRef appIcon,
+                                 Platform::ImageRef image, bool screenRecordingMissing, QWidget* parent)
     : QWidget(parent), card_(card), appIcon_(std::move(appIcon)), showsCross_(screenRecordingMissing) {
     resize(200, 147);
     if (!card.isMinimized && image) setImage(std::move(image));
@@ -151,7 +151,9 @@ void PreviewCardView::paintEvent(QPaintEvent*) {
                QFontMetricsF(tf).elidedText(QString::fromStdString(card_.label), Qt::ElideMiddle, 200));
 }
 
-void PreviewCardView::mousePressEvent(QMouseEvent*) { pressed_ = true; }
+void PreviewCardView::mousePressEvent(QMouseEvent*) {
+    pressed_ = true;
+}
 void PreviewCardView::mouseReleaseEvent(QMouseEvent* e) {
     const bool click = pressed_ && rect().contains(e->position().toPoint());
     pressed_ = false;
@@ -167,7 +169,9 @@ void PreviewCardView::leaveEvent(QEvent*) {
 }
 
 // ---- Help button ----
-PreviewHelpButton::PreviewHelpButton(QWidget* parent) : QWidget(parent) { resize(16, 16); }
+PreviewHelpButton::PreviewHelpButton(QWidget* parent) : QWidget(parent) {
+    resize(16, 16);
+}
 
 void PreviewHelpButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -183,7 +187,9 @@ void PreviewHelpButton::paintEvent(QPaintEvent*) {
     p.setPen(palette().color(QPalette::Window));
     p.drawText(QRectF(rect()), Qt::AlignCenter, "?");
 }
-void PreviewHelpButton::mousePressEvent(QMouseEvent*) { pressed_ = true; }
+void PreviewHelpButton::mousePressEvent(QMouseEvent*) {
+    pressed_ = true;
+}
 void PreviewHelpButton::mouseReleaseEvent(QMouseEvent* e) {
     const bool click = pressed_ && rect().contains(e->position().toPoint());
     pressed_ = false;
@@ -245,7 +251,9 @@ PreviewPanel::PreviewPanel(Platform::PanelHost& host) : host_(host) {
     };
 }
 
-PreviewPanel::~PreviewPanel() { alive_.reset(); }
+PreviewPanel::~PreviewPanel() {
+    alive_.reset();
+}
 
 void PreviewPanel::setGlass(bool on) {
     glassOn_ = on;
@@ -269,11 +277,12 @@ void PreviewPanel::show(const PreviewContent& content, Point iconCenter, const R
 
     // Qt places from the top: a frame (x, y, w, h) measured from the bottom has its top at H − y − h.
     auto place = [H](QWidget* v, const Rect& r) {
-        v->setGeometry(QRect(int(std::lround(r.x)), int(std::lround(H - r.y - r.height)), int(std::lround(r.width)),
-                             int(std::lround(r.height))));
+        v->setGeometry(QRect(int(std::lround(r.x)), int(std::lround(H - r.y - r.height)),
+                             int(std::lround(r.width)), int(std::lround(r.height))));
     };
     header_->setText(QFontMetricsF(previewHeaderFont())
-                         .elidedText(name, Qt::ElideRight, PreviewLayout::headerFrame(size, content.screenRecordingGranted).width));
+                         .elidedText(name, Qt::ElideRight,
+                                     PreviewLayout::headerFrame(size, content.screenRecordingGranted).width));
     place(header_, PreviewLayout::headerFrame(size, content.screenRecordingGranted));
     helpButton_->setVisible(!content.screenRecordingGranted);
     place(helpButton_, PreviewLayout::helpButtonFrame(size));
@@ -293,8 +302,9 @@ void PreviewPanel::show(const PreviewContent& content, Point iconCenter, const R
     for (size_t i = 0; i < content.cards.size(); ++i) {
         const PreviewCard& card = content.cards[i];
         const auto it = content.images.find(card.windowID);
-        auto* view = new PreviewCardView(card, content.appIcon, it == content.images.end() ? nullptr : it->second,
-                                         !content.screenRecordingGranted, strip_);
+        auto* view =
+            new PreviewCardView(card, content.appIcon, it == content.images.end() ? nullptr : it->second,
+                                !content.screenRecordingGranted, strip_);
         view->move(int(std::lround(PreviewLayout::cardPitch * double(i))), 0);
         const int64_t index = int64_t(i);
         view->onClick = [this, w, index] {

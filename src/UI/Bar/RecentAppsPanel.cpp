@@ -29,7 +29,8 @@ void RecentAppCellView::paintEvent(QPaintEvent*) {
         const QImage img = IconImage::view(*app_.icon);
         const QSizeF sz = QSizeF(img.size()).scaled(48, 48, Qt::KeepAspectRatio);
         // Icon at (18, 24) from the bottom, 48 pt square; Qt counts from the top.
-        p.drawImage(QRectF(18 + (48 - sz.width()) / 2, 4 + (48 - sz.height()) / 2, sz.width(), sz.height()), img);
+        p.drawImage(QRectF(18 + (48 - sz.width()) / 2, 4 + (48 - sz.height()) / 2, sz.width(), sz.height()),
+                    img);
     }
     QFont f;
     f.setPointSizeF(11);
@@ -41,8 +42,9 @@ void RecentAppCellView::paintEvent(QPaintEvent*) {
 }
 
 void RecentAppCellView::mousePressEvent(QMouseEvent* e) {
-    const bool context = e->button() == Qt::RightButton ||
-                         (e->button() == Qt::LeftButton && (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)));
+    const bool context =
+        e->button() == Qt::RightButton ||
+        (e->button() == Qt::LeftButton && (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)));
     if (context) {
         pressed_ = false;
         if (onContextMenu) onContextMenu();
@@ -134,8 +136,8 @@ void RecentAppsPanel::installMonitors() {
     globalMonitor_ = pointer_->addGlobalMonitor(Platform::PointerEventMasks::presses, [this, w](const auto&) {
         if (!w.expired() && onOutsideClick) onOutsideClick();
     });
-    localMonitor_ =
-        pointer_->addLocalMonitor(Platform::PointerEventMasks::presses, [this, w](const Platform::PointerEvent& e) {
+    localMonitor_ = pointer_->addLocalMonitor(
+        Platform::PointerEventMasks::presses, [this, w](const Platform::PointerEvent& e) {
             if (w.expired() || e.windowNumber == window_->windowNumber()) return;
             if (shouldIgnoreLocalPress && shouldIgnoreLocalPress(e)) return;
             if (onOutsideClick) onOutsideClick();

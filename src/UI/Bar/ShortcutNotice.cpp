@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "Engine/Bar/PopUpPlacement.h"
-#include "UI/Bar/BarModel.h"
 #include "Platform/Screens.h"
+#include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PopUpWindow.h"
 
@@ -77,5 +77,9 @@ void ShortcutNotice::cancelPendingHide() {
     hideWork_ = {};
 }
 
-bool ShortcutNotice::isShown() const { return window_->isVisible(); }
-std::string ShortcutNotice::text() const { return field_->text().toStdString(); }
+bool ShortcutNotice::isShown() const {
+    return window_->isVisible();
+}
+std::string ShortcutNotice::text() const {
+    return field_->text().toStdString();
+}

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Icons/IconImage.h"
 #include "Engine/Rules/BarLayout.h"
-#include "UI/Bar/BarModel.h"
 #include "Model/SnapPosition.h"
 #include "Platform/Animator.h"
 #include "Platform/Clock.h"
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimFileSystem.h"
-#include "Engine/Icons/IconImage.h"
+#include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/ShortcutNotice.h"
 
@@ -29,7 +29,9 @@ inline constexpr const char* oneDisplay = R"({
   "frontmost": 200
 })";
 
-inline Platform::ImageRef colourIcon(uint32_t argb) { return Platform::Image::filled(8, 8, {8, 8}, argb); }
+inline Platform::ImageRef colourIcon(uint32_t argb) {
+    return Platform::Image::filled(8, 8, {8, 8}, argb);
+}
 
 inline PinnedBarApp pinnedApp(const std::string& id, std::optional<int32_t> pid = std::nullopt) {
     PinnedBarApp p;

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     player.icon = pictureIcon(QColor(120, 60, 200), "P");
     DockPanel& bar = w.makeBar({mail, notes, term}, {editor, player}, {});
     BarModel& m = bar.model();
-    m.accessories = std::vector<BarAccessory>{BarAccessory::folder("/home/u/Downloads"), BarAccessory::trash()};
+    m.accessories =
+        std::vector<BarAccessory>{BarAccessory::folder("/home/u/Downloads"), BarAccessory::trash()};
     m.accessoryIcons = std::map<BarAccessory, Platform::ImageRef>{
         {BarAccessory::folder("/home/u/Downloads"), pictureIcon(QColor(70, 160, 230), "D")},
         {BarAccessory::trash(), pictureIcon(QColor(150, 150, 150), "T")}};
@@ -96,11 +97,11 @@ int main(int argc, char** argv) {
     const QImage previewPicture = panelPicture(bar.preview().window());
     const Rect previewFrame = bar.preview().window().frame();
     bar.listProvider = [&](DockPanel&, const BarListKind&) {
-        return std::optional<ListContent>(ListContent{
-            "Downloads",
-            {{"report.pdf", pictureIcon(QColor(200, 60, 60), "R"), false, false},
-             {"photo.jpg", pictureIcon(QColor(60, 160, 90), "J"), false, false},
-             {"Installer", pictureIcon(QColor(90, 90, 200), "I"), true, false}}});
+        return std::optional<ListContent>(
+            ListContent{"Downloads",
+                        {{"report.pdf", pictureIcon(QColor(200, 60, 60), "R"), false, false},
+                         {"photo.jpg", pictureIcon(QColor(60, 160, 90), "J"), false, false},
+                         {"Installer", pictureIcon(QColor(90, 90, 200), "I"), true, false}}});
     };
     bar.showList(BarListKind::folder("/home/u/Downloads"));
     const QImage listPicture = panelPicture(bar.listPanel().window());
@@ -116,7 +117,9 @@ int main(int argc, char** argv) {
         desktop.setColorAt(0, QColor(58, 84, 120));
         desktop.setColorAt(1, QColor(24, 34, 52));
         p.fillRect(QRectF(0, 0, 1440, H), desktop);
-        auto put = [&](const QImage& img, const Rect& f) { p.drawImage(QPointF(f.x, H - f.y - f.height), img); };
+        auto put = [&](const QImage& img, const Rect& f) {
+            p.drawImage(QPointF(f.x, H - f.y - f.height), img);
+        };
         put(barPicture, bar.frame());
         put(popUp, popUpFrame);
         p.end();

@@ -18,7 +18,9 @@ class CountingFileSystem final : public Platform::FileSystem {
     std::optional<std::vector<Platform::FolderEntry>> visibleEntries(const std::string& f) const override {
         return inner_.visibleEntries(f);
     }
-    std::optional<std::int64_t> entryCount(const std::string& f) const override { return inner_.entryCount(f); }
+    std::optional<std::int64_t> entryCount(const std::string& f) const override {
+        return inner_.entryCount(f);
+    }
     bool fileExists(const std::string& p) const override { return inner_.fileExists(p); }
     std::string displayName(const std::string& p) const override { return inner_.displayName(p); }
     std::optional<std::string> moveToTrash(const std::string& p) override { return inner_.moveToTrash(p); }
@@ -53,9 +55,11 @@ struct DropBar {
         p = w.panel.get();
         p->model().pinned = std::vector<PinnedBarApp>{pinnedApp("a"), pinnedApp("b")};
         p->model().apps = std::vector<BarApp>{openApp(300, "x")};
-        p->model().accessories = std::vector<BarAccessory>{BarAccessory::folder("/data"), BarAccessory::trash()};
+        p->model().accessories =
+            std::vector<BarAccessory>{BarAccessory::folder("/data"), BarAccessory::trash()};
         p->model().accessoryIcons = std::map<BarAccessory, Platform::ImageRef>{
-            {BarAccessory::folder("/data"), colourIcon(0xff808080u)}, {BarAccessory::trash(), colourIcon(0xff808080u)}};
+            {BarAccessory::folder("/data"), colourIcon(0xff808080u)},
+            {BarAccessory::trash(), colourIcon(0xff808080u)}};
         w.fit();
         p->orderFrontRegardless();
         w.loop.runPending();
@@ -82,19 +86,19 @@ struct DropBar {
     Qt::DropAction hover(const std::vector<std::string>& paths, Point screen) {
         std::unique_ptr<QMimeData> data(files(paths));
         // Qt sends moves and drops only to the widget that took the drag's entry.
-        QDragEnterEvent enter(at(screen).toPoint(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
-                              Qt::LeftButton, Qt::NoModifier);
+        QDragEnterEvent enter(at(screen).toPoint(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+                              data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(root, &enter);
-        QDragMoveEvent move(at(screen).toPoint(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
-                            Qt::LeftButton, Qt::NoModifier);
+        QDragMoveEvent move(at(screen).toPoint(), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+                            data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(root, &move);
         return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
     }
     bool drop(const std::vector<std::string>& paths, Point screen) {
         hover(paths, screen);
         std::unique_ptr<QMimeData> data(files(paths));
-        QDropEvent event(at(screen), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(), Qt::LeftButton,
-                         Qt::NoModifier);
+        QDropEvent event(at(screen), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, data.get(),
+                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(root, &event);
         return event.isAccepted();
     }
@@ -126,18 +130,34 @@ TEST(BarRootView, WhatADropMeansByPlaceAndKind) {
         BarDropAction want;
     };
     const std::vector<Row> rows = {
-        {"apps on a pinned app pin there", {"/Apps/One.APP", "/Apps/Two.app"}, 1, BarDropAction::pinApps({"/Apps/One.APP", "/Apps/Two.app"}, 1)},
-        {"a file on a running app opens with it", {"/home/u/notes.txt"}, 2, BarDropAction::openFiles({"/home/u/notes.txt"}, 2)},
-        {"a folder on an app opens with it", {"/home/u/Projects"}, 0, BarDropAction::openFiles({"/home/u/Projects"}, 0)},
+        {"apps on a pinned app pin there",
+         {"/Apps/One.APP", "/Apps/Two.app"},
+         1,
+         BarDropAction::pinApps({"/Apps/One.APP", "/Apps/Two.app"}, 1)},
+        {"a file on a running app opens with it",
+         {"/home/u/notes.txt"},
+         2,
+         BarDropAction::openFiles({"/home/u/notes.txt"}, 2)},
+        {"a folder on an app opens with it",
+         {"/home/u/Projects"},
+         0,
+         BarDropAction::openFiles({"/home/u/Projects"}, 0)},
         {"a file on empty space is refused", {"/home/u/notes.txt"}, -1, BarDropAction::unsupported()},
         {"anything on a folder item is refused", {"/home/u/Projects"}, 3, BarDropAction::unsupported()},
         {"an app on the Trash is trashed", {"/Apps/One.app"}, 4, BarDropAction::trash({"/Apps/One.app"})},
-        {"a folder and a file on empty space", {"/home/u/Projects", "/home/u/notes.txt"}, -1, BarDropAction::unsupported()},
-        {"apps and a file on an app", {"/Apps/One.app", "/home/u/notes.txt"}, 0, BarDropAction::unsupported()},
+        {"a folder and a file on empty space",
+         {"/home/u/Projects", "/home/u/notes.txt"},
+         -1,
+         BarDropAction::unsupported()},
+        {"apps and a file on an app",
+         {"/Apps/One.app", "/home/u/notes.txt"},
+         0,
+         BarDropAction::unsupported()},
     };
     for (const auto& row : rows) {
         DropBar b;
-        const Point at = row.slot < 0 ? Point{b.p->frame().x + 3, b.w.slotCentre(0).y} : b.w.slotCentre(row.slot);
+        const Point at =
+            row.slot < 0 ? Point{b.p->frame().x + 3, b.w.slotCentre(0).y} : b.w.slotCentre(row.slot);
         const bool taken = b.drop(row.paths, at);
         if (row.want.kind == BarDropAction::Kind::unsupported) {
             EXPECT_FALSE(taken) << row.name;

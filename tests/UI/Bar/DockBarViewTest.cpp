@@ -12,7 +12,9 @@
 #include "UI/Bar/DockBarView.h"
 
 namespace {
-Platform::ImageRef barViewIcon(uint32_t argb) { return Platform::Image::filled(8, 8, {8, 8}, argb); }
+Platform::ImageRef barViewIcon(uint32_t argb) {
+    return Platform::Image::filled(8, 8, {8, 8}, argb);
+}
 
 PinnedBarApp barViewPinned(const std::string& id, std::optional<int32_t> pid = std::nullopt) {
     PinnedBarApp p;
@@ -108,7 +110,8 @@ TEST(DockBarView, BadgeOverTheTopRightCornerOnlyForARunningItem) {
     EXPECT_GT(qRed(badge), 200);
     EXPECT_LT(qGreen(badge), 120);
     const QRectF b = d.icon(1);
-    EXPECT_FALSE(qRed(d.at({b.right() - 2, b.top() - 5 + 9})) > 200 && qGreen(d.at({b.right() - 2, b.top() + 4})) < 120);
+    EXPECT_FALSE(qRed(d.at({b.right() - 2, b.top() - 5 + 9})) > 200 &&
+                 qGreen(d.at({b.right() - 2, b.top() + 4})) < 120);
 }
 
 TEST(DockBarView, BadgeSizesFollowTheIconSize) {
@@ -174,7 +177,8 @@ TEST(DockBarView, ReorderSlidesTheIconsToTheirNewPlaces) {
     loop.advance(0.05);
     const double mid = d.view->slideOffset("pinneda");
     EXPECT_LT(mid, 0);
-    EXPECT_GT(mid, -56 * (1 - 0.05 / 0.15)) << "ease-out: more than a third of the way after a third of the time";
+    EXPECT_GT(mid, -56 * (1 - 0.05 / 0.15))
+        << "ease-out: more than a third of the way after a third of the time";
     loop.advance(0.11);
     EXPECT_EQ(d.view->slideOffset("pinneda"), 0);
     EXPECT_FALSE(d.view->isSliding());

@@ -182,7 +182,8 @@ TEST(DockPanel, HoldingOverAnotherAppForHalfASecondGroupsOnRelease) {
     EXPECT_EQ(p.model().groupTargetID(), std::optional<std::string>("c"));
     w.release();
     EXPECT_EQ(grouped, (std::vector<std::pair<std::string, std::string>>{{"a", "c"}}));
-    EXPECT_EQ(ids(p.model().pinned()), (std::vector<std::string>{"a", "b", "c"})) << "the coordinator shows the group";
+    EXPECT_EQ(ids(p.model().pinned()), (std::vector<std::string>{"a", "b", "c"}))
+        << "the coordinator shows the group";
 }
 
 TEST(DockPanel, ReleaseAfterAnUpdateClicksThePressedAppNotItsOldSlot) {
@@ -392,7 +393,8 @@ TEST(DockPanel, TrashTipShowsTheCountAfterAQuarterSecond) {
         int count;
         const char* text;
     };
-    for (const Row row : {Row{0, "Trash is empty"}, Row{1, "Trash: 1 item"}, Row{1234, "Trash: 1,234 items"}}) {
+    for (const Row row :
+         {Row{0, "Trash is empty"}, Row{1, "Trash: 1 item"}, Row{1234, "Trash: 1,234 items"}}) {
         World w;
         DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});
         int looks = 0;
@@ -470,7 +472,9 @@ TEST(DockPanel, ListPickThatAsksToKeepTheListOpenKeepsIt) {
 TEST(DockPanel, IconOnlyRewriteKeepsAnOpenListAndANewAppClosesIt) {
     World w;
     DockPanel& p = w.makeBar({pinnedApp("a")}, {openApp(300, "x")}, {BarAccessory::folder("/data")});
-    p.listProvider = [&](DockPanel&, const BarListKind&) { return std::optional<ListContent>(ListContent{}); };
+    p.listProvider = [&](DockPanel&, const BarListKind&) {
+        return std::optional<ListContent>(ListContent{});
+    };
     p.showList(BarListKind::folder("/data"));
     ASSERT_TRUE(p.shownList());
     // A live icon redraws: same apps, new pictures.

@@ -39,7 +39,8 @@ TEST(ItemListPanel, ShortPressClicksLongerDragOnADraggableRowNeverClicks) {
     w.press();
     w.moveTo({row0.x + 30, row0.y + 40});
     w.release();
-    EXPECT_EQ(phases, (std::vector<ListDragPhase>{ListDragPhase::began, ListDragPhase::moved, ListDragPhase::ended}));
+    EXPECT_EQ(phases,
+              (std::vector<ListDragPhase>{ListDragPhase::began, ListDragPhase::moved, ListDragPhase::ended}));
     EXPECT_EQ(picks, std::vector<int>{0});
     // A fixed row never drags, and clicks only when released inside it.
     w.moveTo(row1);

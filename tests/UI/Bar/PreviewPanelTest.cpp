@@ -50,8 +50,8 @@ TEST(PreviewPanel, NineCardsScrollSidewaysTenPointsPerWheelStep) {
     QScrollBar* bar = scroll->horizontalScrollBar();
     ASSERT_EQ(bar->maximum(), 1896 - 1260);
     auto wheel = [&](int dy) {
-        QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, dy * 120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, dy * 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(scroll->viewport(), &e); // where the wheel lands
     };
     wheel(1);
@@ -133,7 +133,8 @@ TEST(PreviewCardView, MinimizedCardShowsNoPictureEvenWhenGivenOne) {
     PreviewCard card;
     card.isMinimized = true;
     card.size = {800, 600};
-    PreviewCardView view(card, colourIcon(0xff00ff00u), Platform::Image::filled(4, 4, {4, 4}, 0xffff0000u), false);
+    PreviewCardView view(card, colourIcon(0xff00ff00u), Platform::Image::filled(4, 4, {4, 4}, 0xffff0000u),
+                         false);
     EXPECT_FALSE(view.showsPicture());
 }
 
@@ -143,8 +144,8 @@ TEST(PreviewCardView, ClickNeedsPressAndReleaseInside) {
     int clicks = 0;
     view.onClick = [&] { ++clicks; };
     auto send = [&](QEvent::Type type, QPointF at) {
-        QMouseEvent e(type, at, at, Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                      Qt::NoModifier);
+        QMouseEvent e(type, at, at, Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&view, &e);
     };
     send(QEvent::MouseButtonPress, {10, 10});

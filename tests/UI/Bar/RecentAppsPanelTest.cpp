@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
-#include "UI/Bar/RecentAppsPanel.h"
 #include "UI/Bar/PopUpWindow.h"
+#include "UI/Bar/RecentAppsPanel.h"
 
 using namespace BarTest;
 
@@ -11,7 +11,8 @@ namespace {
 std::vector<RecentApp> recentApps(int n) {
     std::vector<RecentApp> out;
     for (int i = 0; i < n; ++i)
-        out.push_back({"r" + std::to_string(i), "/Applications/r.app", "App " + std::to_string(i), colourIcon(0xff0000ffu)});
+        out.push_back({"r" + std::to_string(i), "/Applications/r.app", "App " + std::to_string(i),
+                       colourIcon(0xff0000ffu)});
     return out;
 }
 } // namespace
