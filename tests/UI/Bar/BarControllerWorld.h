@@ -129,6 +129,8 @@ class TitleHangingDesktop final : public Platform::Desktop {
         Platform::AXWindowIDResult windowID(const Platform::AXElement& e) override {
             return inner_.windowID(e);
         }
+        /// Title reads that waited.
+        int hungReads = 0;
         Platform::AXObserverResult createObserver(int32_t pid, Platform::AXObserver::Callback cb) override {
             return inner_.createObserver(pid, std::move(cb));
         }
