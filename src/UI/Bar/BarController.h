@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Icons/LiveIconKind.h"
+#include "Engine/Icons/LiveIconTicker.h"
+#include "Engine/Previews/PreviewCard.h"
 #include "Engine/Rules/BarDropAction.h"
 #include "Engine/Rules/BarPlanner.h"
 #include "Engine/Rules/ClickAction.h"
@@ -19,13 +22,20 @@
 #include "Engine/Sensing/FullScreenMemory.h"
 #include "Engine/Sensing/HiddenAppsMemory.h"
 #include "Model/BadgeTarget.h"
+#include "Model/BarAccessory.h"
+#include "Model/BarApp.h"
 #include "Model/BarKey.h"
+#include "Model/BarPanelLayout.h"
 #include "Model/DisplayInfo.h"
+#include "Model/DockPlacement.h"
 #include "Model/Geometry.h"
 #include "Model/MinimizedWindowInfo.h"
 #include "Model/PinnedApp.h"
+#include "Model/PinnedBarApp.h"
+#include "Model/RecentApp.h"
 #include "Model/RecentAppEntry.h"
 #include "Model/ShortcutEntry.h"
+#include "Model/SnapPosition.h"
 #include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/Image.h"
@@ -33,8 +43,11 @@
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
+#include "UI/Bar/BarListKind.h"
+#include "UI/Bar/ListPanelItem.h"
+#include "UI/Bar/PreviewPanel.h"
 
-// Components and records of the bars that the controller holds by pointer or names in declarations.
+// Components the controller holds by pointer or names in declarations.
 class BadgeMonitor;
 class Bar;
 class BarModel;
@@ -46,9 +59,9 @@ class DockRectMonitor;
 class FolderListStore;
 class GlobalHotKey;
 class IconBitmapCache;
+class IconGlyphs;
 class IconMenuTarget;
 class LiveIconProvider;
-class LiveIconTicker;
 class MinimizedWindowFinder;
 class OpenAppsOrderStore;
 class PinnedAppsStore;
@@ -60,20 +73,8 @@ class RecentFilesProvider;
 class ShortcutsListStore;
 class ThumbnailProvider;
 class WindowEnumerator;
-struct BarAccessory;
-struct BarApp;
-struct BarListKind;
-struct BarPanelLayout;
-struct DockPlacement;
 struct IconMenuItem;
 struct IconMenuAction;
-struct ListPanelItem;
-struct PinnedBarApp;
-struct PreviewCard;
-struct PreviewContent;
-struct RecentApp;
-struct SnapPosition;
-enum class LiveIconKind;
 struct ListContent;
 namespace Platform {
 class AlertPresenter;
@@ -85,7 +86,7 @@ class MenuPresenter;
 class PanelHost;
 class Pointer;
 class RunLoop;
-class ScreenCapture;
+class SystemIcons;
 struct MenuSpec;
 } // namespace Platform
 
@@ -109,11 +110,20 @@ class BarController {
         Platform::Animator* animator = nullptr;
         Platform::MenuPresenter* menus = nullptr;
         Platform::AlertPresenter* alerts = nullptr;
-        Platform::ScreenCapture* capture = nullptr;
+        /// Glyphs for the text on the live icons; without them the icons carry no text.
+        std::shared_ptr<const IconGlyphs> glyphs;
+        /// The system events that make the live icons stale (day, clock, time zone, wake).
+        std::vector<LiveIconTicker::SystemEvent> liveIconEvents;
         /// Where the store notifications ("…DidChange") are posted; the default center when null.
         Platform::NotificationCenter* notifications = nullptr;
-        /// The user's home folder (recent documents, the Trash).
+        /// The user's home folder (recent documents).
         std::string home;
+        /// The folder of trashed items; the platform's when empty.
+        std::string trashFolder;
+        /// The path of the installed app with a bundle identifier; none when not found.
+        std::function<std::optional<std::string>(const std::string& bundleID)> appPathForBundleID;
+        /// The system's own pictures (generic app icon, the Trash).
+        Platform::SystemIcons* icons = nullptr;
         /// This program's own bundle identifier, never pinned.
         std::string ownBundleID = "com.tavrelin.app";
     };
@@ -138,7 +148,7 @@ class BarController {
     /// What the tail of one bar shows and the icons of its items.
     struct AccessoryLook {
         std::vector<BarAccessory> list;
-        std::vector<std::pair<BarAccessory, Platform::ImageRef>> icons;
+        std::map<BarAccessory, Platform::ImageRef> icons;
     };
 
     /// A pinned app's name and plain rendered icon.
@@ -220,7 +230,13 @@ class BarController {
     void setSamplePosition(const SnapPosition& position);
     void setSamplePosition(const SnapPosition& position, uint32_t displayID);
     void applySample(const WindowSnapshot& snapshot, bool screensChanged);
-    struct SampleLook;
+    /// The made-up content of every sample bar.
+    struct SampleLook {
+        std::vector<BarApp> apps;
+        std::vector<PinnedBarApp> pinned;
+        std::vector<RecentApp> recents;
+        Platform::ImageRef stackIcon;
+    };
     SampleLook sampleLook();
     std::shared_ptr<Bar> createSampleBar(uint32_t displayID, const Platform::ScreenInfo& screen,
                                          const SampleLook& look);
@@ -370,7 +386,7 @@ class BarController {
     std::function<WindowSnapshot()> makeSnapshot;
     std::unique_ptr<ThumbnailProvider> thumbnails;
     const bool isSample;
-    std::unique_ptr<SnapPosition> samplePosition; // bottom-middle until set
+    SnapPosition samplePosition{BarEdge::bottom, BarSpot::middle};
     std::map<uint32_t, SnapPosition> samplePositions;
     /// The system Dock's display and its "orientation" preference.
     std::function<std::pair<std::optional<uint32_t>, std::string>()> dockInfo;
@@ -378,8 +394,8 @@ class BarController {
     std::function<std::vector<Rect>()> frontAppWindowsProvider;
     bool isStopped = false;
     std::function<void()> onOpenScreenRecordingHelp;
-    std::unique_ptr<DockRectMonitor> dockRectMonitor;
-    std::unique_ptr<DockPlacement> dockPlacement; // none until the Dock locator reports one
+    std::shared_ptr<DockRectMonitor> dockRectMonitor;
+    std::optional<DockPlacement> dockPlacement; // none until the Dock locator reports one
     std::unique_ptr<BadgeMonitor> badgeMonitor;
     int32_t ownPID = 0;
     std::unique_ptr<GlobalHotKey> hotKey;

@@ -1,0 +1,70 @@
+#include "App/SampleBars.h"
+
+#include "Engine/Rules/ClickRecordStore.h"
+#include "Engine/Rules/RecentAppsStore.h"
+#include "Engine/Sensing/ChangeMonitor.h"
+#include "Platform/Defaults.h"
+#include "Platform/Desktop.h"
+#include "Platform/MemoryDefaults.h"
+#include "Settings/BarPositionStore.h"
+#include "Settings/PinnedAppsStore.h"
+
+/// The sample controller and the stores it alone uses; they go together.
+struct SampleBars::State {
+    std::unique_ptr<BarPositionStore> positions;
+    std::unique_ptr<ClickRecordStore> clicks;
+    std::unique_ptr<RecentAppsStore> recents;
+    std::unique_ptr<PinnedAppsStore> pinned;
+    std::unique_ptr<BarController> controller;
+
+    ~State() {
+        // The controller first: it stops before the stores it reads go away; the click store's
+        // activation observer ends with it.
+        if (controller) controller->stop();
+        controller.reset();
+        clicks.reset();
+    }
+};
+
+SampleBars::SampleBars(BarController::Services services, Preferences& preferences,
+                       Platform::DefaultsProvider& provider)
+    : services_(std::move(services)), preferences_(preferences), defaults_(provider.suite(suiteName)) {
+    // A suite that cannot be opened must not fall back to the user's own domain.
+    if (!defaults_) defaults_ = std::make_shared<Platform::MemoryDefaults>(suiteName);
+}
+
+SampleBars::~SampleBars() {
+    hide();
+}
+
+BarController* SampleBars::controller() {
+    return state_ ? state_->controller.get() : nullptr;
+}
+
+void SampleBars::show(SnapPosition position, const std::map<uint32_t, SnapPosition>& perDisplay) {
+    position_ = position;
+    if (state_) {
+        state_->controller->setSamplePosition(position);
+    } else {
+        auto state = std::make_unique<State>();
+        auto& desktop = *services_.desktop;
+        state->positions = std::make_unique<BarPositionStore>(defaults_);
+        state->clicks = std::make_unique<ClickRecordStore>(desktop.workspace());
+        state->recents = std::make_unique<RecentAppsStore>(
+            defaults_, services_.ownBundleID, desktop.workspace(), *services_.fileSystem, *services_.clock);
+        state->pinned = std::make_unique<PinnedAppsStore>(defaults_, services_.ownBundleID);
+        state->controller =
+            std::make_unique<BarController>(services_, *state->positions, preferences_, *state->clicks,
+                                            *state->recents, *state->pinned, nullptr, true, nullptr, nullptr);
+        state_ = std::move(state);
+        state_->controller->startSample();
+        state_->controller->setSamplePosition(position);
+    }
+    for (const auto& [display, p] : perDisplay)
+        state_->controller->setSamplePosition(p, display);
+    if (!state_->controller->isStopped) state_->controller->monitor->poll(true, true);
+}
+
+void SampleBars::hide() {
+    state_.reset();
+}

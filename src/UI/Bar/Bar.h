@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Engine/Bar/BarHideMachine.h"
+#include "Model/Geometry.h"
+#include "Model/SnapPosition.h"
+#include "Platform/ObserverToken.h"
+#include "Platform/RunLoop.h"
+
+class DockPanel;
+class SamplePreviewLabelPanel;
+class SnapOverlayPanel;
+
+/// The coordinator's record of one bar: its panel and where and how it stands. One per panel; the
+/// coordinator keeps it in `barsByDisplay` for as long as the panel lives.
+class Bar {
+  public:
+    Bar(int seq, std::shared_ptr<DockPanel> panel, SnapPosition position);
+    ~Bar();
+    Bar(const Bar&) = delete;
+    Bar& operator=(const Bar&) = delete;
+
+    /// Creation order; of two bars on one desktop the lower survives.
+    const int seq;
+    const std::shared_ptr<DockPanel> panel;
+    /// The panel frame the program set last; a move to anything else is the user's.
+    Rect lastApplied;
+    SnapPosition position;
+    /// Slides in flight.
+    int animating = 0;
+    /// The user is dragging the bar, until it settles on a snap position.
+    bool userMoved = false;
+    std::optional<Platform::Cancellable> settleWork;
+    BarHideMachine hide;
+    bool faded = false;
+    /// Uptime before which a window move is the program's own.
+    double ignoreMovesUntil = 0;
+    std::unique_ptr<SamplePreviewLabelPanel> previewLabel;
+    std::unique_ptr<SnapOverlayPanel> snapOverlay;
+    std::vector<Platform::ObserverToken> labelObservers;
+};

@@ -1,0 +1,293 @@
+#include "UI/Bar/BarController.h"
+
+#include <any>
+
+#include "Engine/Actions/GlobalHotKey.h"
+#include "Engine/Actions/RecentFilesProvider.h"
+#include "Engine/Icons/IconBitmapCache.h"
+#include "Engine/Icons/LiveIconProvider.h"
+#include "Engine/Icons/LiveIconTicker.h"
+#include "Engine/Previews/ThumbnailProvider.h"
+#include "Engine/Rules/RecentAppsStore.h"
+#include "Engine/Sensing/AXObserverHub.h"
+#include "Engine/Sensing/BadgeMonitor.h"
+#include "Engine/Sensing/ChangeMonitor.h"
+#include "Engine/Sensing/MinimizedWindowFinder.h"
+#include "Engine/Sensing/RealWindowFilter.h"
+#include "Engine/Sensing/SnapshotPipeline.h"
+#include "Engine/Sensing/WindowEnumerator.h"
+#include "Platform/Desktop.h"
+#include "Platform/NotificationCenter.h"
+#include "Settings/FolderListStore.h"
+#include "Settings/OpenAppsOrderStore.h"
+#include "Settings/PinnedAppsStore.h"
+#include "Settings/Preferences.h"
+#include "Settings/ShortcutsListStore.h"
+#include "UI/Bar/Bar.h"
+#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/PointerWatcher.h"
+
+BarController::BarController(Services services_, BarPositionStore& store_, Preferences& preferences_,
+                             ClickRecordStore& clickRecords_, RecentAppsStore& recentStore_,
+                             PinnedAppsStore& pinnedStore_,
+                             std::shared_ptr<OpenAppsOrderStore> openOrderStore_, bool sample,
+                             std::shared_ptr<FolderListStore> folderStore_,
+                             std::shared_ptr<ShortcutsListStore> shortcutStore_)
+    : services(std::move(services_)), store(store_), preferences(preferences_), clickRecords(clickRecords_),
+      recentStore(recentStore_), pinnedStore(pinnedStore_), isSample(sample),
+      life(std::make_shared<BarController*>(this)) {
+    auto& desktop = *services.desktop;
+    auto& loop = *services.loop;
+    auto& clock = *services.clock;
+    ownPID = desktop.workspace().ownProcessID();
+    hotKey = std::make_unique<GlobalHotKey>(loop, desktop.hotKeys());
+    recentFiles = RecentFilesProvider::make(loop, clock, services.home, desktop.appBundles(),
+                                            desktop.recentDocuments());
+    iconBitmaps = std::make_unique<IconBitmapCache>();
+    thumbnails = std::make_unique<ThumbnailProvider>(desktop.screenCapture(), loop, clock);
+    BarControllerParts::makeIconComponents(*this);
+
+    const auto defaults = pinnedStore.defaults();
+    shortcutStore =
+        shortcutStore_ ? std::move(shortcutStore_) : std::make_shared<ShortcutsListStore>(defaults);
+    if (folderStore_) {
+        folderStore = std::move(folderStore_);
+    } else {
+        Preferences* prefs = &preferences;
+        folderStore = std::make_shared<FolderListStore>(
+            defaults, [prefs] { return prefs->showDownloads(); }, *services.fileSystem);
+    }
+    openOrderStore =
+        openOrderStore_ ? std::move(openOrderStore_) : std::make_shared<OpenAppsOrderStore>(defaults);
+
+    Preferences* prefs = &preferences;
+    windowFilter = std::make_unique<RealWindowFilter>(desktop.accessibility(),
+                                                      [prefs] { return prefs->onlyRealWindows(); });
+    auto& scanQueue = MinimizedWindowFinder::scanQueue(loop);
+    auto hub =
+        std::make_shared<AXObserverHub>(loop, scanQueue, clock, desktop.workspace(), desktop.accessibility());
+    MinimizedWindowFinder::Options options;
+    options.isEnabled = [prefs] { return prefs->showMinimizedWindows(); };
+    options.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
+    options.onlyRealWindows = [prefs] { return prefs->onlyRealWindows(); };
+    options.registry = hub->registry();
+    options.observers = hub;
+    minimizedFinder = std::make_unique<MinimizedWindowFinder>(loop, clock, desktop.workspace(),
+                                                              &desktop.accessibility(), std::move(options));
+
+    enumerator =
+        std::make_unique<WindowEnumerator>(desktop.windowServer(), desktop.screens(), desktop.workspace(),
+                                           desktop.foreignDefaults("com.apple.dock"));
+    if (isSample) {
+        makeSnapshot = SnapshotPipeline::sampleBars(*enumerator);
+    } else {
+        RealWindowFilter* filter = windowFilter.get();
+        MinimizedWindowFinder* finder = minimizedFinder.get();
+        SnapshotPipeline::Stages stages;
+        stages.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
+        stages.realWindows = [filter](const WindowSnapshot& s, double now) { return filter->apply(s, now); };
+        stages.minimized = [finder](const WindowSnapshot& s, double now) { return finder->apply(s, now); };
+        makeSnapshot = SnapshotPipeline::compose(*enumerator, clock, std::move(stages));
+    }
+
+    std::weak_ptr<BarController*> weak = life;
+    monitor = std::make_unique<ChangeMonitor>(
+        loop, clock, desktop.screens().notificationCenter(), desktop.workspace().notificationCenter(),
+        [weak]() -> WindowSnapshot {
+            if (auto self = weak.lock()) return (*self)->makeSnapshot();
+            return {};
+        },
+        [weak](const WindowSnapshot& snapshot, bool screensChanged) {
+            if (auto self = weak.lock()) (*self)->apply(snapshot, screensChanged);
+        });
+    monitor->afterPoll = [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        BarController& c = **self;
+        if (c.refreshFrontWindows() && c.watcher && c.watcher->isRunning()) c.pointerTick();
+    };
+    if (!isSample) {
+        WindowEnumerator* e = enumerator.get();
+        monitor->quickSignature = [e] { return e->quickSignature(); };
+    }
+    minimizedFinder->onScanFinished = [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        (*self)->monitor->lastSignature.reset();
+        (*self)->monitor->poll(false, false);
+    };
+    dockInfo = [weak]() -> std::pair<std::optional<uint32_t>, std::string> {
+        auto self = weak.lock();
+        if (!self) return {std::nullopt, "bottom"};
+        const auto displays = (*self)->enumerator->currentDisplays();
+        std::optional<uint32_t> dock;
+        for (const auto& d : displays.displays)
+            if (d.isDockDisplay) {
+                dock = d.displayID;
+                break;
+            }
+        return {dock, (*self)->enumerator->dockOrientation()};
+    };
+    frontAppWindowsProvider = [weak]() -> std::vector<Rect> {
+        auto self = weak.lock();
+        if (!self) return {};
+        return BarControllerParts::frontAppWindowFrames(**self);
+    };
+    if (!isSample) {
+        observeTerminations();
+        recentStore.onChange = [weak] {
+            if (auto self = weak.lock()) (*self)->forcePoll();
+        };
+    }
+    BarControllerParts::makeBadgeMonitor(*this);
+    if (!isSample) BarControllerParts::makeDockRectMonitor(*this);
+}
+
+BarController::~BarController() {
+    *life = nullptr;
+    life.reset();
+    pinnedObserver.reset();
+    folderObserver.reset();
+    shortcutObserver.reset();
+    terminateObserver.reset();
+    launchObserver.reset();
+    hideObservers.clear();
+    if (!isSample) recentStore.stopObserving();
+    if (badgeMonitor) badgeMonitor->stop();
+    BarControllerParts::stopDockRectMonitor(*this);
+    if (deadlineTimer) deadlineTimer->cancel();
+    monitor->stop();
+    if (watcher) watcher->stop();
+    for (auto& [display, bars] : barsByDisplay)
+        for (auto& bar : bars)
+            removeBar(*bar, display);
+    barsByDisplay.clear();
+}
+
+Platform::NotificationCenter& BarControllerParts::storeCenter(BarController& c) {
+    return c.services.notifications ? *c.services.notifications
+                                    : Platform::NotificationCenter::defaultCenter();
+}
+
+void BarController::forcePoll() {
+    if (isStopped) return;
+    monitor->poll(true, false);
+}
+
+void BarController::start() {
+    isStopped = false;
+    std::weak_ptr<BarController*> weak = life;
+    auto& center = BarControllerParts::storeCenter(*this);
+    if (!pinnedObserver)
+        pinnedObserver = center.observe(PinnedAppsStore::didChange, &pinnedStore, [weak](const auto&) {
+            auto self = weak.lock();
+            if (!self) return;
+            (*self)->pinnedLookups.results.clear();
+            (*self)->forcePoll();
+        });
+    if (!folderObserver)
+        folderObserver = center.observe(FolderListStore::didChange, folderStore.get(), [weak](const auto&) {
+            if (auto self = weak.lock()) (*self)->forcePoll();
+        });
+    if (!shortcutObserver)
+        shortcutObserver =
+            center.observe(ShortcutsListStore::didChange, shortcutStore.get(), [weak](const auto&) {
+                auto self = weak.lock();
+                if (!self) return;
+                (*self)->shortcutRows.reset();
+                (*self)->forcePoll();
+            });
+    recentStore.startObserving();
+    BarControllerParts::startLiveTicker(*this);
+    hotKey->onPress = [weak] {
+        if (auto self = weak.lock()) (*self)->setAllBarsHidden(!(*self)->allBarsHidden);
+    };
+    applyShortcut();
+    monitor->start();
+    if (!isStopped) monitor->poll(true, true);
+}
+
+void BarController::startSample() {
+    isStopped = false;
+    monitor->start();
+}
+
+void BarController::stop() {
+    isStopped = true;
+    if (trashTimer) trashTimer->cancel();
+    trashTimer.reset();
+    trashWatcher.reset();
+    pinnedObserver.reset();
+    folderObserver.reset();
+    shortcutObserver.reset();
+    folderWatchers.clear();
+    if (badgeMonitor) badgeMonitor->stop();
+    BarControllerParts::stopDockRectMonitor(*this);
+    hotKey->set(std::nullopt);
+    recentStore.stopObserving();
+    BarControllerParts::stopLiveTicker(*this);
+    monitor->stop();
+    if (!watcher && services.pointer) watcher = BarControllerParts::makePointerWatcher(*this);
+    if (watcher) watcher->stop();
+    if (deadlineTimer) deadlineTimer->cancel();
+    deadlineTimer.reset();
+    for (auto& [display, bars] : barsByDisplay)
+        for (auto& bar : bars)
+            removeBar(*bar, display);
+    barsByDisplay.clear();
+}
+
+void BarController::observeTerminations() {
+    std::weak_ptr<BarController*> weak = life;
+    auto& center = services.desktop->workspace().notificationCenter();
+    auto appOf = [](const Platform::Notification& n) -> const Platform::RunningApp* {
+        return std::any_cast<Platform::RunningApp>(&n.userInfo);
+    };
+    if (!launchObserver)
+        launchObserver =
+            center.observe(Platform::Workspace::didLaunchApplication, nullptr, [weak](const auto&) {
+                if (auto self = weak.lock()) (*self)->pinnedLookups.results.clear();
+            });
+    if (hideObservers.empty()) {
+        hideObservers.push_back(
+            center.observe(Platform::Workspace::didHideApplication, nullptr, [weak, appOf](const auto& n) {
+                auto self = weak.lock();
+                const auto* app = appOf(n);
+                if (!self || !app) return;
+                (*self)->hiddenMemory.didHide(app->pid);
+                (*self)->monitor->noteActivity();
+                (*self)->forcePoll();
+            }));
+        hideObservers.push_back(
+            center.observe(Platform::Workspace::didUnhideApplication, nullptr, [weak, appOf](const auto& n) {
+                auto self = weak.lock();
+                const auto* app = appOf(n);
+                if (!self || !app) return;
+                (*self)->hiddenMemory.kept.erase(app->pid);
+                (*self)->monitor->noteActivity();
+                (*self)->forcePoll();
+            }));
+    }
+    if (!terminateObserver)
+        terminateObserver = center.observe(Platform::Workspace::didTerminateApplication, nullptr,
+                                           [weak, appOf](const auto& n) {
+                                               auto self = weak.lock();
+                                               const auto* app = appOf(n);
+                                               if (!self || !app) return;
+                                               BarController& c = **self;
+                                               c.hiddenMemory.didTerminate(app->pid);
+                                               c.fullScreenMemory.previous.erase(app->pid);
+                                               c.fullScreenMemory.kept.erase(app->pid);
+                                               c.fullScreenMemory.pending.erase(app->pid);
+                                               c.iconCache.erase(app->pid);
+                                               c.iconBitmaps->remove("pid:" + std::to_string(app->pid));
+                                               if (app->bundleID) c.recentFiles->forget(*app->bundleID);
+                                           });
+}
+
+void BarController::operatingModeChanged() {
+    forcePoll();
+    if (badgeMonitor) badgeMonitor->update();
+    BarControllerParts::syncDockRectMonitor(*this);
+}

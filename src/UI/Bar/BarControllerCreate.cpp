@@ -1,0 +1,241 @@
+#include <algorithm>
+
+#include "Engine/Bar/BarSnapMath.h"
+#include "Engine/Bar/DisplayUUIDText.h"
+#include "Engine/Previews/ThumbnailProvider.h"
+#include "Engine/Rules/RecentAppsStore.h"
+#include "Engine/Sensing/BadgeMonitor.h"
+#include "Platform/Desktop.h"
+#include "Settings/OpenAppsOrderStore.h"
+#include "Settings/OpenOrderRules.h"
+#include "Settings/PinnedAppsStore.h"
+#include "Settings/PinnedGroups.h"
+#include "Settings/PinnedRules.h"
+#include "Settings/Preferences.h"
+#include "UI/Bar/Bar.h"
+#include "UI/Bar/BarController.h"
+#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/BarModel.h"
+#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/SamplePreviewLabelPanel.h"
+#include "UI/Bar/SnapOverlayPanel.h"
+
+Bar::Bar(int seq_, std::shared_ptr<DockPanel> panel_, SnapPosition position_)
+    : seq(seq_), panel(std::move(panel_)), lastApplied(panel->frame()), position(position_) {}
+
+Bar::~Bar() = default;
+
+DockPanelServices BarControllerParts::panelServices(BarController& c) {
+    DockPanelServices s;
+    s.loop = c.services.loop;
+    s.clock = c.services.clock;
+    s.panels = c.services.panels;
+    s.pointer = c.services.pointer;
+    s.animator = c.services.animator;
+    s.menus = c.services.menus;
+    s.workspaceCenter = &c.services.desktop->workspace().notificationCenter();
+    s.screens = &c.services.desktop->screens();
+    s.fileSystem = c.services.fileSystem;
+    s.ownPID = c.ownPID;
+    return s;
+}
+
+std::vector<ThumbnailProvider::Target> BarControllerParts::thumbnailTargets(const PreviewContent& content) {
+    std::vector<ThumbnailProvider::Target> targets;
+    const std::size_t count = std::min<std::size_t>(content.cards.size(), 6);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& card = content.cards[i];
+        if (card.isMinimized) continue;
+        // Skip empty cards before dividing by their size.
+        if (!(card.size.width > 0) || !(card.size.height > 0)) continue;
+        const double f = std::min({125.0 / card.size.height, 200.0 / card.size.width, 1.0});
+        const Size scaled{card.size.width * f, card.size.height * f};
+        if (!(scaled.width > 0) || !(scaled.height > 0)) continue;
+        targets.push_back({card.windowID, scaled});
+    }
+    return targets;
+}
+
+std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform::ScreenInfo& screenInfo,
+                                              const std::vector<BarApp>& apps,
+                                              const std::vector<PinnedBarApp>& pinned,
+                                              const std::optional<BarKey>& key,
+                                              const std::vector<RecentApp>& recents,
+                                              const Platform::ImageRef& stack) {
+    const std::string uuid = displayUUID(displayID);
+    const double iconSize = preferences.iconSize();
+    auto look = accessoryLook(uuid);
+    const int tail = static_cast<int>(look.list.size()) + (!recents.empty() && stack ? 1 : 0);
+    const SnapPosition position = resolvedPosition(uuid, screenInfo, static_cast<int>(apps.size()),
+                                                   static_cast<int>(pinned.size()), tail);
+    const Size size = BarSnapMath::barSize(position.edge, iconSize, static_cast<int>(apps.size()),
+                                           static_cast<int>(pinned.size()), tail);
+    const Rect frame = barFrame(position, size, screenInfo);
+
+    auto panel =
+        std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(*this));
+    panel->isSample = isSample;
+    panel->setGlass(preferences.glassEffect());
+    panel->barKey = key;
+    panel->setEdge(position.edge);
+    panel->settledFrame = frame;
+
+    BarModel& model = panel->model();
+    model.iconSize = iconSize;
+    model.apps = OpenOrderRules::ordered(
+        apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore->order(key));
+    model.pinned = pinned;
+    model.badges = badgeMonitor ? badgeMonitor->badges() : std::map<int32_t, std::string>{};
+    model.stackIcon = stack;
+    model.recents = recents;
+    model.accessoryIcons = look.icons;
+    model.accessories = look.list;
+
+    auto bar = std::make_shared<Bar>(nextSeq, panel, position);
+    ++nextSeq;
+    connectHooks(*bar);
+    panel->orderFrontRegardless();
+    syncLabel(*bar);
+    return bar;
+}
+
+void BarController::connectHooks(Bar& bar) {
+    DockPanel& panel = *bar.panel;
+    std::weak_ptr<BarController*> weak = life;
+    std::weak_ptr<DockPanel> weakPanel = bar.panel;
+    // The bar is found again through its panel, so a hook never keeps a removed bar alive.
+    auto barOf = [weak, weakPanel]() -> Bar* {
+        auto self = weak.lock();
+        auto p = weakPanel.lock();
+        if (!self || !p) return nullptr;
+        for (auto& [id, bars] : (*self)->barsByDisplay)
+            for (auto& b : bars)
+                if (b->panel == p) return b.get();
+        return nullptr;
+    };
+    // Runs `f(controller, panel)` while both are alive.
+    auto with = [weak, weakPanel](auto f) {
+        return [weak, weakPanel, f](auto&&... args) {
+            auto self = weak.lock();
+            auto p = weakPanel.lock();
+            if (self && p) f(**self, *p, std::forward<decltype(args)>(args)...);
+        };
+    };
+
+    panel.recentLimit = [weak] {
+        auto self = weak.lock();
+        return self ? (*self)->preferences.recentAppCount() : 8;
+    };
+    panel.onRecentAppPicked = with([](BarController& c, DockPanel&, const RecentApp& app) {
+        c.launchApp(app.url, app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID));
+    });
+    panel.onClearRecents = with([](BarController& c, DockPanel&) { c.recentStore.clear(); });
+    panel.onIconHovered = with([](BarController& c, DockPanel& p, int slot) { c.iconHovered(p, slot); });
+    panel.onContextMenu = [weak](DockPanel& p, int slot, Point at) {
+        if (auto self = weak.lock()) (*self)->showIconMenu(p, slot, at);
+    };
+    panel.onRecentContextMenu = with(
+        [](BarController& c, DockPanel& p, const RecentApp& app, Point at) { c.showRecentMenu(app, at, p); });
+    panel.onPinnedReordered = with([](BarController& c, DockPanel& p, const std::vector<std::string>& ids) {
+        if (p.barKey) c.pinnedStore.reorder(ids, p.barKey);
+    });
+    panel.onPinnedRemoved = [weak, weakPanel](const std::string& bundleID) {
+        auto self = weak.lock();
+        auto p = weakPanel.lock();
+        if (!self || !p || !p->barKey) return false;
+        return (*self)->pinnedStore.unpin(bundleID, p->barKey);
+    };
+    panel.onPinnedGrouped = [weak, weakPanel](const std::string& dragged, const std::string& target) {
+        auto self = weak.lock();
+        auto p = weakPanel.lock();
+        if (!self || !p || !p->barKey) return false;
+        return (*self)->pinnedStore.group(dragged, target, p->barKey);
+    };
+    panel.onGroupMemberTakenOut = [weak, weakPanel](const std::string& member, int at,
+                                                    const std::vector<std::string>& ids) {
+        auto self = weak.lock();
+        auto p = weakPanel.lock();
+        if (!self || !p || !p->barKey) return false;
+        return (*self)->pinnedStore.takeOut(member, at, ids, p->barKey);
+    };
+    panel.listProvider = [weak](DockPanel& p, const BarListKind& kind) -> std::optional<ListContent> {
+        auto self = weak.lock();
+        if (!self) return std::nullopt;
+        return (*self)->listContent(kind, p);
+    };
+    panel.trashItemCount = [weak] {
+        auto self = weak.lock();
+        return self ? (*self)->trashCount.value_or(0) : 0;
+    };
+    panel.onTrashLook = with([](BarController& c, DockPanel&) { c.lookAtTrash(); });
+    panel.onListPicked = [weak](DockPanel& p, const BarListKind& kind, int row) {
+        if (auto self = weak.lock()) (*self)->listPicked(kind, row, p);
+    };
+    panel.onOpenAppsReordered = [weak, weakPanel](const std::vector<std::string>& ids) {
+        auto self = weak.lock();
+        auto p = weakPanel.lock();
+        if (!self || !p || !p->barKey) return false;
+        (*self)->openOrderStore->setVisibleOrder(ids, p->barKey);
+        return true;
+    };
+    panel.onDragFinished = [weak] {
+        if (auto self = weak.lock()) (*self)->forcePoll();
+    };
+    panel.canPinApp = [weak](const BarApp& app) {
+        auto self = weak.lock();
+        if (!self || !app.bundleURL) return false;
+        return PinnedRules::accepts(app.bundleID, (*self)->services.ownBundleID);
+    };
+    panel.onOpenAppPinned = [weak, weakPanel](const BarApp& app, int at,
+                                              const std::vector<std::string>& ids) {
+        auto self = weak.lock();
+        auto p = weakPanel.lock();
+        if (!self || !p || !app.bundleURL) return false;
+        return (*self)->pinApps({{app.bundleID, *app.bundleURL}}, at, ids, p->barKey);
+    };
+    panel.onDragLayoutChanged = with([](BarController& c, DockPanel& p) { c.dragLayoutChanged(p); });
+    panel.onDrop = [weak, weakPanel](const BarDropAction& action) {
+        auto self = weak.lock();
+        auto p = weakPanel.lock();
+        if (!self || !p) return false;
+        return (*self)->handleDrop(action, *p);
+    };
+    panel.onIconClick = with([](BarController& c, DockPanel& p, int slot) { c.handleIconClick(p, slot); });
+    panel.previewContentProvider = [weak](DockPanel& p, int slot) -> PreviewContent {
+        auto self = weak.lock();
+        if (!self) return BarControllerParts::emptyPreviewContent();
+        return (*self)->previewContent(p, slot);
+    };
+    panel.thumbnailLoader = [weak](const PreviewContent& content, double scale,
+                                   std::function<void(uint32_t, Platform::ImageRef)> completion) {
+        auto self = weak.lock();
+        if (!self) return;
+        BarControllerParts::loadThumbnails(**self, BarControllerParts::thumbnailTargets(content), scale,
+                                           std::move(completion));
+    };
+    panel.onScreenRecordingHelp = [weak] {
+        auto self = weak.lock();
+        if (self && (*self)->onOpenScreenRecordingHelp) (*self)->onOpenScreenRecordingHelp();
+    };
+    panel.onPreviewStateChanged = [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        (*self)->requestPointerEvaluation();
+        (*self)->syncThumbnailMemory();
+    };
+    panel.onCardClick = [weak](DockPanel& p, int slot, const PreviewCard& card) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto target = p.model().runningTarget(slot)) (*self)->bringWindowForward(target->pid, card);
+    };
+    panel.onPressFinished = [weak, barOf] {
+        auto self = weak.lock();
+        Bar* b = barOf();
+        if (self && b && b->userMoved) (*self)->settle(*b);
+    };
+    panel.onWindowMoved = [weak, barOf] {
+        auto self = weak.lock();
+        Bar* b = barOf();
+        if (self && b) (*self)->barDidMove(*b);
+    };
+}

@@ -1,0 +1,57 @@
+#include "Engine/Bar/BarSnapMath.h"
+#include "Platform/Clock.h"
+#include "UI/Bar/Bar.h"
+#include "UI/Bar/BarController.h"
+#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/BarModel.h"
+#include "UI/Bar/DockPanel.h"
+
+namespace {
+constexpr double dragResizeOwnMoveGrace = 0.4;
+} // namespace
+
+void BarController::dragLayoutChanged(DockPanel& panel) {
+    Bar* bar = nullptr;
+    if (auto it = barsByDisplay.find(panel.displayID()); it != barsByDisplay.end())
+        for (auto& b : it->second)
+            if (b->panel.get() == &panel) bar = b.get();
+    if (!bar) return;
+    const auto s = screen(panel.displayID());
+    if (!s) return;
+    const BarModel& m = panel.model();
+    if (bar->userMoved) {
+        // The user holds the bar itself: grow or shrink from its top-left corner where it stands.
+        const Size size = BarSnapMath::barSize(bar->position.edge, m.iconSize(), m.openCount(),
+                                               m.pinnedSlotCount(), m.tailCount());
+        if (size == panel.fullSize()) return;
+        const Rect old = panel.frame();
+        panel.setFullSize(size);
+        panel.setFrame(Rect{old.minX(), old.maxY() - size.height, size.width, size.height});
+        return;
+    }
+    const Rect old = panel.frame();
+    place(*bar, *s, false);
+    if (!panel.openDragStarted() || panel.isHiddenState()) return;
+    // During an open-app drag the bar keeps its start edge still, so the icons under the pointer stay put.
+    const Rect now = panel.frame();
+    const auto current = screen(panel.displayID());
+    const Rect F = current ? current->frame : now;
+    double x, y;
+    if (isVertical(bar->position.edge)) {
+        x = old.minX();
+        y = old.maxY() - now.height;
+        if (y < F.minY()) y = F.minY();
+        if (y + now.height > F.maxY()) y = F.maxY() - now.height;
+    } else {
+        y = old.minY();
+        x = old.minX();
+        if (x + now.width > F.maxX()) x = F.maxX() - now.width;
+        if (x < F.minX()) x = F.minX();
+    }
+    const Rect anchored{x, y, now.width, now.height};
+    if (anchored == now) return;
+    bar->ignoreMovesUntil = services.clock->uptime() + dragResizeOwnMoveGrace;
+    panel.setFrame(anchored);
+    panel.settledFrame = anchored;
+    bar->lastApplied = anchored;
+}

@@ -1,0 +1,116 @@
+#include <cmath>
+#include <limits>
+
+#include "Engine/Bar/BarSnapMath.h"
+#include "Platform/Clock.h"
+#include "Platform/Pointer.h"
+#include "Settings/BarPositionStore.h"
+#include "UI/Bar/Bar.h"
+#include "UI/Bar/BarController.h"
+#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/BarModel.h"
+#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/SnapOverlayPanel.h"
+
+namespace {
+constexpr double moveSettleDelay = 0.25;
+} // namespace
+
+int BarControllerParts::nearestSnapIndex(const BarController&, const Bar& bar,
+                                         const Platform::ScreenInfo& s) {
+    const BarModel& m = bar.panel->model();
+    const Rect now = bar.panel->frame();
+    const auto& all = SnapPosition::all();
+    int best = 0;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Size size = BarSnapMath::barSize(all[i].edge, m.iconSize(), m.openCount(),
+                                               static_cast<int>(m.pinned().size()), m.tailCount());
+        const Rect f = BarSnapMath::frame(all[i], size, s.visibleFrame);
+        const double d = std::hypot(f.midX() - now.midX(), f.midY() - now.midY());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
+void BarController::barDidMove(Bar& bar) {
+    if (bar.animating > 0 || services.clock->uptime() < bar.ignoreMovesUntil) return;
+    if (bar.panel->frame() == bar.lastApplied) return;
+    bar.userMoved = true;
+    updateSnapOverlay(bar);
+    scheduleSettle(bar);
+}
+
+void BarController::scheduleSettle(Bar& bar) {
+    if (bar.settleWork) bar.settleWork->cancel();
+    std::weak_ptr<BarController*> weak = life;
+    std::weak_ptr<DockPanel> weakPanel = bar.panel;
+    bar.settleWork = services.loop->postAfter(moveSettleDelay, [weak, weakPanel] {
+        auto self = weak.lock();
+        auto panel = weakPanel.lock();
+        if (!self || !panel) return;
+        Bar* b = BarControllerParts::barOfPanel(**self, *panel);
+        if (!b || !b->userMoved) return;
+        // Still dragging with the button held: keep the overlay and look again later.
+        if ((*self)->services.pointer &&
+            ((*self)->services.pointer->pressedButtons() & Platform::PointerButton::left) != 0) {
+            (*self)->scheduleSettle(*b);
+            return;
+        }
+        (*self)->settle(*b);
+    });
+}
+
+void BarController::settle(Bar& bar) {
+    if (bar.settleWork) bar.settleWork->cancel();
+    bar.settleWork.reset();
+    removeSnapOverlay(bar);
+    if (!bar.userMoved) return;
+    DockPanel& panel = *bar.panel;
+    const auto s = screen(panel.displayID());
+    bar.userMoved = false;
+    if (!s) return;
+    bar.position = SnapPosition::all()[BarControllerParts::nearestSnapIndex(*this, bar, *s)];
+    bar.hide = BarHideMachine{};
+    if (!isSample) store.setSnap(bar.position, panel.displayUUID());
+    panel.closePreview();
+    panel.closeList();
+    if (panel.isRecentPanelOpen()) {
+        panel.hideRecentPanel();
+        if (panel.onPreviewStateChanged) panel.onPreviewStateChanged();
+    }
+    place(bar, *s, true);
+    requestPointerEvaluation();
+}
+
+void BarController::updateSnapOverlay(Bar& bar) {
+    if (isSample || !services.panels) return;
+    const auto s = screen(bar.panel->displayID());
+    if (!s) return;
+    const int nearest = BarControllerParts::nearestSnapIndex(*this, bar, *s);
+    const BarModel& m = bar.panel->model();
+    std::vector<Rect> places;
+    for (const auto& p : SnapPosition::all()) {
+        const Size size = BarSnapMath::barSize(p.edge, m.iconSize(), m.openCount(),
+                                               static_cast<int>(m.pinned().size()), m.tailCount());
+        places.push_back(barFrame(p, size, *s));
+    }
+    if (!bar.snapOverlay) bar.snapOverlay = std::make_unique<SnapOverlayPanel>(*services.panels);
+    bar.snapOverlay->show(s->frame, places, nearest);
+}
+
+void BarController::removeSnapOverlay(Bar& bar) {
+    if (!bar.snapOverlay) return;
+    bar.snapOverlay->close();
+    bar.snapOverlay.reset();
+}
+
+Bar* BarControllerParts::barOfPanel(BarController& c, const DockPanel& panel) {
+    for (auto& [id, bars] : c.barsByDisplay)
+        for (auto& b : bars)
+            if (b->panel.get() == &panel) return b.get();
+    return nullptr;
+}

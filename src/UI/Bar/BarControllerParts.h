@@ -1,0 +1,88 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine/Previews/ThumbnailProvider.h"
+#include "Model/Geometry.h"
+#include "Model/HidingMode.h"
+#include "Model/WindowSnapshot.h"
+#include "Platform/Image.h"
+#include "Platform/Screens.h"
+#include "UI/Bar/PreviewPanel.h"
+
+class Bar;
+class BarController;
+class DockPanel;
+class PointerWatcher;
+class SamplePreviewLabelPanel;
+struct DockPanelServices;
+namespace Platform {
+class FileSystem;
+class NotificationCenter;
+} // namespace Platform
+
+/// What the coordinator's source files share besides the class itself: the wiring of the
+/// components each file owns, kept out of the public header.
+namespace BarControllerParts {
+
+/// Where the stores post their change notifications.
+Platform::NotificationCenter& storeCenter(BarController& c);
+/// The facilities a new bar panel gets: the controller's own.
+DockPanelServices panelServices(BarController& c);
+/// The bar record of a panel, or null once the controller no longer lists it.
+Bar* barOfPanel(BarController& c, const DockPanel& panel);
+
+// Icons and live icons.
+void makeIconComponents(BarController& c);
+void startLiveTicker(BarController& c);
+void stopLiveTicker(BarController& c);
+/// The live picture's stamp of an app with a live icon; empty for any other app.
+std::string liveStamp(BarController& c, const std::string& bundleID);
+Platform::ImageRef groupTile(const std::vector<Platform::ImageRef>& icons);
+Platform::ImageRef sampleIcon(BarController& c, const std::string& bundleID, const std::string& path,
+                              double pointSize);
+
+// Badges, previews and the Dock locator.
+void makeBadgeMonitor(BarController& c);
+void makeDockRectMonitor(BarController& c);
+/// Starts the Dock locator when it is wanted, else stops it.
+void syncDockRectMonitor(BarController& c);
+void stopDockRectMonitor(BarController& c);
+bool normalModeInForce(const BarController& c);
+PreviewContent emptyPreviewContent();
+/// The windows a preview asks pictures of: at most six, not minimized, fitted into 200 x 125 pt.
+std::vector<ThumbnailProvider::Target> thumbnailTargets(const PreviewContent& content);
+void loadThumbnails(BarController& c, std::vector<ThumbnailProvider::Target> targets, double scale,
+                    std::function<void(uint32_t, Platform::ImageRef)> completion);
+void pruneThumbnails(BarController& c, const std::set<uint32_t>& keeping);
+
+/// The snapshot without the minimized windows of processes that no longer run; none when it has none.
+std::optional<WindowSnapshot> withoutQuitMinimized(BarController& c, const WindowSnapshot& snapshot);
+
+// The Trash and folders.
+/// Items in the Trash; none when the folder cannot be read.
+std::optional<int> countTrash(const Platform::FileSystem& fs, const std::string& folder);
+/// Watches a folder: `onChange` for changes in it, `onGone` when the folder itself is deleted or
+/// moved. Null when the folder cannot be watched; dropping the handle ends the watch.
+std::shared_ptr<void> watchFolder(BarController& c, const std::string& path, std::function<void()> onChange,
+                                  std::function<void()> onGone);
+
+// Hiding and moving.
+/// The stored hiding mode; missing or unknown text is `off`.
+HidingMode hidingMode(BarController& c);
+std::unique_ptr<PointerWatcher> makePointerWatcher(BarController& c);
+/// Frames (y down) of the frontmost app's on-screen windows of layer 0.
+std::vector<Rect> frontAppWindowFrames(BarController& c);
+Point pointerLocation(BarController& c);
+/// Index into `SnapPosition::all()` of the plain snap frame nearest to where the panel stands.
+int nearestSnapIndex(const BarController& c, const Bar& bar, const Platform::ScreenInfo& screen);
+/// Every bar is gone: stop what only serves visible bars (live icon timer, badge reads, Dock reads).
+void pauseForHiddenBars(BarController& c);
+void setLabelAlpha(SamplePreviewLabelPanel& label, double alpha);
+void setLabelGlass(SamplePreviewLabelPanel& label, bool on);
+
+} // namespace BarControllerParts

@@ -1,0 +1,212 @@
+#include "Engine/Actions/AppIcon.h"
+#include "Engine/Bar/BarSnapMath.h"
+#include "Platform/Desktop.h"
+#include "Platform/PanelHost.h"
+#include "Settings/Preferences.h"
+#include "UI/Bar/Bar.h"
+#include "UI/Bar/BarController.h"
+#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/BarModel.h"
+#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/SamplePreviewLabelPanel.h"
+
+namespace {
+struct SampleEntry {
+    const char* name;
+    const char* bundleID;
+    const char* path;
+};
+// The made-up content of every sample bar.
+constexpr SampleEntry sampleRunning[] = {
+    {"Finder", "com.apple.finder", "/System/Library/CoreServices/Finder.app"},
+    {"Safari", "com.apple.Safari", "/Applications/Safari.app"},
+    {"Mail", "com.apple.mail", "/System/Applications/Mail.app"},
+};
+constexpr SampleEntry samplePinned[] = {
+    {"Notes", "com.apple.Notes", "/System/Applications/Notes.app"},
+    {"Calendar", "com.apple.iCal", "/System/Applications/Calendar.app"},
+};
+constexpr SampleEntry sampleRecent[] = {
+    {"Messages", "com.apple.MobileSMS", "/System/Applications/Messages.app"},
+    {"Maps", "com.apple.Maps", "/System/Applications/Maps.app"},
+    {"Photos", "com.apple.Photos", "/System/Applications/Photos.app"},
+};
+
+constexpr double sampleLabelGap = 4;
+} // namespace
+
+Platform::ImageRef BarControllerParts::sampleIcon(BarController& c, const std::string& bundleID,
+                                                  const std::string& path, double pointSize) {
+    if (auto live = c.liveIcon(bundleID, pointSize)) return live;
+    auto& bundles = c.services.desktop->appBundles();
+    auto* icons = c.services.icons;
+    return c.rendered("path:" + path, pointSize,
+                      [&bundles, icons, path] { return AppIcon::of(bundles, *icons, path); });
+}
+
+BarController::SampleLook BarController::sampleLook() {
+    SampleLook look;
+    int pid = -1;
+    for (const auto& e : sampleRunning) {
+        BarApp app;
+        app.pid = pid--;
+        app.bundleID = e.bundleID;
+        app.name = e.name;
+        app.icon = BarControllerParts::sampleIcon(*this, e.bundleID, e.path, renderedIconSize);
+        look.apps.push_back(std::move(app));
+    }
+    for (const auto& e : samplePinned) {
+        PinnedBarApp item;
+        item.bundleID = e.bundleID;
+        item.url = e.path;
+        item.name = e.name;
+        item.icon = BarControllerParts::sampleIcon(*this, e.bundleID, e.path, renderedIconSize);
+        look.pinned.push_back(std::move(item));
+    }
+    if (preferences.showRecentApps())
+        for (const auto& e : sampleRecent)
+            look.recents.push_back(
+                {e.bundleID, e.path, e.name, BarControllerParts::sampleIcon(*this, e.bundleID, e.path, 48)});
+    look.stackIcon = stackIcon(look.recents);
+    return look;
+}
+
+void BarController::setSamplePosition(const SnapPosition& p) {
+    if (!isSample) return;
+    samplePosition = p;
+    samplePositions.clear();
+    for (auto& [id, bars] : barsByDisplay)
+        for (auto& bar : bars)
+            apply(p, *bar);
+}
+
+void BarController::setSamplePosition(const SnapPosition& p, uint32_t displayID) {
+    if (!isSample) return;
+    samplePositions[displayID] = p;
+    if (auto it = barsByDisplay.find(displayID); it != barsByDisplay.end())
+        for (auto& bar : it->second)
+            apply(p, *bar);
+}
+
+void BarController::applySample(const WindowSnapshot& snapshot, bool screensChanged) {
+    syncIconRendering();
+    syncGlass();
+    const auto wanted = displaysNeedingBars(snapshot.displays);
+    for (auto it = barsByDisplay.begin(); it != barsByDisplay.end();) {
+        if (std::find(wanted.begin(), wanted.end(), it->first) != wanted.end()) {
+            ++it;
+            continue;
+        }
+        for (auto& bar : it->second)
+            removeBar(*bar, it->first);
+        it = barsByDisplay.erase(it);
+    }
+    const SampleLook look = sampleLook();
+    for (const uint32_t id : wanted) {
+        const auto s = screen(id);
+        if (!s) continue;
+        auto bars = barsByDisplay.contains(id) ? barsByDisplay[id] : std::vector<std::shared_ptr<Bar>>{};
+        if (screensChanged)
+            for (auto& bar : bars)
+                place(*bar, *s, false);
+        if (!bars.empty())
+            update(*bars.front(), look.apps, look.pinned, look.recents, look.stackIcon, *s);
+        else if (!allBarsHidden)
+            bars.push_back(createSampleBar(id, *s, look));
+        barsByDisplay[id] = std::move(bars);
+    }
+    applyBehavior();
+}
+
+std::shared_ptr<Bar> BarController::createSampleBar(uint32_t displayID, const Platform::ScreenInfo& s,
+                                                    const SampleLook& look) {
+    const std::string uuid = displayUUID(displayID);
+    const double iconSize = preferences.iconSize();
+    SnapPosition p = samplePosition;
+    if (auto it = samplePositions.find(displayID); it != samplePositions.end()) p = it->second;
+    const int tail = look.stackIcon && !look.recents.empty() ? 1 : 0;
+    const Size size = BarSnapMath::barSize(p.edge, iconSize, static_cast<int>(look.apps.size()),
+                                           static_cast<int>(look.pinned.size()), tail);
+    const Rect frame = barFrame(p, size, s);
+    auto panel =
+        std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(*this));
+    panel->isSample = true;
+    panel->setGlass(preferences.glassEffect());
+    panel->setEdge(p.edge);
+    panel->settledFrame = frame;
+    BarModel& model = panel->model();
+    model.iconSize = iconSize;
+    model.apps = look.apps;
+    model.pinned = look.pinned;
+    model.stackIcon = look.stackIcon;
+    model.recents = look.recents;
+    auto bar = std::make_shared<Bar>(nextSeq, panel, p);
+    ++nextSeq;
+    panel->orderFrontRegardless();
+    syncLabel(*bar);
+    return bar;
+}
+
+void BarController::syncLabel(Bar& bar) {
+    if (!isSample || !services.panels) return;
+    if (!bar.previewLabel) {
+        bar.previewLabel =
+            std::make_unique<SamplePreviewLabelPanel>(*services.panels, preferences.glassEffect());
+        bar.previewLabel->window().setAlpha(bar.panel->alpha());
+        // The panel's move hook keeps the label beside the bar; the bar is looked up again each time.
+        std::weak_ptr<BarController*> weak = life;
+        std::weak_ptr<DockPanel> weakPanel = bar.panel;
+        auto follow = [weak, weakPanel] {
+            auto self = weak.lock();
+            auto p = weakPanel.lock();
+            if (!self || !p) return;
+            if (Bar* b = BarControllerParts::barOfPanel(**self, *p)) (*self)->positionPreviewLabel(*b);
+        };
+        bar.panel->onWindowMoved = follow;
+    }
+    positionPreviewLabel(bar);
+}
+
+void BarController::positionPreviewLabel(Bar& bar) {
+    if (!bar.previewLabel) return;
+    auto& label = bar.previewLabel->window();
+    const Rect F = bar.panel->frame();
+    const auto s = screen(bar.panel->displayID());
+    if (!bar.panel->isVisible() || !s || std::min(F.width, F.height) < 8) {
+        if (label.isVisible()) label.orderOut();
+        return;
+    }
+    const Rect R{s->frame.minX(), s->frame.minY(), s->frame.width, s->visibleFrame.maxY() - s->frame.minY()};
+    constexpr double w = SamplePreviewLabelPanel::width, h = SamplePreviewLabelPanel::height;
+    double x = 0, y = 0;
+    switch (bar.position.edge) {
+    case BarEdge::bottom:
+        x = F.midX() - w / 2;
+        y = F.maxY() + sampleLabelGap;
+        break;
+    case BarEdge::top:
+        x = F.midX() - w / 2;
+        y = F.minY() - sampleLabelGap - h;
+        break;
+    case BarEdge::left:
+        x = F.maxX() + sampleLabelGap;
+        y = F.midY() - h / 2;
+        break;
+    case BarEdge::right:
+        x = F.minX() - sampleLabelGap - w;
+        y = F.midY() - h / 2;
+        break;
+    }
+    x = std::min(std::max(x, R.minX()), R.maxX() - w);
+    y = std::min(std::max(y, R.minY()), R.maxY() - h);
+    const Rect frame{x, y, w, h};
+    if (label.frame() != frame) label.setFrame(frame);
+    if (!label.isVisible()) label.orderFront();
+}
+
+void BarController::removeLabel(Bar& bar) {
+    bar.labelObservers.clear();
+    if (!bar.previewLabel) return;
+    bar.previewLabel->window().orderOut();
+    bar.previewLabel.reset();
+}

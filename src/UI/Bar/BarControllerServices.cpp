@@ -1,0 +1,58 @@
+#include "Engine/Icons/LiveIconTicker.h"
+#include "Engine/Sensing/BadgeMonitor.h"
+#include "Engine/Sensing/DockRectMonitor.h"
+#include "Platform/Desktop.h"
+#include "Platform/PanelHost.h"
+#include "UI/Bar/BarController.h"
+#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/SamplePreviewLabelPanel.h"
+
+void BarControllerParts::makeDockRectMonitor(BarController& c) {
+    std::weak_ptr<BarController*> weak = c.life;
+    auto& desktop = *c.services.desktop;
+    Platform::Desktop* d = &desktop;
+    c.dockRectMonitor = DockRectMonitor::live(
+        *c.services.loop, desktop.workspace(), desktop.accessibility(), desktop.screens(),
+        [d] { return d->foreignDefaults("com.apple.dock"); },
+        [weak]() -> Point {
+            auto self = weak.lock();
+            return self ? pointerLocation(**self) : Point{};
+        },
+        [weak] {
+            auto self = weak.lock();
+            return self && (*self)->dockRectWanted();
+        });
+    c.dockRectMonitor->onChange = [weak](const std::optional<DockPlacement>& placement) {
+        if (auto self = weak.lock()) (*self)->dockPlacementChanged(placement);
+    };
+}
+
+void BarControllerParts::syncDockRectMonitor(BarController& c) {
+    if (!c.dockRectMonitor) return;
+    if (c.dockRectWanted())
+        c.dockRectMonitor->start();
+    else
+        c.dockRectMonitor->stop();
+}
+
+void BarControllerParts::stopDockRectMonitor(BarController& c) {
+    if (c.dockRectMonitor) c.dockRectMonitor->stop();
+}
+
+std::shared_ptr<void> BarControllerParts::watchFolder(BarController&, const std::string&,
+                                                      std::function<void()>, std::function<void()>) {
+    return nullptr;
+}
+
+void BarControllerParts::pauseForHiddenBars(BarController& c) {
+    c.liveTicker->setShown(false, false);
+    if (c.badgeMonitor) c.badgeMonitor->stop();
+    stopDockRectMonitor(c);
+}
+
+void BarControllerParts::setLabelAlpha(SamplePreviewLabelPanel& label, double alpha) {
+    label.window().setAlpha(alpha);
+}
+void BarControllerParts::setLabelGlass(SamplePreviewLabelPanel& label, bool on) {
+    label.setGlass(on);
+}

@@ -1,0 +1,394 @@
+#include <algorithm>
+#include <functional>
+
+#include "Engine/Bar/BarSnapMath.h"
+#include "Engine/Icons/IconBitmapCache.h"
+#include "Engine/Previews/ThumbnailProvider.h"
+#include "Engine/Rules/BarIconRule.h"
+#include "Engine/Sensing/BadgeMonitor.h"
+#include "Engine/Sensing/ChangeMonitor.h"
+#include "Engine/Sensing/FullScreenProbe.h"
+#include "Engine/Sensing/SpaceInfo.h"
+#include "Platform/Desktop.h"
+#include "Settings/OpenAppsOrderStore.h"
+#include "Settings/OpenOrderRules.h"
+#include "Settings/PinnedAppsStore.h"
+#include "Settings/Preferences.h"
+#include "UI/Bar/Bar.h"
+#include "UI/Bar/BarController.h"
+#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/BarModel.h"
+#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/PreviewPanel.h"
+
+namespace {
+
+/// What one display's bar shows in this cycle, worked out before any bar is touched.
+struct BarLook {
+    std::optional<BarKey> key;
+    std::unordered_set<int32_t> hiddenHere;
+    std::vector<BarPlanner::PinnedItem> pinnedItems;
+    std::vector<PinnedBarApp> pinned;
+    std::vector<RecentAppEntry> recentEntries;
+};
+
+std::optional<BarKey> updateCycleKeyOf(uint32_t id,
+                                       const std::unordered_map<uint32_t, DisplayDesktops>& desktops) {
+    auto it = desktops.find(id);
+    if (it == desktops.end() || !it->second.current) return std::nullopt;
+    if (it->second.current->type != DesktopRow::ordinaryType) return std::nullopt;
+    return BarKey{it->second.displayUUID, it->second.current->desktopID};
+}
+
+std::unordered_set<int32_t>
+updateCyclePIDsKeptOn(const std::unordered_map<int32_t, std::unordered_set<BarKey>>& kept,
+                      const std::optional<BarKey>& key) {
+    std::unordered_set<int32_t> pids;
+    if (!key) return pids;
+    for (const auto& [pid, bars] : kept)
+        if (bars.contains(*key)) pids.insert(pid);
+    return pids;
+}
+
+void updateCycleMix(uint64_t& h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+}
+
+} // namespace
+
+std::vector<uint32_t> BarController::displaysNeedingBars(const std::vector<DisplayInfo>& displays) const {
+    return BarPlanner::displaysNeedingBars(displays, preferences.showBarOnDockDisplay());
+}
+
+void BarController::syncIconRendering() {
+    const double size = preferences.iconSize();
+    double scale = 0;
+    for (const auto& s : services.desktop->screens().screens())
+        scale = std::max(scale, s.scale);
+    if (scale <= 0) scale = 2;
+    if (size == renderedIconSize && scale == renderScale) return;
+    renderedIconSize = size;
+    renderScale = scale;
+    iconBitmaps->keepOnly({size, 48.0, 128.0}, scale);
+    iconCache.clear();
+    pinnedCache.clear();
+    recentAppCache.clear();
+    stackCache.clear();
+}
+
+void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
+    if (isStopped) return;
+    if (isApplying) {
+        // A cycle further up the stack asked for a poll: take a fresh look on the next turn.
+        std::weak_ptr<BarController*> weak = life;
+        services.loop->post([weak, screensChanged] {
+            auto self = weak.lock();
+            if (!self || (*self)->isStopped) return;
+            (*self)->monitor->poll(true, screensChanged);
+        });
+        return;
+    }
+    isApplying = true;
+    liveUsed.clear();
+    if (isSample) {
+        applySample(given, screensChanged);
+        finishLiveLook();
+        isApplying = false;
+        return;
+    }
+
+    // Copied only when a quit app's minimized windows must go: most cycles use the look as given.
+    const auto filtered = BarControllerParts::withoutQuitMinimized(*this, given);
+    const WindowSnapshot& snapshot = filtered ? *filtered : given;
+    syncIconRendering();
+    std::set<uint32_t> onScreen;
+    for (const auto& w : snapshot.windows)
+        onScreen.insert(w.windowID);
+    BarControllerParts::pruneThumbnails(*this, onScreen);
+    syncGlass();
+
+    const auto wanted = displaysNeedingBars(snapshot.displays);
+    std::vector<uint32_t> all;
+    for (const auto& d : snapshot.displays)
+        all.push_back(d.displayID);
+    const auto& ws = services.desktop->windowServer();
+    const auto desktops = SpaceInfo::desktops(ws, all);
+
+    if (!Preferences::readBool(*pinnedStore.defaults(), PinnedAppsStore::migratedKey, false)) {
+        std::vector<BarKey> keys;
+        for (const auto& [id, d] : desktops)
+            for (auto& k : d.normalKeys())
+                keys.push_back(std::move(k));
+        pinnedStore.migrateIfNeeded(keys);
+    }
+    std::vector<DisplayDesktops::OldNumberKey> oldKeys;
+    for (const auto& [id, d] : desktops)
+        for (auto& p : d.oldNumberKeys())
+            oldKeys.push_back(std::move(p));
+    if (!oldKeys.empty()) pinnedStore.adoptOldNumberKeys(oldKeys);
+
+    updateHiddenMemory(snapshot, wanted, desktops);
+
+    const auto oldGroupIDs = std::move(groupIconIDs);
+    groupIconIDs.clear();
+
+    std::map<uint32_t, BarLook> looks;
+    for (const uint32_t id : wanted) {
+        BarLook look;
+        look.key = updateCycleKeyOf(id, desktops);
+        const auto fullScreen = updateCyclePIDsKeptOn(fullScreenMemory.kept, look.key);
+        fullScreenByDisplay[id] = fullScreen;
+        std::unordered_set<int32_t> windowPIDsHere;
+        for (int32_t pid : BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id))
+            windowPIDsHere.insert(pid);
+        windowPIDsHere.insert(fullScreen.begin(), fullScreen.end());
+        look.hiddenHere = updateCyclePIDsKeptOn(hiddenMemory.kept, look.key);
+        look.pinnedItems = currentPinnedItems(look.key, windowPIDsHere, look.hiddenHere);
+        look.pinned = pinnedBarItems(look.key, look.pinnedItems);
+        std::set<std::string> excluded;
+        for (const auto& e : pinnedStore.entries(look.key))
+            excluded.insert(e.bundleID);
+        look.recentEntries = recentEntries(excluded);
+        looks.emplace(id, std::move(look));
+    }
+
+    std::set<std::string> pinnedPaths;
+    std::vector<RecentAppEntry> allRecents;
+    for (const auto& [id, look] : looks) {
+        for (const auto& item : look.pinnedItems)
+            pinnedPaths.insert(item.url);
+        allRecents.insert(allRecents.end(), look.recentEntries.begin(), look.recentEntries.end());
+    }
+    prunePinnedCache(pinnedPaths);
+    for (const auto& id : oldGroupIDs)
+        if (!groupIconIDs.contains(id)) iconBitmaps->remove(id);
+    syncTrashTimer();
+    pruneRecentCaches(allRecents);
+
+    for (auto it = barsByDisplay.begin(); it != barsByDisplay.end();) {
+        if (std::find(wanted.begin(), wanted.end(), it->first) != wanted.end()) {
+            ++it;
+            continue;
+        }
+        for (auto& bar : it->second)
+            removeBar(*bar, it->first);
+        it = barsByDisplay.erase(it);
+    }
+
+    for (const uint32_t id : wanted) {
+        const auto screenInfo = screen(id);
+        if (!screenInfo) continue;
+        const BarLook& look = looks.at(id);
+        const auto recents = recentApps(look.recentEntries);
+        const auto stack = stackIcon(recents);
+
+        auto bars = barsByDisplay.contains(id) ? barsByDisplay[id] : std::vector<std::shared_ptr<Bar>>{};
+        std::vector<BarPlanner::BarState> states;
+        for (const auto& bar : bars)
+            states.push_back({bar->seq, bar->panel->isOnActiveDesktop()});
+        const auto closing = BarPlanner::barsToClose(states);
+        if (!closing.empty()) {
+            std::vector<std::shared_ptr<Bar>> kept;
+            std::vector<BarPlanner::BarState> keptStates;
+            for (std::size_t i = 0; i < bars.size(); ++i) {
+                if (std::find(closing.begin(), closing.end(), bars[i]->seq) != closing.end()) {
+                    removeBar(*bars[i], id);
+                } else {
+                    kept.push_back(bars[i]);
+                    keptStates.push_back(states[i]);
+                }
+            }
+            bars = std::move(kept);
+            states = std::move(keptStates);
+        }
+        if (screensChanged)
+            for (auto& bar : bars)
+                place(*bar, *screenInfo, false);
+        if (!allBarsHidden) {
+            std::shared_ptr<Bar> active;
+            for (std::size_t i = 0; i < bars.size(); ++i)
+                if (states[i].onActiveSpace) {
+                    active = bars[i];
+                    break;
+                }
+            if (active) {
+                active->panel->barKey = look.key;
+                const auto apps = barApps(id, snapshot, false, look.pinnedItems, look.hiddenHere);
+                update(*active, apps, look.pinned, recents, stack, *screenInfo);
+            } else {
+                std::optional<int64_t> spaceType;
+                if (auto current = SpaceInfo::current(ws, id)) spaceType = current->type;
+                if (BarPlanner::shouldCreateBar(states, spaceType)) {
+                    const auto apps = barApps(id, snapshot, false, look.pinnedItems, look.hiddenHere);
+                    bars.push_back(createBar(id, *screenInfo, apps, look.pinned, look.key, recents, stack));
+                }
+            }
+        }
+        barsByDisplay[id] = std::move(bars);
+    }
+
+    applyBehavior();
+    syncFolderPrefetch();
+    if (badgeMonitor) badgeMonitor->update();
+    BarControllerParts::syncDockRectMonitor(*this);
+
+    for (const auto& [id, bars] : barsByDisplay)
+        for (const auto& bar : bars) {
+            const auto& content = bar->panel->preview().content();
+            if (!content) continue;
+            std::set<uint32_t> ids;
+            for (const auto& w : snapshot.windows)
+                if (w.ownerPID == content->pid && w.displayID == id) ids.insert(w.windowID);
+            for (const auto& w : snapshot.minimizedWindows)
+                if (w.ownerPID == content->pid && w.displayID == id) ids.insert(w.windowID);
+            bar->panel->windowsChanged(ids);
+        }
+
+    finishLiveLook();
+    isApplying = false;
+}
+
+std::optional<WindowSnapshot> BarControllerParts::withoutQuitMinimized(BarController& c,
+                                                                       const WindowSnapshot& snapshot) {
+    // The minimized-window finder forgets a quit app's windows only at its next full scan; the bars
+    // must not show them until then.
+    auto& workspace = c.services.desktop->workspace();
+    std::unordered_map<int32_t, bool> running;
+    auto isRunning = [&](int32_t pid) {
+        auto it = running.find(pid);
+        if (it == running.end()) {
+            const auto app = workspace.runningApplication(pid);
+            it = running.emplace(pid, app && !app->isTerminated).first;
+        }
+        return it->second;
+    };
+    bool stale = false;
+    for (const auto& m : snapshot.minimizedWindows)
+        stale = stale || !isRunning(m.ownerPID);
+    if (!stale) return std::nullopt;
+    WindowSnapshot result = snapshot;
+    std::erase_if(result.minimizedWindows,
+                  [&](const MinimizedWindowInfo& m) { return !isRunning(m.ownerPID); });
+    return result;
+}
+
+void BarController::updateHiddenMemory(const WindowSnapshot& snapshot, const std::vector<uint32_t>& wanted,
+                                       const std::unordered_map<uint32_t, DisplayDesktops>& desktops) {
+    FullScreenMemory::BarsByPID barsNow;
+    std::unordered_set<int32_t> visible;
+    for (const uint32_t id : wanted) {
+        const auto key = updateCycleKeyOf(id, desktops);
+        if (!key) continue;
+        for (int32_t pid : BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id))
+            barsNow[pid].insert(*key);
+        for (int32_t pid : BarIconRule::windowPIDs(snapshot.windows, {}, id))
+            visible.insert(pid);
+    }
+    std::set<int32_t> pids;
+    for (const auto& [pid, _] : barsNow)
+        pids.insert(pid);
+    for (const auto& [pid, _] : hiddenMemory.seen)
+        pids.insert(pid);
+    for (const auto& [pid, _] : hiddenMemory.kept)
+        pids.insert(pid);
+    pids.erase(ownPID);
+    auto& workspace = services.desktop->workspace();
+    for (const int32_t pid : pids) {
+        const auto app = workspace.runningApplication(pid);
+        if (app && !app->isTerminated) {
+            auto it = barsNow.find(pid);
+            hiddenMemory.observe(pid, app->isHidden,
+                                 it == barsNow.end() ? HiddenAppsMemory::Bars{} : it->second,
+                                 visible.contains(pid));
+        } else {
+            hiddenMemory.kept.erase(pid);
+            hiddenMemory.seen.erase(pid);
+            hiddenMemory.emptyLooks.erase(pid);
+        }
+    }
+
+    uint64_t signature = 1469598103934665603ULL;
+    std::vector<uint32_t> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end());
+    for (const uint32_t id : sorted) {
+        updateCycleMix(signature, id);
+        auto it = desktops.find(id);
+        if (it != desktops.end() && it->second.current) {
+            updateCycleMix(signature, 1);
+            updateCycleMix(signature, std::hash<std::string>{}(it->second.current->desktopID));
+        } else {
+            updateCycleMix(signature, 0);
+        }
+    }
+    for (const auto& w : snapshot.windows)
+        updateCycleMix(signature, w.windowID);
+    const bool recheck = signature != lastFullScreenSignature;
+    lastFullScreenSignature = signature;
+
+    barsNow.erase(ownPID);
+    const auto lost = fullScreenMemory.look(barsNow, recheck);
+    if (lost.empty()) return;
+    const auto fullScreen = FullScreenProbe::pidsWithFullScreenWindow(services.desktop->windowServer(), lost);
+    for (const int32_t pid : lost) {
+        const auto app = workspace.runningApplication(pid);
+        auto pending = fullScreenMemory.pending.find(pid);
+        if (app && !app->isTerminated && fullScreen.contains(pid) &&
+            pending != fullScreenMemory.pending.end())
+            fullScreenMemory.kept[pid] = pending->second;
+        else
+            fullScreenMemory.kept.erase(pid);
+        fullScreenMemory.pending.erase(pid);
+    }
+}
+
+void BarController::update(Bar& bar, const std::vector<BarApp>& apps, const std::vector<PinnedBarApp>& pinned,
+                           const std::vector<RecentApp>& recents, const Platform::ImageRef& stack,
+                           const Platform::ScreenInfo& screenInfo) {
+    DockPanel& panel = *bar.panel;
+    BarModel& model = panel.model();
+    const auto ordered = OpenOrderRules::ordered(
+        apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore->order(panel.barKey));
+    const double iconSize = preferences.iconSize();
+    if (model.iconSize() != iconSize) {
+        panel.closePreview();
+        panel.closeList();
+        if (panel.isRecentPanelOpen()) {
+            panel.hideRecentPanel();
+            if (panel.onPreviewStateChanged) panel.onPreviewStateChanged();
+        }
+        model.iconSize = iconSize;
+    }
+    const bool openDrag = panel.openDragStarted();
+    const bool listDrag = panel.listDragActive();
+    if (!openDrag && !listDrag) model.apps.setIfChanged(ordered);
+    if (!panel.pinnedDragStarted() && !openDrag && !listDrag) model.pinned.setIfChanged(pinned);
+    if (badgeMonitor) model.badges.setIfChanged(badgeMonitor->badges());
+    if (model.stackIcon() != stack) model.stackIcon = stack;
+    if (!listDrag) model.recents.setIfChanged(recents);
+    auto look = accessoryLook(panel.displayUUID());
+    model.accessoryIcons.setIfChanged(look.icons);
+    model.accessories.setIfChanged(look.list);
+
+    const Size size = BarSnapMath::barSize(bar.position.edge, model.iconSize(), model.openCount(),
+                                           model.pinnedSlotCount(), model.tailCount());
+    if (size == panel.fullSize()) {
+        syncLabel(bar);
+        return;
+    }
+    if (!bar.userMoved && !openDrag) place(bar, screenInfo, false);
+    syncLabel(bar);
+}
+
+void BarController::removeBar(Bar& bar, uint32_t) {
+    removeSnapOverlay(bar);
+    DockPanel& panel = *bar.panel;
+    panel.onPreviewStateChanged = nullptr;
+    panel.closeList();
+    if (panel.isRecentPanelOpen()) panel.hideRecentPanel();
+    if (bar.settleWork) bar.settleWork->cancel();
+    bar.settleWork.reset();
+    panel.onWindowMoved = nullptr;
+    removeLabel(bar);
+    panel.orderOut();
+    panel.close();
+}

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/BarControllerWorld.h"
+
+using namespace BarControllerWorld;
+
+namespace {
+
+Platform::Sim::SimWorld worldWithBadges() {
+    auto w = world();
+    Platform::Sim::SimDockItem notes;
+    notes.uid = 1;
+    notes.title = "Notes";
+    notes.url = "file:///Applications/Notes.app/";
+    notes.statusLabel = "3";
+    Platform::Sim::SimDockItem mail;
+    mail.uid = 2;
+    mail.title = "Mail";
+    mail.url = "file:///Applications/Mail.app/";
+    w.dock.items = {notes, mail};
+    return w;
+}
+
+} // namespace
+
+TEST(BarControllerContents, BadgesReachTheIconsOfTheirApps) {
+    World w(worldWithBadges());
+    w.start();
+    w.advance(2.5);
+    const std::map<int32_t, std::string> want{{notesPID, "3"}};
+    EXPECT_EQ(w.activeBar(mainDisplay)->panel->model().badges(), want);
+    EXPECT_EQ(w.activeBar(sideDisplay)->panel->model().badges(), want);
+    w.desk->setDockStatusLabel("Mail", "1");
+    w.advance(2.5);
+    const std::map<int32_t, std::string> both{{notesPID, "3"}, {mailPID, "1"}};
+    EXPECT_EQ(w.activeBar(sideDisplay)->panel->model().badges(), both);
+    // Turning badges off clears them at the next update.
+    w.defaults->set(Preferences::Keys::showNotificationBadges, false);
+    w.controller->forcePoll();
+    w.advance(0.5);
+    EXPECT_TRUE(w.activeBar(sideDisplay)->panel->model().badges().empty());
+}
+
+TEST(BarControllerContents, GroupOfPinnedAppsBecomesOneTileWithItsMembers) {
+    World w;
+    w.files.addFolder("/Applications/Calc.app");
+    const BarKey key{sideUUID, "first"};
+    w.pinned.pin(std::string("com.example.mail"), "/Applications/Mail.app", key);
+    w.pinned.pin(std::string("com.example.calc"), "/Applications/Calc.app", key);
+    ASSERT_TRUE(w.pinned.group("com.example.calc", "com.example.mail", key));
+    w.start();
+    const auto& pinned = w.activeBar(sideDisplay)->panel->model().pinned();
+    ASSERT_EQ(pinned.size(), 1u);
+    ASSERT_TRUE(pinned[0].groupID);
+    EXPECT_EQ(pinned[0].bundleID, "group:" + *pinned[0].groupID);
+    ASSERT_EQ(pinned[0].members.size(), 2u);
+    EXPECT_TRUE(pinned[0].showsDot); // Mail runs with a window on this display
+    EXPECT_TRUE(w.appNames(sideDisplay).empty());
+}
+
+TEST(BarControllerContents, UnreadableTrashIsUnknownNotEmpty) {
+    World w;
+    w.defaults->set(Preferences::Keys::showTrash, true);
+    w.files.addFile(trash + "/old.txt");
+    w.start();
+    w.settle();
+    EXPECT_EQ(w.controller->trashCount, 1);
+    w.files.setAccessDenied(trash, true);
+    w.controller->lookAtTrash();
+    w.settle();
+    EXPECT_EQ(w.controller->trashCount, std::nullopt);
+    w.files.setAccessDenied(trash, false);
+    w.controller->lookAtTrash();
+    w.settle();
+    EXPECT_EQ(w.controller->trashCount, 1);
+}
+
+TEST(BarControllerContents, TrashEventsDuringACountCountAgain) {
+    World w;
+    w.defaults->set(Preferences::Keys::showTrash, true);
+    w.start();
+    w.settle();
+    ASSERT_EQ(w.controller->trashCount, 0);
+    w.loop.holdBackground(true);
+    w.controller->lookAtTrash();         // a count starts and waits on its queue
+    w.files.addFile(trash + "/new.txt"); // it may or may not see this file…
+    w.controller->lookAtTrash();         // …so the event asks for a second count
+    w.loop.holdBackground(false);
+    w.settle();
+    w.settle();
+    EXPECT_EQ(w.controller->trashCount, 1);
+    EXPECT_FALSE(w.controller->trashReading);
+}
+
+TEST(BarControllerContents, FullTrashTurnsEveryTrashIconFull) {
+    World w;
+    w.defaults->set(Preferences::Keys::showTrash, true);
+    w.start();
+    Bar* bar = w.activeBar(mainDisplay);
+    const auto emptyIcon = bar->panel->model().accessoryIcons().at(BarAccessory::trash());
+    w.files.addFile(trash + "/a.txt");
+    w.controller->lookAtTrash();
+    w.settle();
+    const auto fullIcon = bar->panel->model().accessoryIcons().at(BarAccessory::trash());
+    EXPECT_NE(fullIcon, emptyIcon);
+    EXPECT_EQ(w.activeBar(sideDisplay)->panel->model().accessoryIcons().at(BarAccessory::trash()), fullIcon);
+}
+
+TEST(BarControllerContents, ThumbnailTargetsSkipEmptyCardsBeforeScaling) {
+    struct Row {
+        const char* name;
+        PreviewCard card;
+        std::optional<Size> want;
+    };
+    const Row rows[] = {
+        {"large window fitted", {1, 9, "a", {1600, 1000}, false}, Size{200, 125}},
+        {"small window kept", {2, 9, "b", {100, 50}, false}, Size{100, 50}},
+        {"minimized skipped", {3, 9, "c", {800, 600}, true}, std::nullopt},
+        {"zero height skipped", {4, 9, "d", {800, 0}, false}, std::nullopt},
+        {"negative width skipped", {5, 9, "e", {-10, 300}, false}, std::nullopt},
+    };
+    for (const auto& r : rows) {
+        PreviewContent content;
+        content.cards = {r.card};
+        const auto targets = BarControllerParts::thumbnailTargets(content);
+        if (!r.want) {
+            EXPECT_TRUE(targets.empty()) << r.name;
+            continue;
+        }
+        ASSERT_EQ(targets.size(), 1u) << r.name;
+        EXPECT_EQ(targets[0].windowID, r.card.windowID) << r.name;
+        EXPECT_NEAR(targets[0].pointSize.width, r.want->width, 1e-9) << r.name;
+        EXPECT_NEAR(targets[0].pointSize.height, r.want->height, 1e-9) << r.name;
+    }
+    PreviewContent many;
+    for (uint32_t i = 1; i <= 8; ++i)
+        many.cards.push_back({i, 9, "w", {400, 300}, false});
+    EXPECT_EQ(BarControllerParts::thumbnailTargets(many).size(), 6u);
+}
+
+TEST(BarControllerContents, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
+    World w;
+    w.start();
+    for (uint32_t id = 1002; id < 1012; ++id)
+        w.desk->openWindow(window(id, notesPID, Rect{200.0 + id, 200, 400, 300}, mainDesk1, std::nullopt));
+    // The app answers for its windows, but hangs on every title read.
+    w.titlesHang = true;
+    const double before = w.clock.uptime();
+    const auto content =
+        w.controller->previewContent(w.controller->makeSnapshot(), notesPID, "Notes", nullptr, mainDisplay);
+    const double spent = w.clock.uptime() - before;
+    EXPECT_EQ(content.cards.size(), 11u);
+    EXPECT_GE(w.desktop.hungTitleReads(), 1);
+    // Each read waits its 0.25 s time-out (6 s without one), and the preview stops asking after 1 s
+    // in all: ten windows do not cost 2.5 s.
+    EXPECT_LE(spent, 1.3);
+    for (const auto& card : content.cards) {
+        if (card.windowID != 1001) EXPECT_EQ(card.label.rfind("Untitled", 0), 0u);
+    }
+}
+
+TEST(BarControllerContents, PreviewListsTheAppsWindowsOnTheBarsDisplayOnly) {
+    World w;
+    w.start();
+    w.desk->openWindow(window(1005, notesPID, Rect{1700, 200, 500, 300}, sideDesk, std::string("Elsewhere")));
+    w.desk->openWindow(window(1006, notesPID, Rect{300, 300, 500, 300}, mainDesk1, std::string("Doc")));
+    const auto content =
+        w.controller->previewContent(w.controller->makeSnapshot(), notesPID, "Notes", nullptr, mainDisplay);
+    ASSERT_EQ(content.cards.size(), 2u);
+    // Equal titles are told apart by their sizes.
+    EXPECT_NE(content.cards[0].label, content.cards[1].label);
+    EXPECT_TRUE(content.screenRecordingGranted);
+}

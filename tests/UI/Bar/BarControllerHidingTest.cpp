@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "Engine/Bar/BarHideLayout.h"
+#include "Engine/Icons/LiveIconTicker.h"
+#include "Engine/Sensing/BadgeMonitor.h"
+#include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/PointerWatcher.h"
+
+using namespace BarControllerWorld;
+
+namespace {
+
+void hidingModeIs(World& w, const char* mode) {
+    w.defaults->set(Preferences::Keys::hidingMode, std::string(mode));
+    w.controller->applyBehavior();
+    w.settle();
+}
+
+/// The side display's bar at the bottom: its shown frame and the usable area of its screen.
+struct SideBar {
+    Bar* bar;
+    Rect shown;
+    Rect usable;
+};
+
+SideBar sideBar(World& w) {
+    Bar* bar = w.activeBar(sideDisplay);
+    const auto s = w.controller->screen(sideDisplay);
+    return {bar, w.controller->shownFrame(*bar, *s), BarHideLayout::usableArea(s->frame, s->visibleFrame)};
+}
+
+} // namespace
+
+TEST(BarControllerHiding, AutoHideSlidesToA24PointStripAndBack) {
+    World w;
+    w.start();
+    w.desk->movePointer({2400, 700}); // over the side display, far from its bar
+    hidingModeIs(w, "autoHide");
+    auto side = sideBar(w);
+    ASSERT_NE(side.bar, nullptr);
+    EXPECT_EQ(side.bar->panel->frame(), side.shown); // not yet: the pointer has been away for no time
+    w.advance(1.0);                                  // 0.6 s away, then a 0.2 s slide
+    EXPECT_FALSE(side.bar->hide.shown);
+    const Rect hidden = side.bar->panel->frame();
+    EXPECT_EQ(hidden.height, 24);
+    EXPECT_EQ(hidden.minY(), side.usable.minY());
+    EXPECT_EQ(hidden.width, side.shown.width);
+
+    // Resting on the screen edge under the bar for 0.12 s brings it back.
+    w.desk->movePointer({side.shown.midX(), side.usable.minY() + 1});
+    w.advance(0.05);
+    EXPECT_FALSE(side.bar->hide.shown);
+    w.advance(0.5);
+    EXPECT_TRUE(side.bar->hide.shown);
+    EXPECT_EQ(side.bar->panel->frame(), side.shown);
+}
+
+TEST(BarControllerHiding, LeaveStripOffKeepsOnePoint) {
+    World w;
+    w.defaults->set(Preferences::Keys::leaveStripVisible, false);
+    w.start();
+    w.desk->movePointer({2400, 700});
+    hidingModeIs(w, "autoHide");
+    w.advance(1.0);
+    EXPECT_EQ(sideBar(w).bar->panel->frame().height, 1);
+}
+
+TEST(BarControllerHiding, HideWhenCoveredHidesUnderAWindowOfTheFrontApp) {
+    World w;
+    w.start();
+    w.desk->activateApp(mailPID);
+    w.desk->movePointer({2400, 300});
+    hidingModeIs(w, "hideWhenCovered");
+    w.advance(1.0);
+    auto side = sideBar(w);
+    EXPECT_TRUE(side.bar->hide.shown); // nothing covers it yet
+    // Mail's window slides down over the bar (window frames are y down).
+    w.desk->moveWindow(2001, Rect{1500, 600, 1500, 480});
+    w.advance(1.2); // the next look sees the window; the pointer has been away long enough
+    EXPECT_FALSE(side.bar->hide.shown);
+    w.desk->moveWindow(2001, Rect{1500, 100, 600, 300});
+    w.advance(1.2);
+    EXPECT_TRUE(side.bar->hide.shown);
+    EXPECT_EQ(side.bar->panel->frame(), side.shown);
+}
+
+TEST(BarControllerHiding, FadeUntilHoveredDimsAndLetsClicksThroughUntilThePointerComes) {
+    World w;
+    w.defaults->set(Preferences::Keys::fadeUntilHovered, true);
+    w.start();
+    w.desk->movePointer({2400, 700});
+    w.controller->applyBehavior();
+    w.advance(0.3);
+    auto side = sideBar(w);
+    EXPECT_TRUE(side.bar->faded);
+    EXPECT_NEAR(side.bar->panel->alpha(), 0.25, 1e-9);
+    EXPECT_TRUE(side.bar->panel->window().ignoresMouse());
+    w.desk->movePointer({side.shown.midX(), side.shown.midY()});
+    w.advance(0.3);
+    EXPECT_FALSE(side.bar->faded);
+    EXPECT_NEAR(side.bar->panel->alpha(), 1.0, 1e-9);
+    // Turning fading off restores the bar at once, wherever the pointer is.
+    w.desk->movePointer({2400, 700});
+    w.advance(0.3);
+    w.defaults->set(Preferences::Keys::fadeUntilHovered, false);
+    w.controller->applyBehavior();
+    w.advance(0.3);
+    EXPECT_FALSE(side.bar->faded);
+    EXPECT_NEAR(side.bar->panel->alpha(), 1.0, 1e-9);
+}
+
+TEST(BarControllerHiding, ModeOffStopsTheWatcherAndLeavesNoTimer) {
+    World w;
+    w.start();
+    hidingModeIs(w, "autoHide");
+    ASSERT_TRUE(w.controller->watcher && w.controller->watcher->isRunning());
+    hidingModeIs(w, "off");
+    EXPECT_FALSE(w.controller->watcher->isRunning());
+    EXPECT_FALSE(w.controller->deadlineTimer.has_value());
+}
+
+TEST(BarControllerHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) {
+    World w;
+    w.desk->launchApp(app(400, "com.apple.clock", "Clock"),
+                      {window(4001, 400, Rect{300, 300, 300, 300}, mainDesk1)});
+    w.start();
+    w.advance(1.1);
+    ASSERT_TRUE(w.controller->liveTicker->clockShown());
+    ASSERT_TRUE(w.controller->liveTicker->isTimerArmed());
+    ASSERT_TRUE(w.controller->badgeMonitor->isRunning());
+    ASSERT_TRUE(w.controller->dockRectWanted());
+    w.controller->setAllBarsHidden(true);
+    EXPECT_TRUE(w.controller->barsByDisplay.empty());
+    EXPECT_FALSE(w.controller->liveTicker->isTimerArmed());
+    EXPECT_FALSE(w.controller->badgeMonitor->isRunning());
+    EXPECT_FALSE(w.controller->dockRectWanted());
+    // No update creates a bar while hidden; showing them again recreates them.
+    w.advance(3.5);
+    EXPECT_TRUE(w.controller->barsByDisplay.empty());
+    w.controller->setAllBarsHidden(false);
+    w.settle();
+    EXPECT_EQ(w.bars(mainDisplay).size(), 1u);
+    EXPECT_TRUE(w.controller->liveTicker->isTimerArmed());
+}
+
+TEST(BarControllerHiding, ClearingTheShortcutBringsHiddenBarsBack) {
+    World w;
+    w.start();
+    w.controller->setAllBarsHidden(true);
+    ASSERT_TRUE(w.controller->barsByDisplay.empty());
+    w.controller->applyShortcut(); // no shortcut is set: nothing could show them again
+    w.settle();
+    EXPECT_FALSE(w.controller->allBarsHidden);
+    EXPECT_EQ(w.bars(sideDisplay).size(), 1u);
+}

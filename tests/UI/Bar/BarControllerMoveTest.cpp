@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "Engine/Bar/BarSnapMath.h"
+#include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/SnapOverlayPanel.h"
+
+using namespace BarControllerWorld;
+
+TEST(BarControllerMove, DraggedBarSettlesAtTheNearestSnapPositionAndIsSaved) {
+    World w;
+    w.start();
+    w.advance(1.0); // the program's own moves of the start are over
+    Bar* bar = w.activeBar(sideDisplay);
+    ASSERT_NE(bar, nullptr);
+    const auto s = w.controller->screen(sideDisplay);
+    // The user drags the bar near the top right corner of the side display.
+    const Rect f = bar->panel->frame();
+    w.desk->pressButton();
+    bar->panel->setFrame(
+        Rect{s->frame.maxX() - f.width - 40, s->visibleFrame.maxY() - f.height - 30, f.width, f.height});
+    EXPECT_TRUE(bar->userMoved);
+    ASSERT_TRUE(bar->snapOverlay);
+    EXPECT_EQ(bar->snapOverlay->places().size(), 12u);
+    EXPECT_EQ(bar->snapOverlay->highlighted(), 5); // top-end: edge-major, spot-minor
+    // While the button is held nothing settles.
+    w.advance(0.6);
+    EXPECT_TRUE(bar->userMoved);
+    w.desk->releaseButton();
+    w.advance(0.6);
+    EXPECT_FALSE(bar->userMoved);
+    EXPECT_FALSE(bar->snapOverlay);
+    const SnapPosition topEnd{BarEdge::top, BarSpot::end};
+    EXPECT_EQ(bar->position, topEnd);
+    EXPECT_EQ(w.positions.snap(sideUUID), topEnd);
+    EXPECT_EQ(bar->panel->frame(), w.controller->shownFrame(*bar, *s));
+    EXPECT_EQ(bar->lastApplied, bar->panel->frame());
+}
+
+TEST(BarControllerMove, ProgramMovesAreNotTakenForTheUsers) {
+    World w;
+    w.start();
+    w.advance(1.0);
+    Bar* bar = w.activeBar(sideDisplay);
+    w.controller->setPosition({BarEdge::left, BarSpot::middle}, sideDisplay);
+    w.advance(1.0);
+    EXPECT_FALSE(bar->userMoved);
+    EXPECT_FALSE(bar->snapOverlay);
+    EXPECT_EQ(bar->position, (SnapPosition{BarEdge::left, BarSpot::middle}));
+}
+
+TEST(BarControllerMove, ResetAllPositionsGoesBackToTheDefaults) {
+    World w;
+    w.start();
+    w.controller->setPosition({BarEdge::top, BarSpot::start}, sideDisplay);
+    w.controller->setPosition({BarEdge::top, BarSpot::start}, mainDisplay);
+    w.controller->resetAllPositions();
+    w.advance(1.0);
+    EXPECT_FALSE(w.positions.snap(sideUUID));
+    EXPECT_EQ(w.activeBar(mainDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::start}));
+    EXPECT_EQ(w.activeBar(sideDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::middle}));
+}
+
+TEST(BarControllerMove, BarGrowsFromItsLeftEndDuringAnOpenAppDrag) {
+    World w;
+    w.start();
+    w.advance(1.0);
+    Bar* bar = w.activeBar(sideDisplay); // bottom-middle, Mail alone in the open area
+    ASSERT_NE(bar, nullptr);
+    const Rect before = bar->panel->frame();
+    const Point mail = bar->panel->slotCenterOnScreen(0);
+    w.desk->movePointer(mail);
+    w.desk->pressButton();
+    w.desk->movePointer({mail.x - 20, mail.y}); // into the pinned area: an empty pinned spot opens
+    w.settle();
+    ASSERT_TRUE(bar->panel->openDragStarted());
+    const Rect during = bar->panel->frame();
+    EXPECT_GT(during.width, before.width);
+    EXPECT_EQ(during.minX(), before.minX()); // the left end and the icons stay put
+    EXPECT_EQ(during.minY(), before.minY());
+    EXPECT_FALSE(bar->userMoved);
+    // Back out of the pinned area and let go: the bar settles at its snap position again.
+    w.desk->movePointer(mail);
+    w.desk->releaseButton();
+    w.advance(1.0);
+    EXPECT_EQ(bar->panel->frame(), before);
+}
