@@ -4,6 +4,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/Desktop.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 
 /// The platform facilities the app's object graph stands on, as the composition root chose them.
@@ -15,6 +16,8 @@ class AppPlatform {
     virtual Platform::Clock& clock() = 0;
     virtual Platform::Desktop& desktop() = 0;
     virtual Platform::DefaultsProvider& defaults() = 0;
+    /// The app's own notifications (the stores' change announcements), delivered on the main loop.
+    virtual Platform::NotificationCenter& notificationCenter() = 0;
     /// Draws the desktop's own world below our windows when the backend has one to draw (the
     /// simulated desktop); `onQuit` runs when a person closes that view. False when there is none.
     virtual bool showWorldView(std::function<void()> onQuit) {

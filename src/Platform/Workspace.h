@@ -52,6 +52,13 @@ class Workspace {
     static constexpr const char* didUnhideApplication = "Workspace.didUnhideApplication";
     /// The current Space of some display changed.
     static constexpr const char* activeSpaceDidChange = "Workspace.activeSpaceDidChange";
+    /// The app notifications with their payload, for the typed post and observe.
+    static constexpr TypedNotification<RunningApp> appLaunched{didLaunchApplication};
+    static constexpr TypedNotification<RunningApp> appTerminated{didTerminateApplication};
+    static constexpr TypedNotification<RunningApp> appActivated{didActivateApplication};
+    static constexpr TypedNotification<RunningApp> appDeactivated{didDeactivateApplication};
+    static constexpr TypedNotification<RunningApp> appHidden{didHideApplication};
+    static constexpr TypedNotification<RunningApp> appUnhidden{didUnhideApplication};
 
     using LaunchCompletion = std::function<void(std::optional<int32_t> pid, const std::string& error)>;
     using OpenCompletion = std::function<void(bool ok, const std::string& error)>;

@@ -57,7 +57,9 @@ std::string CompositionRoot::defaultScenarioPath() {
         .toStdString();
 }
 
-CompositionRoot::CompositionRoot(Options options) : loop_(std::make_unique<Platform::QtRunLoop>()) {
+CompositionRoot::CompositionRoot(Options options)
+    : loop_(std::make_unique<Platform::QtRunLoop>()),
+      center_(std::make_unique<Platform::NotificationCenter>(loop_.get())) {
     if (options.desktop != "sim")
         qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(options.desktop)
                           << "- using the simulated desktop";
@@ -89,5 +91,6 @@ CompositionRoot::~CompositionRoot() {
     // The desktop posts onto the loop, so it goes first.
     defaults_.reset();
     desktop_.reset();
+    center_.reset();
     loop_.reset();
 }

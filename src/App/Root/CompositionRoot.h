@@ -40,10 +40,12 @@ class CompositionRoot final : public AppPlatform {
     Platform::Clock& clock() override { return Platform::SystemClock::shared(); }
     Platform::Desktop& desktop() override { return *desktop_; }
     Platform::DefaultsProvider& defaults() override { return *defaults_; }
+    Platform::NotificationCenter& notificationCenter() override { return *center_; }
     bool showWorldView(std::function<void()> onQuit) override;
 
   private:
     std::unique_ptr<Platform::RunLoop> loop_;
+    std::unique_ptr<Platform::NotificationCenter> center_;
     std::unique_ptr<Platform::Desktop> desktop_;
     Platform::Sim::SimDesktop* sim_ = nullptr;
     std::unique_ptr<Platform::DefaultsProvider> defaults_;

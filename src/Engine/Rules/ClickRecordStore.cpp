@@ -4,12 +4,10 @@
 
 ClickRecordStore::ClickRecordStore(Platform::Workspace& workspace) : ownPID_(workspace.ownProcessID()) {
     std::weak_ptr<int> alive = alive_;
-    observer_ = workspace.notificationCenter().observe(
-        Platform::Workspace::didActivateApplication, nullptr,
-        [this, alive](const Platform::Notification& note) {
-            if (alive.expired()) return;
-            if (const auto* app = std::any_cast<Platform::RunningApp>(&note.userInfo)) appActivated(app->pid);
-        });
+    observer_ = workspace.notificationCenter().observe(Platform::Workspace::appActivated, nullptr,
+                                                       [this, alive](const Platform::RunningApp& app) {
+                                                           if (!alive.expired()) appActivated(app.pid);
+                                                       });
 }
 
 void ClickRecordStore::appActivated(int32_t pid) {
