@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "Engine/Actions/GlobalHotKey.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/Desktop.h"
@@ -18,6 +19,8 @@ class AppPlatform {
     virtual Platform::DefaultsProvider& defaults() = 0;
     /// The app's own notifications (the stores' change announcements), delivered on the main loop.
     virtual Platform::NotificationCenter& notificationCenter() = 0;
+    /// Routes the presses of the desktop's hot keys to the app's one global shortcut.
+    virtual GlobalHotKey::Router& hotKeyRouter() = 0;
     /// Draws the desktop's own world below our windows when the backend has one to draw (the
     /// simulated desktop); `onQuit` runs when a person closes that view. False when there is none.
     virtual bool showWorldView(std::function<void()> onQuit) {

@@ -74,6 +74,7 @@ CompositionRoot::CompositionRoot(Options options)
     desktop_ = std::move(sim);
     defaults_ = std::make_unique<DesktopAwareDefaults>(
         std::make_unique<Platform::FileDefaultsProvider>(*loop_), *desktop_);
+    hotKeyRouter_ = std::make_unique<GlobalHotKey::Router>(desktop_->hotKeys());
 }
 
 bool CompositionRoot::showWorldView(std::function<void()> onQuit) {
@@ -90,6 +91,7 @@ CompositionRoot::~CompositionRoot() {
     delete worldView_.data();
     // The desktop posts onto the loop, so it goes first.
     defaults_.reset();
+    hotKeyRouter_.reset();
     desktop_.reset();
     center_.reset();
     loop_.reset();

@@ -41,6 +41,7 @@ class CompositionRoot final : public AppPlatform {
     Platform::Desktop& desktop() override { return *desktop_; }
     Platform::DefaultsProvider& defaults() override { return *defaults_; }
     Platform::NotificationCenter& notificationCenter() override { return *center_; }
+    GlobalHotKey::Router& hotKeyRouter() override { return *hotKeyRouter_; }
     bool showWorldView(std::function<void()> onQuit) override;
 
   private:
@@ -49,5 +50,6 @@ class CompositionRoot final : public AppPlatform {
     std::unique_ptr<Platform::Desktop> desktop_;
     Platform::Sim::SimDesktop* sim_ = nullptr;
     std::unique_ptr<Platform::DefaultsProvider> defaults_;
+    std::unique_ptr<GlobalHotKey::Router> hotKeyRouter_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
 };
