@@ -3,11 +3,10 @@
 #include "Platform/Workspace.h"
 
 ClickRecordStore::ClickRecordStore(Platform::Workspace& workspace) : ownPID_(workspace.ownProcessID()) {
-    std::weak_ptr<int> alive = alive_;
-    observer_ = workspace.notificationCenter().observe(Platform::Workspace::appActivated, nullptr,
-                                                       [this, alive](const Platform::RunningApp& app) {
-                                                           if (!alive.expired()) appActivated(app.pid);
-                                                       });
+    observer_ = workspace.notificationCenter().observe(
+        Platform::Workspace::appActivated, nullptr, [weak = life_.weak()](const Platform::RunningApp& app) {
+            if (auto* self = weak.get()) self->appActivated(app.pid);
+        });
 }
 
 void ClickRecordStore::appActivated(int32_t pid) {

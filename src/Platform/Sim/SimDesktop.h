@@ -9,6 +9,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
+#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimAppBundles.h"
@@ -187,7 +188,6 @@ class SimDesktop final : public Desktop {
     SimWorld world_;
     // Delivers on the desktop's loop, as the system delivers its notifications on the main thread.
     NotificationCenter center_{&loop_};
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<ScreensView> screens_;
     std::unique_ptr<WindowServerView> windowServer_;
     std::unique_ptr<WorkspaceView> workspace_;
@@ -203,6 +203,7 @@ class SimDesktop final : public Desktop {
     std::vector<std::pair<std::string, std::string>> opened_;
     std::vector<TimelineEvent> timeline_;
     std::vector<Cancellable> scheduled_;
+    Lifetime<SimDesktop> life_{this}; // what delayed effects hold; ends first
 };
 
 } // namespace Platform::Sim
