@@ -1,11 +1,13 @@
 #pragma once
 #include <functional>
 
+#include "Engine/Actions/GlobalHotKey.h"
 #include "Platform/Animator.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/Desktop.h"
 #include "Platform/MenuPresenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 
 /// The platform facilities the app's object graph stands on, as the composition root chose them.
@@ -25,6 +27,10 @@ class AppPlatform {
     virtual Platform::AlertPresenter& alertPresenter() = 0;
     /// This app's item in the desktop's status area.
     virtual Platform::StatusItem& statusItem() = 0;
+    /// The app's own notifications (the stores' change announcements), delivered on the main loop.
+    virtual Platform::NotificationCenter& notificationCenter() = 0;
+    /// Routes the presses of the desktop's hot keys to the app's one global shortcut.
+    virtual GlobalHotKey::Router& hotKeyRouter() = 0;
     /// Draws the desktop's own world below our windows when the backend has one to draw (the
     /// simulated desktop); `onQuit` runs when a person closes that view. False when there is none.
     virtual bool showWorldView(std::function<void()> onQuit) {

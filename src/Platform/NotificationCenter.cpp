@@ -1,7 +1,14 @@
 #include "Platform/NotificationCenter.h"
 
+#include <QLoggingCategory>
 #include <algorithm>
 #include <atomic>
+#include <cassert>
+#include <thread>
+
+#include "Platform/RunLoop.h"
+
+Q_LOGGING_CATEGORY(lcNotifications, "tavrelin.notifications")
 
 namespace Platform {
 
@@ -12,11 +19,19 @@ struct NotificationEntry : ObserverLink {
 };
 
 struct NotificationCenter::State {
+    RunLoop* mainLoop = nullptr;
+    std::thread::id owner = std::this_thread::get_id();
     mutable std::recursive_mutex mutex;
     std::vector<std::shared_ptr<NotificationEntry>> entries;
+
+    bool onMainThread() const {
+        return mainLoop ? mainLoop->isMainThread() : std::this_thread::get_id() == owner;
+    }
 };
 
-NotificationCenter::NotificationCenter() : state_(std::make_shared<State>()) {}
+NotificationCenter::NotificationCenter(RunLoop* mainLoop) : state_(std::make_shared<State>()) {
+    state_->mainLoop = mainLoop;
+}
 
 NotificationCenter::~NotificationCenter() {
     // Tokens that outlive the center report themselves inactive.
@@ -44,13 +59,27 @@ ObserverToken NotificationCenter::observe(const std::string& name, const void* s
 }
 
 void NotificationCenter::post(const std::string& name, const void* sender, std::any userInfo) {
+    Notification note{name, sender, std::move(userInfo)};
+    if (state_->mainLoop && !state_->mainLoop->isMainThread()) {
+        // Observers live on the main thread; they hear this on its next turn, if the center is still there.
+        std::weak_ptr<State> weak = state_;
+        state_->mainLoop->post([weak, note = std::move(note)] {
+            if (auto state = weak.lock()) deliver(*state, note);
+        });
+        return;
+    }
+    deliver(*state_, note);
+}
+
+void NotificationCenter::deliver(State& state, const Notification& note) {
+    assert(state.onMainThread() && "notifications are delivered on the main thread");
     std::vector<std::shared_ptr<NotificationEntry>> targets;
     {
-        std::lock_guard lock(state_->mutex);
-        for (const auto& e : state_->entries)
-            if (e->name == name && (e->sender == nullptr || e->sender == sender)) targets.push_back(e);
+        std::lock_guard lock(state.mutex);
+        for (const auto& e : state.entries)
+            if (e->name == note.name && (e->sender == nullptr || e->sender == note.sender))
+                targets.push_back(e);
     }
-    const Notification note{name, sender, std::move(userInfo)};
     // An observer removed by an earlier handler of this same post is not called.
     for (const auto& e : targets)
         if (e->active) e->handler(note);
@@ -62,9 +91,11 @@ std::size_t NotificationCenter::observerCount(const std::string& name) const {
                                                   [&](const auto& e) { return e->name == name; }));
 }
 
-NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+void NotificationCenter::reportWrongPayload(const Notification& note, const std::type_info& expected) {
+    const char* carried = note.userInfo.has_value() ? note.userInfo.type().name() : "nothing";
+    qCCritical(lcNotifications, "Notification %s carries %s where %s was expected; not delivered",
+               note.name.c_str(), carried, expected.name());
+    assert(false && "a notification carries a payload of the wrong type");
 }
 
 } // namespace Platform

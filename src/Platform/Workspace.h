@@ -55,6 +55,13 @@ class Workspace {
     static constexpr const char* activeSpaceDidChange = "Workspace.activeSpaceDidChange";
     /// The machine woke from sleep.
     static constexpr const char* didWake = "Workspace.didWake";
+    /// The app notifications with their payload, for the typed post and observe.
+    static constexpr TypedNotification<RunningApp> appLaunched{didLaunchApplication};
+    static constexpr TypedNotification<RunningApp> appTerminated{didTerminateApplication};
+    static constexpr TypedNotification<RunningApp> appActivated{didActivateApplication};
+    static constexpr TypedNotification<RunningApp> appDeactivated{didDeactivateApplication};
+    static constexpr TypedNotification<RunningApp> appHidden{didHideApplication};
+    static constexpr TypedNotification<RunningApp> appUnhidden{didUnhideApplication};
 
     using LaunchCompletion = std::function<void(std::optional<int32_t> pid, const std::string& error)>;
     using OpenCompletion = std::function<void(bool ok, const std::string& error)>;

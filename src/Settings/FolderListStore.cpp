@@ -11,8 +11,10 @@ using Platform::PlistValue;
 namespace {} // namespace
 
 FolderListStore::FolderListStore(std::shared_ptr<Platform::Defaults> defaults,
-                                 std::function<bool()> showDownloads, const Platform::FileSystem& fileSystem)
-    : defaults_(std::move(defaults)), showDownloads_(std::move(showDownloads)), fileSystem_(fileSystem) {}
+                                 Platform::NotificationCenter& center, std::function<bool()> showDownloads,
+                                 const Platform::FileSystem& fileSystem)
+    : defaults_(std::move(defaults)), center_(center), showDownloads_(std::move(showDownloads)),
+      fileSystem_(fileSystem) {}
 
 std::vector<BarFolder> FolderListStore::sharedList() const {
     const auto stored = defaults_->object(key).dictionaryOrEmpty();
@@ -52,7 +54,7 @@ void FolderListStore::set(const std::vector<BarFolder>& list, const FolderScope&
         stored["shared"] = FolderRules::encode(list);
     }
     defaults_->set(key, std::move(stored));
-    Platform::NotificationCenter::defaultCenter().post(didChange, this);
+    center_.post(didChange, this);
 }
 
 void FolderListStore::add(const std::string& path, const FolderScope& scope) {

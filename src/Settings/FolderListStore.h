@@ -7,6 +7,7 @@
 
 #include "Platform/Defaults.h"
 #include "Platform/FileSystem.h"
+#include "Platform/NotificationCenter.h"
 #include "Settings/BarFolder.h"
 #include "Settings/FolderScope.h"
 
@@ -18,8 +19,9 @@ class FolderListStore {
     static constexpr const char* didChange = "com.tavrelin.app.barFoldersDidChange";
     static constexpr const char* key = "barFolders";
 
-    FolderListStore(std::shared_ptr<Platform::Defaults> defaults, std::function<bool()> showDownloads,
-                    const Platform::FileSystem& fileSystem);
+    /// `center` is where `didChange` is posted.
+    FolderListStore(std::shared_ptr<Platform::Defaults> defaults, Platform::NotificationCenter& center,
+                    std::function<bool()> showDownloads, const Platform::FileSystem& fileSystem);
 
     const std::shared_ptr<Platform::Defaults>& defaults() const { return defaults_; }
 
@@ -52,6 +54,7 @@ class FolderListStore {
                       const FolderScope& scope);
 
     std::shared_ptr<Platform::Defaults> defaults_;
+    Platform::NotificationCenter& center_;
     std::function<bool()> showDownloads_;
     const Platform::FileSystem& fileSystem_;
 };

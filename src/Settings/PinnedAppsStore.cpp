@@ -23,8 +23,8 @@ std::set<std::string> textSet(const PlistValue& stored) {
 } // namespace
 
 PinnedAppsStore::PinnedAppsStore(std::shared_ptr<Platform::Defaults> defaults,
-                                 std::optional<std::string> ownBundleID)
-    : defaults_(std::move(defaults)), ownBundleID_(std::move(ownBundleID)) {
+                                 Platform::NotificationCenter& center, std::optional<std::string> ownBundleID)
+    : defaults_(std::move(defaults)), center_(center), ownBundleID_(std::move(ownBundleID)) {
     byBar_ = PinnedRules::decodeAll(defaults_->object(byBarKey));
     emptiedBars_ = textSet(defaults_->object(emptiedBarsKey));
 }
@@ -187,5 +187,5 @@ bool PinnedAppsStore::commitIfChanged(const std::vector<PinnedApp>& before,
 }
 
 void PinnedAppsStore::post() {
-    Platform::NotificationCenter::defaultCenter().post(didChange, this);
+    center_.post(didChange, this);
 }

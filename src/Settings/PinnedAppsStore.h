@@ -8,6 +8,7 @@
 #include "Model/BarKey.h"
 #include "Model/PinnedApp.h"
 #include "Platform/Defaults.h"
+#include "Platform/NotificationCenter.h"
 #include "Settings/PinnedRules.h"
 
 /// The pinned apps of every bar, with group names, kept in the defaults domain. Reads come from a
@@ -24,7 +25,9 @@ class PinnedAppsStore {
     /// Bars whose list was emptied by the user; lists of earlier versions are never adopted into them.
     static constexpr const char* emptiedBarsKey = "pinnedAppsEmptiedBars";
 
-    PinnedAppsStore(std::shared_ptr<Platform::Defaults> defaults, std::optional<std::string> ownBundleID);
+    /// `center` is where `didChange` is posted.
+    PinnedAppsStore(std::shared_ptr<Platform::Defaults> defaults, Platform::NotificationCenter& center,
+                    std::optional<std::string> ownBundleID);
 
     const std::shared_ptr<Platform::Defaults>& defaults() const { return defaults_; }
     const std::optional<std::string>& ownBundleID() const { return ownBundleID_; }
@@ -61,6 +64,7 @@ class PinnedAppsStore {
     void post();
 
     std::shared_ptr<Platform::Defaults> defaults_;
+    Platform::NotificationCenter& center_;
     std::optional<std::string> ownBundleID_;
     PinnedRules::ListsByBar byBar_;
     std::set<std::string> emptiedBars_;

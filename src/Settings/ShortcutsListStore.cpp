@@ -3,8 +3,9 @@
 #include "Platform/NotificationCenter.h"
 #include "Settings/ShortcutRules.h"
 
-ShortcutsListStore::ShortcutsListStore(std::shared_ptr<Platform::Defaults> defaults)
-    : defaults_(std::move(defaults)) {}
+ShortcutsListStore::ShortcutsListStore(std::shared_ptr<Platform::Defaults> defaults,
+                                       Platform::NotificationCenter& center)
+    : defaults_(std::move(defaults)), center_(center) {}
 
 std::vector<ShortcutEntry> ShortcutsListStore::entries() const {
     return ShortcutRules::decode(defaults_->object(key));
@@ -12,7 +13,7 @@ std::vector<ShortcutEntry> ShortcutsListStore::entries() const {
 
 void ShortcutsListStore::set(const std::vector<ShortcutEntry>& list) {
     defaults_->set(key, ShortcutRules::encode(list));
-    Platform::NotificationCenter::defaultCenter().post(didChange, this);
+    center_.post(didChange, this);
 }
 
 void ShortcutsListStore::add(const ShortcutEntry& entry) {

@@ -5,6 +5,7 @@
 
 #include "Model/ShortcutEntry.h"
 #include "Platform/Defaults.h"
+#include "Platform/NotificationCenter.h"
 
 /// The one Shortcuts list of all bars, kept under "shortcutEntries". The list is read afresh on every
 /// use; every write announces `didChange` with this store as the sender.
@@ -13,7 +14,8 @@ class ShortcutsListStore {
     static constexpr const char* didChange = "com.tavrelin.app.shortcutEntriesDidChange";
     static constexpr const char* key = "shortcutEntries";
 
-    explicit ShortcutsListStore(std::shared_ptr<Platform::Defaults> defaults);
+    /// `center` is where `didChange` is posted.
+    ShortcutsListStore(std::shared_ptr<Platform::Defaults> defaults, Platform::NotificationCenter& center);
 
     const std::shared_ptr<Platform::Defaults>& defaults() const { return defaults_; }
     /// The list in force: the stored list, or the built-in commands when none is stored.
@@ -28,4 +30,5 @@ class ShortcutsListStore {
     void setIfChanged(const std::vector<ShortcutEntry>& before, const std::vector<ShortcutEntry>& after);
 
     std::shared_ptr<Platform::Defaults> defaults_;
+    Platform::NotificationCenter& center_;
 };

@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/ManualRunLoop.h"
+#include "Platform/Qt/QtRunLoop.h"
+
 using namespace Platform;
 
 TEST(NotificationCenter, SenderFilterAndRemovableTokens) {
@@ -49,4 +60,126 @@ TEST(NotificationCenter, TokenOutlivingCenterIsHarmless) {
     }
     EXPECT_FALSE(token.isActive());
     token.reset();
+}
+
+namespace {
+
+struct Parcel {
+    int weight = 0;
+};
+constexpr TypedNotification<Parcel> parcelArrived{"parcelArrived"};
+
+/// Collects the warnings logged while it lives.
+class NotificationLog {
+  public:
+    NotificationLog() {
+        lines().clear();
+        previous_ = qInstallMessageHandler(&NotificationLog::handle);
+    }
+    ~NotificationLog() { qInstallMessageHandler(previous_); }
+    bool contains(const std::string& part) const {
+        for (const auto& l : lines())
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+  private:
+    static std::vector<std::string>& lines() {
+        static std::vector<std::string> l;
+        return l;
+    }
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
+        lines().push_back(message.toStdString());
+    }
+    QtMessageHandler previous_;
+};
+
+} // namespace
+
+TEST(NotificationCenter, TypedObserversGetTheTypedPayload) {
+    NotificationCenter center;
+    const int sender = 0;
+    std::vector<int> weights;
+    auto token =
+        center.observe(parcelArrived, &sender, [&](const Parcel& p) { weights.push_back(p.weight); });
+    center.post(parcelArrived, &sender, Parcel{3});
+    center.post(parcelArrived, nullptr, Parcel{4}); // another sender
+    // An untyped post of the right type is heard as well: both sides agree on the name and type.
+    center.post(parcelArrived.name, &sender, std::any(Parcel{5}));
+    EXPECT_EQ(weights, (std::vector<int>{3, 5}));
+}
+
+TEST(NotificationCenter, APayloadOfTheWrongTypeIsReportedNotPassedOn) {
+    NotificationCenter center;
+    int calls = 0;
+    auto token = center.observe(parcelArrived, nullptr, [&](const Parcel&) { ++calls; });
+#ifdef NDEBUG
+    NotificationLog log;
+    center.post(parcelArrived.name, nullptr, std::any(std::string("not a parcel")));
+    center.post(parcelArrived.name);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(log.contains("Notification parcelArrived carries"));
+    EXPECT_TRUE(log.contains("carries nothing"));
+#else
+    EXPECT_DEATH(center.post(parcelArrived.name, nullptr, std::any(42)), "wrong type");
+#endif
+}
+
+TEST(NotificationCenter, APostFromAnotherThreadIsDeliveredOnTheMainLoop) {
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    NotificationCenter center(&loop);
+    std::vector<int> heard;
+    bool heardOnMain = true;
+    auto token = center.observe(parcelArrived, nullptr, [&](const Parcel& p) {
+        heardOnMain = heardOnMain && loop.isMainThread();
+        heard.push_back(p.weight);
+    });
+    // From the main thread: at once.
+    center.post(parcelArrived, nullptr, Parcel{1});
+    EXPECT_EQ(heard, std::vector<int>{1});
+
+    std::vector<int> heardWhenPostReturned;
+    loop.queue("com.tavrelin.app.test").async([&] {
+        center.post(parcelArrived, nullptr, Parcel{2});
+        heardWhenPostReturned = heard;
+    });
+    loop.runPending();
+    EXPECT_EQ(heardWhenPostReturned, std::vector<int>{1}) << "not delivered inside the background task";
+    EXPECT_EQ(heard, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(heardOnMain);
+}
+
+TEST(NotificationCenter, APostQueuedFromAnotherThreadIsDroppedWithTheCenter) {
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    int calls = 0;
+    auto center = std::make_unique<NotificationCenter>(&loop);
+    auto token = center->observe("n", nullptr, [&](const Notification&) { ++calls; });
+    loop.queue("q").async([&] {
+        center->post("n");
+        center.reset();
+    });
+    loop.runPending();
+    EXPECT_FALSE(token.isActive());
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(NotificationCenter, ARealThreadsPostArrivesOnTheQtMainLoop) {
+    QtRunLoop loop;
+    NotificationCenter center(&loop);
+    const auto mainThread = std::this_thread::get_id();
+    std::thread::id deliveredOn;
+    bool delivered = false;
+    auto token = center.observe(parcelArrived, nullptr, [&](const Parcel&) {
+        deliveredOn = std::this_thread::get_id();
+        delivered = true;
+    });
+    std::thread poster([&] { center.post(parcelArrived, nullptr, Parcel{1}); });
+    poster.join();
+    EXPECT_FALSE(delivered) << "not inside the posting thread";
+    for (int turns = 0; turns < 100 && !delivered; ++turns)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(deliveredOn, mainThread);
 }

@@ -26,6 +26,7 @@ PlistValue folders(std::initializer_list<std::string> paths) {
 struct Fixture {
     TestSupport::TempDir dir;
     Platform::PosixFileSystem files;
+    Platform::NotificationCenter center;
     bool showDownloads = false;
 
     std::string folder(const std::string& name) {
@@ -34,7 +35,7 @@ struct Fixture {
     }
     FolderListStore store(std::shared_ptr<Platform::Defaults> defaults) {
         return FolderListStore(
-            std::move(defaults), [this] { return showDownloads; }, files);
+            std::move(defaults), center, [this] { return showDownloads; }, files);
     }
 };
 
@@ -67,7 +68,7 @@ TEST(FolderListStore, PerDisplayListsAndTheCopyOnFirstEdit) {
                                          {"displays", PlistValue::Dictionary{{"EMPTY", folders({})}}},
                                      }}});
     auto store = f.store(defaults);
-    NotificationCounter posts(FolderListStore::didChange, &store);
+    NotificationCounter posts(f.center, FolderListStore::didChange, &store);
 
     EXPECT_TRUE(store.shownPaths(std::string("EMPTY"), true).empty());
     EXPECT_EQ(store.shownPaths(std::string("EMPTY"), false), (Paths{a}));
@@ -110,7 +111,7 @@ TEST(FolderListStore, MovedFolderShowsAtItsNewPlaceAndCanStillBeRemovedOrMoved) 
     // The bar and the editor name the folder by where it is shown.
     store.move(work, 10, FolderScope::shared());
     EXPECT_EQ(store.shownPaths(std::nullopt, false), (Paths{music, photos, work}));
-    NotificationCounter posts(FolderListStore::didChange, &store);
+    NotificationCounter posts(f.center, FolderListStore::didChange, &store);
     store.remove(work, FolderScope::shared());
     EXPECT_EQ(posts.take(), 1);
     EXPECT_EQ(store.shownPaths(std::nullopt, false), (Paths{music, photos}));

@@ -40,10 +40,11 @@ PlistValue storedList(const Platform::Defaults& d, const BarKey& key) {
 } // namespace
 
 TEST(PinnedAppsStore, EditingABarKeepsStoredShapeMirrorAndOneNotificationPerChange) {
+    Platform::NotificationCenter center;
     auto defaults =
         makeDefaults({{"pinnedAppsByBar", PlistValue::Dictionary{{"other/bar", "kept as read"}}}});
-    PinnedAppsStore store(defaults, std::string("com.tavrelin.app"));
-    NotificationCounter posts(PinnedAppsStore::didChange, &store);
+    PinnedAppsStore store(defaults, center, std::string("com.tavrelin.app"));
+    NotificationCounter posts(center, PinnedAppsStore::didChange, &store);
 
     for (const char* id : {"A", "B", "C", "D"})
         ASSERT_TRUE(store.pin(std::string(id), std::string("/Applications/") + id + ".app", bar));
@@ -103,28 +104,30 @@ TEST(PinnedAppsStore, EditingABarKeepsStoredShapeMirrorAndOneNotificationPerChan
 }
 
 TEST(PinnedAppsStore, MirrorAgreesWithWhatAFreshStoreReads) {
+    Platform::NotificationCenter center;
     auto defaults = makeDefaults();
-    PinnedAppsStore store(defaults, std::nullopt);
+    PinnedAppsStore store(defaults, center, std::nullopt);
     store.pin(std::string("A"), "/a", bar);
     store.pin(std::string("B"), "/b", bar);
     store.pin(std::string("C"), "/c", otherBar);
     store.group("B", "A", bar);
     store.unpin("C", otherBar);
-    PinnedAppsStore reread(defaults, std::nullopt);
+    PinnedAppsStore reread(defaults, center, std::nullopt);
     EXPECT_EQ(reread.byBar(), store.byBar());
     EXPECT_EQ(store.byBar().size(), 1u);
 }
 
 TEST(PinnedAppsStore, OperationsThatChangeNothingWriteAndPostNothing) {
+    Platform::NotificationCenter center;
     auto defaults = makeDefaults();
-    PinnedAppsStore store(defaults, std::string("com.tavrelin.app"));
+    PinnedAppsStore store(defaults, center, std::string("com.tavrelin.app"));
     store.pin(std::string("A"), "/a", bar);
     store.pin(std::string("B"), "/b", bar);
     store.pin(std::string("C"), "/c", bar);
     store.group("C", "B", bar); // A, B(g), C(g)
     const auto before = store.entries(bar);
     const std::string groupID = *before[1].group;
-    NotificationCounter posts(PinnedAppsStore::didChange, &store);
+    NotificationCounter posts(center, PinnedAppsStore::didChange, &store);
     const int writes = defaults->writes;
 
     struct Row {
@@ -192,11 +195,12 @@ TEST(PinnedAppsStore, OperationsThatChangeNothingWriteAndPostNothing) {
 }
 
 TEST(PinnedAppsStore, NotificationsReachOnlyObserversOfTheSameStore) {
+    Platform::NotificationCenter center;
     auto defaults = makeDefaults();
-    PinnedAppsStore real(defaults, std::nullopt);
-    PinnedAppsStore sample(makeDefaults(), std::nullopt);
-    NotificationCounter realPosts(PinnedAppsStore::didChange, &real);
-    NotificationCounter samplePosts(PinnedAppsStore::didChange, &sample);
+    PinnedAppsStore real(defaults, center, std::nullopt);
+    PinnedAppsStore sample(makeDefaults(), center, std::nullopt);
+    NotificationCounter realPosts(center, PinnedAppsStore::didChange, &real);
+    NotificationCounter samplePosts(center, PinnedAppsStore::didChange, &sample);
     sample.pin(std::string("A"), "/a", bar);
     sample.renameGroup("g", std::string("x"));
     EXPECT_EQ(realPosts.take(), 0);
@@ -207,12 +211,13 @@ TEST(PinnedAppsStore, NotificationsReachOnlyObserversOfTheSameStore) {
 }
 
 TEST(PinnedAppsStore, SingleListMigrationWaitsForDesktopsAndCopiesOnce) {
+    Platform::NotificationCenter center;
     auto defaults = makeDefaults({
         {"pinnedApps", PlistValue::Array{record("A", "/a"), record("B", "/b")}},
         {"pinnedAppsByBar", PlistValue::Dictionary{{otherBar.text(), PlistValue::Array{record("X", "/x")}}}},
     });
-    PinnedAppsStore store(defaults, std::nullopt);
-    NotificationCounter posts(PinnedAppsStore::didChange, &store);
+    PinnedAppsStore store(defaults, center, std::nullopt);
+    NotificationCounter posts(center, PinnedAppsStore::didChange, &store);
 
     EXPECT_FALSE(store.migrateIfNeeded({}));
     EXPECT_TRUE(defaults->object("pinnedAppsPerBarMigrated").isAbsent());
@@ -224,7 +229,7 @@ TEST(PinnedAppsStore, SingleListMigrationWaitsForDesktopsAndCopiesOnce) {
     EXPECT_EQ(ids(store.entries(bar)), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(ids(store.entries(otherBar)), (std::vector<std::string>{"X"})); // never replaced
     EXPECT_FALSE(defaults->object("pinnedApps").isAbsent());
-    EXPECT_EQ(PinnedAppsStore(defaults, std::nullopt).byBar(), store.byBar());
+    EXPECT_EQ(PinnedAppsStore(defaults, center, std::nullopt).byBar(), store.byBar());
 
     // Once the flag is set, a bar emptied by the user stays empty.
     store.unpin("A", bar);
@@ -236,9 +241,10 @@ TEST(PinnedAppsStore, SingleListMigrationWaitsForDesktopsAndCopiesOnce) {
 }
 
 TEST(PinnedAppsStore, MigrationWithNothingToCopySetsTheFlagQuietly) {
+    Platform::NotificationCenter center;
     auto defaults = makeDefaults();
-    PinnedAppsStore store(defaults, std::nullopt);
-    NotificationCounter posts(PinnedAppsStore::didChange, &store);
+    PinnedAppsStore store(defaults, center, std::nullopt);
+    NotificationCounter posts(center, PinnedAppsStore::didChange, &store);
     EXPECT_TRUE(store.migrateIfNeeded({}));
     EXPECT_EQ(defaults->object("pinnedAppsPerBarMigrated"), PlistValue(true));
     EXPECT_TRUE(defaults->object("pinnedAppsByBar").isAbsent());
@@ -246,23 +252,25 @@ TEST(PinnedAppsStore, MigrationWithNothingToCopySetsTheFlagQuietly) {
 }
 
 TEST(PinnedAppsStore, MigrationFillsStoredEntriesThatReadAsEmpty) {
+    Platform::NotificationCenter center;
     auto defaults = makeDefaults({
         {"pinnedApps", PlistValue::Array{record("A", "/a")}},
         {"pinnedAppsByBar", PlistValue::Dictionary{{bar.text(), PlistValue::Array{"not a record"}}}},
     });
-    PinnedAppsStore store(defaults, std::nullopt);
+    PinnedAppsStore store(defaults, center, std::nullopt);
     EXPECT_TRUE(store.migrateIfNeeded({bar}));
     EXPECT_EQ(storedList(*defaults, bar), PlistValue(PlistValue::Array{record("A", "/a")}));
 }
 
 TEST(PinnedAppsStore, OldKeyListIsAdoptedOnceAndNeverAgainAfterTheBarWasEmptied) {
+    Platform::NotificationCenter center;
     const std::string oldKey = "DISPLAY-1/id:7";
     auto defaults = makeDefaults(
         {{"pinnedAppsByBar", PlistValue::Dictionary{{oldKey, PlistValue::Array{record("A", "/a")}}}}});
     const std::vector<DisplayDesktops::OldNumberKey> pairs{{bar, oldKey}};
     {
-        PinnedAppsStore store(defaults, std::nullopt);
-        NotificationCounter posts(PinnedAppsStore::didChange, &store);
+        PinnedAppsStore store(defaults, center, std::nullopt);
+        NotificationCounter posts(center, PinnedAppsStore::didChange, &store);
         EXPECT_TRUE(store.adoptOldNumberKeys(pairs));
         EXPECT_EQ(posts.take(), 1);
         EXPECT_EQ(ids(store.entries(bar)), (std::vector<std::string>{"A"}));
@@ -276,7 +284,7 @@ TEST(PinnedAppsStore, OldKeyListIsAdoptedOnceAndNeverAgainAfterTheBarWasEmptied)
         EXPECT_EQ(posts.take(), 1); // the unpin only
     }
     // Not after a restart either, and the old entry stays for other versions.
-    PinnedAppsStore restarted(defaults, std::nullopt);
+    PinnedAppsStore restarted(defaults, center, std::nullopt);
     EXPECT_FALSE(restarted.adoptOldNumberKeys(pairs));
     EXPECT_TRUE(restarted.entries(bar).empty());
     EXPECT_EQ(ids(PinnedRules::decode(defaults->object("pinnedAppsByBar").asDictionary()->at(oldKey))),
@@ -284,23 +292,25 @@ TEST(PinnedAppsStore, OldKeyListIsAdoptedOnceAndNeverAgainAfterTheBarWasEmptied)
 }
 
 TEST(PinnedAppsStore, AdoptionNeverReplacesAStoredValue) {
+    Platform::NotificationCenter center;
     const std::string oldKey = "DISPLAY-1/id:7";
     auto defaults = makeDefaults({{"pinnedAppsByBar", PlistValue::Dictionary{
                                                           {oldKey, PlistValue::Array{record("A", "/a")}},
                                                           {bar.text(), PlistValue::Array{record("B", "/b")}},
                                                       }}});
-    PinnedAppsStore store(defaults, std::nullopt);
+    PinnedAppsStore store(defaults, center, std::nullopt);
     EXPECT_FALSE(store.adoptOldNumberKeys({{bar, oldKey}}));
     EXPECT_EQ(ids(store.entries(bar)), (std::vector<std::string>{"B"}));
 }
 
 TEST(PinnedAppsStore, GroupNamesSurviveADamagedNeighbour) {
+    Platform::NotificationCenter center;
     auto defaults = makeDefaults({{"pinnedGroupNames", PlistValue::Dictionary{
                                                            {"g1", "Work"},
                                                            {"g2", 42},
                                                            {"g3", "\t\n "},
                                                        }}});
-    PinnedAppsStore store(defaults, std::nullopt);
+    PinnedAppsStore store(defaults, center, std::nullopt);
     EXPECT_EQ(store.groupName("g1"), "Work");
     EXPECT_EQ(store.groupName("g2"), "Group");
     EXPECT_EQ(store.groupName("g3"), "Group");
@@ -323,6 +333,7 @@ TEST(PinnedAppsStore, GroupNamesSurviveADamagedNeighbour) {
 }
 
 TEST(PinnedAppsStore, DamagedDomainKeepsEveryReadableList) {
+    Platform::NotificationCenter center;
     auto defaults = makeDefaults({{"pinnedAppsByBar", PlistValue::Dictionary{
                                                           {"bar/1",
                                                            PlistValue::Array{
@@ -336,7 +347,7 @@ TEST(PinnedAppsStore, DamagedDomainKeepsEveryReadableList) {
                                                           {"bar/3", "text"},
                                                           {"bar/4", PlistValue::Array{}},
                                                       }}});
-    PinnedAppsStore store(defaults, std::nullopt);
+    PinnedAppsStore store(defaults, center, std::nullopt);
     EXPECT_EQ(store.entries(BarKey{"bar", "1"}),
               (std::vector<PinnedApp>{{"A", "/a", std::nullopt}, {"C", "/c", "g"}}));
     EXPECT_EQ(store.byBar().size(), 1u);
@@ -351,7 +362,7 @@ TEST(PinnedAppsStore, DamagedDomainKeepsEveryReadableList) {
     PinnedAppsStore wrongKind(makeDefaults({{"pinnedAppsByBar", PlistValue::Array{}},
                                             {"pinnedApps", PlistValue::Dictionary{}},
                                             {"pinnedAppsPerBarMigrated", "no"}}),
-                              std::nullopt);
+                              center, std::nullopt);
     EXPECT_TRUE(wrongKind.byBar().empty());
     EXPECT_TRUE(wrongKind.migrateIfNeeded({bar}));
 }

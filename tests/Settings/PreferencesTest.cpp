@@ -279,10 +279,11 @@ TEST(Preferences, EveryWayOfWritingASettingIsHeardOnce) {
     std::vector<std::string> anyKey;
     auto all = prefs.observeAll([&](const std::string& key) { anyKey.push_back(key); });
 
-    prefs.setToggleBarsShortcut(KeyCombo{17, 6400});                    // typed setter
-    defaults->set("toggleBarsShortcut", "18:6400");                     // raw write
-    Preferences(defaults).setToggleBarsShortcut(std::nullopt);          // another reader of the same domain
-    ShortcutsListStore(defaults).set({ShortcutEntry::builtin("lock")}); // a store
+    prefs.setToggleBarsShortcut(KeyCombo{17, 6400});           // typed setter
+    defaults->set("toggleBarsShortcut", "18:6400");            // raw write
+    Preferences(defaults).setToggleBarsShortcut(std::nullopt); // another reader of the same domain
+    Platform::NotificationCenter center;
+    ShortcutsListStore(defaults, center).set({ShortcutEntry::builtin("lock")}); // a store
     defaults->set("iconSize", 56);
 
     EXPECT_EQ(shortcutReads, (std::vector<std::string>{"17:6400", "18:6400", "none"}));

@@ -16,6 +16,7 @@ const std::string uuid = "0F2A6C1E-3B4D-4E5F-8A9B-1C2D3E4F5A6B";
 } // namespace
 
 TEST(ShortcutRules, DecodeDefaultsVersusStoredLists) {
+    Platform::NotificationCenter center;
     struct Row {
         const char* name;
         PlistValue stored;
@@ -52,6 +53,7 @@ TEST(ShortcutRules, DecodeDefaultsVersusStoredLists) {
 }
 
 TEST(ShortcutRules, EncodeRoundTripsAndKeysEntries) {
+    Platform::NotificationCenter center;
     const std::vector<ShortcutEntry> list{ShortcutEntry::builtin("screenshot"),
                                           ShortcutEntry::appleShortcut("A"),
                                           ShortcutEntry::appleShortcut("B", uuid), ShortcutEntry::app("/p")};
@@ -65,6 +67,7 @@ TEST(ShortcutRules, EncodeRoundTripsAndKeysEntries) {
 }
 
 TEST(ShortcutRules, Moved) {
+    Platform::NotificationCenter center;
     const std::vector<ShortcutEntry> list{ShortcutEntry::app("/a"), ShortcutEntry::app("/b"),
                                           ShortcutEntry::app("/c")};
     EXPECT_EQ(ShortcutRules::moved(list, "app:/b", -3),
@@ -79,6 +82,7 @@ TEST(ShortcutRules, Moved) {
 }
 
 TEST(ShortcutRules, ParseShortcutsList) {
+    Platform::NotificationCenter center;
     const std::string listing = "Morning Routine (" + uuid + ")\n" + // with identifier
                                 "Notes (old)\r\n" +                  // parentheses that are no identifier
                                 "  \t\n" +                           // blank line
@@ -98,9 +102,10 @@ TEST(ShortcutRules, ParseShortcutsList) {
 }
 
 TEST(ShortcutsListStore, FirstEditStoresTheDefaultsWithTheChange) {
+    Platform::NotificationCenter center;
     auto defaults = makeDefaults();
-    ShortcutsListStore store(defaults);
-    NotificationCounter posts(ShortcutsListStore::didChange, &store);
+    ShortcutsListStore store(defaults, center);
+    NotificationCounter posts(center, ShortcutsListStore::didChange, &store);
     EXPECT_EQ(store.entries(), ShortcutRules::defaults());
 
     store.remove("builtin:launchpad");
@@ -131,14 +136,15 @@ TEST(ShortcutsListStore, FirstEditStoresTheDefaultsWithTheChange) {
 }
 
 TEST(ShortcutsListStore, EditOfADamagedListKeepsItsReadableEntries) {
+    Platform::NotificationCenter center;
     auto defaults = makeDefaults({{"shortcutEntries", PlistValue::Array{
                                                           rec({{"kind", "app"}, {"path", "/a"}}),
                                                           rec({{"kind", "mystery"}}),
                                                           rec({{"kind", "builtin"}, {"id", "launchpad"}}),
                                                       }}});
-    ShortcutsListStore store(defaults);
-    ShortcutsListStore other(defaults);
-    NotificationCounter posts(ShortcutsListStore::didChange, &store);
+    ShortcutsListStore store(defaults, center);
+    ShortcutsListStore other(defaults, center);
+    NotificationCounter posts(center, ShortcutsListStore::didChange, &store);
     store.add(ShortcutEntry::app("/b"));
     EXPECT_EQ(store.entries(),
               (std::vector<ShortcutEntry>{ShortcutEntry::app("/a"), ShortcutEntry::builtin("launchpad"),

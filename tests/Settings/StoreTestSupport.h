@@ -22,12 +22,11 @@ inline std::shared_ptr<CountingDefaults> makeDefaults(Platform::PlistValue::Dict
     return std::make_shared<CountingDefaults>("", std::move(initial));
 }
 
-/// Counts one notification from one sender on the default center.
+/// Counts one notification from one sender.
 class NotificationCounter {
   public:
-    NotificationCounter(const std::string& name, const void* sender)
-        : token_(Platform::NotificationCenter::defaultCenter().observe(name, sender,
-                                                                       [this](const auto&) { ++count_; })) {}
+    NotificationCounter(Platform::NotificationCenter& center, const std::string& name, const void* sender)
+        : token_(center.observe(name, sender, [this](const auto&) { ++count_; })) {}
     /// The posts since the last call.
     int take() {
         const int n = count_;

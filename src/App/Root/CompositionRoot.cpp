@@ -62,7 +62,8 @@ std::string CompositionRoot::defaultScenarioPath() {
 
 CompositionRoot::CompositionRoot(Options options)
     : ownedLoop_(std::make_unique<Platform::QtRunLoop>()), loop_(ownedLoop_.get()),
-      menus_(std::make_unique<Platform::QtMenuPresenter>()), alerts_(std::make_unique<Platform::QtAlertPresenter>()) {
+      menus_(std::make_unique<Platform::QtMenuPresenter>()), alerts_(std::make_unique<Platform::QtAlertPresenter>()),
+      center_(std::make_unique<Platform::NotificationCenter>(loop_)) {
     if (options.desktop != "sim")
         qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(options.desktop)
                           << "- using the simulated desktop";
@@ -78,6 +79,7 @@ CompositionRoot::CompositionRoot(Options options)
     defaults_ = std::make_unique<DesktopAwareDefaults>(
         std::make_unique<Platform::FileDefaultsProvider>(*loop_), *desktop_);
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
+    hotKeyRouter_ = std::make_unique<GlobalHotKey::Router>(desktop_->hotKeys());
 }
 
 CompositionRoot::CompositionRoot(Parts parts)
@@ -86,10 +88,12 @@ CompositionRoot::CompositionRoot(Parts parts)
     if (!menus_) menus_ = std::make_unique<Platform::Sim::ScriptedMenuPresenter>();
     if (!alerts_) alerts_ = std::make_unique<Platform::Sim::ScriptedAlertPresenter>();
     if (!statusItem_) statusItem_ = std::make_unique<Platform::Sim::SimStatusItem>();
+    center_ = std::make_unique<Platform::NotificationCenter>(loop_);
     sim_ = dynamic_cast<Platform::Sim::SimDesktop*>(parts.desktop.get());
     desktop_ = std::move(parts.desktop);
     defaults_ = std::make_unique<DesktopAwareDefaults>(std::move(parts.defaults), *desktop_);
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
+    hotKeyRouter_ = std::make_unique<GlobalHotKey::Router>(desktop_->hotKeys());
 }
 
 std::unique_ptr<CompositionRoot> CompositionRoot::forScenario(const std::string& scenarioJSON,
@@ -124,6 +128,8 @@ CompositionRoot::~CompositionRoot() {
     animator_.reset();
     // The desktop posts onto the loop, so it goes first.
     defaults_.reset();
+    hotKeyRouter_.reset();
     desktop_.reset();
+    center_.reset();
     ownedLoop_.reset();
 }

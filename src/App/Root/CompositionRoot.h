@@ -65,6 +65,8 @@ class CompositionRoot final : public AppPlatform {
     Platform::AlertPresenter& alertPresenter() override { return *alerts_; }
     /// Made on first use: a tray icon needs the application object's event loop.
     Platform::StatusItem& statusItem() override;
+    Platform::NotificationCenter& notificationCenter() override { return *center_; }
+    GlobalHotKey::Router& hotKeyRouter() override { return *hotKeyRouter_; }
     bool showWorldView(std::function<void()> onQuit) override;
     /// The simulated desktop when it is the one in use (tests drive it), else null.
     Platform::Sim::SimDesktop* simDesktop() const { return sim_; }
@@ -80,5 +82,7 @@ class CompositionRoot final : public AppPlatform {
     std::unique_ptr<Platform::MenuPresenter> menus_;
     std::unique_ptr<Platform::AlertPresenter> alerts_;
     std::unique_ptr<Platform::StatusItem> statusItem_;
+    std::unique_ptr<Platform::NotificationCenter> center_;
+    std::unique_ptr<GlobalHotKey::Router> hotKeyRouter_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
 };

@@ -1,17 +1,45 @@
 #include "Engine/Actions/GlobalHotKey.h"
 
-namespace {
+/// What the router hands a press to: the instance while it lives, and the loop it posts on.
+struct GlobalHotKey::Router::Target {
+    GlobalHotKey* hotKey;
+    Platform::RunLoop& loop;
+};
 
-// The instance whose `onPress` a press calls: one per process, as the system's handler is.
-std::weak_ptr<GlobalHotKey*>& current() {
-    static std::weak_ptr<GlobalHotKey*> instance;
-    return instance;
+struct GlobalHotKey::Router::State {
+    std::mutex lock;
+    std::weak_ptr<Target> current;
+};
+
+GlobalHotKey::Router::Router(Platform::HotKeys& hotKeys)
+    : hotKeys_(hotKeys), state_(std::make_shared<State>()) {}
+
+void GlobalHotKey::Router::route(std::weak_ptr<Target> target) {
+    {
+        std::lock_guard guard(state_->lock);
+        state_->current = std::move(target);
+    }
+    hotKeys_.installHandlerOnce([state = state_](const Platform::HotKeyEvent& event) -> int32_t {
+        if (!event.id || event.id->signature != signature) return Platform::HotKeys::eventNotHandled;
+        std::weak_ptr<Target> weak;
+        {
+            std::lock_guard guard(state->lock);
+            weak = state->current;
+        }
+        if (auto target = weak.lock()) {
+            target->loop.post([weak] {
+                auto alive = weak.lock();
+                if (!alive) return;
+                if (auto hook = alive->hotKey->onPress) hook();
+            });
+        }
+        return Platform::HotKeys::noError;
+    });
 }
 
-} // namespace
-
-GlobalHotKey::GlobalHotKey(Platform::RunLoop& loop, Platform::HotKeys& hotKeys)
-    : loop_(loop), hotKeys_(hotKeys), self_(std::make_shared<GlobalHotKey*>(this)) {}
+GlobalHotKey::GlobalHotKey(Platform::RunLoop& loop, Router& router)
+    : loop_(loop), router_(router), hotKeys_(router.hotKeys()),
+      self_(std::make_shared<Router::Target>(Router::Target{this, loop})) {}
 
 GlobalHotKey::~GlobalHotKey() {
     unregister();
@@ -38,8 +66,7 @@ bool GlobalHotKey::set(std::optional<KeyCombo> combo) {
         return true;
     }
     if (combo->problem()) return false;
-    hotKeys_.installHandlerOnce(&GlobalHotKey::handlePress);
-    current() = self_;
+    router_.route(self_);
 
     if (combo_ == combo) {
         // The system would refuse the same combination twice, so it is given up first.
@@ -57,17 +84,4 @@ bool GlobalHotKey::set(std::optional<KeyCombo> combo) {
     }
     if (oldRef != 0) hotKeys_.unregisterHotKey(oldRef);
     return true;
-}
-
-int32_t GlobalHotKey::handlePress(const Platform::HotKeyEvent& event) {
-    if (!event.id || event.id->signature != signature) return Platform::HotKeys::eventNotHandled;
-    if (auto instance = current().lock()) {
-        GlobalHotKey* target = *instance;
-        target->loop_.post([weak = std::weak_ptr<GlobalHotKey*>(instance)] {
-            auto alive = weak.lock();
-            if (!alive) return;
-            if (auto hook = (*alive)->onPress) hook();
-        });
-    }
-    return Platform::HotKeys::noError;
 }

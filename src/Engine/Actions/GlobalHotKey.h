@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "Model/KeyCombo.h"
@@ -10,14 +11,37 @@
 
 /// The one system-wide shortcut that hides and shows all bars. Main thread only.
 ///
-/// Presses reach the `onPress` of the instance that last tried to register a usable combination,
-/// always on a later turn of the main loop, never inside the system's dispatch.
+/// Presses reach the `onPress` of the instance that last tried to register a usable combination
+/// over the same `Router`, always on a later turn of the main loop, never inside the system's
+/// dispatch.
 class GlobalHotKey {
   public:
     static constexpr uint32_t signature = Platform::fourCharCode("TVLN");
     static constexpr uint32_t hotKeyNumber = 1;
 
-    GlobalHotKey(Platform::RunLoop& loop, Platform::HotKeys& hotKeys);
+    /// Which instance hears the presses of one hot-key facility: the system's handler is installed
+    /// once per facility, so every instance over it shares one router. The composition root makes
+    /// it beside the facility; it must outlive the instances that use it.
+    class Router {
+      public:
+        explicit Router(Platform::HotKeys& hotKeys);
+        Router(const Router&) = delete;
+        Router& operator=(const Router&) = delete;
+        Platform::HotKeys& hotKeys() { return hotKeys_; }
+
+      private:
+        friend class GlobalHotKey;
+        struct Target;
+        /// Makes `target` the one that hears presses, installing the handler on first use.
+        void route(std::weak_ptr<Target> target);
+
+        Platform::HotKeys& hotKeys_;
+        // Shared with the installed handler, which the facility keeps for good.
+        struct State;
+        std::shared_ptr<State> state_;
+    };
+
+    GlobalHotKey(Platform::RunLoop& loop, Router& router);
     /// Unregisters the hot key it holds.
     ~GlobalHotKey();
     GlobalHotKey(const GlobalHotKey&) = delete;
@@ -36,11 +60,11 @@ class GlobalHotKey {
   private:
     void unregister();
     bool registerCombo(const KeyCombo& combo);
-    static int32_t handlePress(const Platform::HotKeyEvent& event);
 
     Platform::RunLoop& loop_;
+    Router& router_;
     Platform::HotKeys& hotKeys_;
     uint64_t ref_ = 0;
     std::optional<KeyCombo> combo_;
-    std::shared_ptr<GlobalHotKey*> self_;
+    std::shared_ptr<Router::Target> self_;
 };

@@ -4,12 +4,8 @@
 
 ClickRecordStore::ClickRecordStore(Platform::Workspace& workspace) : ownPID_(workspace.ownProcessID()) {
     observer_ = workspace.notificationCenter().observe(
-        Platform::Workspace::didActivateApplication, nullptr,
-        [weak = life_.weak()](const Platform::Notification& note) {
-            auto* self = weak.get();
-            if (!self) return;
-            if (const auto* app = std::any_cast<Platform::RunningApp>(&note.userInfo))
-                self->appActivated(app->pid);
+        Platform::Workspace::appActivated, nullptr, [weak = life_.weak()](const Platform::RunningApp& app) {
+            if (auto* self = weak.get()) self->appActivated(app.pid);
         });
 }
 

@@ -120,10 +120,8 @@ void RecentAppsStore::startObserving() {
     }
     auto& center = workspace_.notificationCenter();
     // The tokens are this store's own: destroying the store removes both observers.
-    tokens_.push_back(center.observe(
-        Platform::Workspace::didLaunchApplication, nullptr, [this](const Platform::Notification& n) {
-            if (const auto* app = std::any_cast<Platform::RunningApp>(&n.userInfo)) launched(*app);
-        }));
+    tokens_.push_back(center.observe(Platform::Workspace::appLaunched, nullptr,
+                                     [this](const Platform::RunningApp& app) { launched(app); }));
     tokens_.push_back(center.observe(Platform::Workspace::didTerminateApplication, nullptr,
                                      [this](const Platform::Notification&) { changed(); }));
 }

@@ -58,7 +58,8 @@ std::unique_ptr<DockRectMonitor> DockRectMonitor::live(Platform::RunLoop& loop,
     s.triggers = {{&workspace.notificationCenter(), Platform::Workspace::didLaunchApplication},
                   {&workspace.notificationCenter(), Platform::Workspace::didTerminateApplication},
                   {&screens.notificationCenter(), Platform::Screens::didChangeScreenParameters},
-                  {&Platform::NotificationCenter::defaultCenter(), dockPrefsChanged}};
+                  // The Dock announces its preference changes system-wide: on the desktop's center.
+                  {&workspace.notificationCenter(), dockPrefsChanged}};
     auto monitor =
         std::make_unique<DockRectMonitor>(loop, loop.queue(queueName), std::move(isWanted), std::move(s));
     reader->onEvent = [weak = monitor->life_.weak()] {

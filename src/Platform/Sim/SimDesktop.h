@@ -248,7 +248,8 @@ class SimDesktop final : public Desktop {
     mutable std::recursive_mutex mutex_;
     std::unordered_map<uint32_t, std::size_t> windowIndex_; // see findWindow
     SimWorld world_;
-    NotificationCenter center_;
+    // Delivers on the desktop's loop, as the system delivers its notifications on the main thread.
+    NotificationCenter center_{&loop_};
     std::unique_ptr<ScreensView> screens_;
     std::unique_ptr<WindowServerView> windowServer_;
     std::unique_ptr<WorkspaceView> workspace_;

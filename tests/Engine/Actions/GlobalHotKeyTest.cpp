@@ -19,13 +19,14 @@ struct HotKeyWorld {
     VirtualClock clock;
     ManualRunLoop loop{clock};
     SimHotKeys keys;
+    GlobalHotKey::Router router{keys};
 };
 
 } // namespace
 
 TEST(GlobalHotKey, AComboWithAProblemRegistersNothingAndAnswersFalse) {
     HotKeyWorld w;
-    GlobalHotKey hotKey(w.loop, w.keys);
+    GlobalHotKey hotKey(w.loop, w.router);
     EXPECT_FALSE(hotKey.set(cmdQ));
     EXPECT_FALSE(hotKey.set(KeyCombo{0, KeyCombo::shift}));
     EXPECT_TRUE(w.keys.registered().empty());
@@ -40,7 +41,7 @@ TEST(GlobalHotKey, AComboWithAProblemRegistersNothingAndAnswersFalse) {
 
 TEST(GlobalHotKey, ARefusedNewComboKeepsTheOldOneWorking) {
     HotKeyWorld w;
-    GlobalHotKey hotKey(w.loop, w.keys);
+    GlobalHotKey hotKey(w.loop, w.router);
     int presses = 0;
     hotKey.onPress = [&] { ++presses; };
     ASSERT_TRUE(hotKey.set(ctrlOptT));
@@ -61,7 +62,7 @@ TEST(GlobalHotKey, ARefusedNewComboKeepsTheOldOneWorking) {
 
 TEST(GlobalHotKey, APressReachesOnPressOnALaterTurnOfTheMainLoop) {
     HotKeyWorld w;
-    GlobalHotKey hotKey(w.loop, w.keys);
+    GlobalHotKey hotKey(w.loop, w.router);
     int presses = 0;
     bool onMain = false;
     hotKey.onPress = [&] {
@@ -81,7 +82,7 @@ TEST(GlobalHotKey, APressReachesOnPressOnALaterTurnOfTheMainLoop) {
 
 TEST(GlobalHotKey, ClearingAndSettingTheSameComboAgain) {
     HotKeyWorld w;
-    GlobalHotKey hotKey(w.loop, w.keys);
+    GlobalHotKey hotKey(w.loop, w.router);
     ASSERT_TRUE(hotKey.set(ctrlOptT));
     const auto firstRef = w.keys.registered().at(0).ref;
     EXPECT_TRUE(hotKey.set(ctrlOptT));
@@ -98,7 +99,7 @@ TEST(GlobalHotKey, OtherPressesAreLeftToOtherHandlersAndAGoneHolderIsNotCalled) 
     HotKeyWorld w;
     int presses = 0;
     {
-        GlobalHotKey hotKey(w.loop, w.keys);
+        GlobalHotKey hotKey(w.loop, w.router);
         hotKey.onPress = [&] { ++presses; };
         ASSERT_TRUE(hotKey.set(ctrlOptT));
         EXPECT_FALSE(w.keys.pressUnreadable());
@@ -108,4 +109,32 @@ TEST(GlobalHotKey, OtherPressesAreLeftToOtherHandlersAndAGoneHolderIsNotCalled) 
     w.loop.runPending();
     EXPECT_EQ(presses, 0);
     EXPECT_EQ(Platform::fourCharCode("TVLN"), 0x54564C4Eu);
+}
+
+TEST(GlobalHotKey, PressesGoToTheLastInstanceThatSetAComboOverItsRouter) {
+    HotKeyWorld w;
+    int firstPresses = 0, secondPresses = 0;
+    GlobalHotKey first(w.loop, w.router);
+    first.onPress = [&] { ++firstPresses; };
+    ASSERT_TRUE(first.set(ctrlOptT));
+    GlobalHotKey second(w.loop, w.router);
+    second.onPress = [&] { ++secondPresses; };
+    ASSERT_TRUE(second.set(ctrlOptB));
+    ASSERT_TRUE(w.keys.press(ctrlOptT.keyCode, ctrlOptT.modifiers));
+    w.loop.runPending();
+    EXPECT_EQ(firstPresses, 0);
+    EXPECT_EQ(secondPresses, 1);
+    EXPECT_EQ(w.keys.handlerCount(), 1);
+
+    // A second facility with its own router is a world of its own: no state is shared between them.
+    SimHotKeys otherKeys;
+    GlobalHotKey::Router otherRouter(otherKeys);
+    GlobalHotKey other(w.loop, otherRouter);
+    int otherPresses = 0;
+    other.onPress = [&] { ++otherPresses; };
+    ASSERT_TRUE(other.set(ctrlOptT));
+    ASSERT_TRUE(w.keys.press(ctrlOptB.keyCode, ctrlOptB.modifiers));
+    w.loop.runPending();
+    EXPECT_EQ(secondPresses, 2);
+    EXPECT_EQ(otherPresses, 0);
 }
