@@ -8,6 +8,7 @@
 #include "Platform/HotKeys.h"
 #include "Platform/ProcessExitWatcher.h"
 #include "Platform/RecentDocuments.h"
+#include "Platform/ScreenCapture.h"
 #include "Platform/Screens.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"
@@ -34,6 +35,8 @@ class Desktop {
     virtual HotKeys& hotKeys() = 0;
     /// The index of recently used documents.
     virtual RecentDocuments& recentDocuments() = 0;
+    /// Pictures of windows and displays.
+    virtual ScreenCapture& screenCapture() = 0;
     /// Starts what the backend plays by itself (the simulated desktop's timeline); main thread.
     virtual void start() {}
     virtual void stop() {}

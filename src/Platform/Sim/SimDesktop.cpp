@@ -23,6 +23,7 @@ SimDesktop::SimDesktop(RunLoop& loop, Clock& clock, SimWorld world)
     accessibility_ = std::make_unique<AccessibilityView>(*this);
     recentDocuments_ = std::make_unique<SimRecentDocuments>(loop_);
     exits_ = std::make_unique<ProcessExitView>(*this);
+    capture_ = std::make_unique<SimScreenCapture>(*this, loop_);
 
     // This process is a running app of the desktop too, an accessory one.
     if (world_.ownPID == 0 || !findApp(world_.ownPID)) {

@@ -14,6 +14,7 @@
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimHotKeys.h"
 #include "Platform/Sim/SimRecentDocuments.h"
+#include "Platform/Sim/SimScreenCapture.h"
 #include "Platform/Sim/SimWorld.h"
 
 namespace Platform::Sim {
@@ -68,6 +69,8 @@ class SimDesktop final : public Desktop {
     SimHotKeys& hotKeys() override { return *hotKeys_; }
     /// The index of recently used documents.
     SimRecentDocuments& recentDocuments() override { return *recentDocuments_; }
+    /// Generated pictures of the world's windows and displays.
+    SimScreenCapture& screenCapture() override { return *capture_; }
 
     // Looking at the world.
     SimWorld world() const;
@@ -109,6 +112,8 @@ class SimDesktop final : public Desktop {
     void setAccessibilityTrusted(bool trusted);
     void setScreenRecordingGranted(bool granted);
     bool setAXBehaviour(int32_t pid, SimAXBehaviour behaviour);
+    /// How captures of the app's windows behave; false when the app is not running.
+    bool setCaptureBehaviour(int32_t pid, SimCaptureBehaviour behaviour);
     /// Replaces the app's menu bar; false when the app is not running.
     bool setMenuBar(int32_t pid, std::vector<SimMenuItem> menuBar);
     /// Makes reads of `attribute` on the window fail with `error` (or succeed again with none).
@@ -190,6 +195,7 @@ class SimDesktop final : public Desktop {
     std::unique_ptr<SimHotKeys> hotKeys_ = std::make_unique<SimHotKeys>();
     std::unique_ptr<SimRecentDocuments> recentDocuments_;
     std::unique_ptr<ProcessExitView> exits_;
+    std::unique_ptr<SimScreenCapture> capture_;
     std::vector<std::pair<int32_t, std::weak_ptr<ExitHandle>>> exitWatches_;
     std::unordered_map<AXElement, double> timeouts_;
     std::vector<std::weak_ptr<SimObserver>> observers_;

@@ -322,6 +322,14 @@ bool SimDesktop::setAXBehaviour(int32_t pid, SimAXBehaviour behaviour) {
     return true;
 }
 
+bool SimDesktop::setCaptureBehaviour(int32_t pid, SimCaptureBehaviour behaviour) {
+    std::lock_guard lock(mutex_);
+    SimApp* app = findApp(pid);
+    if (!app) return false;
+    app->capture = behaviour;
+    return true;
+}
+
 bool SimDesktop::setMenuBar(int32_t pid, std::vector<SimMenuItem> menuBar) {
     std::lock_guard lock(mutex_);
     SimApp* app = findApp(pid);

@@ -113,6 +113,26 @@ SimAXBehaviour axBehaviour(const json& j, const std::string& where) {
     return b;
 }
 
+SimCaptureBehaviour captureBehaviour(const json& j, const std::string& where) {
+    SimCaptureBehaviour b;
+    const json& modeJson = j.is_object() ? (field(j, "mode") ? j["mode"] : json("normal")) : j;
+    const std::string mode = text(modeJson, where + ".mode");
+    if (mode == "normal")
+        b.mode = SimCaptureBehaviour::Mode::normal;
+    else if (mode == "slow")
+        b.mode = SimCaptureBehaviour::Mode::slow;
+    else if (mode == "hanging")
+        b.mode = SimCaptureBehaviour::Mode::hanging;
+    else if (mode == "failing")
+        b.mode = SimCaptureBehaviour::Mode::failing;
+    else
+        fail(where, "unknown mode \"" + mode + "\"");
+    if (j.is_object())
+        if (const json* s = field(j, "seconds")) b.seconds = number(*s, where + ".seconds");
+    if (b.seconds < 0) fail(where + ".seconds", "expected seconds, not below 0");
+    return b;
+}
+
 SimWindow window(const json& j, const std::string& where) {
     if (!j.is_object()) fail(where, "expected an object");
     SimWindow w;
@@ -142,6 +162,7 @@ SimApp app(const json& j, const std::string& where) {
     if (const json* v = field(j, "hidden")) a.hidden = boolean(*v, where + ".hidden");
     if (const json* v = field(j, "refusesToQuit")) a.refusesToQuit = boolean(*v, where + ".refusesToQuit");
     if (const json* v = field(j, "ax")) a.ax = axBehaviour(*v, where + ".ax");
+    if (const json* v = field(j, "capture")) a.capture = captureBehaviour(*v, where + ".capture");
     return a;
 }
 

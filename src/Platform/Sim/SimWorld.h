@@ -77,6 +77,15 @@ inline std::vector<SimMenuItem> standardMenuBar(bool newWindowEnabled = true) {
             item("Edit", {item(std::nullopt, {item("Copy")})})};
 }
 
+/// How the capture service treats an app's windows.
+struct SimCaptureBehaviour {
+    enum class Mode { normal, slow, hanging, failing };
+    Mode mode = Mode::normal;
+    /// Seconds a slow capture takes.
+    double seconds = 0;
+    bool operator==(const SimCaptureBehaviour&) const = default;
+};
+
 struct SimApp {
     int32_t pid = 0;
     std::optional<std::string> bundleID;
@@ -89,6 +98,7 @@ struct SimApp {
     /// Seconds the app takes to come forward after the workspace asked it to.
     double activationDelay = 0;
     SimAXBehaviour ax;
+    SimCaptureBehaviour capture;
     /// The app's menu bar: its items ("File", "Edit", ...), each holding one menu of items.
     std::vector<SimMenuItem> menuBar;
 };
