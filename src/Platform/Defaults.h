@@ -1,17 +1,32 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "Platform/ObserverToken.h"
 #include "Platform/PlistValue.h"
 
 namespace Platform {
 
 /// One defaults domain: a dictionary of property-list values by key. Reads are safe from any
 /// thread; writes take effect at once and are persisted by the domain's store.
+///
+/// Every change is announced to the observers of its key, whichever path wrote it (a typed setter,
+/// a store, a raw `set`): once per change, synchronously on the writing thread after the new value
+/// is readable. A write of the value already stored is no change and is not announced.
 class Defaults {
   public:
-    virtual ~Defaults() = default;
+    /// Hears the new value of one key (absent when it was removed).
+    using KeyObserver = std::function<void(const PlistValue& value)>;
+    /// Hears every change of the domain.
+    using DomainObserver = std::function<void(const std::string& key, const PlistValue& value)>;
+
+    Defaults();
+    virtual ~Defaults();
+    Defaults(const Defaults&) = delete;
+    Defaults& operator=(const Defaults&) = delete;
+
     /// The stored value, or an absent value.
     virtual PlistValue object(const std::string& key) const = 0;
     /// Stores `value`; an absent value removes the key. Writes to a read-only domain are ignored.
@@ -21,10 +36,27 @@ class Defaults {
     virtual bool isReadOnly() const { return false; }
     /// The domain's name ("" for the standard domain of this app).
     virtual const std::string& name() const = 0;
+    /// Puts every change made so far into lasting storage before it returns; for quitting.
+    virtual void flush() {}
 
     /// The platform's plain Boolean read: a Bool, or a number not equal to zero, or a string
     /// "YES"/"true"/"1"; anything else is false.
     bool boolValue(const std::string& key) const;
+
+    /// Observes changes of `key` until the token goes. An observer removed while a change is being
+    /// announced (by an earlier observer) is not called for it.
+    [[nodiscard]] ObserverToken observe(const std::string& key, KeyObserver observer);
+    /// Observes every change of the domain until the token goes.
+    [[nodiscard]] ObserverToken observeAll(DomainObserver observer);
+
+  protected:
+    /// Implementations call this after a write changed `key`, outside their own locks, so an
+    /// observer may read or write the domain again.
+    void announceChange(const std::string& key, const PlistValue& value);
+
+  private:
+    struct Observers;
+    std::shared_ptr<Observers> observers_;
 };
 
 /// Where the domains come from: the app's standard domain, named suites and other apps' domains.
@@ -36,6 +68,8 @@ class DefaultsProvider {
     virtual std::shared_ptr<Defaults> suite(const std::string& name) = 0;
     /// Another app's domain, read-only; absent when unknown.
     virtual std::shared_ptr<const Defaults> foreign(const std::string& name) = 0;
+    /// Flushes every writable domain handed out so far; for quitting.
+    virtual void flush() {}
 };
 
 } // namespace Platform

@@ -16,11 +16,18 @@ PlistValue MemoryDefaults::object(const std::string& key) const {
 
 void MemoryDefaults::set(const std::string& key, PlistValue value) {
     if (readOnly_) return;
-    std::lock_guard lock(mutex_);
-    if (value.isAbsent())
-        values_.erase(key);
-    else
-        values_[key] = std::move(value);
+    {
+        std::lock_guard lock(mutex_);
+        auto it = values_.find(key);
+        if (value.isAbsent()) {
+            if (it == values_.end()) return;
+            values_.erase(it);
+        } else {
+            if (it != values_.end() && it->second == value) return;
+            values_[key] = value;
+        }
+    }
+    announceChange(key, value);
 }
 
 PlistValue::Dictionary MemoryDefaults::dictionaryRepresentation() const {

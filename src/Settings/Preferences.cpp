@@ -142,3 +142,12 @@ EffectiveSettings Preferences::effective() const {
     s.secondClick = (second ? secondClickFromRaw(*second) : std::nullopt).value_or(SecondClick::sendBack);
     return s;
 }
+
+Platform::ObserverToken Preferences::observe(const std::string& key, std::function<void()> handler) const {
+    return defaults_->observe(key, [handler = std::move(handler)](const PlistValue&) { handler(); });
+}
+
+Platform::ObserverToken Preferences::observeAll(std::function<void(const std::string& key)> handler) const {
+    return defaults_->observeAll(
+        [handler = std::move(handler)](const std::string& key, const PlistValue&) { handler(key); });
+}

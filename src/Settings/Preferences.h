@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@
 
 /// The typed reader of every user setting. Each read goes to the defaults domain afresh and turns
 /// a missing, damaged or out-of-range value into the setting's default, so nothing bad reaches
-/// the bars. Writers other than the two typed setters write through `defaults()` directly.
+/// the bars. Writers other than the two typed setters write through `defaults()` directly; every
+/// change is heard by the observers below whichever way it was written, so nobody needs to poll.
 class Preferences {
   public:
     /// The keys of the settings in the domain.
@@ -84,6 +86,14 @@ class Preferences {
     void setSetupResumeStep(const std::optional<std::string>& step);
 
     EffectiveSettings effective() const;
+
+    /// Calls `handler` after each change of the setting stored under `key`, on the writing thread;
+    /// the handler reads the typed value afresh. Keys are those of `Keys`.
+    [[nodiscard]] Platform::ObserverToken observe(const std::string& key,
+                                                  std::function<void()> handler) const;
+    /// Calls `handler` with the key after each change of any setting.
+    [[nodiscard]] Platform::ObserverToken
+    observeAll(std::function<void(const std::string& key)> handler) const;
 
     /// A Boolean setting: a stored Bool, or the integer 0 or 1; anything else gives `fallback`.
     static bool readBool(const Platform::Defaults& defaults, const std::string& key, bool fallback);

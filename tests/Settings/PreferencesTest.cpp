@@ -8,6 +8,7 @@
 #include <map>
 
 #include "Platform/MemoryDefaults.h"
+#include "Settings/ShortcutsListStore.h"
 
 using Platform::MemoryDefaults;
 using Platform::PlistValue;
@@ -265,4 +266,26 @@ TEST(Preferences, TypedSettersWriteTheStoredForms) {
     EXPECT_EQ(defaults->object("setupResumeStep"), PlistValue("permissions"));
     prefs.setSetupResumeStep(std::nullopt);
     EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
+}
+
+TEST(Preferences, EveryWayOfWritingASettingIsHeardOnce) {
+    auto defaults = std::make_shared<MemoryDefaults>();
+    Preferences prefs(defaults);
+    std::vector<std::string> shortcutReads;
+    auto token = prefs.observe(Preferences::Keys::toggleBarsShortcut, [&] {
+        // The handler reads the typed value, which already holds the change.
+        shortcutReads.push_back(text(prefs.toggleBarsShortcut()));
+    });
+    std::vector<std::string> anyKey;
+    auto all = prefs.observeAll([&](const std::string& key) { anyKey.push_back(key); });
+
+    prefs.setToggleBarsShortcut(KeyCombo{17, 6400});                    // typed setter
+    defaults->set("toggleBarsShortcut", "18:6400");                     // raw write
+    Preferences(defaults).setToggleBarsShortcut(std::nullopt);          // another reader of the same domain
+    ShortcutsListStore(defaults).set({ShortcutEntry::builtin("lock")}); // a store
+    defaults->set("iconSize", 56);
+
+    EXPECT_EQ(shortcutReads, (std::vector<std::string>{"17:6400", "18:6400", "none"}));
+    EXPECT_EQ(anyKey, (std::vector<std::string>{"toggleBarsShortcut", "toggleBarsShortcut",
+                                                "toggleBarsShortcut", "shortcutEntries", "iconSize"}));
 }

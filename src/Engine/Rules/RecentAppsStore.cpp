@@ -99,10 +99,14 @@ std::vector<RecentAppEntry> RecentAppsStore::visible(int limit, const std::set<s
     std::set<std::string> hidden = runningBundleIDs_();
     hidden.insert(excluding.begin(), excluding.end());
     std::vector<RecentAppEntry> result;
+    // Older or damaged lists can hold an app twice; it is shown once, where it is newest.
+    std::set<std::string> returned;
     for (const auto& entry : entries_) {
         if (static_cast<int64_t>(result.size()) >= limit) break;
-        if (hidden.count(entry.bundleID) || entry.bundleID == ownBundleID_ || !bundleExists_(entry.url))
+        if (hidden.count(entry.bundleID) || returned.count(entry.bundleID) ||
+            entry.bundleID == ownBundleID_ || !bundleExists_(entry.url))
             continue;
+        returned.insert(entry.bundleID);
         result.push_back(entry);
     }
     return result;

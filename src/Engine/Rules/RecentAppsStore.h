@@ -44,8 +44,8 @@ class RecentAppsStore {
     void save();
     /// Empties the list and removes the stored key.
     void clear();
-    /// Up to `limit` entries, newest first, leaving out running apps, `excluding`, this app and apps whose
-    /// bundle is gone.
+    /// Up to `limit` entries, newest first, leaving out running apps, `excluding`, this app, apps whose
+    /// bundle is gone and an app already listed.
     std::vector<RecentAppEntry> visible(int limit, const std::set<std::string>& excluding);
 
     void startObserving();

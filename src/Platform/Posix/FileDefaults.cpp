@@ -127,21 +127,24 @@ PlistValue::Dictionary FileDefaults::dictionaryRepresentation() const {
 
 void FileDefaults::set(const std::string& key, PlistValue value) {
     if (readOnly_) return;
-    std::lock_guard writing(writeMutex_);
-    PlistValue::Dictionary snapshot;
     {
-        std::lock_guard lock(valuesMutex_);
-        auto it = values_.find(key);
-        if (value.isAbsent()) {
-            if (it == values_.end()) return;
-            values_.erase(it);
-        } else {
-            if (it != values_.end() && it->second == value) return;
-            values_[key] = std::move(value);
+        std::lock_guard writing(writeMutex_);
+        PlistValue::Dictionary snapshot;
+        {
+            std::lock_guard lock(valuesMutex_);
+            auto it = values_.find(key);
+            if (value.isAbsent()) {
+                if (it == values_.end()) return;
+                values_.erase(it);
+            } else {
+                if (it != values_.end() && it->second == value) return;
+                values_[key] = value;
+            }
+            snapshot = values_;
         }
-        snapshot = values_;
+        persist(snapshot);
     }
-    persist(snapshot);
+    announceChange(key, value);
 }
 
 void FileDefaults::persist(const PlistValue::Dictionary& values) {

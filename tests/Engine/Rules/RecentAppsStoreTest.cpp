@@ -193,6 +193,22 @@ TEST(RecentAppsStore, VisibleLimitSkipsRunningAppsAndClearRemovesTheKey) {
     EXPECT_TRUE(store.entries().empty());
 }
 
+TEST(RecentAppsStore, AnAppStoredTwiceIsShownOnce) {
+    World w;
+    for (const char* id : {"a", "b", "c"})
+        w.files.addFolder(std::string("/Applications/") + id + ".app");
+    // "b" is stored twice, once at a path that is gone: the copy whose bundle exists is shown.
+    w.defaults->set("recentApps",
+                    PlistValue::Array{goodRecord("a"),
+                                      record("b", "file:///gone/b.app", PlistValue::Date{1.7e9}),
+                                      goodRecord("a"), goodRecord("b"), goodRecord("a"), goodRecord("c")});
+    auto store = w.makeStore(nullptr);
+    EXPECT_EQ(ids(store->visible(10, {})), (Ids{"a", "b", "c"}));
+    // The limit counts apps shown, not records read.
+    EXPECT_EQ(ids(store->visible(2, {})), (Ids{"a", "b"}));
+    EXPECT_EQ(ids(store->visible(10, {"a"})), (Ids{"b", "c"}));
+}
+
 TEST(RecentAppsStore, StoppingEndsObservingAndReleasesTheWatcher) {
     World w;
     auto watcher = w.makeWatcher();
