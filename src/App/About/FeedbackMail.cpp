@@ -36,6 +36,19 @@ std::string url(const Platform::PlistValue& bundleInfo, const std::string& syste
     return mail.toString(QUrl::FullyEncoded).toStdString();
 }
 
+void open(const Desktop& desktop, const Platform::PlistValue& bundleInfo) {
+    const bool canMail = desktop.hasHandlerForScheme && desktop.hasHandlerForScheme("mailto");
+    if (canMail && desktop.openURL && desktop.openURL(url(bundleInfo, systemVersion()))) return;
+    if (!desktop.alerts) return;
+    if (desktop.activateApp) desktop.activateApp();
+    Platform::AlertSpec alert;
+    alert.message = "No email app found";
+    alert.informativeText = std::string("Please send your feedback to ") + AboutText::feedbackAddress + ".";
+    alert.buttons = {"Copy Address", "OK"};
+    const auto chosen = desktop.alerts->run(alert).buttonIndex();
+    if (chosen == 0 && desktop.copyText) desktop.copyText(AboutText::feedbackAddress);
+}
+
 std::string systemVersion() {
     return QSysInfo::productVersion().toStdString();
 }

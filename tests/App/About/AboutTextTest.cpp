@@ -5,6 +5,7 @@
 
 #include "App/About/AboutText.h"
 #include "App/About/FeedbackMail.h"
+#include "Platform/Sim/ScriptedPresenters.h"
 
 using Platform::PlistValue;
 
@@ -56,4 +57,68 @@ TEST(FeedbackMail, UrlCarriesSubjectAndBodyAndKeepsPlusSigns) {
     EXPECT_EQ(items[0].second, "Tavrelin feedback");
     EXPECT_EQ(items[1].first, "body");
     EXPECT_EQ(items[1].second.toStdString(), "\n\n\nTavrelin 1.0+beta (9)\nmacOS 6.1 LTS");
+}
+
+namespace {
+
+struct FeedbackDesktop {
+    Platform::Sim::ScriptedAlertPresenter alerts;
+    bool mailApp = true;
+    bool openWorks = true;
+    std::vector<std::string> opened;
+    std::optional<std::string> clipboard;
+    int activations = 0;
+
+    FeedbackMail::Desktop desktop() {
+        FeedbackMail::Desktop d;
+        d.hasHandlerForScheme = [this](const std::string& scheme) { return scheme == "mailto" && mailApp; };
+        d.openURL = [this](const std::string& url) {
+            opened.push_back(url);
+            return openWorks;
+        };
+        d.copyText = [this](const std::string& text) { clipboard = text; };
+        d.activateApp = [this] { ++activations; };
+        d.alerts = &alerts;
+        return d;
+    }
+};
+
+const PlistValue sampleInfo(PlistValue::Dictionary{{"CFBundleShortVersionString", "1.0"}});
+
+} // namespace
+
+TEST(FeedbackMail, OpensTheDraftWhenAMailAppExists) {
+    FeedbackDesktop world;
+    FeedbackMail::open(world.desktop(), sampleInfo);
+    ASSERT_EQ(world.opened.size(), 1u);
+    EXPECT_EQ(world.opened[0].rfind("mailto:", 0), 0u);
+    EXPECT_TRUE(world.alerts.shown().empty());
+}
+
+TEST(FeedbackMail, NoMailAppShowsTheFallbackAndCopiesTheAddressOnlyWhenAsked) {
+    struct Case {
+        bool mailApp, openWorks;
+        std::string answer;
+        bool copied;
+    };
+    const Case cases[] = {
+        {false, true, "Copy Address", true}, {false, true, "OK", false}, {true, false, "Copy Address", true}};
+    for (const auto& c : cases) {
+        FeedbackDesktop world;
+        world.mailApp = c.mailApp;
+        world.openWorks = c.openWorks;
+        world.alerts.answerNext(c.answer);
+        FeedbackMail::open(world.desktop(), sampleInfo);
+        // With no registered mail app nothing is handed to the desktop at all.
+        EXPECT_EQ(world.opened.size(), c.mailApp ? 1u : 0u);
+        ASSERT_EQ(world.alerts.shown().size(), 1u);
+        const auto& alert = world.alerts.shown()[0];
+        EXPECT_EQ(alert.message, "No email app found");
+        EXPECT_EQ(alert.informativeText,
+                  std::string("Please send your feedback to ") + AboutText::feedbackAddress + ".");
+        EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Copy Address", "OK"}));
+        EXPECT_EQ(world.activations, 1);
+        EXPECT_EQ(world.clipboard.has_value(), c.copied) << c.answer;
+        if (c.copied) EXPECT_EQ(*world.clipboard, AboutText::feedbackAddress);
+    }
 }
