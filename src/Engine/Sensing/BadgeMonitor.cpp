@@ -8,7 +8,7 @@
 namespace {
 constexpr double tickInterval = 2.0;
 constexpr double tickTolerance = 0.5;
-constexpr double eventCoalescing = 0.3; // a burst of Dock events costs one read
+constexpr double eventCoalescing = 0.3;
 } // namespace
 
 std::optional<std::string> BundleIDCache::lookup(const std::string& url) {
@@ -28,12 +28,11 @@ BadgeMonitor::BadgeMonitor(
     : loop_(loop), isWanted_(std::move(isWanted)), targets_(std::move(targets)), dockPID_(std::move(dockPID)),
       read_(std::move(read)), stopReading_(std::move(stopReading)), mayRead_(std::move(mayRead)),
       queue_(queue), bundleIDs_(std::make_shared<BundleIDCache>(std::move(bundleIDResolver))),
-      life_(std::make_shared<BadgeMonitor*>(this)) {}
+      dockEvents_(loop, eventCoalescing, [this] {
+          if (timer_.isActive()) tick();
+      }) {}
 
-BadgeMonitor::~BadgeMonitor() {
-    timer_.cancel();
-    life_.reset();
-}
+BadgeMonitor::~BadgeMonitor() = default;
 
 std::unique_ptr<BadgeMonitor> BadgeMonitor::live(Platform::RunLoop& loop, Platform::Workspace& workspace,
                                                  Platform::Accessibility& accessibility,
@@ -57,9 +56,8 @@ std::unique_ptr<BadgeMonitor> BadgeMonitor::live(Platform::RunLoop& loop, Platfo
         [reader](int32_t pid) { return reader->read(pid); }, [reader] { reader->teardown(); },
         [] { return OperatingModePolicy::current() == EffectiveMode::normal; }, loop.queue(queueName),
         resolver);
-    std::weak_ptr<BadgeMonitor*> weak = monitor->life_;
-    reader->onEvent = [weak] {
-        if (const auto self = weak.lock()) (*self)->dockEvent();
+    reader->onEvent = [weak = monitor->life_.weak()] {
+        if (auto* self = weak.get()) self->dockEvent();
     };
     return monitor;
 }
@@ -72,16 +70,15 @@ void BadgeMonitor::update() {
     std::set<int32_t> pids;
     for (const auto& t : targets_())
         pids.insert(t.pid);
-    if (timer_.isValid()) {
+    if (timer_.isActive()) {
         if (pids != polledPIDs_) {
             polledPIDs_ = std::move(pids);
             tick();
         }
         return;
     }
-    std::weak_ptr<BadgeMonitor*> weak = life_;
-    timer_ = loop_.timer(tickInterval, tickTolerance, true, [weak] {
-        if (const auto self = weak.lock()) (*self)->tick();
+    timer_ = loop_.timer(tickInterval, tickTolerance, true, [weak = life_.weak()] {
+        if (auto* self = weak.get()) self->tick();
     });
     polledPIDs_ = std::move(pids);
     tick();
@@ -98,7 +95,7 @@ void BadgeMonitor::tick() {
     auto targets = targets_();
     inFlight_ = true;
     const uint64_t generation = generation_;
-    std::weak_ptr<BadgeMonitor*> weak = life_;
+    const auto weak = life_.weak();
     // The queue work touches no monitor state: it carries what it needs, so a monitor destroyed
     // meanwhile on the main thread is never reached from the queue.
     queue_.async([weak, &loop = loop_, read = read_, mayRead = mayRead_, cache = bundleIDs_,
@@ -108,10 +105,10 @@ void BadgeMonitor::tick() {
         auto map = BadgeMatcher::match(targets, items,
                                        [&cache](const std::string& url) { return cache->lookup(url); });
         loop.post([weak, generation, map = std::move(map)]() mutable {
-            const auto self = weak.lock();
-            if (!self || (*self)->generation_ != generation) return; // overtaken by a stop()
-            (*self)->inFlight_ = false;
-            (*self)->deliver(Badges(map.begin(), map.end()));
+            auto* self = weak.get();
+            if (!self || self->generation_ != generation) return; // overtaken by a stop()
+            self->inFlight_ = false;
+            self->deliver(Badges(map.begin(), map.end()));
         });
     });
 }
@@ -123,21 +120,12 @@ void BadgeMonitor::deliver(Badges map) {
 }
 
 void BadgeMonitor::dockEvent() {
-    if (!timer_.isValid() || eventPending_) return;
-    eventPending_ = true;
-    std::weak_ptr<BadgeMonitor*> weak = life_;
-    loop_.postAfter(eventCoalescing, [weak] {
-        const auto self = weak.lock();
-        if (!self) return;
-        (*self)->eventPending_ = false;
-        if ((*self)->timer_.isValid()) (*self)->tick();
-    });
+    if (timer_.isActive()) dockEvents_.request();
 }
 
 void BadgeMonitor::stop() {
-    if (!timer_.isValid() && badges_.empty() && !inFlight_) return;
+    if (!timer_.isActive() && badges_.empty() && !inFlight_) return;
     timer_.cancel();
-    timer_ = Platform::Cancellable();
     ++generation_;
     inFlight_ = false;
     polledPIDs_.clear();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Engine/Sensing/BadgeMatching.h"
+#include "Platform/Coalescer.h"
+#include "Platform/Lifetime.h"
 #include "Platform/RunLoop.h"
 
 class BundleIDCache;
@@ -54,7 +56,7 @@ class BadgeMonitor {
 
     const Badges& badges() const { return badges_; }
     std::function<void(const Badges&)> onChange;
-    bool isRunning() const { return timer_.isValid(); }
+    bool isRunning() const { return timer_.isActive(); }
     bool isReadInFlight() const { return inFlight_; }
 
   private:
@@ -71,11 +73,11 @@ class BadgeMonitor {
     std::shared_ptr<BundleIDCache> bundleIDs_;
 
     Badges badges_;
-    Platform::Cancellable timer_; // valid exactly while running
+    Platform::ScopedCancellable timer_; // active exactly while running
     uint64_t generation_ = 0;
     bool inFlight_ = false;
     std::set<int32_t> polledPIDs_;
-    bool eventPending_ = false;
+    Platform::Coalescer dockEvents_; // a burst of Dock events costs one read
 
-    std::shared_ptr<BadgeMonitor*> life_;
+    Platform::Lifetime<BadgeMonitor> life_{this};
 };

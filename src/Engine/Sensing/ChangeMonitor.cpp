@@ -8,21 +8,17 @@ ChangeMonitor::ChangeMonitor(Platform::RunLoop& loop, Platform::Clock& clock,
                              Platform::NotificationCenter& workspaceCenter, SnapshotMaker makeSnapshot,
                              Handler handler)
     : loop_(loop), clock_(clock), appCenter_(appCenter), workspaceCenter_(workspaceCenter),
-      makeSnapshot_(std::move(makeSnapshot)), handler_(std::move(handler)), lastActivity_(clock.uptime()),
-      self_(std::make_shared<ChangeMonitor*>(this)) {}
+      makeSnapshot_(std::move(makeSnapshot)), handler_(std::move(handler)), lastActivity_(clock.uptime()) {}
 
-ChangeMonitor::~ChangeMonitor() {
-    // A handler may release the monitor from inside a poll; the callers on the stack then see null.
-    *self_ = nullptr;
-    stop();
-}
+// A handler may release the monitor from inside a poll; the callers on the stack then see null
+// through their weak references.
+ChangeMonitor::~ChangeMonitor() = default;
 
 void ChangeMonitor::start() {
     stop();
-    std::weak_ptr<ChangeMonitor*> weak = self_;
-    auto on = [weak](void (ChangeMonitor::*handler)()) {
+    auto on = [weak = life_.weak()](void (ChangeMonitor::*handler)()) {
         return [weak, handler](const Platform::Notification&) {
-            if (auto self = weak.lock(); self && *self) ((*self)->*handler)();
+            if (auto* self = weak.get()) (self->*handler)();
         };
     };
     observers_.push_back(appCenter_.observe(Platform::Screens::didChangeScreenParameters, nullptr,
@@ -34,27 +30,27 @@ void ChangeMonitor::start() {
     observers_.push_back(workspaceCenter_.observe(Platform::Workspace::activeSpaceDidChange, nullptr,
                                                   on(&ChangeMonitor::onSpaceChanged)));
     lastActivity_ = clock_.uptime();
+    started_ = true;
     scheduleNext();
 }
 
 void ChangeMonitor::stop() {
     observers_.clear();
-    if (timer_) timer_->cancel();
-    timer_.reset();
+    started_ = false;
+    timer_.cancel();
 }
 
 void ChangeMonitor::scheduleNext() {
-    if (timer_) timer_->cancel();
     const bool idle = clock_.uptime() - lastActivity_ >= idleAfter;
     currentInterval_ = idle ? idleInterval : activeInterval;
-    std::weak_ptr<ChangeMonitor*> weak = self_;
-    timer_ = loop_.timer(currentInterval_, idle ? idleTolerance : activeTolerance, false, [weak] {
-        auto self = weak.lock();
-        if (!self || !*self) return;
-        (*self)->poll(false, false);
-        // The handler may have stopped or released the monitor; then nothing is armed.
-        if (*self && (*self)->isStarted()) (*self)->scheduleNext();
-    });
+    timer_ =
+        loop_.timer(currentInterval_, idle ? idleTolerance : activeTolerance, false, [weak = life_.weak()] {
+            auto* self = weak.get();
+            if (!self) return;
+            self->poll(false, false);
+            // The handler may have stopped or released the monitor; then nothing is armed.
+            if (weak.get() && self->isStarted()) self->scheduleNext();
+        });
 }
 
 void ChangeMonitor::onScreensChanged() {
@@ -70,10 +66,9 @@ void ChangeMonitor::onAppEvent() {
 void ChangeMonitor::onSpaceChanged() {
     noteActivity();
     // Windows of the new Space may reach the window list late; one more look catches them.
-    std::weak_ptr<ChangeMonitor*> weak = self_;
-    loop_.postAfter(secondSpacePoll, [weak] {
-        auto self = weak.lock();
-        if (self && *self && (*self)->isStarted()) (*self)->poll(true, false);
+    loop_.postAfter(secondSpacePoll, [weak = life_.weak()] {
+        auto* self = weak.get();
+        if (self && self->isStarted()) self->poll(true, false);
     });
     poll(true, false);
 }
@@ -112,9 +107,9 @@ void ChangeMonitor::poll(bool force, bool screensChanged) {
     const bool changed = !lastRelevant_ || *lastRelevant_ != relevant;
     lastRelevant_ = std::move(relevant);
     if ((force || changed) && handler_) {
-        std::weak_ptr<ChangeMonitor*> weak = self_;
+        const auto weak = life_.weak();
         handler_(snapshot, screensChanged);
-        if (auto self = weak.lock(); !self || !*self) return; // released by its own handler
+        if (!weak.get()) return; // released by its own handler
     }
     if (afterPoll) afterPoll();
 }

@@ -8,6 +8,7 @@
 #include "Engine/Sensing/SnapshotChange.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/Clock.h"
+#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 
@@ -46,7 +47,7 @@ class ChangeMonitor {
     void start();
     /// Removes the observers and the timer; the last look and the times are kept.
     void stop();
-    bool isStarted() const { return timer_.has_value(); }
+    bool isStarted() const { return started_; }
 
     /// One look. `force` runs the handler whatever the look shows; `screensChanged` is passed on.
     void poll(bool force, bool screensChanged);
@@ -78,11 +79,12 @@ class ChangeMonitor {
     Handler handler_;
 
     std::optional<SnapshotChange::Relevant> lastRelevant_;
-    std::optional<Platform::Cancellable> timer_;
+    Platform::ScopedCancellable timer_;
+    bool started_ = false;
     std::vector<Platform::ObserverToken> observers_;
     double lastFullLook_ = 0;
     double lastActivity_;
     double currentInterval_ = activeInterval;
     // Delayed calls hold this weakly and do nothing once the monitor is gone.
-    std::shared_ptr<ChangeMonitor*> self_;
+    Platform::Lifetime<ChangeMonitor> life_{this};
 };

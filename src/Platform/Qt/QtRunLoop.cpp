@@ -73,37 +73,45 @@ Cancellable QtRunLoop::postAfter(double seconds, Task task) {
     return timer(seconds, 0, false, std::move(task));
 }
 
+Qt::TimerType QtRunLoop::timerTypeFor(double interval, double tolerance) {
+    // A coarse timer lets Qt batch wake-ups within 5 % of the interval, the counterpart of a
+    // tolerance that allows at least that much.
+    return interval > 0 && tolerance >= 0.05 * interval ? Qt::CoarseTimer : Qt::PreciseTimer;
+}
+
 Cancellable QtRunLoop::timer(double interval, double tolerance, bool repeats, Task task) {
     auto handle = Cancellable::make();
     QObject* context = context_.data();
-    auto create = [context, handle, interval, tolerance, repeats, task = std::move(task)]() mutable {
+    QThread* mainThread = context->thread();
+    auto create = [this, context, mainThread, handle, interval, tolerance, repeats,
+                   task = std::move(task)]() mutable {
         if (handle.isCancelled()) return;
         auto* t = new QTimer(context);
         t->setSingleShot(!repeats);
         t->setInterval(std::max(0, static_cast<int>(interval * 1000.0 + 0.5)));
-        // A coarse timer lets Qt batch wake-ups, the counterpart of a tolerance.
-        t->setTimerType(tolerance > 0.05 ? Qt::CoarseTimer : Qt::PreciseTimer);
+        t->setTimerType(timerTypeFor(interval, tolerance));
         QObject::connect(t, &QTimer::timeout, t, [t, handle, task = std::move(task), repeats] {
-            if (handle.isCancelled()) {
-                t->stop();
-                t->deleteLater();
-                return;
-            }
+            // A cancel from another thread may still be on its way to the main loop.
+            if (handle.isCancelled()) return;
             task();
             if (!repeats) t->deleteLater();
         });
-        // Cancelling only flips a flag (it may happen on any thread); a long timer notices it here.
-        if (interval > 0.25) {
-            auto* watcher = new QTimer(t);
-            watcher->setInterval(250);
-            QObject::connect(watcher, &QTimer::timeout, t, [t, handle] {
-                if (handle.isCancelled()) {
-                    t->stop();
-                    t->deleteLater();
-                }
-            });
-            watcher->start();
-        }
+        QObject::connect(t, &QObject::destroyed, context, [this] { --liveTimers_; });
+        ++liveTimers_;
+        // A cancel stops the timer itself: on the main thread at once, from elsewhere on the
+        // loop's next turn. Nothing wakes up to look for a flag.
+        QPointer<QTimer> weak(t);
+        handle.setStopper([weak, mainThread, context = QPointer<QObject>(context)] {
+            auto stop = [weak] {
+                if (!weak) return;
+                weak->stop();
+                weak->deleteLater(); // the timer may be inside its own callback
+            };
+            if (QThread::currentThread() == mainThread)
+                stop();
+            else if (context)
+                QMetaObject::invokeMethod(context.data(), stop, Qt::QueuedConnection);
+        });
         t->start();
     };
     if (isMainThread())

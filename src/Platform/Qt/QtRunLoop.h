@@ -24,9 +24,15 @@ class QtRunLoop final : public RunLoop {
     void global(Task task) override;
     bool isMainThread() const override;
 
+    /// Timers alive on the main loop now (armed, or fired and not yet released).
+    int liveTimerCount() const { return liveTimers_; }
+    /// The Qt timer kind that honours `tolerance` for a timer of `interval` seconds.
+    static Qt::TimerType timerTypeFor(double interval, double tolerance);
+
   private:
     class Worker;
     QPointer<QObject> context_;
+    int liveTimers_ = 0; // main thread only
     std::mutex mutex_;
     std::map<std::string, std::unique_ptr<Worker>> queues_;
 };

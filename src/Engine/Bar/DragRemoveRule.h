@@ -1,0 +1,7 @@
+#pragma once
+#include "Model/Geometry.h"
+
+namespace DragRemoveRule {
+/// How far a point lies outside a rectangle; 0 inside it or on its border.
+double distance(Point from, const Rect& to);
+} // namespace DragRemoveRule

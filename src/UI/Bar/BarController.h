@@ -1,0 +1,429 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "Engine/Rules/BarDropAction.h"
+#include "Engine/Rules/BarPlanner.h"
+#include "Engine/Rules/ClickAction.h"
+#include "Engine/Rules/DownloadsFolder.h"
+#include "Engine/Rules/PinnedLookupCache.h"
+#include "Engine/Sensing/FullScreenMemory.h"
+#include "Engine/Sensing/HiddenAppsMemory.h"
+#include "Model/BadgeTarget.h"
+#include "Model/BarKey.h"
+#include "Model/DisplayInfo.h"
+#include "Model/Geometry.h"
+#include "Model/MinimizedWindowInfo.h"
+#include "Model/PinnedApp.h"
+#include "Model/RecentAppEntry.h"
+#include "Model/ShortcutEntry.h"
+#include "Model/WindowInfo.h"
+#include "Model/WindowSnapshot.h"
+#include "Platform/Image.h"
+#include "Platform/ObserverToken.h"
+#include "Platform/RunLoop.h"
+#include "Platform/Screens.h"
+#include "Platform/Workspace.h"
+
+// Components and records of the bars that the controller holds by pointer or names in declarations.
+class BadgeMonitor;
+class Bar;
+class BarModel;
+class BarPositionStore;
+class ChangeMonitor;
+class ClickRecordStore;
+class DockPanel;
+class DockRectMonitor;
+class FolderListStore;
+class GlobalHotKey;
+class IconBitmapCache;
+class IconMenuTarget;
+class LiveIconProvider;
+class LiveIconTicker;
+class MinimizedWindowFinder;
+class OpenAppsOrderStore;
+class PinnedAppsStore;
+class PointerWatcher;
+class Preferences;
+class RealWindowFilter;
+class RecentAppsStore;
+class RecentFilesProvider;
+class ShortcutsListStore;
+class ThumbnailProvider;
+class WindowEnumerator;
+struct BarAccessory;
+struct BarApp;
+struct BarListKind;
+struct BarPanelLayout;
+struct DockPlacement;
+struct IconMenuItem;
+struct IconMenuAction;
+struct ListPanelItem;
+struct PinnedBarApp;
+struct PreviewCard;
+struct PreviewContent;
+struct RecentApp;
+struct SnapPosition;
+enum class LiveIconKind;
+struct ListContent;
+namespace Platform {
+class AlertPresenter;
+class Animator;
+class Clock;
+class Desktop;
+class FileSystem;
+class MenuPresenter;
+class PanelHost;
+class Pointer;
+class RunLoop;
+class ScreenCapture;
+struct MenuSpec;
+} // namespace Platform
+
+/// Runs the bars: turns every window snapshot of its change monitor into one bar per display and
+/// visited ordinary desktop, creates and closes their panels, fills them, places them clear of the
+/// system Dock, and hides, reveals and fades them. Two exist: the real bars and the setup flow's
+/// sample bars (`sample`), which show made-up content over stores of their own.
+///
+/// One class spread over files by concern (BarControllerUpdate.cpp, BarControllerPlacement.cpp,
+/// BarControllerHiding.cpp, BarControllerContents.cpp, BarControllerClicks.cpp, …). Main thread only.
+class BarController {
+  public:
+    /// The platform facilities a controller stands on, chosen by the composition root.
+    struct Services {
+        Platform::RunLoop* loop = nullptr;
+        Platform::Clock* clock = nullptr;
+        Platform::Desktop* desktop = nullptr;
+        Platform::FileSystem* fileSystem = nullptr;
+        Platform::PanelHost* panels = nullptr;
+        Platform::Pointer* pointer = nullptr;
+        Platform::Animator* animator = nullptr;
+        Platform::MenuPresenter* menus = nullptr;
+        Platform::AlertPresenter* alerts = nullptr;
+        Platform::ScreenCapture* capture = nullptr;
+        /// Where the store notifications ("…DidChange") are posted; the default center when null.
+        Platform::NotificationCenter* notifications = nullptr;
+        /// The user's home folder (recent documents, the Trash).
+        std::string home;
+        /// This program's own bundle identifier, never pinned.
+        std::string ownBundleID = "com.tavrelin.app";
+    };
+
+    /// One folder's list as last read, for its pop-up.
+    struct FolderRead {
+        enum class State { loading, denied, ready };
+        State state = State::loading;
+        std::vector<DownloadsFolder::Entry> entries;
+        std::vector<ListPanelItem> items;
+        std::string name;
+        double readAt = 0; // uptime of the last completed read
+        bool reading = false;
+    };
+
+    /// The rows of the Shortcuts list: one per entry that got a row, then "Add Shortcut…".
+    struct ShortcutRows {
+        std::vector<ShortcutEntry> entries;
+        std::vector<ListPanelItem> items;
+    };
+
+    /// What the tail of one bar shows and the icons of its items.
+    struct AccessoryLook {
+        std::vector<BarAccessory> list;
+        std::vector<std::pair<BarAccessory, Platform::ImageRef>> icons;
+    };
+
+    /// A pinned app's name and plain rendered icon.
+    struct PinnedCacheEntry {
+        std::string name;
+        Platform::ImageRef icon;
+    };
+
+    /// The bars whose pinned list can be edited, and the one to preselect.
+    struct PinnedBarChoices {
+        std::vector<BarChoice> choices;
+        std::optional<BarKey> start;
+    };
+
+    BarController(Services services, BarPositionStore& store, Preferences& preferences,
+                  ClickRecordStore& clickRecords, RecentAppsStore& recentStore, PinnedAppsStore& pinnedStore,
+                  std::shared_ptr<OpenAppsOrderStore> openOrderStore, bool sample,
+                  std::shared_ptr<FolderListStore> folderStore,
+                  std::shared_ptr<ShortcutsListStore> shortcutStore);
+    ~BarController();
+    BarController(const BarController&) = delete;
+    BarController& operator=(const BarController&) = delete;
+
+    // Lifecycle.
+    void start();
+    void stop();
+    void operatingModeChanged();
+    /// Unless stopped: a forced poll of the change monitor (screens unchanged).
+    void forcePoll();
+
+    // Update cycle.
+    void apply(const WindowSnapshot& snapshot, bool screensChanged);
+    std::vector<uint32_t> displaysNeedingBars(const std::vector<DisplayInfo>& displays) const;
+    void syncIconRendering();
+    void updateHiddenMemory(const WindowSnapshot& snapshot, const std::vector<uint32_t>& wanted,
+                            const std::unordered_map<uint32_t, DisplayDesktops>& desktops);
+    void update(Bar& bar, const std::vector<BarApp>& apps, const std::vector<PinnedBarApp>& pinned,
+                const std::vector<RecentApp>& recents, const Platform::ImageRef& stackIcon,
+                const Platform::ScreenInfo& screen);
+    void removeBar(Bar& bar, uint32_t display);
+    void observeTerminations();
+
+    // Bar creation.
+    std::shared_ptr<Bar> createBar(uint32_t displayID, const Platform::ScreenInfo& screen,
+                                   const std::vector<BarApp>& apps, const std::vector<PinnedBarApp>& pinned,
+                                   const std::optional<BarKey>& key, const std::vector<RecentApp>& recents,
+                                   const Platform::ImageRef& stackIcon);
+    /// Connects every hook of a new bar's panel to this controller (weakly).
+    void connectHooks(Bar& bar);
+
+    // Screens and placement.
+    std::optional<Platform::ScreenInfo> screen(uint32_t displayID) const;
+    std::string displayUUID(uint32_t displayID) const;
+    SnapPosition defaultPosition(uint32_t displayID) const;
+    SnapPosition resolvedPosition(const std::string& displayUUID, const Platform::ScreenInfo& screen,
+                                  int iconCount, int pinnedCount, int tail);
+    SnapPosition position(uint32_t displayID) const;
+    void setPosition(const SnapPosition& position, uint32_t displayID);
+    bool hasSavedPosition(uint32_t displayID) const;
+    void resetPosition(uint32_t displayID);
+    void resetAllPositions();
+    Rect barFrame(const SnapPosition& position, Size size, const Platform::ScreenInfo& screen) const;
+    Rect shownFrame(const Bar& bar, const Platform::ScreenInfo& screen) const;
+    void place(Bar& bar, const Platform::ScreenInfo& screen, bool animated);
+    void move(Bar& bar, const BarPanelLayout& layout, bool animated);
+    void apply(const SnapPosition& position, Bar& bar);
+    /// The Dock locator's handler: keeps the placement and re-places the bars.
+    void dockPlacementChanged(const std::optional<DockPlacement>& placement);
+    bool dockRectWanted() const;
+
+    // Moving a bar to a snap position.
+    void barDidMove(Bar& bar);
+    void scheduleSettle(Bar& bar);
+    void settle(Bar& bar);
+    void updateSnapOverlay(Bar& bar);
+    void removeSnapOverlay(Bar& bar);
+
+    // Sample bars.
+    void setSamplePosition(const SnapPosition& position);
+    void setSamplePosition(const SnapPosition& position, uint32_t displayID);
+    void applySample(const WindowSnapshot& snapshot, bool screensChanged);
+    struct SampleLook;
+    SampleLook sampleLook();
+    std::shared_ptr<Bar> createSampleBar(uint32_t displayID, const Platform::ScreenInfo& screen,
+                                         const SampleLook& look);
+    void syncLabel(Bar& bar);
+    void positionPreviewLabel(Bar& bar);
+    void removeLabel(Bar& bar);
+    /// The sample controller runs without `start()`: its owner clears the stop flag and starts the pulse.
+    void startSample();
+
+    // Hiding, auto-hide and fade.
+    void pointerTick();
+    void requestPointerEvaluation();
+    BarPanelLayout desiredLayout(Bar& bar, const Platform::ScreenInfo& screen);
+    bool isSharedEdge(const Bar& bar, const Platform::ScreenInfo& screen) const;
+    bool isCovered(const Bar& bar, const Platform::ScreenInfo& screen) const;
+    bool refreshFrontWindows();
+    void scheduleDeadline(std::optional<double> deadline, double now);
+    void setFaded(Bar& bar, bool faded);
+    bool fadeUntilHovered() const;
+    void applyBehavior();
+    void syncGlass();
+    bool applyShortcut();
+    void setAllBarsHidden(bool hidden);
+
+    // Resize during icon drags.
+    void dragLayoutChanged(DockPanel& panel);
+
+    // Bar contents.
+    std::vector<BarPlanner::PinnedItem> currentPinnedItems(const std::optional<BarKey>& key,
+                                                           const std::unordered_set<int32_t>& windowPIDsHere,
+                                                           const std::unordered_set<int32_t>& hiddenHere);
+    std::vector<PinnedBarApp> pinnedBarItems(const std::optional<BarKey>& key,
+                                             const std::vector<BarPlanner::PinnedItem>& items);
+    PinnedBarApp groupItem(const std::string& groupID, const std::vector<PinnedBarApp>& members);
+    std::vector<RecentAppEntry> recentEntries(const std::set<std::string>& excluding);
+    std::vector<RecentApp> recentApps(const std::vector<RecentAppEntry>& entries);
+    RecentApp liveRecent(const RecentApp& app);
+    std::vector<BarApp> barApps(uint32_t displayID, const WindowSnapshot& snapshot, bool forceEmpty,
+                                const std::vector<BarPlanner::PinnedItem>& excludingPinned,
+                                const std::unordered_set<int32_t>& hiddenHere);
+    void prunePinnedCache(const std::set<std::string>& keeping);
+    void pruneRecentCaches(const std::vector<RecentAppEntry>& keeping);
+    PinnedBarChoices pinnedBarChoices() const;
+    std::optional<std::string> resolvePinnedURL(const PinnedApp& app);
+
+    // Item icons and live icons.
+    Platform::ImageRef icon(int32_t pid, const std::optional<Platform::RunningApp>& app);
+    Platform::ImageRef liveIcon(const std::optional<std::string>& bundleID, double pointSize);
+    Platform::ImageRef stackIcon(const std::vector<RecentApp>& recents);
+    void finishLiveLook();
+    void redrawLiveIcons();
+    /// The bitmap-cache step every bar picture goes through: one render per id, size and scale.
+    Platform::ImageRef rendered(const std::string& id, double pointSize,
+                                const std::function<Platform::ImageRef()>& source);
+
+    // Tail items and the Trash.
+    AccessoryLook accessoryLook(const std::string& displayUUID);
+    void syncTrashTimer();
+    void lookAtTrash();
+    std::string trashFolder() const;
+
+    // Badges.
+    bool badgesWanted() const;
+    std::vector<BadgeTarget> badgeTargets() const;
+    void applyBadges(const std::map<int32_t, std::string>& badges);
+
+    // Preview content.
+    PreviewContent previewContent(DockPanel& panel, int index);
+    PreviewContent previewContent(const WindowSnapshot& snapshot, int32_t pid, const std::string& name,
+                                  const Platform::ImageRef& icon, uint32_t displayID);
+    void syncThumbnailMemory();
+    void iconHovered(DockPanel& panel, std::optional<int> slot);
+
+    // Icon clicks (the actions' files).
+    void handleIconClick(DockPanel& panel, int index);
+    void handleClick(DockPanel& panel, int32_t pid, bool isPinned);
+    void reopenApp(int32_t pid, bool hasAnyWindow);
+    void launchApp(const std::string& appPath, const std::optional<std::string>& bundleID);
+    void raiseAfterUnhide(int32_t pid, uint32_t displayID, int attempt);
+    void bringOwnWindowsForward(const std::vector<uint32_t>& ids);
+    void bringWindowForward(int32_t pid, const PreviewCard& card);
+    void execute(const ClickAction& action, int32_t pid, const std::vector<WindowInfo>& appWindows,
+                 const std::vector<MinimizedWindowInfo>& minimized, bool trusted);
+
+    // Icon menus.
+    void showIconMenu(DockPanel& panel, int index, Point screenPoint);
+    void showRecentMenu(const RecentApp& app, Point screenPoint, DockPanel& panel);
+    Platform::MenuSpec makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
+                                const std::function<void(const IconMenuAction&)>& perform);
+    bool confirmForceQuit(const std::string& name);
+
+    // Drops.
+    bool handleDrop(const BarDropAction& action, DockPanel& panel);
+    bool pinApps(const std::vector<std::pair<std::optional<std::string>, std::string>>& apps, int insertAt,
+                 const std::vector<std::string>& shownIDs, const std::optional<BarKey>& key);
+    bool moveToTrash(const std::vector<std::string>& urls);
+
+    // Trash menu.
+    void showTrashMenu(DockPanel& panel, int index);
+    void confirmAndEmptyTrash();
+    void emptyTrash();
+
+    // List pop-ups and folder reads.
+    std::optional<ListContent> listContent(const BarListKind& kind, DockPanel& panel);
+    void listPicked(const BarListKind& kind, int row, DockPanel& panel);
+    std::pair<std::optional<std::string>, std::vector<ListPanelItem>> folderContent(const std::string& path,
+                                                                                    DockPanel& panel);
+    void startFolderRead(const std::string& path, DockPanel* panel, double minAge);
+    void folderPicked(const std::string& path, int row);
+    void syncFolderPrefetch();
+
+    // Shortcuts list.
+    static ShortcutRows makeShortcutRows(const std::vector<ShortcutEntry>& entries);
+    void runShortcut(const ShortcutEntry& entry, DockPanel& panel);
+    void openApp(const std::string& path);
+    void loadAppleShortcutChoices();
+    void popAddShortcutMenu(DockPanel& panel, int row);
+
+    // Folder and group menus.
+    void showFolderMenu(DockPanel& panel, int index, const std::string& path);
+    void showGroupMenu(DockPanel& panel, int index, const PinnedBarApp& group);
+    void askGroupName(const std::string& groupID, const std::string& current);
+
+    // Fields, in the order of the coordinator's table. Public: the coordinator's parts, the sample
+    // bars and the tests read them as the one record of the bars' state.
+    Services services;
+    BarPositionStore& store;
+    Preferences& preferences;
+    ClickRecordStore& clickRecords;
+    RecentAppsStore& recentStore;
+    PinnedAppsStore& pinnedStore;
+    std::shared_ptr<OpenAppsOrderStore> openOrderStore;
+    std::optional<Platform::ObserverToken> pinnedObserver;
+    std::optional<Platform::ObserverToken> folderObserver;
+    std::shared_ptr<FolderListStore> folderStore;
+    HiddenAppsMemory hiddenMemory;
+    FullScreenMemory fullScreenMemory;
+    uint64_t lastFullScreenSignature = 0;
+    std::unordered_map<uint32_t, std::unordered_set<int32_t>> fullScreenByDisplay;
+    /// Every bar, one per visited desktop of each display, in creation order.
+    std::map<uint32_t, std::vector<std::shared_ptr<Bar>>> barsByDisplay;
+    int nextSeq = 0;
+    std::unique_ptr<ChangeMonitor> monitor;
+    std::unique_ptr<WindowEnumerator> enumerator;
+    std::unique_ptr<RealWindowFilter> windowFilter;
+    std::unique_ptr<MinimizedWindowFinder> minimizedFinder;
+    std::function<WindowSnapshot()> makeSnapshot;
+    std::unique_ptr<ThumbnailProvider> thumbnails;
+    const bool isSample;
+    std::unique_ptr<SnapPosition> samplePosition; // bottom-middle until set
+    std::map<uint32_t, SnapPosition> samplePositions;
+    /// The system Dock's display and its "orientation" preference.
+    std::function<std::pair<std::optional<uint32_t>, std::string>()> dockInfo;
+    /// Frames (y down) of the frontmost app's windows.
+    std::function<std::vector<Rect>()> frontAppWindowsProvider;
+    bool isStopped = false;
+    std::function<void()> onOpenScreenRecordingHelp;
+    std::unique_ptr<DockRectMonitor> dockRectMonitor;
+    std::unique_ptr<DockPlacement> dockPlacement; // none until the Dock locator reports one
+    std::unique_ptr<BadgeMonitor> badgeMonitor;
+    int32_t ownPID = 0;
+    std::unique_ptr<GlobalHotKey> hotKey;
+    bool shortcutPaused = false;
+    bool allBarsHidden = false;
+    bool isApplying = false;
+    std::unique_ptr<RecentFilesProvider> recentFiles;
+    std::unique_ptr<IconBitmapCache> iconBitmaps;
+    double renderedIconSize = 48;
+    double renderScale = 2;
+    std::unique_ptr<LiveIconProvider> liveIcons;
+    std::unique_ptr<LiveIconTicker> liveTicker;
+    std::set<LiveIconKind> liveUsed;
+    std::unordered_map<int32_t, Platform::ImageRef> iconCache;
+    std::optional<Platform::ObserverToken> terminateObserver;
+    std::vector<Platform::ObserverToken> hideObservers;
+    std::optional<Platform::ObserverToken> launchObserver;
+    std::unordered_map<std::string, PinnedCacheEntry> pinnedCache;
+    PinnedLookupCache pinnedLookups;
+    std::set<std::string> groupIconIDs;
+    /// Items in the Trash as last counted; none while the Trash could not be read (not the same as empty).
+    std::optional<int> trashCount = 0;
+    bool trashReading = false;
+    /// Trash events came in while a count ran: count again when it ends.
+    bool trashRecount = false;
+    std::optional<Platform::Cancellable> trashTimer;
+    std::shared_ptr<void> trashWatcher;
+    std::map<std::string, FolderRead> folderReads;
+    std::map<std::string, std::shared_ptr<void>> folderWatchers;
+    std::optional<ShortcutRows> shortcutRows;
+    std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> appleShortcutChoices;
+    bool loadingAppleShortcutChoices = false;
+    std::function<void()> onOpenTavrelinSettings;
+    bool makingShortcutItems = false;
+    std::optional<Platform::ObserverToken> shortcutObserver;
+    std::shared_ptr<ShortcutsListStore> shortcutStore;
+    std::set<std::string> watchingFolders;
+    std::unordered_map<std::string, RecentApp> recentAppCache;
+    std::map<std::vector<std::string>, Platform::ImageRef> stackCache;
+    std::vector<Rect> frontAppWindowFramesCG;
+    std::unique_ptr<PointerWatcher> watcher; // created on first use
+    std::optional<Platform::Cancellable> deadlineTimer;
+    bool evaluationQueued = false;
+
+    /// Delayed calls and hooks hold this weakly and do nothing once the controller is gone.
+    std::shared_ptr<BarController*> life;
+};
