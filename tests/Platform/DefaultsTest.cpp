@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ManualRunLoop.h"
 #include "Platform/MemoryDefaults.h"
 #include "Platform/Posix/FileDefaults.h"
 #include "TestSupport.h"
@@ -15,17 +16,26 @@ using namespace Platform;
 
 namespace {
 
+/// Where a domain lives during one case: a folder for its file and the loop that writes it.
+struct DomainPlace {
+    TestSupport::TempDir dir;
+    VirtualClock clock;
+    ManualRunLoop loop{clock};
+};
+
 /// Every writable domain kind the app uses, each fresh; observation must behave alike in all.
 struct DomainKind {
     const char* name;
-    std::function<std::shared_ptr<Defaults>(const TestSupport::TempDir&)> make;
+    std::function<std::shared_ptr<Defaults>(DomainPlace&)> make;
 };
 
 const std::vector<DomainKind>& domainKinds() {
     static const std::vector<DomainKind> kinds{
-        {"memory", [](const TestSupport::TempDir&) { return std::make_shared<MemoryDefaults>(); }},
+        {"memory", [](DomainPlace&) { return std::make_shared<MemoryDefaults>(); }},
         {"file",
-         [](const TestSupport::TempDir& dir) { return std::make_shared<FileDefaults>("", dir / "d.json"); }},
+         [](DomainPlace& place) {
+             return std::make_shared<FileDefaults>("", place.dir / "d.json", place.loop);
+         }},
     };
     return kinds;
 }
@@ -34,8 +44,8 @@ const std::vector<DomainKind>& domainKinds() {
 
 TEST(Defaults, EveryChangeIsHeardOnceByItsKeyAndTheDomain) {
     for (const auto& kind : domainKinds()) {
-        TestSupport::TempDir dir;
-        auto d = kind.make(dir);
+        DomainPlace place;
+        auto d = kind.make(place);
         std::vector<PlistValue> heard;
         std::vector<std::string> domainHeard;
         auto token = d->observe("iconSize", [&](const PlistValue& v) {
@@ -65,8 +75,8 @@ TEST(Defaults, EveryChangeIsHeardOnceByItsKeyAndTheDomain) {
 
 TEST(Defaults, ObserverRemovedDuringDeliveryIsNotCalled) {
     for (const auto& kind : domainKinds()) {
-        TestSupport::TempDir dir;
-        auto d = kind.make(dir);
+        DomainPlace place;
+        auto d = kind.make(place);
         int secondCalls = 0;
         ObserverToken second;
         auto first = d->observe("k", [&](const PlistValue&) { second.reset(); });
@@ -79,8 +89,8 @@ TEST(Defaults, ObserverRemovedDuringDeliveryIsNotCalled) {
 
 TEST(Defaults, AnObserverMayWriteTheDomainAgain) {
     for (const auto& kind : domainKinds()) {
-        TestSupport::TempDir dir;
-        auto d = kind.make(dir);
+        DomainPlace place;
+        auto d = kind.make(place);
         // A follower key kept in step with its leader: the nested write is heard too, once.
         int followerChanges = 0;
         auto lead = d->observe("leader", [&](const PlistValue& v) { d->set("follower", v); });

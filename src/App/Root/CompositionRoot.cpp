@@ -27,6 +27,7 @@ class DesktopAwareDefaults final : public Platform::DefaultsProvider {
         if (auto own = desktop_.foreignDefaults(name)) return own;
         return files_->foreign(name);
     }
+    void flush() override { files_->flush(); }
 
   private:
     std::unique_ptr<Platform::DefaultsProvider> files_;
@@ -69,8 +70,8 @@ CompositionRoot::CompositionRoot(Options options) : loop_(std::make_unique<Platf
     }
     sim_ = sim.get();
     desktop_ = std::move(sim);
-    defaults_ =
-        std::make_unique<DesktopAwareDefaults>(std::make_unique<Platform::FileDefaultsProvider>(), *desktop_);
+    defaults_ = std::make_unique<DesktopAwareDefaults>(
+        std::make_unique<Platform::FileDefaultsProvider>(*loop_), *desktop_);
 }
 
 bool CompositionRoot::showWorldView(std::function<void()> onQuit) {

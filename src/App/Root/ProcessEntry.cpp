@@ -27,16 +27,22 @@ int run(int argc, char** argv) {
     // An accessory: no main window, and closing the last of its windows does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Asked to stop by the system or the terminal: end the loop and tear down in order.
-    Platform::TerminationSignals termination([](int) { QCoreApplication::quit(); });
-
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     std::unique_ptr<AppDelegate> delegate = makeDelegate(env);
+
+    // Asked to stop by the system or the terminal: settings reach the disk first, whatever the
+    // teardown then meets, and the loop ends so the rest tears down in order.
+    Platform::TerminationSignals termination([&delegate](int) {
+        if (delegate) delegate->root().defaults().flush();
+        QCoreApplication::quit();
+    });
     const bool showWorld = env.value("TAVRELIN_SIM_VIEW") == "1";
     if (delegate)
         QTimer::singleShot(0,
                            [d = delegate.get(), showWorld] { d->applicationDidFinishLaunching(showWorld); });
     const int code = QApplication::exec();
+    // Settings changed in the last turns may still be on their way to the disk.
+    if (delegate) delegate->root().defaults().flush();
     delegate.reset();
     return code;
 }

@@ -1,43 +1,58 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "Platform/Defaults.h"
+#include "Platform/RunLoop.h"
 
 namespace Platform {
 
-/// A defaults domain kept in one JSON file. Every change rewrites the file atomically, so nothing
-/// set is lost when the process ends. A damaged file is moved aside with a time stamp and the
+/// A defaults domain kept in one JSON file. A change is in memory at once and reaches the file
+/// off the main thread: changes made in one turn of the main loop are written together, on a
+/// serial background queue, atomically (a temporary file, flushed, renamed over the old one), so
+/// no slider or reorder waits for the disk. `flush()` (and destroying the domain) writes what is
+/// still pending before it returns. A damaged file is moved aside with a time stamp and the
 /// domain starts empty; a file that cannot be written is logged and the value stays in memory.
 class FileDefaults : public Defaults {
   public:
-    /// Opens the domain stored in `file` (which need not exist yet); `name` is what `name()` answers.
-    /// A read-only domain never writes, and leaves a damaged file where it is.
-    FileDefaults(std::string name, std::filesystem::path file, bool readOnly = false);
+    /// The serial queue that writes every domain's file.
+    static constexpr const char* writerQueueName = "com.tavrelin.app.defaults";
+
+    /// Opens the domain stored in `file` (which need not exist yet); `name` is what `name()`
+    /// answers. Changes are written through `loop`'s writer queue. Opening removes the temporary
+    /// files that a writer of this domain left when it was killed.
+    FileDefaults(std::string name, std::filesystem::path file, RunLoop& loop);
+    /// Opens the domain read-only: it never writes, and leaves a damaged file where it is.
+    static std::shared_ptr<FileDefaults> openReadOnly(std::string name, std::filesystem::path file);
+    /// Writes what is still pending.
+    ~FileDefaults() override;
 
     PlistValue object(const std::string& key) const override;
     void set(const std::string& key, PlistValue value) override;
     PlistValue::Dictionary dictionaryRepresentation() const override;
-    bool isReadOnly() const override { return readOnly_; }
+    bool isReadOnly() const override { return loop_ == nullptr; }
     const std::string& name() const override { return name_; }
+    void flush() override;
 
     const std::filesystem::path& file() const { return file_; }
+    /// How many times the file was written so far.
+    std::uint64_t writeCount() const;
 
   private:
-    void load();
-    void persist(const PlistValue::Dictionary& values);
+    struct State;
+    FileDefaults(std::string name, std::filesystem::path file, RunLoop* loop);
+    void scheduleWrite();
 
     const std::string name_;
     const std::filesystem::path file_;
-    const bool readOnly_;
-    // Writers queue on writeMutex_ so files land in the order of the changes; readers only wait
-    // for valuesMutex_, never for the disk.
-    std::mutex writeMutex_;
-    mutable std::mutex valuesMutex_;
-    PlistValue::Dictionary values_;
-    // Set when a damaged file could not be moved aside: writing would destroy it.
-    bool mustNotOverwrite_ = false;
+    RunLoop* const loop_;
+    SerialQueue* writer_ = nullptr;
+    // Shared with the writes in flight, which outlive the domain only to find it gone.
+    std::shared_ptr<State> state_;
 };
 
 } // namespace Platform

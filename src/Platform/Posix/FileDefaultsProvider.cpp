@@ -2,13 +2,14 @@
 
 #include <QLoggingCategory>
 #include <cstdlib>
+#include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDefaults)
 
 namespace Platform {
 
-FileDefaultsProvider::FileDefaultsProvider(std::string appDomain, std::filesystem::path folder)
-    : appDomain_(std::move(appDomain)), folder_(std::move(folder)) {}
+FileDefaultsProvider::FileDefaultsProvider(RunLoop& loop, std::string appDomain, std::filesystem::path folder)
+    : loop_(loop), appDomain_(std::move(appDomain)), folder_(std::move(folder)) {}
 
 std::filesystem::path FileDefaultsProvider::defaultFolder() {
     // Relative values are ignored, as the base-directory rules ask.
@@ -30,7 +31,7 @@ bool FileDefaultsProvider::isValidDomainName(const std::string& name) {
 
 std::shared_ptr<Defaults> FileDefaultsProvider::standard() {
     std::lock_guard lock(mutex_);
-    if (!standard_) standard_ = std::make_shared<FileDefaults>("", fileFor(appDomain_));
+    if (!standard_) standard_ = std::make_shared<FileDefaults>("", fileFor(appDomain_), loop_);
     return standard_;
 }
 
@@ -43,7 +44,7 @@ std::shared_ptr<Defaults> FileDefaultsProvider::suite(const std::string& name) {
     }
     std::lock_guard lock(mutex_);
     auto& slot = suites_[name];
-    if (!slot) slot = std::make_shared<FileDefaults>(name, fileFor(name));
+    if (!slot) slot = std::make_shared<FileDefaults>(name, fileFor(name), loop_);
     return slot;
 }
 
@@ -54,7 +55,19 @@ std::shared_ptr<const Defaults> FileDefaultsProvider::foreign(const std::string&
     const auto file = fileFor(name);
     if (!std::filesystem::is_regular_file(file, ec)) return nullptr;
     // Read afresh each time: its owner may have changed it.
-    return std::make_shared<const FileDefaults>(name, file, /*readOnly*/ true);
+    return FileDefaults::openReadOnly(name, file);
+}
+
+void FileDefaultsProvider::flush() {
+    std::vector<std::shared_ptr<FileDefaults>> open;
+    {
+        std::lock_guard lock(mutex_);
+        if (standard_) open.push_back(standard_);
+        for (const auto& [name, domain] : suites_)
+            open.push_back(domain);
+    }
+    for (const auto& domain : open)
+        domain->flush();
 }
 
 } // namespace Platform

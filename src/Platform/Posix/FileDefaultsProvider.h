@@ -7,15 +7,16 @@
 
 #include "Platform/Defaults.h"
 #include "Platform/Posix/FileDefaults.h"
+#include "Platform/RunLoop.h"
 
 namespace Platform {
 
 /// Domains kept as JSON files, one per domain, `<folder>/<domain>.json`. The standard domain is
 /// the app's identifier; a suite is its own file; another app's domain is read-only and exists
-/// only when its file does.
+/// only when its file does. The app's own domains are written off the main thread through `loop`.
 class FileDefaultsProvider : public DefaultsProvider {
   public:
-    explicit FileDefaultsProvider(std::string appDomain = "com.tavrelin.app",
+    explicit FileDefaultsProvider(RunLoop& loop, std::string appDomain = "com.tavrelin.app",
                                   std::filesystem::path folder = defaultFolder());
 
     /// `$XDG_CONFIG_HOME/tavrelin`, else `~/.config/tavrelin`.
@@ -29,8 +30,10 @@ class FileDefaultsProvider : public DefaultsProvider {
     std::shared_ptr<Defaults> standard() override;
     std::shared_ptr<Defaults> suite(const std::string& name) override;
     std::shared_ptr<const Defaults> foreign(const std::string& name) override;
+    void flush() override;
 
   private:
+    RunLoop& loop_;
     const std::string appDomain_;
     const std::filesystem::path folder_;
     std::mutex mutex_;

@@ -6,6 +6,7 @@
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
 #include "App/Root/ProcessEntry.h"
+#include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "TestSupport.h"
 
@@ -86,6 +87,16 @@ TEST(CompositionRoot, TheExampleScenarioAndItsDockPreferences) {
     // The app's own domain is a file domain that keeps what is set.
     root.defaults().standard()->set("probe", true);
     EXPECT_EQ(root.defaults().standard()->object("probe").asBool(), true);
+}
+
+TEST(CompositionRoot, AFlushPutsTheSettingsOnDiskWithoutATurnOfTheLoop) {
+    // The same flush runs when the loop ends and on a termination signal.
+    const auto file = Platform::FileDefaultsProvider::defaultFolder() / "com.tavrelin.app.json";
+    CompositionRoot root({"sim", CompositionRoot::defaultScenarioPath()});
+    root.defaults().standard()->set("flushProbe", 7);
+    root.defaults().flush();
+    EXPECT_EQ(Platform::FileDefaults::openReadOnly("", file)->object("flushProbe"), Platform::PlistValue(7));
+    root.defaults().standard()->remove("flushProbe");
 }
 
 TEST(AppDelegate, TerminateEndsTheEventLoop) {

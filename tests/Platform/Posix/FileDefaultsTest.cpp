@@ -10,6 +10,13 @@
 #include <limits>
 #include <thread>
 
+#include <QCoreApplication>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "Platform/ManualRunLoop.h"
+#include "Platform/Qt/QtRunLoop.h"
 #include "TestSupport.h"
 
 using namespace Platform;
@@ -67,15 +74,17 @@ TEST(FileDefaults, EveryKindSurvivesWriteCloseAndReopen) {
         {"array", PlistValue::Array{PlistValue::Array{1}, "two", 3.0}},
         {"dict", PlistValue::Dictionary{{"$plist", "date"}, {"value", 3}}},
     };
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
     {
-        FileDefaults d("", file);
+        FileDefaults d("", file, loop);
         for (const auto& [k, v] : values)
             d.set(k, v);
         d.set("nan", std::nan(""));
         d.set("removed", 1);
         d.remove("removed");
     }
-    FileDefaults reopened("", file);
+    FileDefaults reopened("", file, loop);
     auto back = reopened.dictionaryRepresentation();
     ASSERT_TRUE(back.count("nan"));
     EXPECT_TRUE(std::isnan(*back.at("nan").asDouble()));
@@ -92,7 +101,9 @@ TEST(FileDefaults, DamagedFileIsMovedAsideAndDomainStartsEmpty) {
         const auto file = dir / "com.tavrelin.app.json";
         TestSupport::writeFile(file, garbage);
         LogCapture log;
-        FileDefaults d("", file);
+        VirtualClock clock;
+        ManualRunLoop loop(clock);
+        FileDefaults d("", file, loop);
         EXPECT_TRUE(d.dictionaryRepresentation().empty()) << garbage;
         EXPECT_TRUE(log.contains("damaged")) << garbage;
         EXPECT_FALSE(fs::exists(file)) << garbage;
@@ -102,7 +113,8 @@ TEST(FileDefaults, DamagedFileIsMovedAsideAndDomainStartsEmpty) {
         EXPECT_EQ(TestSupport::readFile(dir / names[0].string()), garbage);
 
         d.set("iconSize", 48);
-        EXPECT_EQ(FileDefaults("", file).object("iconSize"), PlistValue(48));
+        loop.runPending();
+        EXPECT_EQ(FileDefaults::openReadOnly("", file)->object("iconSize"), PlistValue(48));
         EXPECT_EQ(TestSupport::readFile(dir / names[0].string()), garbage) << "the damaged copy is kept";
     }
 }
@@ -113,9 +125,12 @@ TEST(FileDefaults, UnwritableFolderKeepsValueInMemoryAndLogs) {
     TestSupport::writeFile(dir / "blocked", "x");
     const auto file = dir / "blocked" / "tavrelin" / "com.tavrelin.app.json";
     LogCapture log;
-    FileDefaults d("", file);
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    FileDefaults d("", file, loop);
     d.set("hidingMode", "autoHide");
     EXPECT_EQ(*d.object("hidingMode").asString(), "autoHide");
+    loop.runPending();
     EXPECT_TRUE(log.contains("Cannot save defaults"));
     EXPECT_FALSE(fs::exists(file));
 }
@@ -124,23 +139,27 @@ TEST(FileDefaults, ReadOnlyDomainNeitherWritesNorMovesADamagedFile) {
     TempDir dir;
     const auto good = dir / "other.json";
     TestSupport::writeFile(good, R"({"orientation": "left"})");
-    FileDefaults ro("other", good, /*readOnly*/ true);
-    ro.set("orientation", "right");
-    EXPECT_EQ(*ro.object("orientation").asString(), "left");
+    auto ro = FileDefaults::openReadOnly("other", good);
+    ro->set("orientation", "right");
+    ro->flush();
+    EXPECT_TRUE(ro->isReadOnly());
+    EXPECT_EQ(*ro->object("orientation").asString(), "left");
     EXPECT_EQ(TestSupport::readFile(good), R"({"orientation": "left"})");
 
     const auto bad = dir / "bad.json";
     TestSupport::writeFile(bad, "oops");
-    FileDefaults roBad("bad", bad, true);
-    EXPECT_TRUE(roBad.dictionaryRepresentation().empty());
+    auto roBad = FileDefaults::openReadOnly("bad", bad);
+    EXPECT_TRUE(roBad->dictionaryRepresentation().empty());
     EXPECT_EQ(TestSupport::readFile(bad), "oops");
 }
 
 TEST(FileDefaults, ConcurrentWritersAllLandInTheFile) {
     TempDir dir;
     const auto file = dir / "d.json";
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
     {
-        FileDefaults d("d", file);
+        FileDefaults d("d", file, loop);
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
             threads.emplace_back([&d, t] {
@@ -152,16 +171,19 @@ TEST(FileDefaults, ConcurrentWritersAllLandInTheFile) {
         for (auto& th : threads)
             th.join();
     }
-    EXPECT_EQ(FileDefaults("d", file).dictionaryRepresentation().size(), 80u);
+    EXPECT_EQ(FileDefaults::openReadOnly("d", file)->dictionaryRepresentation().size(), 80u);
 }
 
 TEST(FileDefaultsProvider, FolderSuitesAndForeignDomains) {
     EXPECT_EQ(FileDefaultsProvider::defaultFolder(), fs::path(std::getenv("XDG_CONFIG_HOME")) / "tavrelin");
 
     TempDir dir;
-    FileDefaultsProvider p("com.tavrelin.app", dir.path());
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    FileDefaultsProvider p(loop, "com.tavrelin.app", dir.path());
     p.standard()->set("iconSize", 64);
     EXPECT_EQ(p.standard()->name(), "");
+    loop.runPending();
     EXPECT_TRUE(fs::exists(dir / "com.tavrelin.app.json"));
 
     EXPECT_EQ(p.suite("com.tavrelin.app"), nullptr);
@@ -169,6 +191,7 @@ TEST(FileDefaultsProvider, FolderSuitesAndForeignDomains) {
     ASSERT_TRUE(sample);
     EXPECT_EQ(sample, p.suite("com.tavrelin.app.samplebars"));
     sample->set("k", true);
+    loop.runPending();
     EXPECT_TRUE(fs::exists(dir / "com.tavrelin.app.samplebars.json"));
     EXPECT_TRUE(p.standard()->object("k").isAbsent());
 
@@ -185,4 +208,143 @@ TEST(FileDefaultsProvider, FolderSuitesAndForeignDomains) {
     ASSERT_TRUE(dock);
     EXPECT_TRUE(dock->isReadOnly());
     EXPECT_EQ(*dock->object("orientation").asString(), "left");
+}
+
+TEST(FileDefaults, ChangesOfOneTurnAreWrittenOnceOffTheMainThreadAndTheLastValueWins) {
+    TempDir dir;
+    const auto file = dir / "d.json";
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    FileDefaults d("d", file, loop);
+    loop.holdBackground(true);
+    for (int size = 32; size <= 64; size += 4)
+        d.set("iconSize", size);
+    d.set("glassEffect", false);
+    // Reads see the change at once; the disk has not been touched on the main thread.
+    EXPECT_EQ(d.object("iconSize"), PlistValue(64));
+    EXPECT_FALSE(fs::exists(file));
+    loop.runPending();
+    EXPECT_FALSE(fs::exists(file)) << "the write waits on the writer queue";
+    EXPECT_EQ(d.writeCount(), 0u);
+    loop.runBackground();
+    EXPECT_EQ(d.writeCount(), 1u);
+    EXPECT_EQ(FileDefaults::openReadOnly("d", file)->dictionaryRepresentation(),
+              (PlistValue::Dictionary{{"iconSize", 64}, {"glassEffect", false}}));
+
+    // A later turn is a later write; a write of the stored value is none.
+    loop.holdBackground(false);
+    d.set("iconSize", 40);
+    d.set("glassEffect", false);
+    loop.runPending();
+    EXPECT_EQ(d.writeCount(), 2u);
+    d.set("iconSize", 40);
+    loop.runPending();
+    EXPECT_EQ(d.writeCount(), 2u);
+    EXPECT_EQ(FileDefaults::openReadOnly("d", file)->object("iconSize"), PlistValue(40));
+}
+
+TEST(FileDefaults, FlushAndClosingWriteWhatIsPending) {
+    TempDir dir;
+    const auto file = dir / "d.json";
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    {
+        FileDefaults d("d", file, loop);
+        d.set("a", 1);
+        d.flush();
+        EXPECT_EQ(d.writeCount(), 1u);
+        EXPECT_EQ(FileDefaults::openReadOnly("d", file)->object("a"), PlistValue(1));
+        // The queued write finds nothing left to do.
+        loop.runPending();
+        EXPECT_EQ(d.writeCount(), 1u);
+        d.flush();
+        EXPECT_EQ(d.writeCount(), 1u);
+
+        d.set("b", 2); // never given a turn of the loop
+    }
+    EXPECT_EQ(FileDefaults::openReadOnly("d", file)->dictionaryRepresentation(),
+              (PlistValue::Dictionary{{"a", 1}, {"b", 2}}));
+    // The write still queued for the closed domain does nothing.
+    EXPECT_GT(loop.runPending(), 0);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<fs::path>{"d.json"});
+}
+
+TEST(FileDefaults, AFailedWriteIsTriedAgainByTheNextFlush) {
+    TempDir dir;
+    TestSupport::writeFile(dir / "blocked", "x");
+    const auto file = dir / "blocked" / "d.json";
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    FileDefaults d("d", file, loop);
+    {
+        LogCapture log;
+        d.set("a", 1);
+        loop.runPending();
+        EXPECT_TRUE(log.contains("Cannot save defaults"));
+    }
+    EXPECT_EQ(d.writeCount(), 0u);
+    // The way is clear now: the pending change reaches the file.
+    fs::remove(dir / "blocked");
+    d.flush();
+    EXPECT_EQ(d.writeCount(), 1u);
+    EXPECT_EQ(FileDefaults::openReadOnly("d", file)->object("a"), PlistValue(1));
+}
+
+TEST(FileDefaults, OpeningRemovesTemporaryFilesThatAKilledWriterLeft) {
+    TempDir dir;
+    const auto file = dir / "d.json";
+    TestSupport::writeFile(file, R"({"a": 1})");
+    TestSupport::writeFile(dir / ".d.json.tmp-AbC123", R"({"a": 2, "half)");
+    TestSupport::writeFile(dir / ".d.json.tmp-xyz789", "");
+    // Another domain's leftovers and a file a live writer holds are not this opener's to remove.
+    TestSupport::writeFile(dir / ".other.json.tmp-AbC123", "{}");
+    TestSupport::writeFile(dir / ".d.json.tmp-live00", "{");
+    const int liveWriter = ::open((dir / ".d.json.tmp-live00").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(liveWriter, 0);
+    ASSERT_EQ(::flock(liveWriter, LOCK_EX), 0);
+
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    FileDefaults d("d", file, loop);
+    EXPECT_EQ(d.object("a"), PlistValue(1));
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<fs::path>{".d.json.tmp-live00", ".other.json.tmp-AbC123", "d.json"}));
+    ::close(liveWriter);
+
+    // A read-only opener never removes anything.
+    TestSupport::writeFile(dir / ".d.json.tmp-AbC123", "");
+    FileDefaults::openReadOnly("d", file);
+    EXPECT_TRUE(fs::exists(dir / ".d.json.tmp-AbC123"));
+}
+
+TEST(FileDefaults, WritesFromARealWriterThreadLandInOrder) {
+    // The writer queue on a thread of its own, as in the app: the last value set is what stays.
+    TempDir dir;
+    const auto file = dir / "d.json";
+    {
+        QtRunLoop loop;
+        FileDefaults d("d", file, loop);
+        for (int i = 0; i < 200; ++i) {
+            d.set("counter", i);
+            if (i % 50 == 0) QCoreApplication::processEvents();
+        }
+        d.flush();
+        EXPECT_EQ(FileDefaults::openReadOnly("d", file)->object("counter"), PlistValue(199));
+        EXPECT_LE(d.writeCount(), 5u);
+    }
+    EXPECT_EQ(filesIn(dir.path()), std::vector<fs::path>{"d.json"});
+}
+
+TEST(FileDefaultsProvider, FlushWritesEveryDomainItOpened) {
+    TempDir dir;
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    FileDefaultsProvider p(loop, "com.tavrelin.app", dir.path());
+    p.standard()->set("iconSize", 52);
+    p.suite("com.tavrelin.app.samplebars")->set("iconSize", 36);
+    p.flush();
+    EXPECT_EQ(FileDefaults::openReadOnly("", dir / "com.tavrelin.app.json")->object("iconSize"),
+              PlistValue(52));
+    EXPECT_EQ(FileDefaults::openReadOnly("s", dir / "com.tavrelin.app.samplebars.json")->object("iconSize"),
+              PlistValue(36));
 }

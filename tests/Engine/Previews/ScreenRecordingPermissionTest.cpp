@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "Engine/Previews/ScreenRecordingPermission.h"
+#include "Engine/SimOneDisplay.h"
+#include "Platform/ManualRunLoop.h"
+#include "Platform/MemoryDefaults.h"
+#include "Platform/Sim/SimDesktop.h"
+
+TEST(ScreenRecordingPermission, FirstRequestOnlyPromptsLaterOnesOpenTheSettings) {
+    Platform::VirtualClock clock;
+    Platform::ManualRunLoop loop(clock);
+    Platform::Sim::SimDesktop desk(loop, clock, oneDisplayWorld());
+    Platform::MemoryDefaults defaults;
+    int opened = 0;
+    const auto request = [&] {
+        return ScreenRecordingPermission::request(desk.screenCapture(), defaults, [&] { ++opened; });
+    };
+    using Actions = ScreenRecordingPermission::RequestActions;
+    EXPECT_EQ(request(), (Actions{true, false}));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(defaults.object(ScreenRecordingPermission::requestedBeforeKey).asBool(), true);
+    EXPECT_EQ(request(), (Actions{true, true}));
+    EXPECT_EQ(opened, 1);
+
+    Platform::MemoryDefaults fresh;
+    desk.setScreenRecordingGranted(true);
+    EXPECT_EQ(ScreenRecordingPermission::request(desk.screenCapture(), fresh, [&] { ++opened; }),
+              (Actions{false, true}));
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(fresh.object(ScreenRecordingPermission::requestedBeforeKey).isAbsent())
+        << "granted: nothing stored";
+}
