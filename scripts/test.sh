@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. Extra arguments go to cmake's configure step.
+# Installs what is missing, builds, and runs every test. The tests are built once, with
+# AddressSanitizer and UBSan, in their own folder (BUILD_DIR, default build-test), so a fault in
+# memory use fails the run; CI runs this and nothing else. Extra arguments go to cmake's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh "$@"
+export BUILD_DIR=${BUILD_DIR:-build-test}
+BUILD_TYPE=${BUILD_TYPE:-Debug} scripts/build.sh -DTAVRELIN_SANITIZE=ON -DTAVRELIN_BENCH=OFF "$@"
 export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 TZ=UTC
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 120
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 300

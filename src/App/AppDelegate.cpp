@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "UI/Bar/EmptyTextWidthWatcher.h"
+
 AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(root)) {}
 
 AppDelegate::~AppDelegate() {
@@ -12,6 +14,7 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
     if (launched_) return;
     launched_ = true;
+    emptyTextWidth_ = std::make_unique<EmptyTextWidthWatcher>();
     root_->desktop().start();
     if (showSimulatedWorld) root_->showWorldView([this] { terminate(); });
 }

@@ -3,6 +3,8 @@
 
 #include "App/AppPlatform.h"
 
+class EmptyTextWidthWatcher;
+
 /// The one object that builds and owns the app's object graph for the life of the process. For now
 /// it holds the platform (the composition root) and starts the desktop's own play when launched.
 class AppDelegate {
@@ -23,5 +25,6 @@ class AppDelegate {
 
   private:
     std::unique_ptr<AppPlatform> root_;
+    std::unique_ptr<EmptyTextWidthWatcher> emptyTextWidth_;
     bool launched_ = false;
 };

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/SpaceType.h"
+
 /// The identity of one bar: a display and one desktop (Space) of it. Its text keys every per-bar list.
 struct BarKey {
     std::string displayUUID;
@@ -27,8 +29,8 @@ template <> struct std::hash<BarKey> {
 
 /// One Space of a display as the window server lists it.
 struct DesktopRow {
-    static constexpr int64_t ordinaryType = 0;
-    static constexpr int64_t fullScreenType = 4;
+    static constexpr int64_t ordinaryType = Platform::SpaceType::desktop;
+    static constexpr int64_t fullScreenType = Platform::SpaceType::fullScreen;
 
     std::string desktopID; // as in BarKey
     int64_t spaceID = 0;

@@ -27,11 +27,17 @@ template <class T> class WeakRef {
 template <class T> class Lifetime {
   public:
     explicit Lifetime(T* owner) : cell_(std::make_shared<T*>(owner)) {}
-    ~Lifetime() { *cell_ = nullptr; }
+    ~Lifetime() { end(); }
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
 
-    WeakRef<T> weak() const { return WeakRef<T>(cell_); }
+    WeakRef<T> weak() const { return WeakRef<T>(cell_); } // expired at once after end()
+    /// Ends the liveness early, from the owner's destructor, when its teardown may call back.
+    void end() {
+        if (!cell_) return;
+        *cell_ = nullptr;
+        cell_.reset();
+    }
 
   private:
     std::shared_ptr<T*> cell_;

@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -15,6 +17,15 @@ struct SystemLocations {
     std::string folderMetadataFileName;
     /// This program's own app, as the Shortcuts list opens it.
     std::string ownAppPath;
+    /// The user's own library of settings and caches; its files are never a user's recent documents.
+    std::string userLibraryFolder;
+
+    /// The folders whose app bundles (and those in their subfolders) the user may pin.
+    std::vector<std::string> applicationFolders;
+    /// The name ending of an app bundle.
+    std::string appBundleExtension;
+    /// Document type identifiers too general to describe an app's documents.
+    std::set<std::string> genericContentTypes;
 
     // Apps that the built-in Shortcuts entries open.
     std::string missionControlApp;

@@ -6,6 +6,7 @@
 
 #include "Model/Geometry.h"
 #include "Platform/PlistValue.h"
+#include "Platform/SpaceType.h"
 
 namespace Platform {
 
@@ -48,11 +49,6 @@ inline constexpr const char* type = "type";                            // intege
 inline constexpr const char* uuid = "uuid"; // text; empty for a display's first desktop
 inline constexpr const char* mainIdentifier = "Main";
 } // namespace SpacesKey
-
-namespace SpaceType {
-inline constexpr int64_t desktop = 0;
-inline constexpr int64_t fullScreen = 4;
-} // namespace SpaceType
 
 /// The fields of one window-list entry that a quick change check compares. Number, owner and
 /// layer are passed as the entry holds them (absent or of another kind alike); the bounds only

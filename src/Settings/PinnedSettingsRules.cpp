@@ -31,25 +31,23 @@ std::string lexicallyNormal(const std::string& path) {
     return result;
 }
 
-bool isAllowedPick(const std::string& path, const std::string& home) {
+bool isAllowedPick(const std::string& path, const Platform::SystemLocations& places) {
     const std::string normal = lexicallyNormal(path);
-    static const std::string extension = ".app";
-    if (normal.size() < extension.size() ||
+    const std::string& extension = places.appBundleExtension;
+    if (extension.empty() || normal.size() < extension.size() ||
         normal.compare(normal.size() - extension.size(), extension.size(), extension) != 0)
         return false;
-    const std::string homeFolder = lexicallyNormal(home);
-    const std::string folders[] = {
-        "/Applications",
-        "/System/Applications",
-        (homeFolder == "/" ? "" : homeFolder) + "/Applications",
-        "/System/Cryptexes/App/System/Applications",
-        "/System/Volumes/Preboot/Cryptexes/App/System/Applications",
-    };
-    for (const auto& folder : folders) {
-        const std::string prefix = folder + "/";
-        if (normal.size() > prefix.size() && normal.compare(0, prefix.size(), prefix) == 0) return true;
+    for (const auto& folder : places.applicationFolders) {
+        const std::string prefix = lexicallyNormal(folder) + "/";
+        if (prefix.size() > 1 && normal.size() > prefix.size() &&
+            normal.compare(0, prefix.size(), prefix) == 0)
+            return true;
     }
     return false;
+}
+
+bool isAllowedPick(const std::string& path, const std::string& home) {
+    return isAllowedPick(path, Platform::SystemLocations::forHome(lexicallyNormal(home), "", ""));
 }
 
 } // namespace PinnedSettingsRules

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using Platform::SystemLocations;
@@ -26,7 +27,17 @@ TEST(SystemLocations, FolderPathsFollowHomeAndDataHome) {
         EXPECT_EQ(t.trashFolder, r.trash) << r.name;
         EXPECT_EQ(t.folderMetadataFileName, ".DS_Store") << r.name;
         EXPECT_EQ(t.ownAppPath, "/opt/tavrelin/bin/tavrelin") << r.name;
+        EXPECT_EQ(t.userLibraryFolder, "/home/ann/Library") << r.name;
+        EXPECT_NE(
+            std::find(t.applicationFolders.begin(), t.applicationFolders.end(), "/home/ann/Applications"),
+            t.applicationFolders.end())
+            << r.name;
     }
+    // A user whose home is the root: their own folders sit at the top, written without a double slash.
+    const auto root = SystemLocations::forHome("/", "", "");
+    EXPECT_EQ(root.userLibraryFolder, "/Library");
+    EXPECT_NE(std::find(root.applicationFolders.begin(), root.applicationFolders.end(), "/Applications"),
+              root.applicationFolders.end());
 }
 
 TEST(SystemLocations, CurrentReadsTheEnvironmentUnlessATableIsInstalled) {

@@ -86,11 +86,11 @@ void RecentFilesProvider::refresh(const std::string& bundleID, const std::string
     inFlight_.insert(bundleID);
     ++searchCount_;
     search_(*cached->second, now - lookBack,
-            [weak = std::weak_ptr<RecentFilesProvider*>(self_), bundleID,
+            [weak = life_.weak(), bundleID,
              completion = std::move(completion)](std::vector<RecentFilesRules::Found> results) {
-                auto alive = weak.lock();
+                auto* alive = weak.get();
                 if (!alive) return;
-                RecentFilesProvider& self = **alive;
+                RecentFilesProvider& self = *alive;
                 if (!self.inFlight_.erase(bundleID)) return;
                 self.entries_[bundleID] = Entry{
                     RecentFilesRules::trimmed(std::move(results), self.home_, maxFiles), self.clock_.now()};

@@ -10,6 +10,7 @@
 #include "Engine/Actions/RecentFilesRules.h"
 #include "Platform/AppBundles.h"
 #include "Platform/Clock.h"
+#include "Platform/Lifetime.h"
 #include "Platform/RecentDocuments.h"
 #include "Platform/RunLoop.h"
 
@@ -72,5 +73,5 @@ class RecentFilesProvider {
     std::set<std::string> inFlight_;
     std::map<std::string, Types> typeCache_;
     int searchCount_ = 0;
-    std::shared_ptr<RecentFilesProvider*> self_ = std::make_shared<RecentFilesProvider*>(this);
+    Platform::Lifetime<RecentFilesProvider> life_{this};
 };

@@ -1,5 +1,7 @@
 #include "Engine/Actions/RecentFilesRules.h"
 
+#include "Platform/SystemLocations.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -56,11 +58,7 @@ bool usable(const std::string& type, const std::vector<std::string>& result) {
 } // namespace
 
 const std::set<std::string>& genericTypes() {
-    static const std::set<std::string> types = {
-        "public.item",           "public.data",       "public.content",   "public.composite-content",
-        "public.folder",         "public.directory",  "public.text",      "com.apple.application-bundle",
-        "com.apple.application", "com.apple.package", "com.apple.bundle",
-    };
+    static const std::set<std::string> types = Platform::SystemLocations::current().genericContentTypes;
     return types;
 }
 
@@ -121,7 +119,7 @@ Platform::RecentDocumentsQuery predicate(const std::vector<std::string>& types, 
 std::vector<std::string> trimmed(std::vector<Found> results, const std::string& home, std::size_t max) {
     std::stable_sort(results.begin(), results.end(),
                      [](const Found& a, const Found& b) { return a.lastUsed > b.lastUsed; });
-    const std::string library = home + "/Library/";
+    const std::string library = Platform::SystemLocations::forHome(home, "", "").userLibraryFolder + "/";
     std::vector<std::string> out;
     for (const auto& r : results) {
         if (out.size() >= max) break;

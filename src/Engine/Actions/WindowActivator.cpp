@@ -60,12 +60,12 @@ void WindowActivator::raise(int32_t pid, const std::vector<WindowInfo>& windows,
 void WindowActivator::activate(int32_t pid, uint64_t generation, std::shared_ptr<ClickOutcome> outcome,
                                std::function<void()> done) {
     workspace_.activate(pid, Platform::ActivateOption::none);
-    std::weak_ptr<WindowActivator*> weak = self_;
+    const auto weak = life_.weak();
     const int32_t clicked = clickedApp(pid, outcome);
     loop_.postAfter(frontmostCheck, [weak, pid, clicked, generation, outcome, done] {
-        auto alive = weak.lock();
+        auto* alive = weak.get();
         if (!alive) return;
-        WindowActivator& self = **alive;
+        WindowActivator& self = *alive;
         if (!self.isCurrent(clicked, generation)) return; // a newer click on this app took over
         const auto front = self.workspace_.frontmostApplication();
         if ((front && front->pid == pid) || !isNormal()) {
@@ -76,8 +76,8 @@ void WindowActivator::activate(int32_t pid, uint64_t generation, std::shared_ptr
         self.ax_.setMessagingTimeout(app, Platform::Accessibility::messagingTimeout);
         self.ax_.setAttribute(app, Platform::AXName::frontmost, true);
         self.loop_.postAfter(finalPass, [weak, clicked, generation, outcome, done] {
-            auto alive = weak.lock();
-            if (!alive || !(*alive)->isCurrent(clicked, generation)) return;
+            auto* alive = weak.get();
+            if (!alive || !alive->isCurrent(clicked, generation)) return;
             done();
         });
     });

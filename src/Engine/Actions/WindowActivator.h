@@ -9,6 +9,7 @@
 #include "Engine/Rules/ClickOutcome.h"
 #include "Model/WindowInfo.h"
 #include "Platform/Accessibility.h"
+#include "Platform/Lifetime.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Workspace.h"
 
@@ -50,5 +51,5 @@ class WindowActivator {
     Platform::Workspace& workspace_;
     Platform::Accessibility& ax_;
     std::map<int32_t, uint64_t> generations_;
-    std::shared_ptr<WindowActivator*> self_ = std::make_shared<WindowActivator*>(this);
+    Platform::Lifetime<WindowActivator> life_{this};
 };

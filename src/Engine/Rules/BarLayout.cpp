@@ -1,12 +1,8 @@
 #include "Engine/Rules/BarLayout.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <mutex>
+#include <atomic>
 
 namespace BarLayout {
 
@@ -15,8 +11,8 @@ namespace {
 struct Groups {
     std::array<int, 3> sizes; // pinned, open, tail: their order along the bar
 
-    Groups(int iconCount, int pinnedCount, int tail)
-        : sizes{std::max(pinnedCount, 0), std::max(iconCount, 0), std::max(tail, 0)} {}
+    explicit Groups(const BarContents& c)
+        : sizes{std::max(c.pinned, 0), std::max(c.open, 0), std::max(c.tail, 0)} {}
 
     long long total() const { return static_cast<long long>(sizes[0]) + sizes[1] + sizes[2]; }
 
@@ -34,10 +30,12 @@ struct Groups {
     }
 };
 
+std::atomic<double> emptyTextWidth{0};
+
 } // namespace
 
-std::vector<BarElement> elements(int iconCount, int pinnedCount, int tail) {
-    const Groups groups(iconCount, pinnedCount, tail);
+std::vector<BarElement> elements(const BarContents& contents) {
+    const Groups groups(contents);
     const long long n = groups.total();
     std::vector<BarElement> result;
     result.reserve(static_cast<std::size_t>(std::max(0LL, 2 * n - 1)));
@@ -50,30 +48,29 @@ std::vector<BarElement> elements(int iconCount, int pinnedCount, int tail) {
     return result;
 }
 
-int separatorCount(int iconCount, int pinnedCount, int tail) {
-    const Groups groups(iconCount, pinnedCount, tail);
+int separatorCount(const BarContents& contents) {
+    const Groups groups(contents);
     const int nonEmpty = static_cast<int>(
         std::count_if(groups.sizes.begin(), groups.sizes.end(), [](int s) { return s > 0; }));
     return std::max(nonEmpty - 1, 0);
 }
 
-double slotStart(int slot, int iconCount, int pinnedCount, double iconSize, int tail) {
-    const Groups groups(iconCount, pinnedCount, tail);
+double slotStart(int slot, const BarContents& contents, double iconSize) {
+    const Groups groups(contents);
     const int separators = groups.place(slot).second;
     return padding + slot * (iconSize + spacing) + separatorExtra * separators;
 }
 
-double length(int iconCount, int pinnedCount, double iconSize, int tail) {
-    const Groups groups(iconCount, pinnedCount, tail);
+double length(const BarContents& contents, double iconSize) {
+    const Groups groups(contents);
     const double n = static_cast<double>(groups.total());
     if (n <= 0) return std::max(measuredEmptyTextWidth() + 32, 120.0);
-    return 2 * padding + n * iconSize + spacing * (n - 1) +
-           separatorExtra * separatorCount(iconCount, pinnedCount, tail);
+    return 2 * padding + n * iconSize + spacing * (n - 1) + separatorExtra * separatorCount(contents);
 }
 
-std::optional<int> iconIndex(Point point, Size barSize, bool vertical, int iconCount, int pinnedCount,
-                             double iconSize, int tail) {
-    const Groups groups(iconCount, pinnedCount, tail);
+std::optional<int> iconIndex(Point point, Size barSize, bool vertical, const BarContents& contents,
+                             double iconSize) {
+    const Groups groups(contents);
     const long long n = groups.total();
     if (n == 0) return std::nullopt;
     const double p = (vertical ? barSize.height - point.y : point.x) - padding;
@@ -88,15 +85,11 @@ std::optional<int> iconIndex(Point point, Size barSize, bool vertical, int iconC
 }
 
 double measuredEmptyTextWidth() {
-    static std::once_flag once;
-    static double width = 0;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
-    std::call_once(once, [] {
-        QFont font = QGuiApplication::font();
-        font.setPointSizeF(emptyTextPointSize);
-        width = std::ceil(QFontMetricsF(font).horizontalAdvance(QString::fromUtf8(emptyText)));
-    });
-    return width;
+    return emptyTextWidth.load();
+}
+
+void setMeasuredEmptyTextWidth(double width) {
+    emptyTextWidth.store(width >= 0 ? width : 0); // also refuses NaN
 }
 
 } // namespace BarLayout

@@ -3,12 +3,13 @@
 #include "Platform/Workspace.h"
 
 ClickRecordStore::ClickRecordStore(Platform::Workspace& workspace) : ownPID_(workspace.ownProcessID()) {
-    std::weak_ptr<int> alive = alive_;
     observer_ = workspace.notificationCenter().observe(
         Platform::Workspace::didActivateApplication, nullptr,
-        [this, alive](const Platform::Notification& note) {
-            if (alive.expired()) return;
-            if (const auto* app = std::any_cast<Platform::RunningApp>(&note.userInfo)) appActivated(app->pid);
+        [weak = life_.weak()](const Platform::Notification& note) {
+            auto* self = weak.get();
+            if (!self) return;
+            if (const auto* app = std::any_cast<Platform::RunningApp>(&note.userInfo))
+                self->appActivated(app->pid);
         });
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Engine/Rules/ClickRecord.h"
+#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 
 namespace Platform {
@@ -29,6 +30,6 @@ class ClickRecordStore {
     void appActivated(int32_t pid);
 
     int32_t ownPID_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     Platform::ObserverToken observer_;
+    Platform::Lifetime<ClickRecordStore> life_{this};
 };

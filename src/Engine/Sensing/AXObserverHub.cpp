@@ -15,20 +15,19 @@ AXObserverHub::AXObserverHub(Platform::RunLoop& loop, Platform::SerialQueue& que
                              std::function<bool()> isAllowed)
     : loop_(loop), queue_(queue), clock_(clock), workspace_(workspace), accessibility_(accessibility),
       isAllowed_(std::move(isAllowed)), ownPID_(workspace.ownProcessID()),
-      registry_(std::make_shared<AppWatcherRegistry>()), life_(std::make_shared<AXObserverHub*>(this)) {}
+      registry_(std::make_shared<AppWatcherRegistry>()) {}
 
 AXObserverHub::~AXObserverHub() {
     stop();
-    life_.reset();
+    life_.end();
 }
 
 void AXObserverHub::start(bool allApps) {
     if (allApps_ == allApps) return;
     allApps_ = allApps;
     if (tokens_.empty()) {
-        std::weak_ptr<AXObserverHub*> weak = life_;
-        auto resyncOnChange = [weak](const Platform::Notification&) {
-            if (const auto self = weak.lock()) (*self)->sync(false);
+        auto resyncOnChange = [weak = life_.weak()](const Platform::Notification&) {
+            if (auto* self = weak.get()) self->sync(false);
         };
         auto& center = workspace_.notificationCenter();
         tokens_.push_back(center.observe(Platform::Workspace::didLaunchApplication, nullptr, resyncOnChange));
@@ -68,12 +67,11 @@ void AXObserverHub::sync(bool quiet) {
 }
 
 void AXObserverHub::attach(int32_t pid) {
-    std::weak_ptr<AXObserverHub*> weak = life_;
+    const auto weak = life_.weak();
     auto watcher =
         std::make_shared<AppWatcher>(pid, accessibility_, isAllowed_,
                                      [weak](int32_t p, const std::string& name, const AXElement& element) {
-                                         if (const auto self = weak.lock())
-                                             (*self)->notification(p, name, element);
+                                         if (auto* self = weak.get()) self->notification(p, name, element);
                                      });
     watchers_[pid] = watcher;
     // The result finds its way back even when the hub is gone by then: the watcher must still be
@@ -85,8 +83,8 @@ void AXObserverHub::attach(int32_t pid) {
         const bool ok = watcher->attach();
         if (ok) registry->set(watcher->pid, watcher);
         loop->post([watcher, weak, ok, queue, registry] {
-            if (const auto self = weak.lock())
-                (*self)->attachFinished(watcher, ok);
+            if (auto* self = weak.get())
+                self->attachFinished(watcher, ok);
             else
                 discard(watcher, *queue, registry);
         });

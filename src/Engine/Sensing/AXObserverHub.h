@@ -11,6 +11,7 @@
 #include "Engine/Sensing/AppChangeSource.h"
 #include "Engine/Sensing/ObserverBook.h"
 #include "Platform/Accessibility.h"
+#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 
 namespace Platform {
@@ -70,5 +71,5 @@ class AXObserverHub final : public AppChangeSource {
     int32_t ownPID_ = 0;
     std::shared_ptr<AppWatcherRegistry> registry_;
 
-    std::shared_ptr<AXObserverHub*> life_;
+    Platform::Lifetime<AXObserverHub> life_{this};
 };

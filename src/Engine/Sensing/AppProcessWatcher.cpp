@@ -2,8 +2,7 @@
 
 AppProcessWatcher::AppProcessWatcher(std::optional<std::string> ownBundleID, ProcessList list,
                                      SourceMaker makeSource)
-    : ownBundleID_(std::move(ownBundleID)), list_(std::move(list)), makeSource_(std::move(makeSource)),
-      self_(std::make_shared<AppProcessWatcher*>(this)) {}
+    : ownBundleID_(std::move(ownBundleID)), list_(std::move(list)), makeSource_(std::move(makeSource)) {}
 
 AppProcessWatcher::~AppProcessWatcher() {
     stop();
@@ -69,10 +68,9 @@ AppProcessWatcher::AddResult AppProcessWatcher::add(const WatchedProcessInfo& in
 
     const int32_t pid = info.pid;
     const uint64_t serial = ++lastSerial_;
-    std::weak_ptr<AppProcessWatcher*> weak = self_;
     auto handle = makeSource_ ? makeSource_(pid,
-                                            [weak, pid, serial] {
-                                                if (auto self = weak.lock()) (*self)->exited(pid, serial);
+                                            [weak = life_.weak(), pid, serial] {
+                                                if (auto* self = weak.get()) self->exited(pid, serial);
                                             })
                               : nullptr;
     if (!handle) {

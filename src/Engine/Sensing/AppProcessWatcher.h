@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Lifetime.h"
 #include "Platform/ProcessExitWatcher.h"
 
 namespace Platform {
@@ -68,5 +69,5 @@ class AppProcessWatcher {
     uint64_t lastSerial_ = 0;
     std::set<int32_t> exitedPids_;
     bool started_ = false;
-    std::shared_ptr<AppProcessWatcher*> self_; // exit callbacks hold this weakly
+    Platform::Lifetime<AppProcessWatcher> life_{this}; // exit callbacks hold this weakly
 };

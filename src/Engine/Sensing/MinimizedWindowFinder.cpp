@@ -22,7 +22,7 @@ constexpr double dateSlack = 1e-6;
 MinimizedWindowFinder::MinimizedWindowFinder(Platform::RunLoop& loop, Platform::Clock& clock,
                                              Platform::Workspace& workspace,
                                              Platform::Accessibility* accessibility, Options options)
-    : clock_(clock), life_(std::make_shared<MinimizedWindowFinder*>(this)) {
+    : clock_(clock) {
     isEnabled_ = options.isEnabled ? std::move(options.isEnabled) : [] { return false; };
     normalAppsOnly_ = options.normalAppsOnly ? std::move(options.normalAppsOnly) : [] { return true; };
     onlyRealWindows_ = options.onlyRealWindows ? std::move(options.onlyRealWindows) : [] { return true; };
@@ -45,25 +45,25 @@ MinimizedWindowFinder::MinimizedWindowFinder(Platform::RunLoop& loop, Platform::
     }
     observers_ = std::move(options.observers);
 
-    std::weak_ptr<MinimizedWindowFinder*> weak = life_;
+    const auto weak = life_.weak();
     if (observers_) {
         observers_->onAppChanged = [weak](int32_t pid) {
-            const auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            auto& finder = **self;
+            auto& finder = *self;
             if (finder.isEnabled_() && finder.isTrusted_()) finder.requestApps({pid});
         };
     }
     spaceToken_ = workspace.notificationCenter().observe(Platform::Workspace::activeSpaceDidChange, nullptr,
                                                          [weak](const Platform::Notification&) {
-                                                             if (const auto self = weak.lock())
-                                                                 (*self)->spaceChanged_ = true;
+                                                             if (auto* self = weak.get())
+                                                                 self->spaceChanged_ = true;
                                                          });
 }
 
 MinimizedWindowFinder::~MinimizedWindowFinder() {
     spaceToken_.reset();
-    life_.reset();
+    life_.end();
     if (observers_) {
         observers_->onAppChanged = nullptr;
         observers_->stop();
@@ -220,9 +220,8 @@ void MinimizedWindowFinder::begin(Job job, const ScanKey& key) {
     std::optional<std::set<int32_t>> pids;
     if (!job.full) pids = job.pids;
     Work work = [scanner = scanner_, key, pids] { return scanner(key.allApps, key.onlyReal, pids); };
-    std::weak_ptr<MinimizedWindowFinder*> weak = life_;
-    executor_(std::move(work), [weak, job = std::move(job), key](std::vector<Scanned> result) {
-        if (const auto self = weak.lock()) (*self)->finish(std::move(result), job, key);
+    executor_(std::move(work), [weak = life_.weak(), job = std::move(job), key](std::vector<Scanned> result) {
+        if (auto* self = weak.get()) self->finish(std::move(result), job, key);
     });
 }
 

@@ -14,6 +14,7 @@
 #include "Model/Geometry.h"
 #include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
+#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 
 namespace Platform {
@@ -145,5 +146,5 @@ class MinimizedWindowFinder {
     std::map<uint32_t, OwnMinimized> own_; // ordered: listed by ascending window id
 
     // Delayed completions and hooks hold this weakly and do nothing once the finder is gone.
-    std::shared_ptr<MinimizedWindowFinder*> life_;
+    Platform::Lifetime<MinimizedWindowFinder> life_{this};
 };

@@ -54,6 +54,20 @@ SystemLocations SystemLocations::forHome(const std::string& home, const std::str
     t.trashFolder = data + "/Trash/files";
     t.folderMetadataFileName = ".DS_Store";
     t.ownAppPath = ownAppPath;
+    t.userLibraryFolder = (h == "/" ? "" : h) + "/Library";
+    t.applicationFolders = {
+        "/Applications",
+        "/System/Applications",
+        (h == "/" ? "" : h) + "/Applications",
+        "/System/Cryptexes/App/System/Applications",
+        "/System/Volumes/Preboot/Cryptexes/App/System/Applications",
+    };
+    t.appBundleExtension = ".app";
+    t.genericContentTypes = {
+        "public.item",           "public.data",       "public.content",   "public.composite-content",
+        "public.folder",         "public.directory",  "public.text",      "com.apple.application-bundle",
+        "com.apple.application", "com.apple.package", "com.apple.bundle",
+    };
     t.missionControlApp = "/System/Applications/Mission Control.app";
     t.launchpadApp = "/System/Applications/Launchpad.app";
     t.appsApp = "/System/Applications/Apps.app";

@@ -99,14 +99,14 @@ std::optional<AXError> SimDesktop::awaitAnswer(const AXElement& element) {
 
 void SimDesktop::emitAX(const AXElement& on, const AXElement& subject, const std::string& name) {
     std::erase_if(observers_, [](const auto& w) { return w.expired(); });
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = life_.weak();
     for (const auto& weak : observers_) {
         auto observer = weak.lock();
         if (!observer || observer->pid() != on.pid || !observer->isScheduled()) continue;
         if (!observer->isRegistered(on, name)) continue;
         // An observer whose source left the run loop before the turn comes hears nothing.
         loop_.post([alive, weak, subject, name] {
-            if (!alive.lock()) return;
+            if (!alive.get()) return;
             auto o = weak.lock();
             if (o && o->isScheduled()) o->deliver(subject, name);
         });
@@ -423,18 +423,18 @@ AXObserverResult SimDesktop::AccessibilityView::createObserver(int32_t pid, AXOb
     std::lock_guard lock(desk_.mutex_);
     if (!desk_.world_.accessibilityTrusted) return {AXError::apiDisabled, nullptr};
     if (!desk_.findApp(pid) || !callback) return {AXError::illegalArgument, nullptr};
-    auto observer = std::make_shared<SimObserver>(desk_, desk_.alive_, pid, std::move(callback));
+    auto observer = std::make_shared<SimObserver>(desk_, desk_.life_.weak(), pid, std::move(callback));
     desk_.observers_.push_back(observer);
     return {AXError::success, observer};
 }
 
 // ---- Observers ------------------------------------------------------------------------------
 
-SimObserver::SimObserver(SimDesktop& desk, std::weak_ptr<bool> deskAlive, int32_t pid, Callback callback)
+SimObserver::SimObserver(SimDesktop& desk, WeakRef<SimDesktop> deskAlive, int32_t pid, Callback callback)
     : desk_(desk), deskAlive_(std::move(deskAlive)), pid_(pid), callback_(std::move(callback)) {}
 
 AXError SimObserver::addNotification(const AXElement& element, const std::string& notification) {
-    if (!deskAlive_.lock()) return AXError::invalidObserver;
+    if (deskAlive_.expired()) return AXError::invalidObserver;
     if (element.pid != pid_) return AXError::illegalArgument;
     if (auto error = desk_.awaitAnswer(element)) return *error;
     if (!desk_.elementExists(element)) return AXError::invalidElement;

@@ -63,7 +63,6 @@ SimDesktop::SimDesktop(RunLoop& loop, Clock& clock, SimWorld world)
 
 SimDesktop::~SimDesktop() {
     stop();
-    *alive_ = false;
 }
 
 Screens& SimDesktop::screens() {
@@ -101,10 +100,10 @@ std::shared_ptr<ProcessExitHandle> SimDesktop::ProcessExitView::watch(int32_t pi
 
 void SimDesktop::start() {
     stop();
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = life_.weak();
     for (std::size_t i = 0; i < timeline_.size(); ++i) {
         scheduled_.push_back(loop_.postAfter(timeline_[i].at, [this, alive, i] {
-            if (alive.lock() && i < timeline_.size() && timeline_[i].apply) timeline_[i].apply(*this);
+            if (alive.get() && i < timeline_.size() && timeline_[i].apply) timeline_[i].apply(*this);
         }));
     }
 }
@@ -241,11 +240,11 @@ std::vector<std::pair<std::string, std::string>> SimDesktop::openedURLs() const 
 // ---- Notifications --------------------------------------------------------------------------
 
 void SimDesktop::notify(const char* name, std::optional<RunningApp> app) {
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = life_.weak();
     const void* sender = workspace_.get();
     if (std::string(name) == Screens::didChangeScreenParameters) sender = screens_.get();
     loop_.post([this, alive, name, sender, app = std::move(app)] {
-        if (!alive.lock()) return;
+        if (!alive.get()) return;
         if (app)
             center_.post(name, sender, *app);
         else

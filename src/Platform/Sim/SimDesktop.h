@@ -9,6 +9,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
+#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimAppBundles.h"
@@ -186,7 +187,6 @@ class SimDesktop final : public Desktop {
     std::unordered_map<uint32_t, std::size_t> windowIndex_; // see findWindow
     SimWorld world_;
     NotificationCenter center_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<ScreensView> screens_;
     std::unique_ptr<WindowServerView> windowServer_;
     std::unique_ptr<WorkspaceView> workspace_;
@@ -202,6 +202,7 @@ class SimDesktop final : public Desktop {
     std::vector<std::pair<std::string, std::string>> opened_;
     std::vector<TimelineEvent> timeline_;
     std::vector<Cancellable> scheduled_;
+    Lifetime<SimDesktop> life_{this}; // what delayed effects hold; ends first
 };
 
 } // namespace Platform::Sim

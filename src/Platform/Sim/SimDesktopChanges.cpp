@@ -77,11 +77,11 @@ void SimDesktop::removeApp(int32_t pid) {
     }
     notify(Workspace::didTerminateApplication, gone);
     // Exit watchers hear of it on the main loop; a handle released or cancelled by then stays silent.
-    std::weak_ptr<bool> alive = alive_;
+    const auto alive = life_.weak();
     for (const auto& [watched, weak] : exitWatches_) {
         if (watched != pid) continue;
         loop_.post([alive, weak = weak] {
-            if (!alive.lock()) return;
+            if (!alive.get()) return;
             if (auto handle = weak.lock()) handle->fire();
         });
     }

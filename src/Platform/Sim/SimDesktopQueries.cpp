@@ -269,8 +269,8 @@ bool SimDesktop::WorkspaceView::activate(int32_t pid, uint32_t) {
     }
     if (delay <= 0) return desk_.activateApp(pid);
     // A slow app: asked now, in front later (unless it quit meanwhile).
-    desk_.loop_.postAfter(delay, [alive = std::weak_ptr<bool>(desk_.alive_), &desk = desk_, pid] {
-        if (alive.lock()) desk.activateApp(pid);
+    desk_.loop_.postAfter(delay, [alive = desk_.life_.weak(), pid] {
+        if (auto* desk = alive.get()) desk->activateApp(pid);
     });
     return true;
 }
@@ -314,9 +314,8 @@ void SimDesktop::WorkspaceView::launchApplication(const std::string& appPath, La
         }
     }
     if (!completion) return;
-    std::weak_ptr<bool> alive = desk_.alive_;
-    desk_.loop_.post([alive, completion, pid, error] {
-        if (alive.lock()) completion(pid, error);
+    desk_.loop_.post([alive = desk_.life_.weak(), completion, pid, error] {
+        if (alive.get()) completion(pid, error);
     });
 }
 
@@ -334,9 +333,8 @@ void SimDesktop::WorkspaceView::open(const std::vector<std::string>& urls,
         return;
     }
     if (!completion) return;
-    std::weak_ptr<bool> alive = desk_.alive_;
-    desk_.loop_.post([alive, completion] {
-        if (alive.lock()) completion(true, "");
+    desk_.loop_.post([alive = desk_.life_.weak(), completion] {
+        if (alive.get()) completion(true, "");
     });
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Platform/Accessibility.h"
+#include "Platform/Lifetime.h"
 
 namespace Platform::Sim {
 
@@ -16,7 +17,7 @@ class SimDesktop;
 /// delivered through the run loop while the observer is scheduled.
 class SimObserver final : public AXObserver {
   public:
-    SimObserver(SimDesktop& desk, std::weak_ptr<bool> deskAlive, int32_t pid, Callback callback);
+    SimObserver(SimDesktop& desk, WeakRef<SimDesktop> deskAlive, int32_t pid, Callback callback);
 
     AXError addNotification(const AXElement& element, const std::string& notification) override;
     AXError removeNotification(const AXElement& element, const std::string& notification) override;
@@ -29,7 +30,7 @@ class SimObserver final : public AXObserver {
 
   private:
     SimDesktop& desk_;
-    std::weak_ptr<bool> deskAlive_;
+    WeakRef<SimDesktop> deskAlive_;
     int32_t pid_;
     Callback callback_;
     std::atomic<bool> scheduled_{false};

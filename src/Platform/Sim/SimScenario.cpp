@@ -86,8 +86,8 @@ ActivationPolicy policy(const json& j, const std::string& where) {
 int64_t spaceType(const json& j, const std::string& where) {
     if (j.is_number()) return integer<int64_t>(j, where);
     const std::string s = text(j, where);
-    if (s == "desktop") return 0;
-    if (s == "fullscreen") return 4;
+    if (s == "desktop") return SpaceType::desktop;
+    if (s == "fullscreen") return SpaceType::fullScreen;
     fail(where, "expected \"desktop\" or \"fullscreen\"");
 }
 

@@ -8,6 +8,7 @@
 #include "Model/Geometry.h"
 #include "Platform/Accessibility.h"
 #include "Platform/PlistValue.h"
+#include "Platform/SpaceType.h"
 #include "Platform/Workspace.h"
 
 namespace Platform::Sim {
@@ -17,7 +18,7 @@ struct SimSpace {
     int64_t id = 0;
     /// Empty for a display's first desktop, as the window server reports it.
     std::string uuid;
-    int64_t type = 0; // 0 desktop, 4 full screen
+    int64_t type = SpaceType::desktop;
     bool operator==(const SimSpace&) const = default;
 };
 

@@ -65,7 +65,7 @@ void SimWorldView::paintEvent(QPaintEvent*) {
             ++index;
             if (s.id == d.currentSpace) {
                 number = index;
-                kind = s.type == 4 ? "full-screen Space" : "desktop";
+                kind = s.type == SpaceType::fullScreen ? "full-screen Space" : "desktop";
             }
         }
         p.drawText(r.adjusted(0, -18, 0, 0).topLeft() + QPointF(2, 14),

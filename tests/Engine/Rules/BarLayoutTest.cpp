@@ -1,9 +1,5 @@
 #include "Engine/Rules/BarLayout.h"
 
-#include <QFont>
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QScreen>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -25,24 +21,25 @@ BarElement icon(int i) {
 
 } // namespace
 
-// Measured once per process, so this test sets the font before anything else in this program asks.
-TEST(BarLayout, MeasuredEmptyTextWidthUsesTheAppFontAt13Points) {
-    const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
-    ASSERT_GE(id, 0) << "fonts-dejavu-core is needed";
-    QGuiApplication::setFont(QFont(QFontDatabase::applicationFontFamilies(id).first()));
-
-    // A monospaced font: every glyph advances 1233/2048 em, so the width follows from the pixel size
-    // (13 pt at the screen's logical resolution, rasterised at whole pixels).
-    const double pixels = std::round(13.0 * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0);
-    const double want = std::ceil(8 * 1233.0 / 2048.0 * pixels);
-    const double width = BarLayout::measuredEmptyTextWidth();
-    EXPECT_NEAR(width, want, 1.0);
-    EXPECT_EQ(width, std::ceil(width));
-
-    QGuiApplication::setFont(QFont("DejaVu Serif", 40)); // kept for the life of the process
-    EXPECT_EQ(BarLayout::measuredEmptyTextWidth(), width);
-    EXPECT_EQ(BarLayout::length(0, 0, 48, 0), std::max(width + 32, 120.0));
-    EXPECT_EQ(BarLayout::length(-1, -3, 48, -2), std::max(width + 32, 120.0));
+TEST(BarLayout, EmptyBarMakesRoomForTheMeasuredText) {
+    struct Row {
+        const char* name;
+        double measured;
+        double want;
+    };
+    const Row rows[] = {
+        {"wide text: text and 16 pt each side", 150, 182},
+        {"narrow text: at least 120", 40, 120},
+        {"not measured yet", 0, 120},
+        {"negative is taken as unmeasured", -30, 120},
+        {"not a number is taken as unmeasured", std::nan(""), 120},
+    };
+    for (const auto& r : rows) {
+        BarLayout::setMeasuredEmptyTextWidth(r.measured);
+        EXPECT_EQ(BarLayout::length(BarContents{}, 48), r.want) << r.name;
+        EXPECT_EQ(BarLayout::length(BarContents{-3, -1, -2}, 48), r.want) << r.name << ", negative counts";
+    }
+    BarLayout::setMeasuredEmptyTextWidth(0);
 }
 
 TEST(BarLayout, Elements) {
@@ -61,21 +58,21 @@ TEST(BarLayout, Elements) {
         {"nothing", 0, 0, 0, {}},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(BarLayout::elements(r.open, r.pinned, r.tail), r.want) << r.name;
+        EXPECT_EQ(BarLayout::elements(BarContents{r.pinned, r.open, r.tail}), r.want) << r.name;
     EXPECT_NE(icon(1), icon(2));
     EXPECT_EQ(gap, BarElement::gap());
     EXPECT_NE(gap, sep);
 }
 
 TEST(BarLayout, SeparatorCount) {
-    EXPECT_EQ(BarLayout::separatorCount(0, 0, 0), 0);
-    EXPECT_EQ(BarLayout::separatorCount(0, 4, 0), 0);
-    EXPECT_EQ(BarLayout::separatorCount(3, 0, 0), 0);
-    EXPECT_EQ(BarLayout::separatorCount(0, 0, 2), 0);
-    EXPECT_EQ(BarLayout::separatorCount(1, 1, 0), 1);
-    EXPECT_EQ(BarLayout::separatorCount(0, 1, 1), 1);
-    EXPECT_EQ(BarLayout::separatorCount(1, 1, 1), 2);
-    EXPECT_EQ(BarLayout::separatorCount(-1, 2, -5), 0);
+    EXPECT_EQ(BarLayout::separatorCount(BarContents{0, 0, 0}), 0);
+    EXPECT_EQ(BarLayout::separatorCount(BarContents{4, 0, 0}), 0);
+    EXPECT_EQ(BarLayout::separatorCount(BarContents{0, 3, 0}), 0);
+    EXPECT_EQ(BarLayout::separatorCount(BarContents{0, 0, 2}), 0);
+    EXPECT_EQ(BarLayout::separatorCount(BarContents{1, 1, 0}), 1);
+    EXPECT_EQ(BarLayout::separatorCount(BarContents{1, 0, 1}), 1);
+    EXPECT_EQ(BarLayout::separatorCount(BarContents{1, 1, 1}), 2);
+    EXPECT_EQ(BarLayout::separatorCount(BarContents{2, -1, -5}), 0);
 }
 
 TEST(BarLayout, IconIndexPoints) {
@@ -98,21 +95,18 @@ TEST(BarLayout, IconIndexPoints) {
         {"not a number", NAN, std::nullopt},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(iconIndex({r.x, 10}, bar, false, 1, 2, 48, 0), r.want) << r.name;
-    EXPECT_EQ(iconIndex({8, 10}, bar, false, 0, 0, 48, 0), std::nullopt);
+        EXPECT_EQ(iconIndex({r.x, 10}, bar, false, BarContents{2, 1, 0}, 48), r.want) << r.name;
+    EXPECT_EQ(iconIndex({8, 10}, bar, false, BarContents{0, 0, 0}, 48), std::nullopt);
     // Vertical: counted from the top; the bar's width plays no part.
-    EXPECT_EQ(iconIndex({5, 192}, {64, 200}, true, 1, 2, 48, 0), 0);
-    EXPECT_EQ(iconIndex({5, 192.1}, {64, 200}, true, 1, 2, 48, 0), std::nullopt);
-    EXPECT_EQ(iconIndex({5, 200 - 125}, {999, 200}, true, 1, 2, 48, 0), 2);
+    EXPECT_EQ(iconIndex({5, 192}, {64, 200}, true, BarContents{2, 1, 0}, 48), 0);
+    EXPECT_EQ(iconIndex({5, 192.1}, {64, 200}, true, BarContents{2, 1, 0}, 48), std::nullopt);
+    EXPECT_EQ(iconIndex({5, 200 - 125}, {999, 200}, true, BarContents{2, 1, 0}, 48), 2);
 }
 
 // Every rule that measures along a bar must agree with the one layout the view draws.
 TEST(BarLayout, GeometryAgreesAcrossRules) {
-    struct Contents {
-        int pinned, open, tail;
-    };
-    const Contents table[] = {{3, 2, 1}, {0, 2, 1}, {2, 0, 1}, {2, 3, 0}, {1, 0, 0},
-                              {0, 4, 0}, {0, 0, 3}, {0, 1, 1}, {5, 1, 4}, {1, 1, 1}};
+    const BarContents table[] = {{3, 2, 1}, {0, 2, 1}, {2, 0, 1}, {2, 3, 0}, {1, 0, 0},
+                                 {0, 4, 0}, {0, 0, 3}, {0, 1, 1}, {5, 1, 4}, {1, 1, 1}};
     const double sizes[] = {32, 40, 48, 56, 64};
     const double tiny = 0.01;
 
@@ -122,24 +116,22 @@ TEST(BarLayout, GeometryAgreesAcrossRules) {
                 const std::string where = "P" + std::to_string(c.pinned) + " O" + std::to_string(c.open) +
                                           " T" + std::to_string(c.tail) + " s" + std::to_string(int(s)) +
                                           (vertical ? " vertical" : " horizontal");
-                const double length = BarLayout::length(c.open, c.pinned, s, c.tail);
+                const double length = BarLayout::length(c, s);
                 const Size bar = vertical ? Size{16 + s, length} : Size{length, 16 + s};
                 const auto at = [&](double pos) {
                     return vertical ? Point{bar.width / 2, bar.height - pos} : Point{pos, bar.height / 2};
                 };
-                const auto hit = [&](double pos) {
-                    return iconIndex(at(pos), bar, vertical, c.open, c.pinned, s, c.tail);
-                };
+                const auto hit = [&](double pos) { return iconIndex(at(pos), bar, vertical, c, s); };
 
                 // Walk the elements as the view lays them out.
                 std::vector<double> starts;
                 double pos = BarLayout::padding;
                 EXPECT_EQ(hit(pos - tiny), std::nullopt) << where;
-                for (const auto& e : BarLayout::elements(c.open, c.pinned, c.tail)) {
+                for (const auto& e : BarLayout::elements(c)) {
                     if (e.kind == BarElement::Kind::icon) {
                         ASSERT_EQ(e.index, static_cast<int>(starts.size())) << where;
                         starts.push_back(pos);
-                        EXPECT_EQ(BarLayout::slotStart(e.index, c.open, c.pinned, s, c.tail), pos) << where;
+                        EXPECT_EQ(BarLayout::slotStart(e.index, c, s), pos) << where;
                         EXPECT_EQ(hit(pos), e.index) << where << " first point of " << e.index;
                         EXPECT_EQ(hit(pos + s - tiny), e.index) << where << " last point of " << e.index;
                         pos += s;
@@ -170,21 +162,34 @@ TEST(BarLayout, GeometryAgreesAcrossRules) {
                 // During an open-app drag the bar shows at least one pinned slot (the drop spot); the
                 // pinned area ends halfway between its last slot and whatever follows.
                 const int shownPinned = std::max(c.pinned, 1);
+                const BarContents shown{shownPinned, c.open, c.tail};
                 const double boundary = OpenAppDrag::boundary(s, c.pinned, c.tail, c.open);
-                const double pinnedEnd =
-                    BarLayout::slotStart(shownPinned - 1, c.open, shownPinned, s, c.tail) + s;
+                const double pinnedEnd = BarLayout::slotStart(shownPinned - 1, shown, s) + s;
                 if (c.open + c.tail > 0) {
-                    const double next = BarLayout::slotStart(shownPinned, c.open, shownPinned, s, c.tail);
+                    const double next = BarLayout::slotStart(shownPinned, shown, s);
                     EXPECT_DOUBLE_EQ(boundary, (pinnedEnd + next) / 2) << where;
-                    EXPECT_EQ(iconIndex(at(boundary), bar, vertical, c.open, shownPinned, s, c.tail),
-                              std::nullopt)
-                        << where;
+                    EXPECT_EQ(iconIndex(at(boundary), bar, vertical, shown, s), std::nullopt) << where;
                 } else {
                     EXPECT_DOUBLE_EQ(boundary, pinnedEnd + 1.5) << where;
                 }
             }
         }
     }
+}
+
+// The positional form stays for older callers; its order (open, pinned, [size,] tail) is the trap.
+TEST(BarLayout, PositionalFormMeansTheSameContents) {
+    const BarContents c{3, 2, 1}; // pinned, open, tail
+    EXPECT_EQ(BarLayout::elements(2, 3, 1), BarLayout::elements(c));
+    EXPECT_EQ(BarLayout::separatorCount(0, 3, 1), BarLayout::separatorCount(BarContents{3, 0, 1}));
+    EXPECT_EQ(BarLayout::length(2, 3, 48, 1), BarLayout::length(c, 48));
+    for (int slot = 0; slot < 6; ++slot)
+        EXPECT_EQ(BarLayout::slotStart(slot, 2, 3, 48, 1), BarLayout::slotStart(slot, c, 48)) << slot;
+    const double length = BarLayout::length(c, 48);
+    for (double x = 0; x < length; x += 7)
+        EXPECT_EQ(iconIndex({x, 10}, {length, 64}, false, 2, 3, 48, 1),
+                  iconIndex({x, 10}, {length, 64}, false, c, 48))
+            << x;
 }
 
 TEST(BarLayout, SlotEquality) {

@@ -1,0 +1,59 @@
+#include "UI/Bar/EmptyTextWidthWatcher.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+#include <gtest/gtest.h>
+
+#include "Engine/Rules/BarLayout.h"
+
+namespace {
+/// Sets the application font for one test and puts the previous one back.
+class AppFontForTest {
+  public:
+    explicit AppFontForTest(const QFont& font) : previous_(QGuiApplication::font()) {
+        QGuiApplication::setFont(font);
+    }
+    ~AppFontForTest() { QGuiApplication::setFont(previous_); }
+
+  private:
+    QFont previous_;
+};
+
+QString dejaVuMono() {
+    const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).first();
+}
+} // namespace
+
+TEST(EmptyTextWidthWatcher, MeasuresTheAppFontAt13Points) {
+    const QString mono = dejaVuMono();
+    ASSERT_FALSE(mono.isEmpty()) << "fonts-dejavu-core is needed";
+    AppFontForTest font{QFont(mono, 40)}; // the size of the app font plays no part
+    BarLayout::setMeasuredEmptyTextWidth(0);
+    EmptyTextWidthWatcher watcher;
+
+    // A monospaced font: every glyph advances 1233/2048 em, so the width follows from the pixel size
+    // (13 pt at the screen's logical resolution, rasterised at whole pixels).
+    const double pixels = std::round(13.0 * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0);
+    const double want = std::ceil(8 * 1233.0 / 2048.0 * pixels);
+    const double width = BarLayout::measuredEmptyTextWidth();
+    EXPECT_NEAR(width, want, 1.0);
+    EXPECT_EQ(width, std::ceil(width));
+    EXPECT_EQ(BarLayout::length(BarContents{}, 48), std::max(width + 32, 120.0));
+}
+
+TEST(EmptyTextWidthWatcher, MeasuresAgainWhenTheAppFontChanges) {
+    const QString mono = dejaVuMono();
+    ASSERT_FALSE(mono.isEmpty()) << "fonts-dejavu-core is needed";
+    AppFontForTest font{QFont(mono)};
+    EmptyTextWidthWatcher watcher;
+    const double monoWidth = BarLayout::measuredEmptyTextWidth();
+
+    QGuiApplication::setFont(QFont("DejaVu Serif"));
+    const double serifWidth = BarLayout::measuredEmptyTextWidth();
+    EXPECT_EQ(serifWidth, EmptyTextWidthWatcher::measure(QFont("DejaVu Serif")));
+    EXPECT_NE(serifWidth, monoWidth);
+}
