@@ -23,7 +23,9 @@ template <class T> class WeakRef {
 
 /// The liveness token of one object: a member (declared last, so it ends first) that hands out
 /// weak references to its owner. A handler that may destroy its owner checks `get()` again before
-/// touching a member.
+/// touching a member. This serves every object with one owner; an object whose ownership is shared
+/// across threads (held by `std::shared_ptr` on a queue) holds itself weakly through
+/// `weak_from_this` instead, since only shared ownership keeps it alive while another thread uses it.
 template <class T> class Lifetime {
   public:
     explicit Lifetime(T* owner) : cell_(std::make_shared<T*>(owner)) {}

@@ -4,6 +4,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "Engine/Icons/IconImage.h"
 
@@ -68,72 +70,72 @@ struct DrawerCanvas {
     }
 };
 
-/// Gaussian blur of a premultiplied image, separable; sigma in pixels.
-void drawerBlur(QImage& img, double sigma) {
+/// Gaussian blur of an alpha mask (one byte per pixel), separable; sigma in pixels.
+void drawerBlurAlpha(QImage& mask, double sigma) {
     if (!(sigma > 0.05)) return;
     const int radius = static_cast<int>(std::ceil(sigma * 3));
-    std::vector<double> kernel(static_cast<size_t>(2 * radius + 1));
-    double sum = 0;
+    std::vector<float> kernel(static_cast<size_t>(2 * radius + 1));
+    float sum = 0;
     for (int i = -radius; i <= radius; ++i)
-        sum += kernel[static_cast<size_t>(i + radius)] = std::exp(-(i * i) / (2 * sigma * sigma));
+        sum += kernel[static_cast<size_t>(i + radius)] =
+            static_cast<float>(std::exp(-(i * i) / (2 * sigma * sigma)));
     for (auto& k : kernel)
         k /= sum;
-    const int w = img.width(), h = img.height();
-    std::vector<double> tmp(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    const auto channel = [](uint32_t px, int c) { return static_cast<double>((px >> (c * 8)) & 0xFF); };
+    const int w = mask.width(), h = mask.height();
+    std::vector<float> rows(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 4; ++c) {
-                double acc = 0;
-                for (int i = -radius; i <= radius; ++i) {
-                    const int xx = x + i;
-                    if (xx >= 0 && xx < w)
-                        acc += kernel[static_cast<size_t>(i + radius)] * channel(row[xx], c);
-                }
-                tmp[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 +
-                    static_cast<size_t>(c)] = acc;
-            }
+        const uchar* line = mask.constScanLine(y);
+        float* out = rows.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            float acc = 0;
+            for (int i = std::max(-radius, -x); i <= radius && x + i < w; ++i)
+                acc += kernel[static_cast<size_t>(i + radius)] * line[x + i];
+            out[x] = acc;
+        }
     }
     for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(img.scanLine(y));
+        uchar* line = mask.scanLine(y);
         for (int x = 0; x < w; ++x) {
-            uint32_t px = 0;
-            for (int c = 0; c < 4; ++c) {
-                double acc = 0;
-                for (int i = -radius; i <= radius; ++i) {
-                    const int yy = y + i;
-                    if (yy >= 0 && yy < h)
-                        acc +=
-                            kernel[static_cast<size_t>(i + radius)] *
-                            tmp[(static_cast<size_t>(yy) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
-                                    4 +
-                                static_cast<size_t>(c)];
-                }
-                px |= static_cast<uint32_t>(std::clamp(std::lround(acc), 0L, 255L)) << (c * 8);
-            }
-            row[x] = px;
+            float acc = 0;
+            for (int i = std::max(-radius, -y); i <= radius && y + i < h; ++i)
+                acc += kernel[static_cast<size_t>(i + radius)] *
+                       rows[static_cast<size_t>(y + i) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+            line[x] = static_cast<uchar>(std::clamp(std::lround(acc), 0L, 255L));
         }
     }
 }
 
-/// The shadowed tile every drawing starts from. A blur radius r is a Gaussian of sigma r / 2.
-void drawerBase(DrawerCanvas& c, const QColor& fill) {
-    const double W = c.W();
-    QImage shadow(c.side, c.side, QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(Qt::transparent);
+/// The tile's drop shadow for a canvas side, as an alpha mask: offset down by 0.012 W, blurred
+/// with a radius of 0.03 W taken as a Gaussian of sigma r / 2. The same for every drawing of a
+/// size, so it is made once per size (a handful of sizes are in use at a time).
+QImage drawerShadowMask(int side) {
+    static std::mutex lock;
+    static std::map<int, QImage> masks;
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto it = masks.find(side); it != masks.end()) return it->second;
+    const Rect tile = tileRect(side);
+    const double W = tile.width;
+    QImage mask(side, side, QImage::Format_Alpha8);
+    mask.fill(0);
     {
-        QPainter sp(&shadow);
+        QPainter sp(&mask);
         sp.setRenderHint(QPainter::Antialiasing, true);
-        DrawerCanvas::flipToYUp(sp, c.side);
+        DrawerCanvas::flipToYUp(sp, side);
         sp.translate(0, -0.012 * W);
-        sp.fillPath(shapePath(c.tile), QColor(0, 0, 0, 255));
+        sp.fillPath(shapePath(tile), QColor(0, 0, 0, 255));
     }
-    drawerBlur(shadow, 0.03 * W / 2);
+    drawerBlurAlpha(mask, 0.03 * W / 2);
+    if (masks.size() >= 16) masks.clear();
+    masks.emplace(side, mask);
+    return mask;
+}
+
+/// The shadowed tile every drawing starts from.
+void drawerBase(DrawerCanvas& c, const QColor& fill) {
     QPainter p(&c.image);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setOpacity(0.28);
-    p.drawImage(0, 0, shadow);
+    p.drawImage(0, 0, drawerShadowMask(c.side)); // alpha masks draw in black
     p.setOpacity(1.0);
     DrawerCanvas::flipToYUp(p, c.side);
     p.fillPath(shapePath(c.tile), fill);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QTransform>
 
 namespace {
 QFont::Weight qtWeightOf(IconGlyphs::Weight w) {
@@ -17,6 +18,7 @@ QFont::Weight qtWeightOf(IconGlyphs::Weight w) {
     }
     return QFont::Normal;
 }
+constexpr double kGlyphReferencePixels = 128;
 constexpr IconGlyphs::Weight kAllIconWeights[] = {IconGlyphs::Weight::light, IconGlyphs::Weight::regular,
                                                   IconGlyphs::Weight::semibold, IconGlyphs::Weight::bold};
 } // namespace
@@ -27,7 +29,9 @@ std::shared_ptr<QtIconGlyphs> QtIconGlyphs::system() {
         QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         font.setWeight(qtWeightOf(w));
         font.setHintingPreference(QFont::PreferNoHinting);
-        glyphs->fonts_[w] = QRawFont::fromFont(font);
+        QRawFont raw = QRawFont::fromFont(font);
+        raw.setPixelSize(kGlyphReferencePixels);
+        glyphs->fonts_[w] = raw;
     }
     return glyphs;
 }
@@ -36,46 +40,56 @@ std::shared_ptr<QtIconGlyphs> QtIconGlyphs::fromFiles(const std::map<Weight, std
     auto regular = files.find(Weight::regular);
     if (regular == files.end()) return nullptr;
     auto glyphs = std::make_shared<QtIconGlyphs>();
-    const QRawFont base(QString::fromStdString(regular->second), 16, QFont::PreferNoHinting);
+    const QRawFont base(QString::fromStdString(regular->second), kGlyphReferencePixels,
+                        QFont::PreferNoHinting);
     if (!base.isValid()) return nullptr;
     for (auto w : kAllIconWeights) {
         auto f = files.find(w);
-        QRawFont font =
-            f == files.end() ? base : QRawFont(QString::fromStdString(f->second), 16, QFont::PreferNoHinting);
+        QRawFont font = f == files.end() ? base
+                                         : QRawFont(QString::fromStdString(f->second), kGlyphReferencePixels,
+                                                    QFont::PreferNoHinting);
         glyphs->fonts_[w] = font.isValid() ? font : base;
     }
     return glyphs;
+}
+
+const QtIconGlyphs::Glyph& QtIconGlyphs::glyph(Weight weight, quint32 index) const {
+    const auto key = std::make_pair(weight, index);
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
+    // Bounded by the glyphs of the few texts the icons show (digits, month names).
+    if (glyphs_.size() > 2048) glyphs_.clear();
+    const QRawFont& raw = fonts_.at(weight);
+    Glyph g;
+    g.path = raw.pathForGlyph(index);
+    const QList<QPointF> advances =
+        raw.advancesForGlyphIndexes(QList<quint32>{index}, QRawFont::UseDesignMetrics);
+    g.advance = advances.isEmpty() ? 0 : advances.front().x();
+    return glyphs_.emplace(key, std::move(g)).first->second;
 }
 
 QPainterPath QtIconGlyphs::outline(const std::string& text, const Font& font) const {
     QPainterPath path;
     auto it = fonts_.find(font.weight);
     if (it == fonts_.end() || !it->second.isValid() || !(font.pixelSize > 0)) return path;
-    QRawFont raw = it->second;
-    raw.setPixelSize(font.pixelSize);
     const QString s = QString::fromStdString(text);
-    const QList<quint32> glyphIndexes = raw.glyphIndexesForString(s);
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphIndexes, QRawFont::UseDesignMetrics);
+    const QList<quint32> indexes = it->second.glyphIndexesForString(s);
     // Digits share the widest digit's advance, so a changing time does not shift sideways.
     double digitAdvance = 0;
-    if (font.monospacedDigits) {
-        const QList<quint32> digits = raw.glyphIndexesForString(QStringLiteral("0123456789"));
-        for (const QPointF& a : raw.advancesForGlyphIndexes(digits, QRawFont::UseDesignMetrics))
-            digitAdvance = std::max(digitAdvance, a.x());
-    }
+    if (font.monospacedDigits)
+        for (quint32 d : it->second.glyphIndexesForString(QStringLiteral("0123456789")))
+            digitAdvance = std::max(digitAdvance, glyph(font.weight, d).advance);
     double x = 0;
-    for (qsizetype i = 0; i < glyphIndexes.size(); ++i) {
-        QPainterPath glyph = raw.pathForGlyph(glyphIndexes[i]);
-        const bool digit = font.monospacedDigits && i < s.size() && s[i].isDigit();
-        double advance = i < advances.size() ? advances[i].x() : 0;
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+        const Glyph& g = glyph(font.weight, indexes[i]);
+        double advance = g.advance;
         double shift = 0;
-        if (digit && digitAdvance > advance) {
+        if (font.monospacedDigits && i < s.size() && s[i].isDigit() && digitAdvance > advance) {
             shift = (digitAdvance - advance) / 2;
             advance = digitAdvance;
         }
-        glyph.translate(x + shift, 0);
-        path.addPath(glyph);
+        path.addPath(g.path.translated(x + shift, 0));
         x += advance;
     }
-    return path;
+    const double k = font.pixelSize / kGlyphReferencePixels;
+    return QTransform::fromScale(k, k).map(path);
 }

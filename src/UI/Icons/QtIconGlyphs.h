@@ -20,5 +20,13 @@ class QtIconGlyphs final : public IconGlyphs {
     QPainterPath outline(const std::string& text, const Font& font) const override;
 
   private:
-    std::map<Weight, QRawFont> fonts_;
+    struct Glyph {
+        QPainterPath path;
+        double advance = 0;
+    };
+    /// Outlines at the reference size; unhinted outlines scale linearly, so every size reuses them.
+    const Glyph& glyph(Weight weight, quint32 index) const;
+
+    std::map<Weight, QRawFont> fonts_; // at the reference pixel size
+    mutable std::map<std::pair<Weight, quint32>, Glyph> glyphs_;
 };

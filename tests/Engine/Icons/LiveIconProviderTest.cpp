@@ -108,10 +108,10 @@ TEST(LiveIconProvider, FixedMomentInTwoTimeZones) {
         uint64_t calendarSum, analogSum, digitalSum;
     };
     const Row rows[] = {
-        {"UTC", "cal|2027-3-1|en_US", "ana|11|30", 10960664009645475446ull, 11883809128411503671ull,
-         12156587718368287075ull},
-        {"Asia/Tokyo", "cal|2027-3-2|en_US", "ana|8|30", 14896292424657941548ull, 5467263683353963924ull,
-         480097640553887278ull},
+        {"UTC", "cal|2027-3-1|en_US", "ana|11|30", 15837974288137657324ull, 7294007855170294885ull,
+         3003126354794534312ull},
+        {"Asia/Tokyo", "cal|2027-3-2|en_US", "ana|8|30", 6079177814807489045ull, 16337006052790722514ull,
+         215657119701542917ull},
     };
     const char* dir = std::getenv("TAVRELIN_ICON_GOLDEN_DIR");
     for (const auto& r : rows) {
