@@ -167,7 +167,7 @@ BarController::~BarController() {
 
 Platform::NotificationCenter& BarControllerParts::storeCenter(BarController& c) {
     return c.services.notifications ? *c.services.notifications
-                                    : Platform::NotificationCenter::defaultCenter();
+                                    : throw std::logic_error("BarController needs a notification centre");
 }
 
 void BarController::forcePoll() {

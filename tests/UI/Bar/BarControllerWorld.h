@@ -217,7 +217,7 @@ struct World {
         s.pointer = &desk->pointer();
         s.animator = &animator;
         s.icons = &icons;
-        s.notifications = nullptr;
+        s.notifications = &center;
         s.trashFolder = trash;
         s.home = "/home/u";
         return s;
