@@ -9,6 +9,7 @@
 #include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Platform/Animator.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimSystemIcons.h"
 #include "SensingBenchWorld.h"
@@ -29,7 +30,8 @@ struct UpdateCycleWorld {
     BarPositionStore positions{defaults};
     ClickRecordStore clicks{d.desk->workspace()};
     RecentAppsStore recents{defaults, std::string("com.tavrelin.app"), d.desk->workspace(), files, d.clock};
-    PinnedAppsStore pinned{defaults, std::string("com.tavrelin.app")};
+    Platform::NotificationCenter center{&d.loop};
+    PinnedAppsStore pinned{defaults, center, std::string("com.tavrelin.app")};
     std::unique_ptr<BarController> controller;
 
     UpdateCycleWorld(int windows, int displays) : d(windows, displays) {
@@ -38,6 +40,7 @@ struct UpdateCycleWorld {
         BarController::Services s;
         s.loop = &d.loop;
         s.clock = &d.clock;
+        s.notifications = &center;
         s.desktop = d.desk.get();
         s.fileSystem = &files;
         s.panels = &d.desk->panelHost();
