@@ -17,6 +17,7 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimSystemIcons.h"
+#include "Platform/SystemLocations.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
@@ -158,6 +159,14 @@ class TitleHangingDesktop final : public Platform::Desktop {
     Platform::ScreenCapture& screenCapture() override { return inner_.screenCapture(); }
     Platform::PanelHost& panelHost() override { return inner_.panelHost(); }
     Platform::Pointer& pointer() override { return inner_.pointer(); }
+    Platform::FileSystem& fileSystem() override { return inner_.fileSystem(); }
+    Platform::FolderWatcher& folderWatcher() override { return inner_.folderWatcher(); }
+    Platform::TrashEmptier& trashEmptier() override { return inner_.trashEmptier(); }
+    Platform::ToolRunner& toolRunner() override { return inner_.toolRunner(); }
+    Platform::NotificationCenter& systemEvents() override { return inner_.systemEvents(); }
+    Platform::NotificationCenter& distributedNotifications() override {
+        return inner_.distributedNotifications();
+    }
     std::string backendName() const override { return "sim"; }
     int hungTitleReads() const { return ax_.hungReads; }
 
@@ -173,7 +182,8 @@ struct World {
     std::unique_ptr<Platform::Sim::SimDesktop> desk;
     bool titlesHang = false;
     TitleHangingDesktop desktop{*desk, clock, titlesHang};
-    Platform::SimFileSystem files{clock};
+    /// The world's files: the Trash, folders and app bundles the bars see.
+    Platform::SimFileSystem& files = desk->fileSystem();
     Platform::SimSystemIcons icons;
     Platform::Animator animator{loop, clock};
     Platform::NotificationCenter center;
@@ -182,12 +192,15 @@ struct World {
     BarPositionStore positions{defaults};
     std::unique_ptr<ClickRecordStore> clicks;
     std::unique_ptr<RecentAppsStore> recents;
-    PinnedAppsStore pinned{defaults, std::string("com.tavrelin.app")};
+    PinnedAppsStore pinned{defaults, center, std::string("com.tavrelin.app")};
     std::unique_ptr<BarController> controller;
 
     explicit World(Platform::Sim::SimWorld w = world())
         : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, std::move(w))) {
         // Normal mode: trusted, no mode chosen.
+        // The home of the world's user: the Trash the file system moves items to is the bars' Trash.
+        Platform::SystemLocations::install(
+            Platform::SystemLocations::forHome("/home/u", "", "/Applications/Tavrelin.app"));
         Platform::Sim::SimDesktop* d = desk.get();
         OperatingModePolicy::setChosenProvider(nullptr);
         OperatingModePolicy::setTrustCheck([d] { return d->accessibility().isProcessTrusted(); });
@@ -205,6 +218,7 @@ struct World {
     ~World() {
         controller.reset();
         OperatingModePolicy::setTrustCheck(nullptr);
+        Platform::SystemLocations::install(std::nullopt);
     }
 
     BarController::Services services() {
