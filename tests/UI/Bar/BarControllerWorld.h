@@ -15,6 +15,7 @@
 #include "Platform/MemoryDefaults.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimSystemIcons.h"
 #include "Platform/SystemLocations.h"
@@ -187,6 +188,9 @@ struct World {
     Platform::SimSystemIcons icons;
     Platform::Animator animator{loop, clock};
     Platform::NotificationCenter center;
+    /// Context menus and alerts, answered by title as a person would.
+    Platform::Sim::ScriptedMenuPresenter menus;
+    Platform::Sim::ScriptedAlertPresenter alerts;
     std::shared_ptr<Platform::MemoryDefaults> defaults = std::make_shared<Platform::MemoryDefaults>("test");
     Preferences preferences{defaults};
     BarPositionStore positions{defaults};
@@ -230,6 +234,8 @@ struct World {
         s.panels = &desk->panelHost();
         s.pointer = &desk->pointer();
         s.animator = &animator;
+        s.menus = &menus;
+        s.alerts = &alerts;
         s.icons = &icons;
         s.notifications = &center;
         s.trashFolder = trash;
@@ -255,6 +261,37 @@ struct World {
             if (b->panel->isOnActiveDesktop()) return b.get();
         return nullptr;
     }
+    /// The slot of a running app on the display's active bar; -1 when it has none.
+    int openSlot(uint32_t display, int32_t pid) {
+        Bar* b = activeBar(display);
+        if (!b) return -1;
+        const BarModel& m = b->panel->model();
+        for (std::size_t i = 0; i < m.apps().size(); ++i)
+            if (m.apps()[i].pid == pid) return m.pinnedSlotCount() + static_cast<int>(i);
+        return -1;
+    }
+    /// The slot of a pinned item (app or group) by its bundle id; -1 when the bar has none.
+    int pinnedSlot(uint32_t display, const std::string& bundleID) {
+        Bar* b = activeBar(display);
+        if (!b) return -1;
+        const auto& pinned = b->panel->model().pinned();
+        for (std::size_t i = 0; i < pinned.size(); ++i)
+            if (pinned[i].bundleID == bundleID) return static_cast<int>(i);
+        return -1;
+    }
+    /// The slot of a tail accessory; -1 when the bar has none.
+    int tailSlot(uint32_t display, const BarAccessory& accessory) {
+        Bar* b = activeBar(display);
+        if (!b) return -1;
+        const BarModel& m = b->panel->model();
+        const auto tail = m.tailItems();
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            if (tail[i].kind == TailItem::Kind::accessory && tail[i].accessory == accessory)
+                return m.pinnedSlotCount() + m.openCount() + static_cast<int>(i);
+        return -1;
+    }
+    DockPanel& panel(uint32_t display) { return *activeBar(display)->panel; }
+
     std::vector<std::string> appNames(uint32_t display) {
         std::vector<std::string> names;
         if (Bar* b = activeBar(display))
