@@ -2,7 +2,8 @@
 
 namespace ShortcutsCLI {
 
-Platform::ToolResult run(Platform::ToolRunner& runner, const std::vector<std::string>& arguments, double timeout) {
+Platform::ToolResult run(Platform::ToolRunner& runner, const std::vector<std::string>& arguments,
+                         double timeout) {
     const auto tool = runner.shortcutsTool();
     if (!tool) return {};
     auto result = runner.run(*tool, arguments, timeout);

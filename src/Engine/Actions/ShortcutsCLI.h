@@ -16,7 +16,8 @@ inline constexpr double listTimeout = 20;
 
 /// Runs the tool with `arguments`; status -1 and no output when the desktop has no such tool or it
 /// could not be started, and when it overran `timeout`.
-Platform::ToolResult run(Platform::ToolRunner& runner, const std::vector<std::string>& arguments, double timeout);
+Platform::ToolResult run(Platform::ToolRunner& runner, const std::vector<std::string>& arguments,
+                         double timeout);
 
 /// The arguments that run a shortcut: by its identifier when known, else by its name. The name or
 /// identifier follows "--", so one that starts with "-" is never taken for an option.

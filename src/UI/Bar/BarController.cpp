@@ -3,12 +3,12 @@
 #include <any>
 
 #include "Engine/Actions/GlobalHotKey.h"
-#include "Engine/Actions/WindowActivator.h"
 #include "Engine/Actions/RecentFilesProvider.h"
+#include "Engine/Actions/WindowActivator.h"
 #include "Engine/Icons/IconBitmapCache.h"
-#include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Icons/LiveIconProvider.h"
 #include "Engine/Icons/LiveIconTicker.h"
+#include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Previews/ThumbnailProvider.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/AXObserverHub.h"
@@ -57,13 +57,16 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
 
     const auto defaults = pinnedStore.defaults();
     shortcutStore =
-        shortcutStore_ ? std::move(shortcutStore_) : std::make_shared<ShortcutsListStore>(defaults, BarControllerParts::storeCenter(*this));
+        shortcutStore_
+            ? std::move(shortcutStore_)
+            : std::make_shared<ShortcutsListStore>(defaults, BarControllerParts::storeCenter(*this));
     if (folderStore_) {
         folderStore = std::move(folderStore_);
     } else {
         Preferences* prefs = &preferences;
         folderStore = std::make_shared<FolderListStore>(
-            defaults, BarControllerParts::storeCenter(*this), [prefs] { return prefs->showDownloads(); }, *services.fileSystem);
+            defaults, BarControllerParts::storeCenter(*this), [prefs] { return prefs->showDownloads(); },
+            *services.fileSystem);
     }
     openOrderStore =
         openOrderStore_ ? std::move(openOrderStore_) : std::make_shared<OpenAppsOrderStore>(defaults);

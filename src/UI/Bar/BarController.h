@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "Engine/Icons/LiveIconKind.h"
 #include "Engine/Actions/GlobalHotKey.h"
+#include "Engine/Icons/LiveIconKind.h"
 #include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Previews/PreviewCard.h"
 #include "Engine/Rules/BarDropAction.h"
@@ -58,6 +58,7 @@ class ClickRecordStore;
 class DockPanel;
 class DockRectMonitor;
 class FolderListStore;
+
 class IconBitmapCache;
 class IconGlyphs;
 class IconMenuTarget;
@@ -119,6 +120,8 @@ class BarController {
         std::vector<LiveIconTicker::SystemEvent> liveIconEvents;
         /// Where the store notifications ("…DidChange") are posted; the default center when null.
         Platform::NotificationCenter* notifications = nullptr;
+        /// Where the desktop's hot-key presses are routed; the bars make their own when null.
+        GlobalHotKey::Router* hotKeyRouter = nullptr;
         /// The user's home folder (recent documents).
         std::string home;
         /// The folder of trashed items; the platform's when empty.
@@ -127,8 +130,6 @@ class BarController {
         std::function<std::optional<std::string>(const std::string& bundleID)> appPathForBundleID;
         /// The system's own pictures (generic app icon, the Trash).
         Platform::SystemIcons* icons = nullptr;
-        /// Who hears the show/hide-all shortcut's presses; the controller makes its own when null.
-        GlobalHotKey::Router* hotKeyRouter = nullptr;
         /// This program's own bundle identifier, never pinned.
         std::string ownBundleID = "com.tavrelin.app";
     };
@@ -361,8 +362,8 @@ class BarController {
 
     // Shortcuts list.
     /// Reads only the file system and the icon cache, so it may run off the main thread.
-    static ShortcutRows makeShortcutRows(const std::vector<ShortcutEntry>& entries, const Platform::FileSystem& fs,
-                                         SmallIconCache& icons);
+    static ShortcutRows makeShortcutRows(const std::vector<ShortcutEntry>& entries,
+                                         const Platform::FileSystem& fs, SmallIconCache& icons);
     void runShortcut(const ShortcutEntry& entry, DockPanel& panel);
     void openApp(const std::string& path);
     void loadAppleShortcutChoices();

@@ -202,8 +202,8 @@ void BarController::raiseAfterUnhide(int32_t pid, uint32_t displayID, int attemp
         }
         const bool normal = OperatingModePolicy::current() == EffectiveMode::normal;
         if (!here.empty()) {
-            c.execute(normal ? ClickAction::raise({here.front()}) : ClickAction::activateOnly(), pid, appWindows,
-                      {}, normal);
+            c.execute(normal ? ClickAction::raise({here.front()}) : ClickAction::activateOnly(), pid,
+                      appWindows, {}, normal);
             return;
         }
         if (attempt + 1 < clicksUnhideAttempts) {
@@ -283,9 +283,9 @@ void BarController::execute(const ClickAction& action, int32_t pid, const std::v
     if (action.kind == Kind::raise || action.kind == Kind::restore) {
         // Taken before anything is raised: the app a second click would send the clicked one behind.
         const auto front = workspace.frontmostApplication();
-        clickRecords.memory = ClickDecision::recordAfter(
-            action, pid, front ? std::optional<int32_t>(front->pid) : std::nullopt,
-            FrontWindowProbe::normalWindows(desktop.windowServer()));
+        clickRecords.memory =
+            ClickDecision::recordAfter(action, pid, front ? std::optional<int32_t>(front->pid) : std::nullopt,
+                                       FrontWindowProbe::normalWindows(desktop.windowServer()));
     } else {
         clickRecords.memory.reset();
     }
@@ -328,7 +328,8 @@ void BarController::execute(const ClickAction& action, int32_t pid, const std::v
             break;
         }
         auto& ax = desktop.accessibility();
-        const auto elements = AXWindowMatcher::resolve(ax, pid, {CGWindowDescriptor{w.windowID, w.frame, w.title}});
+        const auto elements =
+            AXWindowMatcher::resolve(ax, pid, {CGWindowDescriptor{w.windowID, w.frame, w.title}});
         if (const auto it = elements.find(w.windowID); it != elements.end())
             ax.setAttribute(it->second, Platform::AXName::minimized, false);
         clicksActivator(*this).raise(pid, {w}, outcome);

@@ -45,8 +45,8 @@ bool dropsOpenFiles(BarController& c, const std::vector<std::string>& urls, int 
 /// Adds each folder to the list in force for the bar's display; true only when some folder was
 /// stored, so a drop that changed nothing is shown as refused.
 bool dropsAddFolders(BarController& c, const std::vector<std::string>& urls, DockPanel& panel) {
-    const auto scope = c.preferences.foldersPerDisplay() ? FolderScope::display(panel.displayUUID())
-                                                         : FolderScope::shared();
+    const auto scope =
+        c.preferences.foldersPerDisplay() ? FolderScope::display(panel.displayUUID()) : FolderScope::shared();
     bool stored = false;
     for (const auto& path : urls) {
         if (!c.services.fileSystem->isDirectory(path)) continue;
@@ -85,7 +85,8 @@ bool BarController::handleDrop(const BarDropAction& action, DockPanel& panel) {
 }
 
 bool BarController::pinApps(const std::vector<std::pair<std::optional<std::string>, std::string>>& apps,
-                            int insertAt, const std::vector<std::string>& shownIDs, const std::optional<BarKey>& key) {
+                            int insertAt, const std::vector<std::string>& shownIDs,
+                            const std::optional<BarKey>& key) {
     if (!key) return false;
     int index = PinnedRules::storeIndex(insertAt, shownIDs, pinnedStore.entries(key));
     bool pinned = false;

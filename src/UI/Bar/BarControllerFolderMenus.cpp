@@ -25,7 +25,8 @@ void BarController::showFolderMenu(DockPanel& panel, int index, const std::strin
     const std::string uuid = panel.displayUUID();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item("Open in Finder", target->add([weak, path] {
-        if (auto self = weak.lock()) (*self)->services.desktop->workspace().open({path}, std::nullopt, nullptr);
+        if (auto self = weak.lock())
+            (*self)->services.desktop->workspace().open({path}, std::nullopt, nullptr);
     })));
     menu.items.push_back(Platform::MenuItemSpec::item("Remove from Bar", target->add([weak, path, uuid] {
         auto self = weak.lock();

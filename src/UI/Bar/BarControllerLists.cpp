@@ -26,8 +26,8 @@ constexpr double listsWatcherMinAge = 0.5;
 SmallIconCache& listsIcons(BarController& c) {
     if (!c.smallIcons) {
         Platform::AppBundles* bundles = &c.services.desktop->appBundles();
-        c.smallIcons =
-            std::make_shared<SmallIconCache>([bundles](const std::string& path) { return bundles->fileIcon(path); });
+        c.smallIcons = std::make_shared<SmallIconCache>(
+            [bundles](const std::string& path) { return bundles->fileIcon(path); });
     }
     return *c.smallIcons;
 }
@@ -46,8 +46,8 @@ struct ListsFolderResult {
     std::string name;
 };
 
-ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, SmallIconCache& icons, const std::string& path,
-                                  const std::string& fileManagerApp) {
+ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, SmallIconCache& icons,
+                                  const std::string& path, const std::string& fileManagerApp) {
     ListsFolderResult r;
     r.entries = DownloadsFolder::list(fs, path, listsFolderLimit);
     r.name = fs.displayName(path);
@@ -96,7 +96,8 @@ std::optional<ListContent> BarController::listContent(const BarListKind& kind, D
     }
     case BarListKind::Kind::shortcuts:
         if (!shortcutRows)
-            shortcutRows = makeShortcutRows(shortcutStore->entries(), *services.fileSystem, listsIcons(*this));
+            shortcutRows =
+                makeShortcutRows(shortcutStore->entries(), *services.fileSystem, listsIcons(*this));
         return ListContent{std::string("Shortcuts"), shortcutRows->items};
     }
     return std::nullopt;
@@ -107,7 +108,8 @@ BarController::folderContent(const std::string& path, DockPanel& panel) {
     startFolderRead(path, &panel, listsRequestMinAge);
     const auto key = std::make_pair(static_cast<const DockPanel*>(&panel), path);
     const auto it = folderReads.find(path);
-    if (it != folderReads.end() && it->second.state != FolderRead::State::loading && !it->second.items.empty()) {
+    if (it != folderReads.end() && it->second.state != FolderRead::State::loading &&
+        !it->second.items.empty()) {
         // A pick resolves its row against exactly what this panel shows now.
         shownFolderLists[key] = it->second;
         return {it->second.name, it->second.items};

@@ -29,7 +29,8 @@ ShortcutNotice& shortcutsNotice(BarController& c) {
 std::string shortcutsAppTitle(const Platform::FileSystem& fs, const std::string& path) {
     std::string name = fs.displayName(path);
     const std::string ext = Platform::SystemLocations::current().appBundleExtension;
-    if (!ext.empty() && name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
+    if (!ext.empty() && name.size() >= ext.size() &&
+        name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
         name.erase(name.size() - ext.size());
     return name;
 }
@@ -37,7 +38,8 @@ std::string shortcutsAppTitle(const Platform::FileSystem& fs, const std::string&
 } // namespace
 
 BarController::ShortcutRows BarController::makeShortcutRows(const std::vector<ShortcutEntry>& entries,
-                                                            const Platform::FileSystem& fs, SmallIconCache& icons) {
+                                                            const Platform::FileSystem& fs,
+                                                            SmallIconCache& icons) {
     const std::string shortcutsApp = Platform::SystemLocations::current().shortcutsApp;
     auto row = [&icons](std::string title, const std::string& iconPath) {
         ListPanelItem item;
@@ -70,7 +72,8 @@ void BarController::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {
             if (onOpenTavrelinSettings) onOpenTavrelinSettings();
             return;
         }
-        if (const auto resolved = ShortcutsMenu::builtin(b->id, *services.fileSystem)) openApp(resolved->path);
+        if (const auto resolved = ShortcutsMenu::builtin(b->id, *services.fileSystem))
+            openApp(resolved->path);
         return;
     }
     if (const auto* app = std::get_if<ShortcutEntry::App>(&entry.value)) {
@@ -105,7 +108,8 @@ void BarController::loadAppleShortcutChoices() {
     auto* runner = &services.desktop->toolRunner();
     auto* loop = services.loop;
     loop->global([weak, runner, loop] {
-        const auto result = ShortcutsCLI::run(*runner, ShortcutsCLI::listArguments(), ShortcutsCLI::listTimeout);
+        const auto result =
+            ShortcutsCLI::run(*runner, ShortcutsCLI::listArguments(), ShortcutsCLI::listTimeout);
         std::vector<std::pair<std::string, std::optional<std::string>>> choices;
         if (result.status == 0)
             for (const auto& s : ShortcutRules::parseShortcutsList(result.output))

@@ -23,7 +23,8 @@ void trashAlert(BarController& c, Platform::AlertSpec alert) {
 }
 
 /// Says what could not be removed; the names of at most a few items, so the alert stays readable.
-void trashReportFailure(BarController& c, const Platform::TrashEmptyResult& result, const std::string& folder) {
+void trashReportFailure(BarController& c, const Platform::TrashEmptyResult& result,
+                        const std::string& folder) {
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
     alert.buttons = {"OK"};

@@ -77,7 +77,8 @@ TEST(BarControllerClicks, SecondClickMinimizesAndTheNextLookListsTheWindowAsMini
 
 TEST(BarControllerClicks, RestoresTheNewestMinimizedWindowFirst) {
     auto sim = mailBehindNotes();
-    sim.windows.push_back(window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk1, std::string("Drafts")));
+    sim.windows.push_back(
+        window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk1, std::string("Drafts")));
     sim.zOrder = {1001, mailHere, mailHere2, 2001};
     World w(sim);
     w.defaults->set(Preferences::Keys::showMinimizedWindows, true);
@@ -112,7 +113,7 @@ TEST(BarControllerClicks, AllWindowsRaisesEveryWindowHereWithTheFrontmostOnTop) 
     // Front to back among the main display's windows.
     std::vector<uint32_t> front;
     for (uint32_t id : w.desk->onScreenWindowIDs())
-        if (w.desk->window(id)->space == mainDesk1) front.push_back(id);
+        if (w.desk->window(id)->space == mainDesk1 && w.desk->window(id)->pid != ownPID) front.push_back(id);
     const std::vector<uint32_t> want{mailHere2, mailHere, mailHere3, 1001};
     EXPECT_EQ(front, want);
     EXPECT_EQ(frontmost(w), mailPID);

@@ -14,8 +14,8 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/MemoryDefaults.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/ScriptedPresenters.h"
+#include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimSystemIcons.h"
 #include "Platform/SystemLocations.h"
@@ -187,7 +187,7 @@ struct World {
     Platform::SimFileSystem& files = desk->fileSystem();
     Platform::SimSystemIcons icons;
     Platform::Animator animator{loop, clock};
-    Platform::NotificationCenter center;
+    Platform::NotificationCenter center{&loop};
     /// Context menus and alerts, answered by title as a person would.
     Platform::Sim::ScriptedMenuPresenter menus;
     Platform::Sim::ScriptedAlertPresenter alerts;
@@ -201,10 +201,10 @@ struct World {
 
     explicit World(Platform::Sim::SimWorld w = world())
         : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, std::move(w))) {
-        // Normal mode: trusted, no mode chosen.
         // The home of the world's user: the Trash the file system moves items to is the bars' Trash.
         Platform::SystemLocations::install(
             Platform::SystemLocations::forHome("/home/u", "", "/Applications/Tavrelin.app"));
+        // Normal mode: trusted, no mode chosen.
         Platform::Sim::SimDesktop* d = desk.get();
         OperatingModePolicy::setChosenProvider(nullptr);
         OperatingModePolicy::setTrustCheck([d] { return d->accessibility().isProcessTrusted(); });
