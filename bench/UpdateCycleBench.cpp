@@ -25,12 +25,12 @@ struct UpdateCycleWorld {
     Platform::SimFileSystem files{d.clock};
     Platform::SimSystemIcons icons;
     Platform::Animator animator{d.loop, d.clock};
+    Platform::NotificationCenter center{&d.loop};
     std::shared_ptr<Platform::MemoryDefaults> defaults = std::make_shared<Platform::MemoryDefaults>("bench");
     Preferences preferences{defaults};
     BarPositionStore positions{defaults};
     ClickRecordStore clicks{d.desk->workspace()};
     RecentAppsStore recents{defaults, std::string("com.tavrelin.app"), d.desk->workspace(), files, d.clock};
-    Platform::NotificationCenter center{&d.loop};
     PinnedAppsStore pinned{defaults, center, std::string("com.tavrelin.app")};
     std::unique_ptr<BarController> controller;
 
@@ -40,7 +40,6 @@ struct UpdateCycleWorld {
         BarController::Services s;
         s.loop = &d.loop;
         s.clock = &d.clock;
-        s.notifications = &center;
         s.desktop = d.desk.get();
         s.fileSystem = &files;
         s.panels = &d.desk->panelHost();
@@ -48,6 +47,7 @@ struct UpdateCycleWorld {
         s.animator = &animator;
         s.icons = &icons;
         s.trashFolder = "/trash";
+        s.notifications = &center;
         controller = std::make_unique<BarController>(s, positions, preferences, clicks, recents, pinned,
                                                      nullptr, false, nullptr, nullptr);
         controller->start();
