@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libgl-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb x11-apps imagemagick fonts-dejavu-core
+  xvfb x11-apps x11-utils imagemagick fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
