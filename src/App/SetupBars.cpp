@@ -84,7 +84,8 @@ void SetupBars::setSampleBarsVisible(bool visible) {
         return;
     }
     const auto list = displays();
-    const SnapPosition position = list.empty() ? SnapPosition{BarEdge::bottom, BarSpot::middle} : list.front().position;
+    const SnapPosition position =
+        list.empty() ? SnapPosition{BarEdge::bottom, BarSpot::middle} : list.front().position;
     std::map<uint32_t, SnapPosition> perDisplay;
     for (const auto& d : list)
         perDisplay.emplace(d.id, d.position); // the first screen with an id wins

@@ -16,7 +16,8 @@ struct SetupDisplay {
     bool operator==(const SetupDisplay&) const = default;
 
     /// From (id, name, position) in screen order; equal names get " (2)", " (3)", ….
-    static std::vector<SetupDisplay> list(const std::vector<std::tuple<uint32_t, std::string, SnapPosition>>& screens);
+    static std::vector<SetupDisplay>
+    list(const std::vector<std::tuple<uint32_t, std::string, SnapPosition>>& screens);
 };
 
 /// Which display the position picker edits: every display, or one.

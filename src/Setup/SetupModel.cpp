@@ -153,7 +153,8 @@ void SetupModel::runInitialCaptureIfNeeded(bool granted) {
         if (!self) return;
         // Only a capture that produced a picture counts; a failed one is tried again later.
         if (captured)
-            self->writeSetting(Preferences::Keys::screenRecordingInitialCaptureDone, Platform::PlistValue(true));
+            self->writeSetting(Preferences::Keys::screenRecordingInitialCaptureDone,
+                               Platform::PlistValue(true));
         self->initialCaptureRunning_ = false;
     });
 }
@@ -183,7 +184,8 @@ std::optional<SnapPosition> SetupModel::selectedPosition() const {
 void SetupModel::choosePosition(const SnapPosition& p) {
     if (const auto id = target().display) {
         const auto& list = displays();
-        if (std::none_of(list.begin(), list.end(), [&](const SetupDisplay& d) { return d.id == *id; })) return;
+        if (std::none_of(list.begin(), list.end(), [&](const SetupDisplay& d) { return d.id == *id; }))
+            return;
         if (bars_.setDisplayPosition) bars_.setDisplayPosition(*id, p);
         reloadDisplays();
         return;
@@ -207,8 +209,9 @@ bool SetupModel::openAtLogin() const {
 }
 
 void SetupModel::setOpenAtLogin(bool on) {
-    std::optional<std::string> error =
-        services_.setLogin ? services_.setLogin(on) : std::optional<std::string>("Login items are not available.");
+    std::optional<std::string> error = services_.setLogin
+                                           ? services_.setLogin(on)
+                                           : std::optional<std::string>("Login items are not available.");
     if (error)
         loginError = "The login item setting could not be changed: " + *error;
     else
@@ -232,7 +235,9 @@ void SetupModel::requestScreenRecording() {
 
 std::vector<Platform::ObserverToken> SetupModel::observeAll(const std::function<void()>& changed) {
     std::vector<Platform::ObserverToken> tokens;
-    const auto add = [&](auto& field) { tokens.push_back(field.observe([changed](const auto&) { changed(); })); };
+    const auto add = [&](auto& field) {
+        tokens.push_back(field.observe([changed](const auto&) { changed(); }));
+    };
     add(flow.step);
     add(flow.mode);
     add(flow.isFinished);

@@ -56,7 +56,8 @@ QPointF SetupPositionPicker::centre(const SnapPosition& p) {
 std::optional<SnapPosition> SetupPositionPicker::buttonAt(const QPointF& point) {
     for (const auto& p : SnapPosition::all()) {
         const QPointF c = centre(p);
-        if (std::abs(point.x() - c.x()) <= buttonSize / 2 && std::abs(point.y() - c.y()) <= buttonSize / 2) return p;
+        if (std::abs(point.x() - c.x()) <= buttonSize / 2 && std::abs(point.y() - c.y()) <= buttonSize / 2)
+            return p;
     }
     return std::nullopt;
 }

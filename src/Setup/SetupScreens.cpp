@@ -92,26 +92,30 @@ void SetupModeCard::mouseReleaseEvent(QMouseEvent* event) {
     if (rect().contains(event->position().toPoint()) && onClick) onClick();
 }
 
-SetupModeStep::SetupModeStep(SetupModel& model, const QPixmap& appIcon, QWidget* parent) : SetupScreen(model, parent) {
+SetupModeStep::SetupModeStep(SetupModel& model, const QPixmap& appIcon, QWidget* parent)
+    : SetupScreen(model, parent) {
     auto* v = setupColumn(this, 16);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(14);
     auto* icon = new QLabel(this);
     icon->setFixedSize(64, 64);
-    if (!appIcon.isNull()) icon->setPixmap(appIcon.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!appIcon.isNull())
+        icon->setPixmap(appIcon.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     titleRow->addWidget(icon);
-    titleRow->addWidget(heading("Choose a Mode",
-                                "Tavrelin offers two modes. You can change the mode at any time in Tavrelin Settings."),
-                        1);
+    titleRow->addWidget(
+        heading("Choose a Mode",
+                "Tavrelin offers two modes. You can change the mode at any time in Tavrelin Settings."),
+        1);
     v->addLayout(titleRow);
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(14);
-    strict_ = new SetupModeCard(OperatingMode::strict, "lock.shield", "Strict Mode",
-                                "Ready to use without additional permissions. Clicking an icon brings the app to the front.",
-                                this);
-    normal_ = new SetupModeCard(OperatingMode::normal, "macwindow.badge.plus", "Normal Mode",
-                                "Adds precise control of individual windows. Requires Accessibility permission.", this);
+    strict_ = new SetupModeCard(
+        OperatingMode::strict, "lock.shield", "Strict Mode",
+        "Ready to use without additional permissions. Clicking an icon brings the app to the front.", this);
+    normal_ = new SetupModeCard(
+        OperatingMode::normal, "macwindow.badge.plus", "Normal Mode",
+        "Adds precise control of individual windows. Requires Accessibility permission.", this);
     for (auto* card : {strict_, normal_}) {
         card->onClick = [this, card] { model_.flow.chooseMode(card->mode()); };
         cards->addWidget(card, 1, Qt::AlignTop);
@@ -144,7 +148,8 @@ SetupModeStep::SetupModeStep(SetupModel& model, const QPixmap& appIcon, QWidget*
         line->setFixedHeight(1);
         line->setStyleSheet(QString("background: %1;").arg(Colours::separator().name()));
         grid->addWidget(line, row++, 0, 1, 3);
-        grid->addWidget(label(QString::fromStdString(feature.title), calloutFont(), Qt::black, table), row, 0);
+        grid->addWidget(label(QString::fromStdString(feature.title), calloutFont(), Qt::black, table), row,
+                        0);
         int column = 1;
         for (bool included : {feature.strict, feature.normal}) {
             auto* mark = new Symbol(included ? "checkmark.circle.fill" : "minus",
@@ -161,13 +166,15 @@ SetupModeStep::SetupModeStep(SetupModel& model, const QPixmap& appIcon, QWidget*
     grid->setColumnStretch(0, 1);
     cv->addWidget(table);
     v->addWidget(compare);
-    v->addWidget(paragraph("Strict Mode requires no permissions. Normal Mode requires Accessibility permission. Screen "
-                           "Recording permission is optional in both modes and is used only for window previews and "
-                           "window titles."));
+    v->addWidget(paragraph(
+        "Strict Mode requires no permissions. Normal Mode requires Accessibility permission. Screen "
+        "Recording permission is optional in both modes and is used only for window previews and "
+        "window titles."));
     auto* note = new Group({}, this);
-    note->addRow(new Row("checkmark.shield", Colours::green(),
-                         "Strict Mode requires no permissions, and Tavrelin does not request any. When you click an "
-                         "icon, the app comes to the front and macOS chooses which window to show."));
+    note->addRow(
+        new Row("checkmark.shield", Colours::green(),
+                "Strict Mode requires no permissions, and Tavrelin does not request any. When you click an "
+                "icon, the app comes to the front and macOS chooses which window to show."));
     strictNote_ = note;
     v->addWidget(note);
     refresh();
@@ -182,7 +189,8 @@ void SetupModeStep::refresh() {
 
 // Permissions step --------------------------------------------------------------------------------
 
-SetupPermissionCard::SetupPermissionCard(const Content& content, std::function<void()> action, QWidget* parent)
+SetupPermissionCard::SetupPermissionCard(const Content& content, std::function<void()> action,
+                                         QWidget* parent)
     : Card(parent) {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
@@ -275,7 +283,8 @@ void SetupPermissionCard::setManualInstructions(const QString& text) {
     manual_->setVisible(!text.isEmpty());
 }
 
-SetupPermissionsContent::SetupPermissionsContent(SetupModel& model, QWidget* parent) : SetupScreen(model, parent) {
+SetupPermissionsContent::SetupPermissionsContent(SetupModel& model, QWidget* parent)
+    : SetupScreen(model, parent) {
     auto* v = setupColumn(this, 16);
     v->addWidget(label("Allow Permissions", titleFont(), Qt::black, this));
     const auto list = [](const std::vector<std::string>& items) {
@@ -289,7 +298,8 @@ SetupPermissionsContent::SetupPermissionsContent(SetupModel& model, QWidget* par
         "Accessibility",
         "Required",
         "Brings the right window to the front, shows minimized windows and notification badges.",
-        {"Tavrelin uses Accessibility permission to bring specific windows to the front, send windows back or "
+        {"Tavrelin uses Accessibility permission to bring specific windows to the front, send windows back "
+         "or "
          "minimize them, show minimized windows, add the New Window command to the right-click menu, read "
          "notification badges from the Dock, and identify standard windows.",
          "Tavrelin does not read your keystrokes or the contents of your windows.",
@@ -297,21 +307,27 @@ SetupPermissionsContent::SetupPermissionsContent(SetupModel& model, QWidget* par
          "description does not reflect how Tavrelin uses it."},
         list(SetupText::accessibilityMissingFeatures()),
         {}};
-    SetupPermissionCard::Content sr{
-        "record.circle",
-        "Screen Recording",
-        "Optional",
-        "Shows window previews and window titles.",
-        {"Screen Recording permission is used only to show window previews and window titles. All other features "
-         "work without it. Although macOS describes this permission in terms of recording the screen and audio, "
-         "Tavrelin only captures still images of windows, keeps them in memory, and never records audio. After you "
-         "allow it, macOS asks to quit and reopen Tavrelin so the permission takes effect. Choose Quit & Reopen. "
-         "Setup continues where it left off."},
-        list(SetupText::screenRecordingMissingFeatures()),
-        "macOS may ask you to confirm Screen Recording once more. Choose Allow. macOS may ask this again sometimes. "
-        "You can turn the permission off at any time in System Settings."};
-    accessibility_ = new SetupPermissionCard(ax, [this] { model_.requestAccessibility(); }, this);
-    screen_ = new SetupPermissionCard(sr, [this] { model_.requestScreenRecording(); }, this);
+    SetupPermissionCard::Content sr{"record.circle",
+                                    "Screen Recording",
+                                    "Optional",
+                                    "Shows window previews and window titles.",
+                                    {"Screen Recording permission is used only to show window previews and "
+                                     "window titles. All other features "
+                                     "work without it. Although macOS describes this permission in terms of "
+                                     "recording the screen and audio, "
+                                     "Tavrelin only captures still images of windows, keeps them in memory, "
+                                     "and never records audio. After you "
+                                     "allow it, macOS asks to quit and reopen Tavrelin so the permission "
+                                     "takes effect. Choose Quit & Reopen. "
+                                     "Setup continues where it left off."},
+                                    list(SetupText::screenRecordingMissingFeatures()),
+                                    "macOS may ask you to confirm Screen Recording once more. Choose Allow. "
+                                    "macOS may ask this again sometimes. "
+                                    "You can turn the permission off at any time in System Settings."};
+    accessibility_ = new SetupPermissionCard(
+        ax, [this] { model_.requestAccessibility(); }, this);
+    screen_ = new SetupPermissionCard(
+        sr, [this] { model_.requestScreenRecording(); }, this);
     v->addWidget(accessibility_);
     v->addWidget(screen_);
     refresh();
@@ -332,14 +348,16 @@ void SetupPermissionsContent::refresh() {
 
 SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : SetupScreen(model, parent) {
     auto* v = setupColumn(this, 16);
-    v->addWidget(heading("Appearance and Behavior",
-                         "The bars shown during setup are samples. Changes take effect immediately, and you can "
-                         "adjust them at any time in Tavrelin Settings."));
+    v->addWidget(
+        heading("Appearance and Behavior",
+                "The bars shown during setup are samples. Changes take effect immediately, and you can "
+                "adjust them at any time in Tavrelin Settings."));
     auto* mainBlock = new QWidget(this);
     auto* mv = setupColumn(mainBlock, 6);
     main_ = setupSwitch("Show bar on main display", mainBlock);
     mv->addWidget(main_);
-    mv->addWidget(paragraph("Turn this off if you prefer to use only the macOS Dock on the main display.", mainBlock));
+    mv->addWidget(
+        paragraph("Turn this off if you prefer to use only the macOS Dock on the main display.", mainBlock));
     v->addWidget(mainBlock);
     QObject::connect(main_, &QCheckBox::toggled, this, [this](bool on) { model_.setShowBarOnMain(on); });
 
@@ -357,9 +375,10 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
     pv->addWidget(picker_);
     different_ = paragraph("Different for each display", positionColumn);
     pv->addWidget(different_);
-    pv->addWidget(paragraph("Choose where the bar appears. Choosing a position for all displays replaces the position "
-                            "of every display. To give one display its own position, select that display first.",
-                            positionColumn));
+    pv->addWidget(
+        paragraph("Choose where the bar appears. Choosing a position for all displays replaces the position "
+                  "of every display. To give one display its own position, select that display first.",
+                  positionColumn));
     pv->addStretch(1);
     QObject::connect(displays_, &QComboBox::activated, this, [this](int index) {
         const QVariant id = displays_->itemData(index);
@@ -380,9 +399,10 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
     hv->addWidget(hiding_);
     fade_ = new QCheckBox("Fade until hovered", hidingBlock);
     hv->addWidget(fade_);
-    hv->addWidget(paragraph("Auto-hide keeps the bars hidden until you move the pointer to the edge of the screen "
-                            "where they appear. Hide when covered hides the bars while a window overlaps them.",
-                            hidingBlock));
+    hv->addWidget(
+        paragraph("Auto-hide keeps the bars hidden until you move the pointer to the edge of the screen "
+                  "where they appear. Hide when covered hides the bars while a window overlaps them.",
+                  hidingBlock));
     bv->addWidget(hidingBlock);
     QObject::connect(hiding_, &QComboBox::activated, this, [this](int index) {
         model_.setHidingMode(static_cast<HidingMode>(hiding_->itemData(index).toInt()));
@@ -404,9 +424,10 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
     }
     segments->addStretch(1);
     sv->addLayout(segments);
-    sv->addWidget(paragraph("Glass uses Liquid Glass on macOS 26 or later and a translucent material on earlier "
-                            "versions of macOS. Solid uses an opaque background.",
-                            styleBlock));
+    sv->addWidget(
+        paragraph("Glass uses Liquid Glass on macOS 26 or later and a translucent material on earlier "
+                  "versions of macOS. Solid uses an opaque background.",
+                  styleBlock));
     bv->addWidget(styleBlock);
     bv->addStretch(1);
     QObject::connect(glass_, &QPushButton::clicked, this, [this] { model_.setGlassEffect(true); });
@@ -477,7 +498,8 @@ QString SetupStartupStep::statusText(Platform::LoginItemStatus status) {
     case Platform::LoginItemStatus::enabled:
         return "On. Tavrelin opens automatically when you log in.";
     case Platform::LoginItemStatus::requiresApproval:
-        return "Approval required. Open System Settings, choose General, then Login Items, and allow Tavrelin.";
+        return "Approval required. Open System Settings, choose General, then Login Items, and allow "
+               "Tavrelin.";
     case Platform::LoginItemStatus::notFound:
         return "macOS cannot find the app. Please move Tavrelin to the Applications folder.";
     }
@@ -510,9 +532,10 @@ SetupStartupStep::SetupStartupStep(SetupModel& model, QWidget* parent) : SetupSc
     beta_ = setupSwitch({});
     beta_->setAccessibleName("Get beta versions");
     beta->addRow(new Row("testtube.2", Colours::orange(), "Get beta versions", {}, beta_));
-    beta->addRow(new Row("exclamationmark.triangle", Colours::orange(),
-                         "Beta versions provide early access to new features. They may be unstable, may not work "
-                         "properly, and can affect your experience with Tavrelin."));
+    beta->addRow(
+        new Row("exclamationmark.triangle", Colours::orange(),
+                "Beta versions provide early access to new features. They may be unstable, may not work "
+                "properly, and can affect your experience with Tavrelin."));
     betaGroup_ = beta;
     ev->addWidget(beta);
     v->addWidget(experimental);
@@ -541,7 +564,8 @@ SetupDoneStep::SetupDoneStep(SetupModel& model, QWidget* parent) : SetupScreen(m
     auto* top = new QHBoxLayout;
     top->setSpacing(14);
     top->addWidget(new Symbol("checkmark.seal.fill", Colours::green(), 40, this));
-    top->addWidget(heading("Thank You for Choosing Tavrelin", "Tavrelin is ready to use. Here is a summary of your choices."),
+    top->addWidget(heading("Thank You for Choosing Tavrelin",
+                           "Tavrelin is ready to use. Here is a summary of your choices."),
                    1);
     v->addLayout(top);
     auto* group = new Group({}, this);
@@ -553,9 +577,10 @@ SetupDoneStep::SetupDoneStep(SetupModel& model, QWidget* parent) : SetupScreen(m
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
     footer->addWidget(new Symbol("gearshape", Colours::secondaryText(), 16, this), 0, Qt::AlignTop);
-    footer->addWidget(paragraph("You can change these choices at any time in Tavrelin Settings. To open Settings, click "
-                                "the Tavrelin icon in the menu bar and choose Settings."),
-                      1);
+    footer->addWidget(
+        paragraph("You can change these choices at any time in Tavrelin Settings. To open Settings, click "
+                  "the Tavrelin icon in the menu bar and choose Settings."),
+        1);
     v->addLayout(footer);
     refresh();
 }

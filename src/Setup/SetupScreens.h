@@ -61,7 +61,9 @@ class SetupModeStep : public SetupScreen {
   public:
     SetupModeStep(SetupModel& model, const QPixmap& appIcon, QWidget* parent = nullptr);
     void refresh() override;
-    SetupModeCard* card(OperatingMode mode) const { return mode == OperatingMode::strict ? strict_ : normal_; }
+    SetupModeCard* card(OperatingMode mode) const {
+        return mode == OperatingMode::strict ? strict_ : normal_;
+    }
     QWidget* strictNote() const { return strictNote_; }
 
   private:

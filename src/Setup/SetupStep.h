@@ -5,9 +5,8 @@
 /// The steps of the setup flow, in the order they are walked and compared.
 enum class SetupStep { mode, permissions, appearance, startup, done };
 
-inline constexpr std::array<SetupStep, 5> allSetupSteps{SetupStep::mode, SetupStep::permissions,
-                                                        SetupStep::appearance, SetupStep::startup,
-                                                        SetupStep::done};
+inline constexpr std::array<SetupStep, 5> allSetupSteps{
+    SetupStep::mode, SetupStep::permissions, SetupStep::appearance, SetupStep::startup, SetupStep::done};
 
 /// The step's name in the step indicator.
 inline std::string title(SetupStep step) {

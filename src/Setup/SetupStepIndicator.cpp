@@ -34,8 +34,9 @@ std::vector<SetupStepIndicator::Item> SetupStepIndicator::items(SetupStep curren
                                                                 const std::vector<SetupStep>& steps) {
     std::vector<Item> out;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const State state =
-            steps[i] < current ? State::finished : steps[i] == current ? State::current : State::later;
+        const State state = steps[i] < current    ? State::finished
+                            : steps[i] == current ? State::current
+                                                  : State::later;
         out.push_back({static_cast<int>(i) + 1, state, title(steps[i])});
     }
     return out;
@@ -81,8 +82,9 @@ void SetupStepIndicator::paintEvent(QPaintEvent*) {
         if (item.state == State::finished) {
             p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             const QRectF r = circle.adjusted(6, 6, -6, -6);
-            p.drawPolyline(QPolygonF({QPointF(r.left(), r.center().y()), QPointF(r.left() + r.width() * 0.4, r.bottom()),
-                                      QPointF(r.right(), r.top())}));
+            p.drawPolyline(
+                QPolygonF({QPointF(r.left(), r.center().y()), QPointF(r.left() + r.width() * 0.4, r.bottom()),
+                           QPointF(r.right(), r.top())}));
         } else {
             QFont numberFont = titleFont;
             numberFont.setPointSizeF(8.5);

@@ -64,8 +64,10 @@ SetupView::SetupView(SetupModel& model, QPixmap appIcon, QWidget* parent)
 
 QString SetupView::hintText(const SetupModel& model) {
     if (model.flow.step() != SetupStep::permissions) return {};
-    if (!model.flow.accessibilityGranted()) return "Allow Accessibility to continue, or go Back and choose Strict Mode.";
-    if (!model.screenRecordingGranted()) return "After allowing Screen Recording, choose Quit & Reopen. Setup continues here.";
+    if (!model.flow.accessibilityGranted())
+        return "Allow Accessibility to continue, or go Back and choose Strict Mode.";
+    if (!model.screenRecordingGranted())
+        return "After allowing Screen Recording, choose Quit & Reopen. Setup continues here.";
     return {};
 }
 
@@ -112,6 +114,7 @@ void SetupView::showStep() {
         old->deleteLater();
     }
     scroll_->setWidget(page);
+    page->show();
     scroll_->verticalScrollBar()->setValue(0);
     refreshFrame();
 }

@@ -16,7 +16,8 @@ constexpr double setupPollTolerance = 0.2;
 /// Hears the Setup window's close.
 class SetupCloseFilter : public QObject {
   public:
-    SetupCloseFilter(QObject* parent, std::function<void()> closed) : QObject(parent), closed_(std::move(closed)) {}
+    SetupCloseFilter(QObject* parent, std::function<void()> closed)
+        : QObject(parent), closed_(std::move(closed)) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Close && closed_) closed_();
         return false;
@@ -54,13 +55,14 @@ SetupWindowController::SetupWindowController(std::unique_ptr<SetupModel> model, 
     }));
     Platform::Workspace* ws = &workspace_;
     // The user typically comes back from the system's settings after granting a permission.
-    activeObserver_ = workspace_.notificationCenter().observe(
-        Platform::Workspace::appActivated, nullptr, [weak, ws](const Platform::RunningApp& app) {
-            if (app.pid != ws->ownProcessID()) return;
-            if (auto* self = weak.get()) self->model_->poll();
-        });
-    screenObserver_ = screens.notificationCenter().observe(Platform::Screens::didChangeScreenParameters, nullptr,
-                                                           [weak](const Platform::Notification&) {
+    activeObserver_ = workspace_.notificationCenter().observe(Platform::Workspace::appActivated, nullptr,
+                                                              [weak, ws](const Platform::RunningApp& app) {
+                                                                  if (app.pid != ws->ownProcessID()) return;
+                                                                  if (auto* self = weak.get())
+                                                                      self->model_->poll();
+                                                              });
+    screenObserver_ = screens.notificationCenter().observe(Platform::Screens::didChangeScreenParameters,
+                                                           nullptr, [weak](const Platform::Notification&) {
                                                                if (auto* self = weak.get())
                                                                    self->model_->reloadDisplays();
                                                            });

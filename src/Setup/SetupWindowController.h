@@ -23,8 +23,8 @@ class Workspace;
 /// or closes the window by itself. Main thread.
 class SetupWindowController {
   public:
-    SetupWindowController(std::unique_ptr<SetupModel> model, Platform::RunLoop& loop, Platform::Workspace& workspace,
-                          Platform::Screens& screens, QPixmap appIcon = {});
+    SetupWindowController(std::unique_ptr<SetupModel> model, Platform::RunLoop& loop,
+                          Platform::Workspace& workspace, Platform::Screens& screens, QPixmap appIcon = {});
     ~SetupWindowController();
     SetupWindowController(const SetupWindowController&) = delete;
     SetupWindowController& operator=(const SetupWindowController&) = delete;

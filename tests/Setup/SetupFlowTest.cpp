@@ -213,12 +213,15 @@ TEST(SetupFlow, FinishesOnceAndOnlyFromDone) {
 
 TEST(SetupFlow, PositionNames) {
     const std::pair<SnapPosition, const char*> rows[] = {
-        {{BarEdge::bottom, BarSpot::middle}, "Bottom, Middle"}, {{BarEdge::left, BarSpot::start}, "Left, Top"},
-        {{BarEdge::top, BarSpot::end}, "Top, Right"},           {{BarEdge::right, BarSpot::end}, "Right, Bottom"},
+        {{BarEdge::bottom, BarSpot::middle}, "Bottom, Middle"},
+        {{BarEdge::left, BarSpot::start}, "Left, Top"},
+        {{BarEdge::top, BarSpot::end}, "Top, Right"},
+        {{BarEdge::right, BarSpot::end}, "Right, Bottom"},
         {{BarEdge::bottom, BarSpot::start}, "Bottom, Left"},
     };
     for (const auto& [p, name] : rows)
         EXPECT_EQ(SetupText::positionName(p), name);
     EXPECT_EQ(SetupText::accessibilityMissingFeatures().size(), 5u);
-    EXPECT_EQ(SetupText::accessibilityMissingFeatures()[3], "New Window command in the right\u2011click menu");
+    EXPECT_EQ(SetupText::accessibilityMissingFeatures()[3],
+              "New Window command in the right\u2011click menu");
 }

@@ -97,20 +97,49 @@ TEST(SetupModel, EachChoiceIsStoredThenPushedToTheBars) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Row rows[] = {
-        {"main display off", [](SetupModel& m) { m.setShowBarOnMain(false); }, "showBarOnDockDisplay", V(false), 1,
+        {"main display off",
+         [](SetupModel& m) { m.setShowBarOnMain(false); },
+         "showBarOnDockDisplay",
+         V(false),
+         1,
          {"showBarOnMainChanged"}},
-        {"main display unchanged", [](SetupModel& m) { m.setShowBarOnMain(true); }, "showBarOnDockDisplay", V(), 0,
+        {"main display unchanged",
+         [](SetupModel& m) { m.setShowBarOnMain(true); },
+         "showBarOnDockDisplay",
+         V(),
+         0,
          {}},
         {"solid", [](SetupModel& m) { m.setGlassEffect(false); }, "glassEffect", V(false), 1, {"applyLook"}},
-        {"glass again is written, bars left alone", [](SetupModel& m) { m.setGlassEffect(true); }, "glassEffect",
-         V(true), 1, {}},
-        {"hide when covered", [](SetupModel& m) { m.setHidingMode(HidingMode::hideWhenCovered); }, "hidingMode",
-         V(std::string("hideWhenCovered")), 1, {"applyLook"}},
-        {"fade", [](SetupModel& m) { m.setFadeUntilHovered(true); }, "fadeUntilHovered", V(true), 1,
+        {"glass again is written, bars left alone",
+         [](SetupModel& m) { m.setGlassEffect(true); },
+         "glassEffect",
+         V(true),
+         1,
+         {}},
+        {"hide when covered",
+         [](SetupModel& m) { m.setHidingMode(HidingMode::hideWhenCovered); },
+         "hidingMode",
+         V(std::string("hideWhenCovered")),
+         1,
          {"applyLook"}},
-        {"icon 34 stores 36", [](SetupModel& m) { m.setIconSize(34); }, "iconSize", V(36.0), 1, {"applyLook"}},
+        {"fade",
+         [](SetupModel& m) { m.setFadeUntilHovered(true); },
+         "fadeUntilHovered",
+         V(true),
+         1,
+         {"applyLook"}},
+        {"icon 34 stores 36",
+         [](SetupModel& m) { m.setIconSize(34); },
+         "iconSize",
+         V(36.0),
+         1,
+         {"applyLook"}},
         {"icon 48 unchanged", [](SetupModel& m) { m.setIconSize(48); }, "iconSize", V(48.0), 1, {}},
-        {"icon NaN stores 48 and restyles", [nan](SetupModel& m) { m.setIconSize(nan); }, "iconSize", V(48.0), 1,
+        {"icon NaN stores 48 and restyles",
+         [nan](SetupModel& m) { m.setIconSize(nan); },
+         "iconSize",
+         V(48.0),
+         1,
          {"applyLook"}},
         {"beta", [](SetupModel& m) { m.setBetaUpdates(true); }, "betaUpdates", V(true), 1, {}},
     };
@@ -125,9 +154,9 @@ TEST(SetupModel, EachChoiceIsStoredThenPushedToTheBars) {
 }
 
 TEST(SetupModel, IconSizeSnapping) {
-    const std::pair<double, double> rows[] = {{34, 36},  {30, 32}, {66, 64},  {33.9, 32}, {70, 64},
-                                              {20, 32},  {38, 40}, {62, 64},  {44, 44},
-                                              {std::numeric_limits<double>::infinity(), 48}};
+    const std::pair<double, double> rows[] = {
+        {34, 36}, {30, 32}, {66, 64}, {33.9, 32}, {70, 64},
+        {20, 32}, {38, 40}, {62, 64}, {44, 44},   {std::numeric_limits<double>::infinity(), 48}};
     for (const auto& [in, out] : rows)
         EXPECT_EQ(SetupModel::snappedIconSize(in), out) << in;
     EXPECT_EQ(SetupModel::snappedIconSize(std::nan("")), 48);
@@ -282,7 +311,8 @@ TEST(SetupModel, LoginItemOnTheSimulatedDesktop) {
     auto defaults = makeDefaults();
     Preferences prefs(defaults);
     RecordingBars bars;
-    SetupModel model(prefs, bars.actions(), SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt));
+    SetupModel model(prefs, bars.actions(),
+                     SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt));
     EXPECT_FALSE(model.openAtLogin());
     model.setOpenAtLogin(true);
     EXPECT_TRUE(w.desk->loginItems().isRegistered());
@@ -292,7 +322,8 @@ TEST(SetupModel, LoginItemOnTheSimulatedDesktop) {
     w.desk->loginItems().setFailure(std::string("The operation was refused."));
     model.setOpenAtLogin(false);
     EXPECT_EQ(model.loginError(),
-              std::optional<std::string>("The login item setting could not be changed: The operation was refused."));
+              std::optional<std::string>(
+                  "The login item setting could not be changed: The operation was refused."));
     EXPECT_TRUE(model.openAtLogin()); // the status read back, not the one asked for
     w.desk->loginItems().setFailure(std::nullopt);
     model.setOpenAtLogin(false);
@@ -309,7 +340,8 @@ TEST(SetupModel, ScreenRecordingRequestPromptsFirstThenShowsTheWayByHand) {
     auto defaults = makeDefaults();
     Preferences prefs(defaults);
     RecordingBars bars;
-    SetupModel model(prefs, bars.actions(), SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt));
+    SetupModel model(prefs, bars.actions(),
+                     SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt));
     model.requestScreenRecording();
     EXPECT_EQ(w.desk->screenRecordingPrompts(), 1);
     EXPECT_TRUE(w.desk->openedSettingsPanes().empty());

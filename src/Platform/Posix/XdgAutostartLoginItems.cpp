@@ -24,7 +24,8 @@ std::string autostartErrnoText(int code) {
 
 /// Temporary file beside the entry, flushed, then renamed over it, so a session that starts
 /// meanwhile reads the old entry or the new one, never half of one.
-std::optional<std::string> writeAutostartAtomically(const std::filesystem::path& file, const std::string& text) {
+std::optional<std::string> writeAutostartAtomically(const std::filesystem::path& file,
+                                                    const std::string& text) {
     std::error_code ec;
     const auto folder = file.parent_path();
     std::filesystem::create_directories(folder, ec);
@@ -131,7 +132,8 @@ std::optional<std::string> XdgAutostartLoginItems::setEnabled(bool enabled) {
         return std::nullopt;
     }
     if (executable_.empty() || ::access(executable_.c_str(), X_OK) != 0)
-        return "The program " + (executable_.empty() ? std::string("file") : executable_) + " cannot be found.";
+        return "The program " + (executable_.empty() ? std::string("file") : executable_) +
+               " cannot be found.";
     const auto text = entryText(executable_);
     if (!text) return std::string("The program's path contains a line break and cannot be started at login.");
     return writeAutostartAtomically(file, *text);

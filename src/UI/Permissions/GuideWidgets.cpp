@@ -8,17 +8,39 @@
 namespace GuideWidgets {
 
 namespace Colours {
-QColor accent() { return QColor(0x0A, 0x84, 0xFF); }
-QColor green() { return QColor(0x30, 0xB0, 0x50); }
-QColor red() { return QColor(0xE0, 0x3A, 0x30); }
-QColor orange() { return QColor(0xF0, 0x8A, 0x00); }
-QColor blue() { return QColor(0x1E, 0x7C, 0xF0); }
-QColor teal() { return QColor(0x20, 0xA4, 0xB4); }
-QColor secondaryText() { return QColor(0x6E, 0x6E, 0x73); }
-QColor separator() { return QColor(0xD0, 0xD0, 0xD4); }
-QColor controlBackground() { return QColor(0xFF, 0xFF, 0xFF); }
-QColor tertiaryLabel() { return QColor(0xB8, 0xB8, 0xBE); }
-QColor windowBackground() { return QColor(0xEC, 0xEC, 0xEE); }
+QColor accent() {
+    return QColor(0x0A, 0x84, 0xFF);
+}
+QColor green() {
+    return QColor(0x30, 0xB0, 0x50);
+}
+QColor red() {
+    return QColor(0xE0, 0x3A, 0x30);
+}
+QColor orange() {
+    return QColor(0xF0, 0x8A, 0x00);
+}
+QColor blue() {
+    return QColor(0x1E, 0x7C, 0xF0);
+}
+QColor teal() {
+    return QColor(0x20, 0xA4, 0xB4);
+}
+QColor secondaryText() {
+    return QColor(0x6E, 0x6E, 0x73);
+}
+QColor separator() {
+    return QColor(0xD0, 0xD0, 0xD4);
+}
+QColor controlBackground() {
+    return QColor(0xFF, 0xFF, 0xFF);
+}
+QColor tertiaryLabel() {
+    return QColor(0xB8, 0xB8, 0xBE);
+}
+QColor windowBackground() {
+    return QColor(0xEC, 0xEC, 0xEE);
+}
 } // namespace Colours
 
 namespace {
@@ -173,10 +195,18 @@ QFont guideFont(double pointSize, QFont::Weight weight) {
 }
 } // namespace
 
-QFont titleFont() { return guideFont(15, QFont::DemiBold); }
-QFont headlineFont() { return guideFont(10.5, QFont::DemiBold); }
-QFont calloutFont() { return guideFont(9.5, QFont::Normal); }
-QFont captionFont() { return guideFont(8.5, QFont::Normal); }
+QFont titleFont() {
+    return guideFont(15, QFont::DemiBold);
+}
+QFont headlineFont() {
+    return guideFont(10.5, QFont::DemiBold);
+}
+QFont calloutFont() {
+    return guideFont(9.5, QFont::Normal);
+}
+QFont captionFont() {
+    return guideFont(8.5, QFont::Normal);
+}
 
 QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
     auto* l = new QLabel(text, parent);

@@ -10,10 +10,10 @@ namespace {
 constexpr double permissionsAdvanceDelay = 1.0;
 }
 
-PermissionsModel::Services PermissionsModel::platformServices(Platform::Desktop& desktop,
-                                                              std::shared_ptr<Platform::Defaults> standardDefaults,
-                                                              Platform::Relauncher* relauncher,
-                                                              std::function<void()> terminate) {
+PermissionsModel::Services
+PermissionsModel::platformServices(Platform::Desktop& desktop,
+                                   std::shared_ptr<Platform::Defaults> standardDefaults,
+                                   Platform::Relauncher* relauncher, std::function<void()> terminate) {
     Platform::Desktop* d = &desktop;
     Services s;
     s.checkAccessibility = [d] {
@@ -40,11 +40,12 @@ PermissionsModel::PermissionsModel(Platform::RunLoop& loop, Platform::Workspace&
     screenRecordingGranted = services_.checkScreenRecording && services_.checkScreenRecording();
     const auto weak = life_.weak();
     Platform::Workspace* ws = &workspace;
-    activeObserver_ = workspace.notificationCenter().observe(
-        Platform::Workspace::appActivated, nullptr, [weak, ws](const Platform::RunningApp& app) {
-            if (app.pid != ws->ownProcessID()) return;
-            if (PermissionsModel* self = weak.get()) self->applicationDidBecomeActive();
-        });
+    activeObserver_ = workspace.notificationCenter().observe(Platform::Workspace::appActivated, nullptr,
+                                                             [weak, ws](const Platform::RunningApp& app) {
+                                                                 if (app.pid != ws->ownProcessID()) return;
+                                                                 if (PermissionsModel* self = weak.get())
+                                                                     self->applicationDidBecomeActive();
+                                                             });
 }
 
 void PermissionsModel::poll() {
@@ -115,7 +116,9 @@ void PermissionsModel::applicationDidBecomeActive() {
 
 std::vector<Platform::ObserverToken> PermissionsModel::observeAll(const std::function<void()>& changed) {
     std::vector<Platform::ObserverToken> tokens;
-    const auto add = [&](auto& field) { tokens.push_back(field.observe([changed](const auto&) { changed(); })); };
+    const auto add = [&](auto& field) {
+        tokens.push_back(field.observe([changed](const auto&) { changed(); }));
+    };
     add(page);
     add(accessibilityGranted);
     add(screenRecordingGranted);

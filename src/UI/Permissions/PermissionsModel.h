@@ -36,7 +36,8 @@ class PermissionsModel {
 
     /// The services of a desktop (trust check never trusted while strict is chosen, capture
     /// access, settings pages), with the app's relauncher and its way to quit.
-    static Services platformServices(Platform::Desktop& desktop, std::shared_ptr<Platform::Defaults> standardDefaults,
+    static Services platformServices(Platform::Desktop& desktop,
+                                     std::shared_ptr<Platform::Defaults> standardDefaults,
                                      Platform::Relauncher* relauncher, std::function<void()> terminate);
 
     /// Hears this app's activations on `workspace` (the user returning from the system's settings).

@@ -12,7 +12,8 @@ const std::vector<std::pair<std::string, std::string>>& promises() {
 }
 
 std::string manualInstructions(Platform::SettingsPane pane) {
-    const std::string page = pane == Platform::SettingsPane::accessibility ? "Accessibility" : "Screen Recording";
+    const std::string page =
+        pane == Platform::SettingsPane::accessibility ? "Accessibility" : "Screen Recording";
     return "System Settings could not be opened from here. Open your system's settings yourself, go to "
            "Privacy & Security, then " +
            page + ", and turn on Tavrelin.";

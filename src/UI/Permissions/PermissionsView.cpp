@@ -8,8 +8,8 @@
 
 using namespace GuideWidgets;
 
-PermissionsView::PermissionsView(PermissionsModel& model, std::function<bool(Platform::SettingsPane)> openPane,
-                                 QWidget* parent)
+PermissionsView::PermissionsView(PermissionsModel& model,
+                                 std::function<bool(Platform::SettingsPane)> openPane, QWidget* parent)
     : QWidget(parent), model_(model), openPane_(std::move(openPane)) {
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -32,6 +32,9 @@ void PermissionsView::rebuild() {
     }
     page_ = buildPage();
     layout_->addWidget(page_);
+    // Shown now: a widget added to a shown parent would otherwise appear only on the next turn,
+    // and the window's refit would measure the page without it.
+    page_->show();
     updateGeometry();
 }
 
@@ -90,11 +93,13 @@ QWidget* PermissionsView::buildPage() {
     };
     switch (m.page()) {
     case PermissionsPage::welcome: {
-        add(permissionsHeading("Welcome to Tavrelin", "Tavrelin gives every display and every desktop its own dock. "
-                                                      "Each dock shows only the apps that have windows on that screen."));
+        add(permissionsHeading("Welcome to Tavrelin",
+                               "Tavrelin gives every display and every desktop its own dock. "
+                               "Each dock shows only the apps that have windows on that screen."));
         auto* group = new Group("Privacy");
         for (const auto& [symbol, statement] : PermissionsText::promises())
-            group->addRow(new Row(QString::fromStdString(symbol), Colours::blue(), QString::fromStdString(statement)));
+            group->addRow(
+                new Row(QString::fromStdString(symbol), Colours::blue(), QString::fromStdString(statement)));
         add(group);
         add(para("Tavrelin uses two permissions. The first is required. The second is optional."));
         add(buttonRow({{"Continue", [&m] { m.goNext(); }}}, 0));
@@ -107,12 +112,15 @@ QWidget* PermissionsView::buildPage() {
                                 "Click Grant Access, then turn on Tavrelin in System Settings.",
                                 Platform::SettingsPane::accessibility));
         add(group);
-        add(para("Tavrelin uses this permission to bring the correct window to the front when you click an icon, "
-                 "to minimize windows, and to exclude popups and panels. It is also used to read where the macOS "
-                 "Dock is, so a bar next to the Dock can sit at the screen edge when the Dock does not reach it."));
+        add(para(
+            "Tavrelin uses this permission to bring the correct window to the front when you click an icon, "
+            "to minimize windows, and to exclude popups and panels. It is also used to read where the macOS "
+            "Dock is, so a bar next to the Dock can sit at the screen edge when the Dock does not reach "
+            "it."));
         add(para("It is not used to read what you type or the contents of your windows."));
         if (m.unopenedPane() == Platform::SettingsPane::accessibility)
-            add(label(QString::fromStdString(PermissionsText::manualInstructions(Platform::SettingsPane::accessibility)),
+            add(label(QString::fromStdString(
+                          PermissionsText::manualInstructions(Platform::SettingsPane::accessibility)),
                       calloutFont(), Colours::orange()));
         if (!m.accessibilityGranted())
             add(buttonRow({{"Grant Access\u2026", [&m] { m.requestAccessibility(); }},
@@ -132,17 +140,20 @@ QWidget* PermissionsView::buildPage() {
         add(group);
         add(para("This permission is used only for the small window pictures in the hover panel. All other "
                  "features work without it."));
-        add(para("macOS will show a message saying Tavrelin wants to \"bypass the private window picker and "
-                 "directly access your screen and audio\". That is Apple's standard wording for this permission. "
-                 "Tavrelin captures only still pictures of windows. It never records audio. It keeps the pictures "
-                 "in memory only."));
+        add(para(
+            "macOS will show a message saying Tavrelin wants to \"bypass the private window picker and "
+            "directly access your screen and audio\". That is Apple's standard wording for this permission. "
+            "Tavrelin captures only still pictures of windows. It never records audio. It keeps the pictures "
+            "in memory only."));
         add(para("macOS may ask you from time to time to confirm this permission again."));
         if (!granted)
-            add(para("After you allow Screen Recording, macOS asks to quit and reopen Tavrelin. Choose Quit & "
-                     "Reopen so the permission takes effect."));
+            add(para(
+                "After you allow Screen Recording, macOS asks to quit and reopen Tavrelin. Choose Quit & "
+                "Reopen so the permission takes effect."));
         if (!granted && m.showRestart())
-            add(para("macOS often applies a new Screen Recording permission only after the app restarts. If you "
-                     "have already allowed it, restart Tavrelin."));
+            add(para(
+                "macOS often applies a new Screen Recording permission only after the app restarts. If you "
+                "have already allowed it, restart Tavrelin."));
         if (m.unopenedPane() == Platform::SettingsPane::screenRecording)
             add(label(QString::fromStdString(
                           PermissionsText::manualInstructions(Platform::SettingsPane::screenRecording)),
@@ -165,15 +176,17 @@ QWidget* PermissionsView::buildPage() {
         break;
     }
     case PermissionsPage::done: {
-        add(permissionsHeading("Setup Complete", "This is the current status of your permissions. You can open this "
-                                                 "window again from the Tavrelin menu in the menu bar."));
+        add(permissionsHeading("Setup Complete",
+                               "This is the current status of your permissions. You can open this "
+                               "window again from the Tavrelin menu in the menu bar."));
         auto* group = new Group;
         group->addRow(statusRow("Accessibility: ", m.accessibilityGranted(),
                                 "Required. Without it, clicking an icon only activates the app.",
                                 Platform::SettingsPane::accessibility));
-        group->addRow(statusRow("Screen Recording: ", m.screenRecordingGranted(),
-                                "Optional. Without it, the hover panel shows a cross in place of window pictures.",
-                                Platform::SettingsPane::screenRecording));
+        group->addRow(
+            statusRow("Screen Recording: ", m.screenRecordingGranted(),
+                      "Optional. Without it, the hover panel shows a cross in place of window pictures.",
+                      Platform::SettingsPane::screenRecording));
         add(group);
         if (const auto pane = m.unopenedPane())
             add(label(QString::fromStdString(PermissionsText::manualInstructions(*pane)), calloutFont(),

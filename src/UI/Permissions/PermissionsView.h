@@ -36,9 +36,10 @@ class PermissionsView : public QWidget {
   private:
     void rebuild();
     QWidget* buildPage();
-    QWidget* statusRow(const QString& name, bool granted, const QString& missingText, Platform::SettingsPane pane);
-    QWidget* buttonRow(const std::vector<std::pair<QString, std::function<void()>>>& entries, int defaultIndex,
-                       int disabledIndex = -1);
+    QWidget* statusRow(const QString& name, bool granted, const QString& missingText,
+                       Platform::SettingsPane pane);
+    QWidget* buttonRow(const std::vector<std::pair<QString, std::function<void()>>>& entries,
+                       int defaultIndex, int disabledIndex = -1);
 
     PermissionsModel& model_;
     std::function<bool(Platform::SettingsPane)> openPane_;

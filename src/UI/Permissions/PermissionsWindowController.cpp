@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "UI/Permissions/GuideWidgets.h"
 
@@ -17,7 +16,8 @@ constexpr double permissionsRefitDelay = 0.05;
 /// Hears the window's close, which only hides it.
 class PermissionsCloseFilter : public QObject {
   public:
-    PermissionsCloseFilter(QObject* parent, std::function<void()> closed) : QObject(parent), closed_(std::move(closed)) {}
+    PermissionsCloseFilter(QObject* parent, std::function<void()> closed)
+        : QObject(parent), closed_(std::move(closed)) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Close && closed_) closed_();
         return false;
@@ -35,7 +35,7 @@ QRect permissionsVisibleArea(const QWidget* window) {
 } // namespace
 
 std::optional<QRect> PermissionsWindowController::fittedFrame(const QRect& current, const QSize& wanted,
-                                                               const QRect& visible) {
+                                                              const QRect& visible) {
     if (wanted.width() <= 0 || wanted.height() <= 0) return std::nullopt;
     QRect target(current.topLeft(), wanted);
     if (visible.isValid()) {
@@ -47,9 +47,7 @@ std::optional<QRect> PermissionsWindowController::fittedFrame(const QRect& curre
         if (target.right() > visible.right()) target.moveRight(visible.right());
         if (target.left() < visible.left()) target.moveLeft(visible.left());
     }
-    if (std::abs(target.width() - current.width()) <= 0 && std::abs(target.height() - current.height()) <= 0 &&
-        target.topLeft() == current.topLeft())
-        return std::nullopt;
+    if (target == current) return std::nullopt;
     return target;
 }
 
@@ -125,12 +123,8 @@ void PermissionsWindowController::fitWindow() {
     const int h = view_->heightForWidth(PermissionsView::width);
     const QSize wanted(PermissionsView::width, h);
     const auto frame = fittedFrame(window_->geometry(), wanted, permissionsVisibleArea(window_));
-    if (!frame) return;
-    // Changes within half a point are left alone, so repeated refits never move the window.
-    if (std::abs(frame->height() - window_->height()) <= 0 && std::abs(frame->width() - window_->width()) <= 0 &&
-        frame->topLeft() == window_->geometry().topLeft())
-        return;
-    window_->setGeometry(*frame);
+    // A frame that already fits is left alone, so repeated refits never move the window.
+    if (frame) window_->setGeometry(*frame);
 }
 
 void PermissionsWindowController::close() {

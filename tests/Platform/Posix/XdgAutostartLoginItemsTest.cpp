@@ -59,10 +59,8 @@ TEST(XdgAutostartLoginItems, EntrySwitchedOffByTheDesktopReadsAsOff) {
 
 TEST(XdgAutostartLoginItems, PathsWithQuotesSpacesAndFieldCodesStayOneArgument) {
     const std::pair<const char*, const char*> rows[] = {
-        {"/opt/My Apps/tavrelin", R"("/opt/My Apps/tavrelin")"},
-        {"/opt/a\"b/t", R"("/opt/a\\"b/t")"},
-        {"/opt/$HOME/`x`/t", R"("/opt/\\$HOME/\\`x\\`/t")"},
-        {"/opt/100%/t %f", R"("/opt/100%%/t %%f")"},
+        {"/opt/My Apps/tavrelin", R"("/opt/My Apps/tavrelin")"}, {"/opt/a\"b/t", R"("/opt/a\\"b/t")"},
+        {"/opt/$HOME/`x`/t", R"("/opt/\\$HOME/\\`x\\`/t")"},     {"/opt/100%/t %f", R"("/opt/100%%/t %%f")"},
         {"/opt/back\\slash", R"("/opt/back\\\\slash")"},
     };
     for (const auto& [path, exec] : rows)
@@ -92,7 +90,8 @@ TEST(XdgAutostartLoginItems, DefaultConfigHomeFollowsTheEnvironment) {
     setenv("XDG_CONFIG_HOME", "/tmp/some-config", 1);
     EXPECT_EQ(XdgAutostartLoginItems::defaultConfigHome(), std::filesystem::path("/tmp/some-config"));
     setenv("XDG_CONFIG_HOME", "relative", 1); // not absolute: ignored
-    EXPECT_EQ(XdgAutostartLoginItems::defaultConfigHome(), std::filesystem::path(std::getenv("HOME")) / ".config");
+    EXPECT_EQ(XdgAutostartLoginItems::defaultConfigHome(),
+              std::filesystem::path(std::getenv("HOME")) / ".config");
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     EXPECT_FALSE(XdgAutostartLoginItems::runningExecutable().empty());
 }

@@ -54,7 +54,8 @@ TEST(PermissionsModel, AdvanceIsDroppedOrReplaced) {
         PermissionsPage after;
     };
     const Row rows[] = {
-        {"Continue pressed: moves once", [](Fixture& f) { f.model->goNext(); }, PermissionsPage::screenRecording},
+        {"Continue pressed: moves once", [](Fixture& f) { f.model->goNext(); },
+         PermissionsPage::screenRecording},
         {"revoked again: stays",
          [](Fixture& f) {
              f.w.desk->setAccessibilityTrusted(false);

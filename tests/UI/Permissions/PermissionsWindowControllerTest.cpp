@@ -104,10 +104,12 @@ TEST(PermissionsWindowController, ClosingCallsTheAppButLeavesAPendingAdvance) {
 TEST(PermissionsWindowController, ScreenRecordingPageButtonsFollowTheState) {
     Fixture f;
     f.controller->showAt(PermissionsPage::screenRecording);
-    const QString quitReopen = "After you allow Screen Recording, macOS asks to quit and reopen Tavrelin. Choose "
-                               "Quit & Reopen so the permission takes effect.";
-    const QString restartText = "macOS often applies a new Screen Recording permission only after the app restarts. "
-                                "If you have already allowed it, restart Tavrelin.";
+    const QString quitReopen =
+        "After you allow Screen Recording, macOS asks to quit and reopen Tavrelin. Choose "
+        "Quit & Reopen so the permission takes effect.";
+    const QString restartText =
+        "macOS often applies a new Screen Recording permission only after the app restarts. "
+        "If you have already allowed it, restart Tavrelin.";
     EXPECT_EQ(f.buttonTitles(), (QStringList{"Continue Without Previews", "Grant Access\u2026 (default)"}));
     EXPECT_TRUE(f.shows(quitReopen));
     EXPECT_FALSE(f.shows(restartText));
@@ -116,8 +118,8 @@ TEST(PermissionsWindowController, ScreenRecordingPageButtonsFollowTheState) {
     EXPECT_TRUE(f.model().openedScreenRecordingSettings);
     f.w.activateOwnApp();
     EXPECT_TRUE(f.shows(restartText));
-    EXPECT_EQ(f.buttonTitles(), (QStringList{"Continue Without Previews", "Restart Tavrelin (default)",
-                                             "Grant Access\u2026"}));
+    EXPECT_EQ(f.buttonTitles(),
+              (QStringList{"Continue Without Previews", "Restart Tavrelin (default)", "Grant Access\u2026"}));
 
     // The relaunch cannot be arranged: the app stays and says so.
     f.relaunchWorks = false;
@@ -141,7 +143,8 @@ TEST(PermissionsWindowController, SettingsButtonOnADesktopWithoutSettingsPagesEx
     EXPECT_TRUE(f.shows("Screen Recording: missing"));
     f.press("Settings");
     EXPECT_EQ(f.w.desk->openedSettingsPanes(), std::vector{Platform::SettingsPane::accessibility});
-    EXPECT_TRUE(f.shows(QString::fromStdString(PermissionsText::manualInstructions(Platform::SettingsPane::accessibility))));
+    EXPECT_TRUE(f.shows(
+        QString::fromStdString(PermissionsText::manualInstructions(Platform::SettingsPane::accessibility))));
     EXPECT_EQ(f.w.desk->screenRecordingPrompts(), 0); // a direct link: no prompt, nothing stored
     EXPECT_TRUE(f.defaults->object("screenRecordingRequestedBefore").isAbsent());
     int finished = 0;
@@ -167,6 +170,7 @@ TEST(PermissionsWindowController, FitWindowGrowsAndShrinksDownwardsWithTheTopFix
     EXPECT_GT(window->height(), small);
     EXPECT_EQ(window->geometry().top(), top);
     EXPECT_EQ(window->width(), PermissionsView::width);
+    f.w.desk->setAccessibilityTrusted(false);
     f.model().open(PermissionsPage::accessibility);
     f.w.advance(0.1);
     EXPECT_EQ(window->height(), small);
