@@ -66,7 +66,8 @@ std::string CompositionRoot::defaultScenarioPath() {
 
 CompositionRoot::CompositionRoot(Options options)
     : ownedLoop_(std::make_unique<Platform::QtRunLoop>()), loop_(ownedLoop_.get()),
-      menus_(std::make_unique<Platform::QtMenuPresenter>()), alerts_(std::make_unique<Platform::QtAlertPresenter>()),
+      menus_(std::make_unique<Platform::QtMenuPresenter>()),
+      alerts_(std::make_unique<Platform::QtAlertPresenter>()),
       center_(std::make_unique<Platform::NotificationCenter>(loop_)) {
     if (auto real = realDesktop(options.desktop)) {
         desktop_ = std::move(real);
@@ -94,7 +95,8 @@ CompositionRoot::CompositionRoot(Options options)
 std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::string& name) {
     if (name == "sim") return nullptr;
     if (name != "auto" && name != "x11") {
-        qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(name) << "- using the simulated desktop";
+        qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(name)
+                          << "- using the simulated desktop";
         return nullptr;
     }
     const QString qpa = QGuiApplication::platformName();
@@ -108,7 +110,8 @@ std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::strin
     }
     auto x11 = std::make_unique<Platform::X11::X11Desktop>(*loop_);
     if (!x11->isUsable()) {
-        qCWarning(lcRoot).noquote() << "The X11 desktop cannot be used:" << QString::fromStdString(x11->whyNotUsable())
+        qCWarning(lcRoot).noquote() << "The X11 desktop cannot be used:"
+                                    << QString::fromStdString(x11->whyNotUsable())
                                     << "- using the simulated desktop";
         return nullptr;
     }
@@ -122,8 +125,8 @@ std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::strin
 }
 
 CompositionRoot::CompositionRoot(Parts parts)
-    : loop_(&parts.loop), clock_(&parts.clock), menus_(std::move(parts.menus)), alerts_(std::move(parts.alerts)),
-      statusItem_(std::move(parts.statusItem)) {
+    : loop_(&parts.loop), clock_(&parts.clock), menus_(std::move(parts.menus)),
+      alerts_(std::move(parts.alerts)), statusItem_(std::move(parts.statusItem)) {
     if (!menus_) menus_ = std::make_unique<Platform::Sim::ScriptedMenuPresenter>();
     if (!alerts_) alerts_ = std::make_unique<Platform::Sim::ScriptedAlertPresenter>();
     if (!statusItem_) statusItem_ = std::make_unique<Platform::Sim::SimStatusItem>();

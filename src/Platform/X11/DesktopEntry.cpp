@@ -28,11 +28,21 @@ std::string unescapeEntryValue(const std::string& v, bool keepSemicolonEscape) {
         }
         const char n = v[++i];
         switch (n) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
         case ';':
             if (keepSemicolonEscape) out += '\\';
             out += ';';
@@ -109,16 +119,26 @@ std::optional<DesktopEntry> parse(const std::string& text) {
         const std::string key = trimEntryText(t.substr(0, eq));
         const std::string value = trimEntryText(t.substr(eq + 1));
         if (key.find('[') != std::string::npos) continue; // a translation
-        if (key == "Type") e.type = value;
-        else if (key == "Name") e.name = unescapeEntryValue(value, false);
-        else if (key == "Icon") e.icon = unescapeEntryValue(value, false);
-        else if (key == "Exec") e.exec = unescapeEntryValue(value, false);
-        else if (key == "TryExec") e.tryExec = unescapeEntryValue(value, false);
-        else if (key == "StartupWMClass") e.startupWMClass = unescapeEntryValue(value, false);
-        else if (key == "MimeType") e.mimeTypes = splitEntryList(value);
-        else if (key == "DBusActivatable") e.dbusActivatable = isTrueEntryValue(value);
-        else if (key == "NoDisplay") e.noDisplay = isTrueEntryValue(value);
-        else if (key == "Hidden") e.hidden = isTrueEntryValue(value);
+        if (key == "Type")
+            e.type = value;
+        else if (key == "Name")
+            e.name = unescapeEntryValue(value, false);
+        else if (key == "Icon")
+            e.icon = unescapeEntryValue(value, false);
+        else if (key == "Exec")
+            e.exec = unescapeEntryValue(value, false);
+        else if (key == "TryExec")
+            e.tryExec = unescapeEntryValue(value, false);
+        else if (key == "StartupWMClass")
+            e.startupWMClass = unescapeEntryValue(value, false);
+        else if (key == "MimeType")
+            e.mimeTypes = splitEntryList(value);
+        else if (key == "DBusActivatable")
+            e.dbusActivatable = isTrueEntryValue(value);
+        else if (key == "NoDisplay")
+            e.noDisplay = isTrueEntryValue(value);
+        else if (key == "Hidden")
+            e.hidden = isTrueEntryValue(value);
     }
     if (!sawGroup || e.name.empty()) return std::nullopt;
     return e;
@@ -191,7 +211,9 @@ std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
             const char code = w.text[++k];
             hadCode = hadCode || code != '%';
             switch (code) {
-            case '%': out += '%'; break;
+            case '%':
+                out += '%';
+                break;
             case 'f':
             case 'u':
             case 'F':
@@ -199,9 +221,14 @@ std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
                 if (!targetsUsed && !targets.empty()) out += targets.front();
                 targetsUsed = true;
                 break;
-            case 'c': out += entry.name; break;
-            case 'k': out += entry.path; break;
-            default: break; // deprecated or unknown codes stand for nothing
+            case 'c':
+                out += entry.name;
+                break;
+            case 'k':
+                out += entry.path;
+                break;
+            default:
+                break; // deprecated or unknown codes stand for nothing
             }
         }
         // A word that was only field codes expanding to nothing is left out, not passed empty.
@@ -236,7 +263,8 @@ std::vector<DesktopEntry> scan(const std::vector<std::string>& folders) {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) continue;
         std::vector<fs::path> files;
-        for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+        for (auto it =
+                 fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (it->path().extension() == ".desktop" && it->is_regular_file(ec)) files.push_back(it->path());
         }

@@ -30,7 +30,8 @@ void X11Desktop::postAX(std::vector<PendingAX> events) {
             const AXElement on{e.pid, e.on};
             const AXElement subject{e.pid, e.subject};
             for (const auto& o : observers)
-                if (o->pid() == e.pid && o->isScheduled() && o->isRegistered(on, e.name)) o->deliver(subject, e.name);
+                if (o->pid() == e.pid && o->isScheduled() && o->isRegistered(on, e.name))
+                    o->deliver(subject, e.name);
         }
     });
 }
@@ -117,7 +118,8 @@ AXResult X11Desktop::AccessibilityView::read(const AXElement& element, const std
     return {AXError::attributeUnsupported, {}};
 }
 
-AXResult X11Desktop::AccessibilityView::copyAttribute(const AXElement& element, const std::string& attribute) {
+AXResult X11Desktop::AccessibilityView::copyAttribute(const AXElement& element,
+                                                      const std::string& attribute) {
     std::lock_guard lock(desk_.mutex_);
     return read(element, attribute);
 }
@@ -211,7 +213,8 @@ AXWindowIDResult X11Desktop::AccessibilityView::windowID(const AXElement& elemen
     if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, 0};
     if (element.token == 0) return {AXError::illegalArgument, 0};
     auto it = desk_.state_.clients.find(static_cast<uint32_t>(element.token));
-    if (it == desk_.state_.clients.end() || it->second.pid != element.pid) return {AXError::invalidElement, 0};
+    if (it == desk_.state_.clients.end() || it->second.pid != element.pid)
+        return {AXError::invalidElement, 0};
     return {AXError::success, it->second.id};
 }
 
@@ -233,12 +236,13 @@ AXError X11Observer::addNotification(const AXElement& element, const std::string
     if (auto role = desk_.accessibility().copyAttribute(element, AXName::role); !role.ok()) return role.error;
     std::lock_guard lock(mutex_);
     return registered_.insert({element.token, notification}).second ? AXError::success
-                                                                     : AXError::notificationAlreadyRegistered;
+                                                                    : AXError::notificationAlreadyRegistered;
 }
 
 AXError X11Observer::removeNotification(const AXElement& element, const std::string& notification) {
     std::lock_guard lock(mutex_);
-    return registered_.erase({element.token, notification}) ? AXError::success : AXError::notificationNotRegistered;
+    return registered_.erase({element.token, notification}) ? AXError::success
+                                                            : AXError::notificationNotRegistered;
 }
 
 bool X11Observer::isRegistered(const AXElement& element, const std::string& notification) const {

@@ -75,7 +75,8 @@ std::optional<PlistValue::Dictionary> X11AppBundles::infoDictionary(const std::s
     for (const auto& m : entry->mimeTypes)
         if (m.rfind("x-scheme-handler/", 0) != 0) types.emplace_back(m);
     if (!types.empty())
-        info["CFBundleDocumentTypes"] = PlistValue::Array{PlistValue::Dictionary{{"LSItemContentTypes", types}}};
+        info["CFBundleDocumentTypes"] =
+            PlistValue::Array{PlistValue::Dictionary{{"LSItemContentTypes", types}}};
     PlistValue::Array schemes;
     for (const auto& s : entry->urlSchemes())
         schemes.emplace_back(s);

@@ -1,6 +1,8 @@
 #include "Platform/X11/X11Connection.h"
 
+#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -92,6 +94,22 @@ Connection::Connection(RunLoop& loop, const std::string& display) : loop_(loop) 
 
     notifier_ = new QSocketNotifier(xcb_get_file_descriptor(c_), QSocketNotifier::Read);
     QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { dispatch(); });
+    // Writing a request may read what the server sent meanwhile into the library's queue, where the
+    // socket notifier never sees it: look there whenever the loop is about to wait.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance())
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, notifier_,
+                         [this] { dispatchQueued(); });
+}
+
+void Connection::dispatchQueued() {
+    if (!c_) return;
+    bool any = false;
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c_)) {
+        any = true;
+        if (onEvent) onEvent(*event);
+        std::free(event);
+    }
+    if (any && onBatchEnd) onBatchEnd();
 }
 
 Connection::~Connection() {
@@ -150,12 +168,23 @@ void* Connection::waitReply(unsigned int sequence, xcb_generic_error_t** error) 
 }
 
 bool Connection::check(xcb_void_cookie_t cookie) {
-    xcb_generic_error_t* error = nullptr;
-    void* r = waitReply(cookie.sequence, &error);
-    std::free(r);
-    const bool ok = error == nullptr && !xcb_connection_has_error(c_);
-    std::free(error);
-    return ok;
+    return checkAll({cookie});
+}
+
+bool Connection::checkAll(const std::vector<xcb_void_cookie_t>& cookies) {
+    if (!c_) return false;
+    // A request that succeeds sends nothing back: the reply to a later one tells it is done.
+    auto sync = reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(c_));
+    if (!sync) return false;
+    bool ok = true;
+    for (const auto& cookie : cookies) {
+        void* r = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(c_, cookie.sequence, &r, &error) || error) ok = false;
+        std::free(r);
+        std::free(error);
+    }
+    return ok && !xcb_connection_has_error(c_);
 }
 
 void Connection::scheduleDispatch() {
@@ -185,7 +214,8 @@ void Connection::dispatch() {
     if (any && onBatchEnd) onBatchEnd();
 }
 
-xcb_get_property_cookie_t Connection::askProperty(xcb_window_t window, xcb_atom_t property, uint32_t maxWords) {
+xcb_get_property_cookie_t Connection::askProperty(xcb_window_t window, xcb_atom_t property,
+                                                  uint32_t maxWords) {
     return xcb_get_property(c_, 0, window, property, XCB_ATOM_ANY, 0, maxWords);
 }
 

@@ -105,19 +105,21 @@ class Connection {
 
     /// The reply to `cookie`, waited for until the deadline; null (and `error` set when asked) on
     /// failure or time-out.
-    template <class R, class Cookie>
-    Reply<R> reply(Cookie cookie, xcb_generic_error_t** error = nullptr) {
+    template <class R, class Cookie> Reply<R> reply(Cookie cookie, xcb_generic_error_t** error = nullptr) {
         return Reply<R>(static_cast<R*>(waitReply(cookie.sequence, error)), &std::free);
     }
     /// Whether a checked request succeeded (within the deadline).
     bool check(xcb_void_cookie_t cookie);
+    /// Whether all these checked requests succeeded: one round trip for all.
+    bool checkAll(const std::vector<xcb_void_cookie_t>& cookies);
     void flush();
 
     /// A property's value as 32-bit items (CARDINAL, WINDOW, ATOM); none when absent.
     std::optional<std::vector<uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property);
     std::optional<std::string> text(xcb_window_t window, xcb_atom_t property);
     /// The cookie of a whole-property read, for batching several reads before waiting.
-    xcb_get_property_cookie_t askProperty(xcb_window_t window, xcb_atom_t property, uint32_t maxWords = 1u << 20);
+    xcb_get_property_cookie_t askProperty(xcb_window_t window, xcb_atom_t property,
+                                          uint32_t maxWords = 1u << 20);
     static std::optional<std::vector<uint32_t>> cardinalsOf(const xcb_get_property_reply_t* reply);
     static std::optional<std::string> textOf(const xcb_get_property_reply_t* reply);
 
@@ -129,6 +131,8 @@ class Connection {
     std::function<void()> onBatchEnd;
     /// Reads and dispatches what is queued now (main thread).
     void dispatch();
+    /// Dispatches what the library has queued already, without reading the socket.
+    void dispatchQueued();
 
   private:
     void* waitReply(unsigned int sequence, xcb_generic_error_t** error);

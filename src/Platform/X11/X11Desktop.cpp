@@ -65,7 +65,8 @@ std::string x11ProcessExecutable(int32_t pid) {
 }
 
 std::string lowerAscii(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -278,8 +279,8 @@ void X11Desktop::readRoot() {
         state_.desktopCount = count && !count->empty() ? std::max<int64_t>(1, count->front()) : 1;
         if (workarea && workarea->size() >= 4 * static_cast<size_t>(state_.currentDesktop + 1)) {
             const size_t i = static_cast<size_t>(state_.currentDesktop) * 4;
-            state_.workarea = Rect{double((*workarea)[i]), double((*workarea)[i + 1]), double((*workarea)[i + 2]),
-                                   double((*workarea)[i + 3])};
+            state_.workarea = Rect{double((*workarea)[i]), double((*workarea)[i + 1]),
+                                   double((*workarea)[i + 2]), double((*workarea)[i + 3])};
         } else {
             state_.workarea.reset();
         }
@@ -308,7 +309,8 @@ void X11Desktop::readMonitors() {
     std::vector<X11Monitor> monitors;
     auto r = x.reply<xcb_randr_get_monitors_reply_t>(xcb_randr_get_monitors(c, x.root(), 1));
     if (r) {
-        for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
+             xcb_randr_monitor_info_next(&it)) {
             const xcb_randr_monitor_info_t* m = it.data;
             X11Monitor mon;
             mon.id = m->name;
@@ -325,10 +327,11 @@ void X11Desktop::readMonitors() {
                     xcb_randr_get_output_info(c, out, XCB_CURRENT_TIME));
                 std::string connector;
                 if (info)
-                    connector = std::string(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
-                                            static_cast<size_t>(xcb_randr_get_output_info_name_length(info.get())));
-                auto edid = x.reply<xcb_randr_get_output_property_reply_t>(xcb_randr_get_output_property(
-                    c, out, x.atom(Atom::edid), XCB_ATOM_ANY, 0, 64, 0, 0));
+                    connector =
+                        std::string(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                                    static_cast<size_t>(xcb_randr_get_output_info_name_length(info.get())));
+                auto edid = x.reply<xcb_randr_get_output_property_reply_t>(
+                    xcb_randr_get_output_property(c, out, x.atom(Atom::edid), XCB_ATOM_ANY, 0, 64, 0, 0));
                 if (edid && xcb_randr_get_output_property_data_length(edid.get()) >= 18) {
                     const uint8_t* d = xcb_randr_get_output_property_data(edid.get());
                     char hex[32];
@@ -364,10 +367,11 @@ void X11Desktop::readMonitors() {
         whole.name = "screen";
         whole.bounds = Rect{0, 0, double(x.screen()->width_in_pixels), double(x.screen()->height_in_pixels)};
         whole.primary = true;
-        whole.uuid = QUuid::createUuidV5(QUuid("{5c0e8f1a-3f5b-4e55-9a51-7a2f0c3b8d11}"), QString("name:screen"))
-                         .toString(QUuid::WithoutBraces)
-                         .toUpper()
-                         .toStdString();
+        whole.uuid =
+            QUuid::createUuidV5(QUuid("{5c0e8f1a-3f5b-4e55-9a51-7a2f0c3b8d11}"), QString("name:screen"))
+                .toString(QUuid::WithoutBraces)
+                .toUpper()
+                .toStdString();
         monitors.push_back(whole);
     }
     std::stable_partition(monitors.begin(), monitors.end(), [](const X11Monitor& m) { return m.primary; });
@@ -377,10 +381,10 @@ void X11Desktop::readMonitors() {
 
 void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
     Connection& x = *conn_;
-    const xcb_atom_t props[] = {x.atom(Atom::netWMPid),        x.atom(Atom::netWMName),
-                                x.atom(Atom::wmName),          x.atom(Atom::wmClass),
-                                x.atom(Atom::netWMWindowType), x.atom(Atom::netWMState),
-                                x.atom(Atom::netWMDesktop),    x.atom(Atom::netFrameExtents),
+    const xcb_atom_t props[] = {x.atom(Atom::netWMPid),         x.atom(Atom::netWMName),
+                                x.atom(Atom::wmName),           x.atom(Atom::wmClass),
+                                x.atom(Atom::netWMWindowType),  x.atom(Atom::netWMState),
+                                x.atom(Atom::netWMDesktop),     x.atom(Atom::netFrameExtents),
                                 x.atom(Atom::gtkApplicationID), x.atom(Atom::kdeDesktopFileName)};
     constexpr size_t n = sizeof(props) / sizeof(props[0]);
     std::vector<std::array<xcb_get_property_cookie_t, n>> cookies(ids.size());
@@ -392,16 +396,24 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
         X11Client cl;
         cl.id = ids[i];
         std::array<Reply<xcb_get_property_reply_t>, n> r{
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free), Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free), Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free), Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free), Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free), Reply<xcb_get_property_reply_t>(nullptr, &std::free)};
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free)};
         for (size_t k = 0; k < n; ++k)
             r[k] = x.reply<xcb_get_property_reply_t>(cookies[i][k]);
-        if (auto pid = Connection::cardinalsOf(r[0].get()); pid && !pid->empty()) cl.pid = static_cast<int32_t>(pid->front());
-        if (auto t = Connection::textOf(r[1].get())) cl.title = *t;
-        else if (auto t2 = Connection::textOf(r[2].get())) cl.title = *t2;
+        if (auto pid = Connection::cardinalsOf(r[0].get()); pid && !pid->empty())
+            cl.pid = static_cast<int32_t>(pid->front());
+        if (auto t = Connection::textOf(r[1].get()))
+            cl.title = *t;
+        else if (auto t2 = Connection::textOf(r[2].get()))
+            cl.title = *t2;
         if (auto cls = Connection::textOf(r[3].get())) {
             const auto nul = cls->find('\0');
             cl.wmInstance = cls->substr(0, nul);
@@ -417,12 +429,15 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
         if (auto e = Connection::cardinalsOf(r[7].get()); e && e->size() >= 4)
             for (int k = 0; k < 4; ++k)
                 cl.extents[k] = (*e)[static_cast<size_t>(k)];
-        if (auto a = Connection::textOf(r[8].get())) cl.appID = *a;
-        else if (auto k = Connection::textOf(r[9].get())) cl.appID = *k;
+        if (auto a = Connection::textOf(r[8].get()))
+            cl.appID = *a;
+        else if (auto k = Connection::textOf(r[9].get()))
+            cl.appID = *k;
         if (cl.pid == 0) {
             // No pid property: ask the server which client owns the window.
             xcb_res_client_id_spec_t spec{cl.id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            auto ids2 = x.reply<xcb_res_query_client_ids_reply_t>(xcb_res_query_client_ids(x.raw(), 1, &spec));
+            auto ids2 =
+                x.reply<xcb_res_query_client_ids_reply_t>(xcb_res_query_client_ids(x.raw(), 1, &spec));
             if (ids2)
                 for (auto it = xcb_res_query_client_ids_ids_iterator(ids2.get()); it.rem;
                      xcb_res_client_id_value_next(&it))
@@ -435,7 +450,8 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
     std::lock_guard lock(mutex_);
     for (auto& cl : read) {
         // Only windows still listed are kept; geometry is read on its own.
-        if (std::find(state_.stacking.begin(), state_.stacking.end(), cl.id) == state_.stacking.end()) continue;
+        if (std::find(state_.stacking.begin(), state_.stacking.end(), cl.id) == state_.stacking.end())
+            continue;
         auto& slot = state_.clients[cl.id];
         cl.clientRect = slot.clientRect;
         cl.viewable = slot.viewable;
@@ -460,7 +476,8 @@ void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
         auto tr = x.reply<xcb_translate_coordinates_reply_t>(t[i]);
         auto at = x.reply<xcb_get_window_attributes_reply_t>(a[i]);
         if (!geo || !tr) continue;
-        read.emplace_back(ids[i], Rect{double(tr->dst_x), double(tr->dst_y), double(geo->width), double(geo->height)},
+        read.emplace_back(ids[i],
+                          Rect{double(tr->dst_x), double(tr->dst_y), double(geo->width), double(geo->height)},
                           at && at->map_state == XCB_MAP_STATE_VIEWABLE);
     }
     std::lock_guard lock(mutex_);
@@ -669,7 +686,8 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
     {
         std::lock_guard lock(mutex_);
         for (const auto& a : apps_)
-            if (std::none_of(appsBefore.begin(), appsBefore.end(), [&](const X11App& b) { return b.pid == a.pid; }))
+            if (std::none_of(appsBefore.begin(), appsBefore.end(),
+                             [&](const X11App& b) { return b.pid == a.pid; }))
                 posts.emplace_back(Workspace::didLaunchApplication, runningApp(a));
         for (const auto& b : appsBefore)
             if (!findApp(b.pid)) {
@@ -684,8 +702,10 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
         };
         const int32_t was = pidOf(before), now = pidOf(state_);
         if (was != now) {
-            if (const X11App* a = findApp(was)) posts.emplace_back(Workspace::didDeactivateApplication, runningApp(*a));
-            if (const X11App* a = findApp(now)) posts.emplace_back(Workspace::didActivateApplication, runningApp(*a));
+            if (const X11App* a = findApp(was))
+                posts.emplace_back(Workspace::didDeactivateApplication, runningApp(*a));
+            if (const X11App* a = findApp(now))
+                posts.emplace_back(Workspace::didActivateApplication, runningApp(*a));
         }
         if (before.currentDesktop != state_.currentDesktop || before.desktopCount != state_.desktopCount)
             posts.emplace_back(Workspace::activeSpaceDidChange, std::nullopt);

@@ -72,7 +72,8 @@ class X11Desktop::AccessibilityView final : public Accessibility {
     AXResult copyAttribute(const AXElement& element, const std::string& attribute) override;
     AXMultiResult copyAttributes(const AXElement& element, const std::vector<std::string>& attributes,
                                  bool stopOnError) override;
-    AXError setAttribute(const AXElement& element, const std::string& attribute, const AXValue& value) override;
+    AXError setAttribute(const AXElement& element, const std::string& attribute,
+                         const AXValue& value) override;
     AXError performAction(const AXElement& element, const std::string& action) override;
     bool hasWindowIDLookup() const override { return true; }
     AXWindowIDResult windowID(const AXElement& element) override;

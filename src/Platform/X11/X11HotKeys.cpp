@@ -14,24 +14,84 @@ struct X11KeyName {
     uint32_t sym;
 };
 constexpr X11KeyName x11KeyTable[] = {
-    {0x00, 'a'}, {0x0B, 'b'}, {0x08, 'c'}, {0x02, 'd'}, {0x0E, 'e'}, {0x03, 'f'}, {0x05, 'g'},
-    {0x04, 'h'}, {0x22, 'i'}, {0x26, 'j'}, {0x28, 'k'}, {0x25, 'l'}, {0x2E, 'm'}, {0x2D, 'n'},
-    {0x1F, 'o'}, {0x23, 'p'}, {0x0C, 'q'}, {0x0F, 'r'}, {0x01, 's'}, {0x11, 't'}, {0x20, 'u'},
-    {0x09, 'v'}, {0x0D, 'w'}, {0x07, 'x'}, {0x10, 'y'}, {0x06, 'z'}, {0x1D, '0'}, {0x12, '1'},
-    {0x13, '2'}, {0x14, '3'}, {0x15, '4'}, {0x17, '5'}, {0x16, '6'}, {0x1A, '7'}, {0x1C, '8'},
-    {0x19, '9'}, {0x31, ' '}, {0x1B, '-'}, {0x18, '='}, {0x21, '['}, {0x1E, ']'}, {0x29, ';'},
-    {0x27, '\''}, {0x2B, ','}, {0x2F, '.'}, {0x2C, '/'}, {0x2A, '\\'}, {0x32, '`'},
-    {0x24, 0xff0d /* Return */}, {0x30, 0xff09 /* Tab */}, {0x35, 0xff1b /* Escape */},
-    {0x33, 0xff08 /* BackSpace */}, {0x75, 0xffff /* Delete */}, {0x7B, 0xff51 /* Left */},
-    {0x7C, 0xff53 /* Right */}, {0x7D, 0xff54 /* Down */}, {0x7E, 0xff52 /* Up */},
-    {0x73, 0xff50 /* Home */}, {0x77, 0xff57 /* End */}, {0x74, 0xff55 /* Prior */},
-    {0x79, 0xff56 /* Next */}, {0x7A, 0xffbe /* F1 */}, {0x78, 0xffbf}, {0x63, 0xffc0},
-    {0x76, 0xffc1}, {0x60, 0xffc2}, {0x61, 0xffc3}, {0x62, 0xffc4}, {0x64, 0xffc5},
-    {0x65, 0xffc6}, {0x6D, 0xffc7}, {0x67, 0xffc8}, {0x6F, 0xffc9 /* F12 */},
+    {0x00, 'a'},
+    {0x0B, 'b'},
+    {0x08, 'c'},
+    {0x02, 'd'},
+    {0x0E, 'e'},
+    {0x03, 'f'},
+    {0x05, 'g'},
+    {0x04, 'h'},
+    {0x22, 'i'},
+    {0x26, 'j'},
+    {0x28, 'k'},
+    {0x25, 'l'},
+    {0x2E, 'm'},
+    {0x2D, 'n'},
+    {0x1F, 'o'},
+    {0x23, 'p'},
+    {0x0C, 'q'},
+    {0x0F, 'r'},
+    {0x01, 's'},
+    {0x11, 't'},
+    {0x20, 'u'},
+    {0x09, 'v'},
+    {0x0D, 'w'},
+    {0x07, 'x'},
+    {0x10, 'y'},
+    {0x06, 'z'},
+    {0x1D, '0'},
+    {0x12, '1'},
+    {0x13, '2'},
+    {0x14, '3'},
+    {0x15, '4'},
+    {0x17, '5'},
+    {0x16, '6'},
+    {0x1A, '7'},
+    {0x1C, '8'},
+    {0x19, '9'},
+    {0x31, ' '},
+    {0x1B, '-'},
+    {0x18, '='},
+    {0x21, '['},
+    {0x1E, ']'},
+    {0x29, ';'},
+    {0x27, '\''},
+    {0x2B, ','},
+    {0x2F, '.'},
+    {0x2C, '/'},
+    {0x2A, '\\'},
+    {0x32, '`'},
+    {0x24, 0xff0d /* Return */},
+    {0x30, 0xff09 /* Tab */},
+    {0x35, 0xff1b /* Escape */},
+    {0x33, 0xff08 /* BackSpace */},
+    {0x75, 0xffff /* Delete */},
+    {0x7B, 0xff51 /* Left */},
+    {0x7C, 0xff53 /* Right */},
+    {0x7D, 0xff54 /* Down */},
+    {0x7E, 0xff52 /* Up */},
+    {0x73, 0xff50 /* Home */},
+    {0x77, 0xff57 /* End */},
+    {0x74, 0xff55 /* Prior */},
+    {0x79, 0xff56 /* Next */},
+    {0x7A, 0xffbe /* F1 */},
+    {0x78, 0xffbf},
+    {0x63, 0xffc0},
+    {0x76, 0xffc1},
+    {0x60, 0xffc2},
+    {0x61, 0xffc3},
+    {0x62, 0xffc4},
+    {0x64, 0xffc5},
+    {0x65, 0xffc6},
+    {0x6D, 0xffc7},
+    {0x67, 0xffc8},
+    {0x6F, 0xffc9 /* F12 */},
 };
 constexpr uint32_t x11CommandBit = 0x100, x11ShiftBit = 0x200, x11OptionBit = 0x800, x11ControlBit = 0x1000;
 // Caps Lock and Num Lock: a grab must hold whichever of them is on.
-constexpr uint16_t x11LockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+constexpr uint16_t x11LockVariants[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                        XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
 } // namespace
 
 X11HotKeys::X11HotKeys(X11Desktop& desk) : desk_(desk) {}
@@ -82,13 +142,13 @@ bool X11HotKeys::grab(Grab& g) {
         g.serverKeys.push_back(*k);
     std::free(codes);
     const uint16_t mask = modifierMask(g.modifiers);
-    bool ok = !g.serverKeys.empty();
+    std::vector<xcb_void_cookie_t> cookies;
     for (uint8_t key : g.serverKeys)
         for (uint16_t lock : x11LockVariants)
-            ok = x.check(xcb_grab_key_checked(x.raw(), 1, x.root(), mask | lock, key, XCB_GRAB_MODE_ASYNC,
-                                              XCB_GRAB_MODE_ASYNC)) &&
-                 ok;
-    return ok;
+            cookies.push_back(xcb_grab_key_checked(x.raw(), 1, x.root(), mask | lock, key,
+                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    // A grab another client holds fails with an access error.
+    return !g.serverKeys.empty() && x.checkAll(cookies);
 }
 
 void X11HotKeys::ungrab(const Grab& g) {

@@ -161,12 +161,12 @@ PlistValue X11Desktop::WindowServerView::managedDisplaySpaces() const {
     const auto& s = desk_.state_;
     // The desktops are shared by every monitor: each display lists them all, and all switch together.
     auto space = [&](size_t monitor, int64_t desktop) {
-        return PlistValue::Dictionary{{SpacesKey::managedSpaceID, desk_.spaceID(monitor, desktop)},
-                                      {SpacesKey::id64, desk_.spaceID(monitor, desktop)},
-                                      {SpacesKey::type, SpaceType::desktop},
-                                      // By index, so renaming a desktop orphans nothing.
-                                      {SpacesKey::uuid, desktop == 0 ? std::string()
-                                                                     : "desktop-" + std::to_string(desktop)}};
+        return PlistValue::Dictionary{
+            {SpacesKey::managedSpaceID, desk_.spaceID(monitor, desktop)},
+            {SpacesKey::id64, desk_.spaceID(monitor, desktop)},
+            {SpacesKey::type, SpaceType::desktop},
+            // By index, so renaming a desktop orphans nothing.
+            {SpacesKey::uuid, desktop == 0 ? std::string() : "desktop-" + std::to_string(desktop)}};
     };
     for (size_t i = 0; i < s.monitors.size(); ++i) {
         PlistValue::Array spaces;
@@ -175,13 +175,15 @@ PlistValue X11Desktop::WindowServerView::managedDisplaySpaces() const {
         PlistValue::Dictionary entry;
         entry.emplace(SpacesKey::displayIdentifier, s.monitors[i].uuid);
         entry.emplace(SpacesKey::spaces, std::move(spaces));
-        entry.emplace(SpacesKey::currentSpace, space(i, std::clamp<int64_t>(s.currentDesktop, 0, s.desktopCount - 1)));
+        entry.emplace(SpacesKey::currentSpace,
+                      space(i, std::clamp<int64_t>(s.currentDesktop, 0, s.desktopCount - 1)));
         list.emplace_back(std::move(entry));
     }
     return list;
 }
 
-PlistValue X11Desktop::WindowServerView::spacesForWindows(const std::vector<uint32_t>& windowIDs, int mask) const {
+PlistValue X11Desktop::WindowServerView::spacesForWindows(const std::vector<uint32_t>& windowIDs,
+                                                          int mask) const {
     std::lock_guard lock(desk_.mutex_);
     if (!desk_.state_.wmCompliant) return {};
     PlistValue::Array ids;

@@ -11,8 +11,9 @@ namespace Platform::X11 {
 namespace {
 ImageRef x11CaptureImage(const QImage& source, int pw, int ph) {
     if (source.isNull()) return nullptr;
-    const QImage img = source.scaled(std::max(1, pw), std::max(1, ph), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage img =
+        source.scaled(std::max(1, pw), std::max(1, ph), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     auto out = std::make_shared<Image>();
     out->pixelWidth = img.width();
     out->pixelHeight = img.height();
@@ -32,9 +33,8 @@ void X11ScreenCapture::start() {
     if (!ext || !ext->present) return;
     auto version = x.reply<xcb_composite_query_version_reply_t>(xcb_composite_query_version(x.raw(), 0, 2));
     if (!version) return;
-    // Automatic redirection: the server keeps drawing the screen; we only read the pixmaps.
-    xcb_composite_redirect_subwindows(x.raw(), x.root(), XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-    x.flush();
+    // Windows are redirected one by one when first pictured, never all at once: redirecting every
+    // top-level window stalls the window manager's mapping of new ones.
     composite_ = true;
 }
 
@@ -53,14 +53,14 @@ uint32_t X11ScreenCapture::frameOf(uint32_t window) {
 ImageRef X11ScreenCapture::grab(uint32_t drawable, int x0, int y0, int width, int height, int pw, int ph) {
     Connection& x = desk_.connection();
     if (width <= 0 || height <= 0) return nullptr;
-    auto img = x.reply<xcb_get_image_reply_t>(xcb_get_image(x.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable,
-                                                            static_cast<int16_t>(x0), static_cast<int16_t>(y0),
-                                                            static_cast<uint16_t>(width), static_cast<uint16_t>(height),
-                                                            ~0u));
+    auto img = x.reply<xcb_get_image_reply_t>(xcb_get_image(
+        x.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, static_cast<int16_t>(x0), static_cast<int16_t>(y0),
+        static_cast<uint16_t>(width), static_cast<uint16_t>(height), ~0u));
     if (!img) return nullptr;
     const int length = xcb_get_image_data_length(img.get());
     if (length < width * height * 4) return nullptr; // only 24- and 32-bit visuals are read
-    const QImage::Format format = img->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    const QImage::Format format =
+        img->depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     const QImage view(xcb_get_image_data(img.get()), width, height, width * 4, format);
     return x11CaptureImage(view.copy(), pw, ph);
 }
@@ -84,7 +84,8 @@ void X11ScreenCapture::shareableContent(ContentCompletion completion) {
             w.layer = static_cast<int>(get(WindowKey::layer).asNumber().value_or(0));
             if (auto pid = get(WindowKey::ownerPID).asNumber()) w.ownerPID = static_cast<int32_t>(*pid);
             if (w.ownerPID)
-                if (auto app = desk_.workspace().runningApplication(*w.ownerPID)) w.ownerBundleID = app->bundleID;
+                if (auto app = desk_.workspace().runningApplication(*w.ownerPID))
+                    w.ownerBundleID = app->bundleID;
             content.windows.push_back(w);
         }
     for (uint32_t id : desk_.windowServer().activeDisplays())
@@ -116,6 +117,10 @@ void X11ScreenCapture::captureWindow(uint32_t windowID, int pixelWidth, int pixe
         if (composite_) {
             Connection& x = desk_.connection();
             const uint32_t frameWindow = frameOf(windowID);
+            if (redirected_.insert(frameWindow).second) {
+                // Automatic redirection: the server keeps drawing the screen; we read the pixmap.
+                xcb_composite_redirect_window(x.raw(), frameWindow, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+            }
             const xcb_pixmap_t pixmap = xcb_generate_id(x.raw());
             if (x.check(xcb_composite_name_window_pixmap_checked(x.raw(), frameWindow, pixmap))) {
                 auto geo = x.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(x.raw(), pixmap));
@@ -149,8 +154,8 @@ void X11ScreenCapture::captureWindow(uint32_t windowID, int pixelWidth, int pixe
         std::erase_if(last_, [&](const auto& kv) { return !s.clients.count(kv.first); });
         if (auto it = last_.find(windowID); it != last_.end()) {
             const Image& src = *it->second;
-            const QImage view(reinterpret_cast<const uchar*>(src.argb.data()), src.pixelWidth, src.pixelHeight,
-                              src.pixelWidth * 4, QImage::Format_ARGB32_Premultiplied);
+            const QImage view(reinterpret_cast<const uchar*>(src.argb.data()), src.pixelWidth,
+                              src.pixelHeight, src.pixelWidth * 4, QImage::Format_ARGB32_Premultiplied);
             picture = x11CaptureImage(view, pixelWidth, pixelHeight);
         }
     }
@@ -170,9 +175,9 @@ void X11ScreenCapture::captureDisplay(uint32_t displayID, Rect sourceRect, int p
     ImageRef picture;
     if (!bounds.isEmpty()) {
         Connection& x = desk_.connection();
-        picture = grab(x.root(), static_cast<int>(bounds.x + sourceRect.x), static_cast<int>(bounds.y + sourceRect.y),
-                       static_cast<int>(sourceRect.width), static_cast<int>(sourceRect.height), pixelWidth,
-                       pixelHeight);
+        picture = grab(x.root(), static_cast<int>(bounds.x + sourceRect.x),
+                       static_cast<int>(bounds.y + sourceRect.y), static_cast<int>(sourceRect.width),
+                       static_cast<int>(sourceRect.height), pixelWidth, pixelHeight);
     }
     if (completion) completion(picture);
 }

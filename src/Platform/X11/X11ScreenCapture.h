@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <mutex>
+#include <set>
 
 #include "Platform/ScreenCapture.h"
 
@@ -8,9 +9,9 @@ namespace Platform::X11 {
 
 class X11Desktop;
 
-/// Pictures of windows through the Composite extension: every top-level window is redirected
-/// (automatically, so the server still draws the screen), and a shown window's picture is read
-/// from its own pixmap even where others cover it. A minimized window, or one on another
+/// Pictures of windows through the Composite extension: a window's frame is redirected when first
+/// pictured (automatically, so the server still draws the screen), and a shown window's picture is
+/// read from its own pixmap even where others cover it. A minimized window, or one on another
 /// desktop, keeps the last picture taken while it showed; without one there is none.
 class X11ScreenCapture final : public ScreenCapture {
   public:
@@ -35,6 +36,8 @@ class X11ScreenCapture final : public ScreenCapture {
     std::mutex mutex_;
     /// The last picture of each window, full size; bounded by the windows that exist.
     std::map<uint32_t, ImageRef> last_;
+    /// Frames redirected so far; the server forgets a redirection with its window.
+    std::set<uint32_t> redirected_;
 };
 
 } // namespace Platform::X11

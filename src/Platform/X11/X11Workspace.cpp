@@ -57,7 +57,8 @@ void X11Desktop::closeWindow(uint32_t id) {
 }
 
 void X11Desktop::restackAbove(uint32_t id) {
-    conn_->sendRootMessage(id, conn_->atom(Atom::netRestackWindow), {x11SourcePager, 0, XCB_STACK_MODE_ABOVE});
+    conn_->sendRootMessage(id, conn_->atom(Atom::netRestackWindow),
+                           {x11SourcePager, 0, XCB_STACK_MODE_ABOVE});
 }
 
 void X11Desktop::moveResizeWindow(uint32_t id, std::optional<Point> origin, std::optional<Size> size) {
@@ -322,8 +323,8 @@ void X11Desktop::WorkspaceView::launchApplication(const std::string& appPath, La
     });
 }
 
-void X11Desktop::WorkspaceView::open(const std::vector<std::string>& urls, const std::optional<std::string>& appPath,
-                                     OpenCompletion completion) {
+void X11Desktop::WorkspaceView::open(const std::vector<std::string>& urls,
+                                     const std::optional<std::string>& appPath, OpenCompletion completion) {
     bool ok = true;
     std::string error;
     if (appPath) {
@@ -333,8 +334,8 @@ void X11Desktop::WorkspaceView::open(const std::vector<std::string>& urls, const
             error = "The application \"" + *appPath + "\" could not be found.";
         } else {
             // Programs that take paths get paths; those that take URLs get the URLs as given.
-            const bool takesPaths = entry->exec.find("%f") != std::string::npos ||
-                                    entry->exec.find("%F") != std::string::npos;
+            const bool takesPaths =
+                entry->exec.find("%f") != std::string::npos || entry->exec.find("%F") != std::string::npos;
             std::vector<std::string> targets;
             for (const auto& u : urls)
                 targets.push_back(takesPaths ? x11PathOfURL(u) : u);

@@ -45,7 +45,8 @@ std::vector<XbelBookmark> XbelRecentDocuments::parse(const std::string& xml) {
             // The latest of the three times is when it was last used.
             double latest = 0;
             for (const char* key : {"modified", "visited", "added"}) {
-                const auto when = QDateTime::fromString(reader.attributes().value(key).toString(), Qt::ISODateWithMs);
+                const auto when =
+                    QDateTime::fromString(reader.attributes().value(key).toString(), Qt::ISODateWithMs);
                 if (when.isValid()) latest = std::max(latest, when.toMSecsSinceEpoch() / 1000.0);
             }
             b.lastUsed = latest;
@@ -61,7 +62,7 @@ std::vector<XbelBookmark> XbelRecentDocuments::parse(const std::string& xml) {
 }
 
 std::vector<RecentDocumentItem> XbelRecentDocuments::matches(const std::vector<XbelBookmark>& bookmarks,
-                                                              const RecentDocumentsQuery& query) {
+                                                             const RecentDocumentsQuery& query) {
     std::string scope = query.scopeFolder;
     if (!scope.empty() && scope.back() != '/') scope += '/';
     QMimeDatabase db;
@@ -70,7 +71,8 @@ std::vector<RecentDocumentItem> XbelRecentDocuments::matches(const std::vector<X
         if (!scope.empty() && b.path.rfind(scope, 0) != 0) continue;
         if (b.lastUsed < query.usedSince) continue;
         QMimeType type = db.mimeTypeForName(QString::fromStdString(b.mimeType));
-        if (!type.isValid()) type = db.mimeTypeForFile(QString::fromStdString(b.path), QMimeDatabase::MatchExtension);
+        if (!type.isValid())
+            type = db.mimeTypeForFile(QString::fromStdString(b.path), QMimeDatabase::MatchExtension);
         bool typed = false;
         for (const auto& wanted : query.contentTypes) {
             const QString w = QString::fromStdString(wanted);
@@ -78,7 +80,8 @@ std::vector<RecentDocumentItem> XbelRecentDocuments::matches(const std::vector<X
         }
         if (typed) out.push_back({b.path, b.lastUsed});
     }
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return *a.lastUsed > *b.lastUsed; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return *a.lastUsed > *b.lastUsed; });
     return out;
 }
 
@@ -100,7 +103,8 @@ std::shared_ptr<RecentDocumentsSearch> XbelRecentDocuments::start(const RecentDo
 std::optional<std::string> XbelRecentDocuments::typeForExtension(const std::string& extension) const {
     if (extension.empty()) return std::nullopt;
     QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(QString::fromStdString("file." + extension), QMimeDatabase::MatchExtension);
+    const QMimeType type =
+        db.mimeTypeForFile(QString::fromStdString("file." + extension), QMimeDatabase::MatchExtension);
     if (!type.isValid() || type.isDefault()) return std::nullopt;
     return type.name().toStdString();
 }

@@ -22,7 +22,8 @@ class XbelRecentDocuments final : public RecentDocuments {
   public:
     /// `file` empty: "$XDG_DATA_HOME/recently-used.xbel" (or under ~/.local/share).
     explicit XbelRecentDocuments(RunLoop& loop, std::string file = {});
-    std::shared_ptr<RecentDocumentsSearch> start(const RecentDocumentsQuery& query, Gathered gathered) override;
+    std::shared_ptr<RecentDocumentsSearch> start(const RecentDocumentsQuery& query,
+                                                 Gathered gathered) override;
     /// The MIME type of files with this extension; none when the database knows none.
     std::optional<std::string> typeForExtension(const std::string& extension) const override;
 
