@@ -34,6 +34,12 @@ struct SystemLocations {
     std::string screenshotApp;
     std::string systemSettingsApp;
 
+    /// The file manager: its bundle identifier and its app (whose icon marks "open the folder" rows).
+    std::string fileManagerBundleID;
+    std::string fileManagerApp;
+    /// The app of the user's shortcuts, whose icon marks them in the Shortcuts list.
+    std::string shortcutsApp;
+
     /// The command-line tool that lists and runs the user's shortcuts; empty where there is none.
     std::string shortcutsTool;
     /// Address of the privacy pane where access to files and folders is granted.

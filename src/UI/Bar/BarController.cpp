@@ -4,9 +4,11 @@
 
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Actions/RecentFilesProvider.h"
+#include "Engine/Actions/WindowActivator.h"
 #include "Engine/Icons/IconBitmapCache.h"
 #include "Engine/Icons/LiveIconProvider.h"
 #include "Engine/Icons/LiveIconTicker.h"
+#include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Previews/ThumbnailProvider.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/AXObserverHub.h"
@@ -27,6 +29,7 @@
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PointerWatcher.h"
+#include "UI/Bar/ShortcutNotice.h"
 
 BarController::BarController(Services services_, BarPositionStore& store_, Preferences& preferences_,
                              ClickRecordStore& clickRecords_, RecentAppsStore& recentStore_,
@@ -41,7 +44,11 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
     auto& loop = *services.loop;
     auto& clock = *services.clock;
     ownPID = desktop.workspace().ownProcessID();
-    hotKey = std::make_unique<GlobalHotKey>(loop, desktop.hotKeys());
+    if (!services.hotKeyRouter) {
+        ownHotKeyRouter = std::make_unique<GlobalHotKey::Router>(desktop.hotKeys());
+        services.hotKeyRouter = ownHotKeyRouter.get();
+    }
+    hotKey = std::make_unique<GlobalHotKey>(loop, *services.hotKeyRouter);
     recentFiles = RecentFilesProvider::make(loop, clock, services.home, desktop.appBundles(),
                                             desktop.recentDocuments());
     iconBitmaps = std::make_unique<IconBitmapCache>();
@@ -50,13 +57,16 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
 
     const auto defaults = pinnedStore.defaults();
     shortcutStore =
-        shortcutStore_ ? std::move(shortcutStore_) : std::make_shared<ShortcutsListStore>(defaults);
+        shortcutStore_
+            ? std::move(shortcutStore_)
+            : std::make_shared<ShortcutsListStore>(defaults, BarControllerParts::storeCenter(*this));
     if (folderStore_) {
         folderStore = std::move(folderStore_);
     } else {
         Preferences* prefs = &preferences;
         folderStore = std::make_shared<FolderListStore>(
-            defaults, [prefs] { return prefs->showDownloads(); }, *services.fileSystem);
+            defaults, BarControllerParts::storeCenter(*this), [prefs] { return prefs->showDownloads(); },
+            *services.fileSystem);
     }
     openOrderStore =
         openOrderStore_ ? std::move(openOrderStore_) : std::make_shared<OpenAppsOrderStore>(defaults);
