@@ -116,6 +116,7 @@ std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::strin
         return nullptr;
     }
     qCInfo(lcRoot).noquote() << "Running on the X11 desktop";
+    Platform::SystemLocations::install(Platform::X11::X11Desktop::locations());
     return x11;
 #else
     qCWarning(lcRoot).noquote() << "This build has no X11 desktop (Qt platform" << qpa

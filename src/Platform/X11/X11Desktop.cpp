@@ -19,10 +19,12 @@
 #include "Platform/Qt/QtPointer.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
 #include "Platform/X11/X11AppBundles.h"
+#include "Platform/X11/X11Badges.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Facilities.h"
 #include "Platform/X11/X11HotKeys.h"
 #include "Platform/X11/X11Observer.h"
+#include "Platform/X11/X11Pointer.h"
 #include "Platform/X11/X11ScreenCapture.h"
 #include "Platform/X11/XbelRecentDocuments.h"
 
@@ -85,13 +87,15 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     hotKeys_ = std::make_unique<X11HotKeys>(*this);
     recents_ = std::make_unique<XbelRecentDocuments>(loop);
     panels_ = std::make_unique<QtPanelHost>(*screens_);
-    pointer_ = std::make_unique<QtPointer>(*panels_);
+    qtPointer_ = std::make_unique<QtPointer>(*panels_);
+    pointer_ = std::make_unique<X11Pointer>(*this, *qtPointer_);
     capture_ = std::make_unique<X11ScreenCapture>(*this);
     files_ = std::make_unique<PosixFileSystem>();
     folders_ = std::make_unique<Posix::InotifyFolderWatcher>();
     trash_ = std::make_unique<Posix::PosixTrashEmptier>();
     tools_ = std::make_unique<Posix::PosixToolRunner>();
     services_ = std::make_unique<QtWorkspaceServices>();
+    badges_ = std::make_unique<X11Badges>(*this);
     entries_ = DesktopEntries::scan(DesktopEntries::applicationFolders());
     if (!conn_->isOpen()) {
         why_ = "no X display could be opened";
@@ -110,9 +114,11 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
 X11Desktop::~X11Desktop() {
     stop();
     life_.end();
+    badges_.reset();
     hotKeys_.reset();
     capture_.reset();
     pointer_.reset();
+    qtPointer_.reset();
     panels_.reset();
     conn_.reset();
 }
@@ -210,8 +216,22 @@ FolderWatcher& X11Desktop::folderWatcher() {
 TrashEmptier& X11Desktop::trashEmptier() {
     return *trash_;
 }
+BadgeSource* X11Desktop::badgeSource() {
+    return badges_.get();
+}
 ToolRunner& X11Desktop::toolRunner() {
     return *tools_;
+}
+
+SystemLocations X11Desktop::locations() {
+    SystemLocations t = SystemLocations::fromEnvironment();
+    t.applicationFolders = DesktopEntries::applicationFolders();
+    t.appBundleExtension = ".desktop";
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    t.userLibraryFolder = dataHome && *dataHome == '/' ? dataHome : t.homeFolder + "/.local/share";
+    t.genericContentTypes = {"application/octet-stream", "text/plain", "inode/directory",
+                             "application/x-desktop",    "all/all",    "all/allfiles"};
+    return t;
 }
 
 X11State X11Desktop::state() const {
@@ -527,6 +547,11 @@ void X11Desktop::handleEvent(const void* raw) {
         break;
     case XCB_KEY_PRESS:
         if (hotKeys_) hotKeys_->keyPressed(raw);
+        break;
+    case XCB_GE_GENERIC:
+        if (pointer_ && pointer_->opcode() &&
+            reinterpret_cast<const xcb_ge_generic_event_t*>(e)->extension == pointer_->opcode())
+            pointer_->rawEvent(raw);
         break;
     case XCB_MAPPING_NOTIFY:
         if (hotKeys_) hotKeys_->mappingChanged(raw);

@@ -12,6 +12,7 @@
 #include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
+#include "Platform/SystemLocations.h"
 #include "Platform/X11/DesktopEntry.h"
 
 namespace Platform {
@@ -28,6 +29,8 @@ class X11HotKeys;
 class X11AppBundles;
 class XbelRecentDocuments;
 class X11ScreenCapture;
+class X11Badges;
+class X11Pointer;
 
 /// One managed window as the window manager describes it.
 struct X11Client {
@@ -129,11 +132,16 @@ class X11Desktop final : public Desktop {
     FolderWatcher& folderWatcher() override;
     TrashEmptier& trashEmptier() override;
     ToolRunner& toolRunner() override;
+    /// Badges from the launcher-entry signal on the session bus.
+    BadgeSource* badgeSource() override;
     NotificationCenter& systemEvents() override { return center_; }
     NotificationCenter& distributedNotifications() override { return distributed_; }
     void start() override;
     void stop() override;
     std::string backendName() const override { return "x11"; }
+
+    /// This desktop's table of places: desktop entries are its apps, MIME types its document types.
+    static SystemLocations locations();
 
     /// A copy of the model (tests and the world view).
     X11State state() const;
@@ -235,13 +243,15 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<X11HotKeys> hotKeys_;
     std::unique_ptr<RecentDocuments> recents_;
     std::unique_ptr<QtPanelHost> panels_;
-    std::unique_ptr<QtPointer> pointer_;
+    std::unique_ptr<QtPointer> qtPointer_;
+    std::unique_ptr<X11Pointer> pointer_;
     std::unique_ptr<X11ScreenCapture> capture_;
     std::unique_ptr<FileSystem> files_;
     std::unique_ptr<FolderWatcher> folders_;
     std::unique_ptr<TrashEmptier> trash_;
     std::unique_ptr<ToolRunner> tools_;
     std::unique_ptr<QtWorkspaceServices> services_;
+    std::unique_ptr<X11Badges> badges_;
     uint8_t randrEventBase_ = 0;
     Lifetime<X11Desktop> life_{this};
 };

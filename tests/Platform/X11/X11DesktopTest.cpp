@@ -1,5 +1,7 @@
 #include "Platform/X11/X11Desktop.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -8,6 +10,8 @@
 #include <fstream>
 #include <set>
 
+#include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Sensing/BadgeMonitor.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "X11Session.h"
 
@@ -383,3 +387,76 @@ TEST_F(X11Desktop, HidingMinimizesTheShownWindowsAndUnhidingRestoresThem) {
 }
 
 } // namespace
+
+namespace {
+
+/// Sends the launcher-entry signal from a bus connection of its own, as an app would.
+void sendLauncherEntry(const QString& appURI, const QVariantMap& properties) {
+    QDBusConnection app = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "tavrelin-test-app");
+    QDBusMessage signal =
+        QDBusMessage::createSignal("/com/example/app", "com.canonical.Unity.LauncherEntry", "Update");
+    signal << appURI << properties;
+    app.send(signal);
+    app.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus",
+                                            "GetId")); // the signal has left before this answers
+}
+
+} // namespace
+
+TEST_F(X11Desktop, ABadgeSentOverTheBusReachesTheBadgeReader) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    const std::string entryPath = (data / "applications/tavrelin-mail.desktop").string();
+    std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Mail\nExec=mail-client\n";
+    desk_->rescanEntries();
+    auto* source = desk_->badgeSource();
+    ASSERT_TRUE(source);
+
+    BadgeTarget target;
+    target.pid = 4242;
+    target.bundleURL = "file://" + entryPath;
+    target.name = "Mail";
+    // Badges are read in the normal mode, which the window manager's trust allows here.
+    OperatingModePolicy::setTrustCheck([this] { return desk_->accessibility().isProcessTrusted(); });
+    auto monitor = BadgeMonitor::fromSource(
+        *loop_, *source, [] { return true; }, [&] { return std::vector<BadgeTarget>{target}; });
+    std::vector<BadgeMonitor::Badges> seen;
+    monitor->onChange = [&](const BadgeMonitor::Badges& b) { seen.push_back(b); };
+    monitor->update();
+
+    sendLauncherEntry("application://tavrelin-mail.desktop",
+                      {{"count", qlonglong(3)}, {"count-visible", true}});
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty() && seen.back().count(4242); }));
+    EXPECT_EQ(seen.back().at(4242), "3");
+    // A later signal changes only what it carries: the count hides, urgency shows as a dot.
+    sendLauncherEntry("application://tavrelin-mail.desktop", {{"count-visible", false}, {"urgent", true}});
+    ASSERT_TRUE(waitUntil([&] { return seen.back().count(4242) && seen.back().at(4242) != "3"; }));
+    EXPECT_EQ(seen.back().at(4242), "\u2022");
+    sendLauncherEntry("application://tavrelin-mail.desktop", {{"urgent", false}});
+    ASSERT_TRUE(waitUntil([&] { return !seen.back().count(4242); }));
+    monitor->stop();
+    OperatingModePolicy::setTrustCheck(nullptr);
+}
+
+TEST_F(X11Desktop, AGlobalMonitorSeesPressesOutsideOurWindowsOnlyWhileItExists) {
+    std::vector<PointerEvent> seen;
+    auto token = desk_->pointer().addGlobalMonitor(PointerEventMasks::presses,
+                                                   [&](const PointerEvent& e) { seen.push_back(e); });
+    ASSERT_TRUE(token.isActive());
+    ASSERT_EQ(Session::get().run({"xdotool", "mousemove", "600", "400", "click", "1"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.front().type, PointerEventType::leftDown);
+    // Global points: y up from the main display's bottom edge.
+    EXPECT_EQ(seen.front().location, (Point{600, 1024 - 400}));
+    EXPECT_EQ(desk_->pointer().location(), (Point{600, 1024 - 400}));
+    EXPECT_EQ(seen.size(), 1u); // the release is not asked for
+
+    token.reset();
+    ASSERT_EQ(Session::get().run({"xdotool", "click", "1"}), 0);
+    // A later change that is seen proves the click was handled meanwhile.
+    xterm("tav-after", "20x5+100+100");
+    ASSERT_NE(waitForWindow("tav-after"), 0u);
+    EXPECT_EQ(seen.size(), 1u);
+}
