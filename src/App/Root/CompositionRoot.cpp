@@ -73,21 +73,18 @@ CompositionRoot::CompositionRoot(Options options)
       center_(std::make_unique<Platform::NotificationCenter>(loop_)) {
     if (auto real = realDesktop(options.desktop)) {
         desktop_ = std::move(real);
-        defaults_ = std::make_unique<DesktopAwareDefaults>(
-            std::make_unique<Platform::FileDefaultsProvider>(*loop_), *desktop_);
-        animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
-        hotKeyRouter_ = std::make_unique<GlobalHotKey::Router>(desktop_->hotKeys());
-        return;
+    } else {
+        std::string error;
+        auto sim = Platform::Sim::SimDesktop::fromScenarioFile(options.scenarioPath, *loop_, clock(), &error);
+        if (!sim) {
+            qCWarning(lcRoot).noquote()
+                << "The scenario could not be loaded:" << QString::fromStdString(error)
+                << "- starting on a plain one-display desktop";
+            sim = Platform::Sim::SimDesktop::fromScenario(fallbackScenario, *loop_, clock());
+        }
+        sim_ = sim.get();
+        desktop_ = std::move(sim);
     }
-    std::string error;
-    auto sim = Platform::Sim::SimDesktop::fromScenarioFile(options.scenarioPath, *loop_, clock(), &error);
-    if (!sim) {
-        qCWarning(lcRoot).noquote() << "The scenario could not be loaded:" << QString::fromStdString(error)
-                                    << "- starting on a plain one-display desktop";
-        sim = Platform::Sim::SimDesktop::fromScenario(fallbackScenario, *loop_, clock());
-    }
-    sim_ = sim.get();
-    desktop_ = std::move(sim);
     defaults_ = std::make_unique<DesktopAwareDefaults>(
         std::make_unique<Platform::FileDefaultsProvider>(*loop_), *desktop_);
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());

@@ -15,6 +15,7 @@
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Posix/PosixToolRunner.h"
 #include "Platform/Posix/PosixTrashEmptier.h"
+#include "Platform/Posix/XdgAutostartLoginItems.h"
 #include "Platform/Qt/QtPanelHost.h"
 #include "Platform/Qt/QtPointer.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
@@ -96,6 +97,9 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     tools_ = std::make_unique<Posix::PosixToolRunner>();
     services_ = std::make_unique<QtWorkspaceServices>();
     badges_ = std::make_unique<X11Badges>(*this);
+    loginItems_ =
+        std::make_unique<Posix::XdgAutostartLoginItems>(Posix::XdgAutostartLoginItems::defaultConfigHome(),
+                                                        Posix::XdgAutostartLoginItems::runningExecutable());
     entries_ = DesktopEntries::scan(DesktopEntries::applicationFolders());
     if (!conn_->isOpen()) {
         why_ = "no X display could be opened";
@@ -215,6 +219,9 @@ FolderWatcher& X11Desktop::folderWatcher() {
 }
 TrashEmptier& X11Desktop::trashEmptier() {
     return *trash_;
+}
+LoginItems& X11Desktop::loginItems() {
+    return *loginItems_;
 }
 BadgeSource* X11Desktop::badgeSource() {
     return badges_.get();

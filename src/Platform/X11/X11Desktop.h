@@ -134,6 +134,8 @@ class X11Desktop final : public Desktop {
     ToolRunner& toolRunner() override;
     /// Badges from the launcher-entry signal on the session bus.
     BadgeSource* badgeSource() override;
+    /// Opening at login through the session's autostart folder.
+    LoginItems& loginItems() override;
     NotificationCenter& systemEvents() override { return center_; }
     NotificationCenter& distributedNotifications() override { return distributed_; }
     void start() override;
@@ -252,6 +254,7 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<ToolRunner> tools_;
     std::unique_ptr<QtWorkspaceServices> services_;
     std::unique_ptr<X11Badges> badges_;
+    std::unique_ptr<LoginItems> loginItems_;
     uint8_t randrEventBase_ = 0;
     Lifetime<X11Desktop> life_{this};
 };
