@@ -15,6 +15,7 @@
 #include "App/About/FeedbackMail.h"
 #include "App/MainBundle.h"
 #include "App/SampleBars.h"
+#include "App/SetupBars.h"
 #include "App/UpdateController.h"
 #include "Engine/Actions/OperatingModeMonitor.h"
 #include "Engine/Actions/OperatingModePolicy.h"
@@ -29,11 +30,15 @@
 #include "Settings/BarPositionStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
+#include "Setup/SetupModel.h"
+#include "Setup/SetupWindowController.h"
 #include "UI/About/AboutModel.h"
 #include "UI/About/AboutWindowController.h"
 #include "UI/Bar/BarController.h"
 #include "UI/Bar/EmptyTextWidthWatcher.h"
 #include "UI/Icons/QtIconGlyphs.h"
+#include "UI/Permissions/PermissionsModel.h"
+#include "UI/Permissions/PermissionsWindowController.h"
 
 Q_LOGGING_CATEGORY(lcDelegate, "tavrelin.app")
 
@@ -124,11 +129,15 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
                                         *recentStore_, *pinnedStore_, nullptr, false, nullptr, nullptr);
     barLifecycle_ = std::make_unique<BarLifecycle>(*barController_);
     sampleBars_ = std::make_unique<SampleBars>(services, *preferences_, root_->defaults());
+    setupBars_ = std::make_unique<SetupBars>(*barController_, *sampleBars_, desktop.screens());
 }
 
 AppDelegate::~AppDelegate() {
     permissionMonitor_.cancel();
     windowCloseObservers_.clear();
+    setupWindowController_.reset();
+    permissionsWindowController_.reset();
+    setupBars_.reset();
     aboutWindowController_.reset();
     sampleBars_.reset();
     if (barController_) barController_->stop();
@@ -319,11 +328,7 @@ void AppDelegate::checkForUpdates() {
 }
 
 void AppDelegate::openSettings() {
-    if (!windows.settings) {
-        qCInfo(lcDelegate) << "The Settings window is not available in this build";
-        return;
-    }
-    if (QWidget* window = windows.settings()) presentWindow(window);
+    qCInfo(lcDelegate) << "The Settings window is not available in this build";
 }
 
 void AppDelegate::openModeSettings() {
@@ -331,12 +336,56 @@ void AppDelegate::openModeSettings() {
 }
 
 void AppDelegate::openSetup() {
-    if (!windows.setup) {
-        qCInfo(lcDelegate) << "The Setup window is not available in this build";
+    if (setupWindowController_ && setupWindowController_->isVisible()) {
+        presentWindow(setupWindowController_->window());
         return;
     }
+    auto& desktop = root_->desktop();
+    auto model = std::make_unique<SetupModel>(*preferences_, setupBars_->actions(),
+                                              SetupModel::platformServices(desktop, root_->runLoop(),
+                                                                           preferences_->defaults(),
+                                                                           std::string(ownBundleID)));
+    std::weak_ptr<AppDelegate*> weak = life_;
+    model->flow.onModeChanged = [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        (*self)->barController_->operatingModeChanged();
+        if ((*self)->modeMonitor_) (*self)->modeMonitor_->check();
+        (*self)->updatePermissionItems();
+    };
+    model->flow.onFinish = [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        AppDelegate& d = **self;
+        d.permissionsPolicy_.onboardingCompleted = true;
+        d.savePolicyFlags();
+        if (d.setupWindowController_) d.setupWindowController_->close();
+    };
+    auto controller = std::make_unique<SetupWindowController>(std::move(model), root_->runLoop(),
+                                                              desktop.workspace(), desktop.screens());
+    SetupWindowController* raw = controller.get();
+    controller->onClose = [weak, raw] {
+        if (auto self = weak.lock()) (*self)->setupClosed(raw);
+    };
+    setupWindowController_ = std::move(controller);
     barLifecycle_->setupWillOpen();
-    if (QWidget* window = windows.setup()) presentWindow(window);
+    setupWindowController_->startPolling();
+    if (QWidget* window = setupWindowController_->window()) {
+        presentWindow(window);
+        setupWindowController_->showWindow();
+    }
+}
+
+void AppDelegate::setupClosed(SetupWindowController* closed) {
+    sampleBars_->hide();
+    barLifecycle_->setupDidClose();
+    // The controller is inside its own close handling: it goes on a later turn, unless a new
+    // Setup took its place meanwhile.
+    std::weak_ptr<AppDelegate*> weak = life_;
+    root_->runLoop().post([weak, closed] {
+        auto self = weak.lock();
+        if (self && (*self)->setupWindowController_.get() == closed) (*self)->setupWindowController_.reset();
+    });
 }
 
 // MARK: Permissions
@@ -407,15 +456,44 @@ void AppDelegate::savePolicyFlags() {
 bool AppDelegate::permissionWindowMayOpen() const {
     if (chosenMode() == OperatingMode::strict) return false;
     if (!preferences_->setupCompleted()) return false;
-    return !barLifecycle_->setupIsOpen();
+    return !(setupWindowController_ && setupWindowController_->isVisible());
 }
 
 void AppDelegate::openPermissions(PermissionsPage page) {
-    if (!windows.permissions) {
-        qCInfo(lcDelegate) << "The Permissions window is not available in this build";
-        return;
+    auto& desktop = root_->desktop();
+    if (!permissionsWindowController_) {
+        std::weak_ptr<AppDelegate*> weak = life_;
+        auto model = std::make_unique<PermissionsModel>(
+            root_->runLoop(), desktop.workspace(),
+            PermissionsModel::platformServices(desktop, preferences_->defaults(), root_->relauncher(),
+                                               [weak] {
+                                                   if (auto self = weak.lock()) (*self)->terminate();
+                                               }));
+        model->onFinish = [weak] {
+            auto self = weak.lock();
+            if (!self || !(*self)->permissionsWindowController_) return;
+            if (QWidget* window = (*self)->permissionsWindowController_->window()) window->close();
+        };
+        model->onDeclineScreenRecording = [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            (*self)->permissionsPolicy_.screenRecordingDeclined = true;
+            (*self)->savePolicyFlags();
+        };
+        permissionsWindowController_ = std::make_unique<PermissionsWindowController>(
+            std::move(model), root_->runLoop(),
+            [&desktop](Platform::SettingsPane pane) { return desktop.openSettingsPane(pane); });
     }
-    if (QWidget* window = windows.permissions(page)) presentWindow(window);
+    QWidget* window = permissionsWindowController_->window();
+    if (!window) return;
+    PermissionsModel& model = permissionsWindowController_->model();
+    model.cancelAdvance();
+    model.page = page;
+    model.poll();
+    permissionsWindowController_->startPolling();
+    permissionsWindowController_->fitWindow();
+    presentWindow(window);
+    permissionsWindowController_->showAt(page);
 }
 
 void AppDelegate::openPermissionsFromMenu() {
@@ -423,11 +501,7 @@ void AppDelegate::openPermissionsFromMenu() {
     PermissionsPage page = PermissionsPage::accessibility;
     if (accessibilityState())
         page = screenRecordingState() ? PermissionsPage::done : PermissionsPage::screenRecording;
-    if (!windows.permissions) {
-        qCInfo(lcDelegate) << "The Permissions window is not available in this build";
-        return;
-    }
-    if (QWidget* window = windows.permissions(page)) presentWindow(window);
+    openPermissions(page);
 }
 
 // MARK: Windows
@@ -459,12 +533,17 @@ void AppDelegate::windowClosed(QWidget* window) {
     // The watcher is inside its own event filter: it goes once that returns.
     it->second.release()->deleteLater();
     windowCloseObservers_.erase(it);
-    presentedOrder_.erase(std::remove(presentedOrder_.begin(), presentedOrder_.end(), window),
+    presentedOrder_.erase(std::remove_if(presentedOrder_.begin(), presentedOrder_.end(),
+                                         [window](const QPointer<QWidget>& w) { return !w || w == window; }),
                           presentedOrder_.end());
+    if (permissionsWindowController_ && window == permissionsWindowController_->window()) {
+        permissionsPolicy_.onboardingCompleted = true;
+        savePolicyFlags();
+    }
 
     bool anyLeft = false;
-    for (QWidget* w : presentedOrder_)
-        if (w->isVisible()) anyLeft = true;
+    for (const auto& w : presentedOrder_)
+        if (w && w->isVisible()) anyLeft = true;
     auto& workspace = root_->desktop().workspace();
     if (!anyLeft && workspace.ownActivationPolicy() != Platform::ActivationPolicy::accessory) {
         workspace.setOwnActivationPolicy(Platform::ActivationPolicy::accessory);
@@ -475,8 +554,8 @@ void AppDelegate::windowClosed(QWidget* window) {
 
 std::vector<QWidget*> AppDelegate::openWindows() const {
     std::vector<QWidget*> open;
-    for (QWidget* w : presentedOrder_)
-        if (w->isVisible()) open.push_back(w);
+    for (const auto& w : presentedOrder_)
+        if (w && w->isVisible()) open.push_back(w);
     return open;
 }
 

@@ -4,6 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <QPointer>
 
 #include "App/AppPlatform.h"
 #include "App/BarLifecycle.h"
@@ -13,6 +16,9 @@
 #include "Platform/RunLoop.h"
 
 class AboutModel;
+class PermissionsWindowController;
+class SetupBars;
+class SetupWindowController;
 class AboutWindowController;
 class AppProcessWatcher;
 class BarController;
@@ -86,14 +92,6 @@ class AppDelegate {
     /// The window is about to close (it is still on the screen).
     void windowClosed(QWidget* window);
 
-    /// The windows of Settings, Permissions and Setup, supplied by their own layers; each returns the
-    /// window it showed (or null when it has none). Until set, the commands say they are unavailable.
-    struct WindowHooks {
-        std::function<QWidget*()> settings;
-        std::function<QWidget*(PermissionsPage)> permissions;
-        std::function<QWidget*()> setup;
-    };
-
     AppPlatform& root() { return *root_; }
     bool hasFinishedLaunching() const { return launched_; }
     Preferences& preferences() { return *preferences_; }
@@ -105,6 +103,8 @@ class AppDelegate {
     const PermissionsPolicy& permissionsPolicy() const { return permissionsPolicy_; }
     OperatingModeMonitor* modeMonitor() { return modeMonitor_.get(); }
     AboutWindowController* aboutWindowController() { return aboutWindowController_.get(); }
+    SetupWindowController* setupWindowController() { return setupWindowController_.get(); }
+    PermissionsWindowController* permissionsWindowController() { return permissionsWindowController_.get(); }
     /// The status menu as it stands (rebuilt each time it opens).
     const Platform::MenuSpec& statusMenu() const { return statusMenu_; }
     /// The app's windows that are open now, in the order they were presented.
@@ -118,6 +118,8 @@ class AppDelegate {
     bool screenRecordingState() const;
     std::optional<OperatingMode> chosenMode() const;
     void forceBarPoll();
+    /// The Setup window closed: the sample bars go, the real bars start, the controller goes later.
+    void setupClosed(SetupWindowController* closed);
 
     std::unique_ptr<AppPlatform> root_;
     std::unique_ptr<UpdateController> updates_;
@@ -130,6 +132,9 @@ class AppDelegate {
     std::unique_ptr<BarController> barController_;
     std::unique_ptr<BarLifecycle> barLifecycle_;
     std::unique_ptr<SampleBars> sampleBars_;
+    std::unique_ptr<SetupBars> setupBars_;
+    std::unique_ptr<SetupWindowController> setupWindowController_;
+    std::unique_ptr<PermissionsWindowController> permissionsWindowController_;
     std::unique_ptr<OperatingModeMonitor> modeMonitor_;
     std::unique_ptr<AboutModel> aboutModel_;
     std::unique_ptr<AboutWindowController> aboutWindowController_;
@@ -138,10 +143,7 @@ class AppDelegate {
     Platform::Cancellable permissionMonitor_;
     Platform::MenuSpec statusMenu_;
     std::map<QWidget*, std::unique_ptr<QObject>> windowCloseObservers_;
-    std::vector<QWidget*> presentedOrder_;
+    std::vector<QPointer<QWidget>> presentedOrder_;
     bool launched_ = false;
     std::shared_ptr<AppDelegate*> life_ = std::make_shared<AppDelegate*>(this);
-
-  public:
-    WindowHooks windows;
 };

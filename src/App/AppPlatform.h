@@ -8,6 +8,7 @@
 #include "Platform/Desktop.h"
 #include "Platform/MenuPresenter.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Relauncher.h"
 #include "Platform/RunLoop.h"
 #include "Platform/SystemIcons.h"
 
@@ -34,6 +35,8 @@ class AppPlatform {
     virtual GlobalHotKey::Router& hotKeyRouter() = 0;
     /// The system's own pictures (the Trash, the generic app icon).
     virtual Platform::SystemIcons& systemIcons() = 0;
+    /// Starts this program again after the process ended; null where it cannot.
+    virtual Platform::Relauncher* relauncher() { return nullptr; }
     /// Draws the desktop's own world below our windows when the backend has one to draw (the
     /// simulated desktop); `onQuit` runs when a person closes that view. False when there is none.
     virtual bool showWorldView(std::function<void()> onQuit) {

@@ -12,8 +12,11 @@
 #include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Settings/Preferences.h"
+#include "Setup/SetupWindowController.h"
 #include "UI/About/AboutWindowController.h"
 #include "UI/Bar/BarController.h"
+#include "UI/Permissions/PermissionsModel.h"
+#include "UI/Permissions/PermissionsWindowController.h"
 
 namespace {
 
@@ -37,8 +40,6 @@ struct AppWorld {
     Platform::ManualRunLoop loop{clock};
     Platform::Sim::SimDesktop* sim = nullptr;
     std::unique_ptr<AppDelegate> app;
-    std::vector<PermissionsPage> permissionPages;
-    int setupOpened = 0;
 
     explicit AppWorld(const Platform::PlistValue::Dictionary& settings, const char* scenario = twoDisplays) {
         std::string error;
@@ -48,18 +49,20 @@ struct AppWorld {
         for (const auto& [key, value] : settings)
             root->defaults().standard()->set(key, value);
         app = std::make_unique<AppDelegate>(std::move(root));
-        app->windows.permissions = [this](PermissionsPage page) -> QWidget* {
-            permissionPages.push_back(page);
-            return nullptr;
-        };
-        app->windows.setup = [this]() -> QWidget* {
-            ++setupOpened;
-            return nullptr;
-        };
     }
     void launch() {
         app->applicationDidFinishLaunching();
         loop.advance(0.5);
+    }
+    /// The page the Permissions window shows, when it is open.
+    std::optional<PermissionsPage> permissionsShown() const {
+        auto* c = app->permissionsWindowController();
+        if (!c || !c->window() || !c->window()->isVisible()) return std::nullopt;
+        return c->model().page();
+    }
+    bool setupShown() const {
+        auto* c = app->setupWindowController();
+        return c && c->isVisible();
     }
     std::vector<std::string> menuTitles() const {
         std::vector<std::string> titles;
@@ -86,8 +89,8 @@ TEST(AppDelegate, ACompletedSetupShowsOneBarPerDisplayWithTheRunningApps) {
     for (const auto& [display, list] : bars.barsByDisplay)
         EXPECT_EQ(list.size(), 1u) << "display " << display;
     EXPECT_GE(w.sim->panelHost().visiblePanels().size(), 2u);
-    EXPECT_EQ(w.setupOpened, 0);
-    EXPECT_TRUE(w.permissionPages.empty());
+    EXPECT_FALSE(w.setupShown());
+    EXPECT_EQ(w.permissionsShown(), std::nullopt);
 }
 
 TEST(AppDelegate, FirstLaunchHoldsTheBarsAndOpensSetupOnly) {
@@ -96,15 +99,18 @@ TEST(AppDelegate, FirstLaunchHoldsTheBarsAndOpensSetupOnly) {
     EXPECT_TRUE(w.app->barController().isStopped);
     EXPECT_TRUE(w.app->barLifecycle().setupIsOpen());
     EXPECT_TRUE(w.sim->panelHost().visiblePanels().empty());
-    EXPECT_EQ(w.setupOpened, 1);
+    EXPECT_TRUE(w.setupShown());
     // Setup unfinished: the Permissions window waits for it.
-    EXPECT_TRUE(w.permissionPages.empty());
+    EXPECT_EQ(w.permissionsShown(), std::nullopt);
 }
 
 TEST(AppDelegate, UnfinishedOnboardingOpensTheWelcomePageEvenWhenTrusted) {
     AppWorld w({{Preferences::Keys::setupCompleted, Platform::PlistValue(true)}});
     w.launch();
-    EXPECT_EQ(w.permissionPages, std::vector<PermissionsPage>{PermissionsPage::welcome});
+    EXPECT_EQ(w.permissionsShown(), PermissionsPage::welcome);
+    // Closing it completes the onboarding, for good.
+    w.app->permissionsWindowController()->window()->close();
+    EXPECT_TRUE(w.app->preferences().onboardingCompleted());
 }
 
 TEST(AppDelegate, StatusMenuShowsTheModeAndPermissionLines) {
@@ -161,23 +167,23 @@ TEST(AppDelegate, TheMenuFollowsAPermissionChangeWhenItOpens) {
 TEST(AppDelegate, AWithdrawnPermissionReopensItsPageWithinOneCheck) {
     AppWorld w(setUpUser());
     w.launch();
-    ASSERT_TRUE(w.permissionPages.empty());
+    ASSERT_EQ(w.permissionsShown(), std::nullopt);
     w.sim->setAccessibilityTrusted(false);
     w.loop.advance(AppDelegate::permissionCheckInterval + 0.6);
-    EXPECT_EQ(w.permissionPages, std::vector<PermissionsPage>{PermissionsPage::accessibility});
+    EXPECT_EQ(w.permissionsShown(), PermissionsPage::accessibility);
+    w.app->permissionsWindowController()->window()->close();
     ASSERT_NE(w.app->modeMonitor(), nullptr);
     EXPECT_EQ(w.app->modeMonitor()->last(), EffectiveMode::strict);
     // Granted again: normal mode, and nothing opens.
     w.sim->setAccessibilityTrusted(true);
     w.loop.advance(AppDelegate::permissionCheckInterval + 0.6);
-    EXPECT_EQ(w.permissionPages.size(), 1u);
+    EXPECT_EQ(w.permissionsShown(), std::nullopt);
     EXPECT_EQ(w.app->modeMonitor()->last(), EffectiveMode::normal);
 
     // Screen Recording lost while Accessibility stays: its own page.
     w.sim->setScreenRecordingGranted(false);
     w.loop.advance(AppDelegate::permissionCheckInterval + 0.6);
-    ASSERT_EQ(w.permissionPages.size(), 2u);
-    EXPECT_EQ(w.permissionPages.back(), PermissionsPage::screenRecording);
+    EXPECT_EQ(w.permissionsShown(), PermissionsPage::screenRecording);
 }
 
 TEST(AppDelegate, StrictModeNeverOpensPermissionsByItself) {
@@ -188,9 +194,9 @@ TEST(AppDelegate, StrictModeNeverOpensPermissionsByItself) {
     w.launch();
     w.sim->setScreenRecordingGranted(false);
     w.loop.advance(3 * AppDelegate::permissionCheckInterval);
-    EXPECT_TRUE(w.permissionPages.empty());
+    EXPECT_EQ(w.app->permissionsWindowController(), nullptr);
     w.app->openPermissionsFromMenu();
-    EXPECT_TRUE(w.permissionPages.empty());
+    EXPECT_EQ(w.app->permissionsWindowController(), nullptr);
 }
 
 TEST(AppDelegate, GrantedScreenRecordingClearsTheDeclinedFlag) {
@@ -235,4 +241,39 @@ TEST(AppDelegate, StatusMenuOpensAbout) {
     ASSERT_NE(w.app->aboutWindowController()->window(), nullptr);
     EXPECT_TRUE(w.app->aboutWindowController()->window()->isVisible());
     EXPECT_EQ(w.app->root().desktop().workspace().ownActivationPolicy(), Platform::ActivationPolicy::regular);
+}
+
+TEST(AppDelegate, FinishingSetupStartsTheRealBarsAndDropsTheSamples) {
+    AppWorld w({});
+    w.launch();
+    ASSERT_TRUE(w.setupShown());
+    SetupFlow& flow = w.app->setupWindowController()->model().flow;
+    flow.chooseMode(OperatingMode::normal);
+    for (int i = 0; i < 5 && flow.step() != SetupStep::appearance; ++i)
+        flow.advance();
+    ASSERT_EQ(flow.step(), SetupStep::appearance);
+    w.loop.advance(1.0);
+    // The appearance step shows the sample bars while the real ones stay stopped.
+    ASSERT_NE(w.app->sampleBars().controller(), nullptr);
+    EXPECT_TRUE(w.app->barController().isStopped);
+    for (int i = 0; i < 6 && !flow.isFinished(); ++i)
+        flow.advance(); // on to the end, then "Start Using Tavrelin"
+    ASSERT_TRUE(flow.isFinished());
+    w.loop.advance(1.0);
+    EXPECT_FALSE(w.setupShown());
+    EXPECT_EQ(w.app->sampleBars().controller(), nullptr);
+    EXPECT_FALSE(w.app->barController().isStopped);
+    EXPECT_EQ(w.app->barController().barsByDisplay.size(), 2u);
+    EXPECT_TRUE(w.app->preferences().setupCompleted());
+    EXPECT_TRUE(w.app->preferences().onboardingCompleted());
+    EXPECT_EQ(w.app->setupWindowController(), nullptr); // released a turn after the close
+}
+
+TEST(AppDelegate, AskingForSetupWhileItIsOpenBringsTheSameWindowForward) {
+    AppWorld w({});
+    w.launch();
+    SetupWindowController* first = w.app->setupWindowController();
+    ASSERT_NE(first, nullptr);
+    w.app->openSetup();
+    EXPECT_EQ(w.app->setupWindowController(), first);
 }

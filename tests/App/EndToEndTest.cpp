@@ -6,6 +6,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
+#include "App/SampleBars.h"
 #include "Platform/Clock.h"
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
@@ -14,6 +15,8 @@
 #include "Settings/BarPositionStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
+#include "Setup/SetupModel.h"
+#include "Setup/SetupWindowController.h"
 #include "TestSupport.h"
 #include "UI/About/AboutWindowController.h"
 #include "UI/Bar/Bar.h"
@@ -353,4 +356,37 @@ TEST(EndToEnd, TheStatusMenuOpensAbout) {
     e.app->aboutWindowController()->window()->close();
     EXPECT_EQ(e.app->root().desktop().workspace().ownActivationPolicy(),
               Platform::ActivationPolicy::accessory);
+}
+
+TEST(EndToEnd, FirstLaunchRunsSetupWithSampleBarsThenShowsTheRealBarsWhereChosen) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path(), false);
+    ASSERT_NE(e.app->setupWindowController(), nullptr);
+    EXPECT_TRUE(e.app->setupWindowController()->isVisible());
+    EXPECT_TRUE(e.bars().isStopped);
+    EXPECT_EQ(e.visibleBarCount(), 0);
+
+    SetupModel& model = e.app->setupWindowController()->model();
+    model.flow.chooseMode(OperatingMode::normal);
+    for (int i = 0; i < 5 && model.flow.step() != SetupStep::appearance; ++i)
+        model.flow.advance();
+    ASSERT_EQ(model.flow.step(), SetupStep::appearance);
+    e.settle();
+    BarController* samples = e.app->sampleBars().controller();
+    ASSERT_NE(samples, nullptr);
+    EXPECT_FALSE(samples->barsByDisplay.empty());
+    const SnapPosition top{BarEdge::top, BarSpot::middle};
+    model.choosePosition(top);
+    for (int i = 0; i < 6 && !model.flow.isFinished(); ++i)
+        model.flow.advance();
+    ASSERT_TRUE(model.flow.isFinished());
+    e.settle();
+
+    EXPECT_EQ(e.app->sampleBars().controller(), nullptr);
+    EXPECT_EQ(e.visibleBarCount(), 2);
+    for (uint32_t display : {mainDisplay, sideDisplay}) {
+        Bar* bar = e.activeBar(display);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->position, top) << display;
+    }
 }

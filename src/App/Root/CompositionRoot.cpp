@@ -7,6 +7,7 @@
 
 #include "Platform/MemoryDefaultsProvider.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
+#include "Platform/Posix/PosixRelauncher.h"
 #include "Platform/Qt/QtMenus.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/Qt/QtSystemIcons.h"
@@ -90,6 +91,9 @@ CompositionRoot::CompositionRoot(Options options)
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
     hotKeyRouter_ = std::make_unique<GlobalHotKey::Router>(desktop_->hotKeys());
     systemIcons_ = std::make_unique<Platform::QtSystemIcons>();
+    // "Restart Tavrelin" starts this very program again once this process has ended.
+    relauncher_ = std::make_unique<Platform::Posix::PosixRelauncher>(
+        QCoreApplication::applicationFilePath().toStdString(), std::vector<std::string>{});
 }
 
 std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::string& name) {

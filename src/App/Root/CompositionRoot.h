@@ -73,6 +73,7 @@ class CompositionRoot final : public AppPlatform {
     Platform::NotificationCenter& notificationCenter() override { return *center_; }
     GlobalHotKey::Router& hotKeyRouter() override { return *hotKeyRouter_; }
     Platform::SystemIcons& systemIcons() override { return *systemIcons_; }
+    Platform::Relauncher* relauncher() override { return relauncher_.get(); }
     bool showWorldView(std::function<void()> onQuit) override;
     /// The simulated desktop when it is the one in use (tests drive it), else null.
     Platform::Sim::SimDesktop* simDesktop() const { return sim_; }
@@ -91,5 +92,6 @@ class CompositionRoot final : public AppPlatform {
     std::unique_ptr<Platform::NotificationCenter> center_;
     std::unique_ptr<GlobalHotKey::Router> hotKeyRouter_;
     std::unique_ptr<Platform::SystemIcons> systemIcons_;
+    std::unique_ptr<Platform::Relauncher> relauncher_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
 };
