@@ -33,11 +33,16 @@ struct SystemLocations {
     std::string appsApp; // takes Launchpad's place on systems that renamed it
     std::string screenshotApp;
     std::string systemSettingsApp;
+    /// The app of the user's shortcuts, whose icon stands for them.
+    std::string shortcutsApp;
 
     /// The command-line tool that lists and runs the user's shortcuts; empty where there is none.
     std::string shortcutsTool;
     /// Address of the privacy pane where access to files and folders is granted.
     std::string filesAndFoldersPrivacyURL;
+    /// Addresses of the privacy panes where Accessibility and Screen Recording are granted.
+    std::string accessibilityPrivacyURL;
+    std::string screenRecordingPrivacyURL;
 
     bool operator==(const SystemLocations&) const = default;
 

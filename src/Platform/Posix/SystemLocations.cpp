@@ -73,8 +73,13 @@ SystemLocations SystemLocations::forHome(const std::string& home, const std::str
     t.appsApp = "/System/Applications/Apps.app";
     t.screenshotApp = "/System/Applications/Utilities/Screenshot.app";
     t.systemSettingsApp = "/System/Applications/System Settings.app";
+    t.shortcutsApp = "/System/Applications/Shortcuts.app";
     t.filesAndFoldersPrivacyURL =
         "x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders";
+    t.accessibilityPrivacyURL =
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+    t.screenRecordingPrivacyURL =
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture";
     return t;
 }
 
