@@ -6,11 +6,14 @@
 #include "Platform/Defaults.h"
 #include "Platform/Desktop.h"
 #include "Platform/MemoryDefaults.h"
+#include "Platform/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/PinnedAppsStore.h"
 
 /// The sample controller and the stores it alone uses; they go together.
 struct SampleBars::State {
+    /// The sample stores announce their changes here, apart from the user's own stores.
+    std::unique_ptr<Platform::NotificationCenter> center;
     std::unique_ptr<BarPositionStore> positions;
     std::unique_ptr<ClickRecordStore> clicks;
     std::unique_ptr<RecentAppsStore> recents;
@@ -48,13 +51,16 @@ void SampleBars::show(SnapPosition position, const std::map<uint32_t, SnapPositi
     } else {
         auto state = std::make_unique<State>();
         auto& desktop = *services_.desktop;
+        state->center = std::make_unique<Platform::NotificationCenter>(services_.loop);
+        auto services = services_;
+        services.notifications = state->center.get();
         state->positions = std::make_unique<BarPositionStore>(defaults_);
         state->clicks = std::make_unique<ClickRecordStore>(desktop.workspace());
         state->recents = std::make_unique<RecentAppsStore>(
             defaults_, services_.ownBundleID, desktop.workspace(), *services_.fileSystem, *services_.clock);
-        state->pinned = std::make_unique<PinnedAppsStore>(defaults_, services_.ownBundleID);
+        state->pinned = std::make_unique<PinnedAppsStore>(defaults_, *state->center, services_.ownBundleID);
         state->controller =
-            std::make_unique<BarController>(services_, *state->positions, preferences_, *state->clicks,
+            std::make_unique<BarController>(services, *state->positions, preferences_, *state->clicks,
                                             *state->recents, *state->pinned, nullptr, true, nullptr, nullptr);
         state_ = std::move(state);
         state_->controller->startSample();

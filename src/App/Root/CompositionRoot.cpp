@@ -62,7 +62,8 @@ std::string CompositionRoot::defaultScenarioPath() {
 
 CompositionRoot::CompositionRoot(Options options)
     : ownedLoop_(std::make_unique<Platform::QtRunLoop>()), loop_(ownedLoop_.get()),
-      menus_(std::make_unique<Platform::QtMenuPresenter>()), alerts_(std::make_unique<Platform::QtAlertPresenter>()),
+      menus_(std::make_unique<Platform::QtMenuPresenter>()),
+      alerts_(std::make_unique<Platform::QtAlertPresenter>()),
       center_(std::make_unique<Platform::NotificationCenter>(loop_)) {
     if (options.desktop != "sim")
         qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(options.desktop)
@@ -83,8 +84,8 @@ CompositionRoot::CompositionRoot(Options options)
 }
 
 CompositionRoot::CompositionRoot(Parts parts)
-    : loop_(&parts.loop), clock_(&parts.clock), menus_(std::move(parts.menus)), alerts_(std::move(parts.alerts)),
-      statusItem_(std::move(parts.statusItem)) {
+    : loop_(&parts.loop), clock_(&parts.clock), menus_(std::move(parts.menus)),
+      alerts_(std::move(parts.alerts)), statusItem_(std::move(parts.statusItem)) {
     if (!menus_) menus_ = std::make_unique<Platform::Sim::ScriptedMenuPresenter>();
     if (!alerts_) alerts_ = std::make_unique<Platform::Sim::ScriptedAlertPresenter>();
     if (!statusItem_) statusItem_ = std::make_unique<Platform::Sim::SimStatusItem>();

@@ -41,7 +41,11 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
     auto& loop = *services.loop;
     auto& clock = *services.clock;
     ownPID = desktop.workspace().ownProcessID();
-    hotKey = std::make_unique<GlobalHotKey>(loop, desktop.hotKeys());
+    if (!services.hotKeyRouter) {
+        ownHotKeyRouter = std::make_unique<GlobalHotKey::Router>(desktop.hotKeys());
+        services.hotKeyRouter = ownHotKeyRouter.get();
+    }
+    hotKey = std::make_unique<GlobalHotKey>(loop, *services.hotKeyRouter);
     recentFiles = RecentFilesProvider::make(loop, clock, services.home, desktop.appBundles(),
                                             desktop.recentDocuments());
     iconBitmaps = std::make_unique<IconBitmapCache>();
@@ -50,13 +54,16 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
 
     const auto defaults = pinnedStore.defaults();
     shortcutStore =
-        shortcutStore_ ? std::move(shortcutStore_) : std::make_shared<ShortcutsListStore>(defaults);
+        shortcutStore_
+            ? std::move(shortcutStore_)
+            : std::make_shared<ShortcutsListStore>(defaults, BarControllerParts::storeCenter(*this));
     if (folderStore_) {
         folderStore = std::move(folderStore_);
     } else {
         Preferences* prefs = &preferences;
         folderStore = std::make_shared<FolderListStore>(
-            defaults, [prefs] { return prefs->showDownloads(); }, *services.fileSystem);
+            defaults, BarControllerParts::storeCenter(*this), [prefs] { return prefs->showDownloads(); },
+            *services.fileSystem);
     }
     openOrderStore =
         openOrderStore_ ? std::move(openOrderStore_) : std::make_shared<OpenAppsOrderStore>(defaults);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Icons/LiveIconKind.h"
 #include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Previews/PreviewCard.h"
@@ -57,7 +58,7 @@ class ClickRecordStore;
 class DockPanel;
 class DockRectMonitor;
 class FolderListStore;
-class GlobalHotKey;
+
 class IconBitmapCache;
 class IconGlyphs;
 class IconMenuTarget;
@@ -116,6 +117,8 @@ class BarController {
         std::vector<LiveIconTicker::SystemEvent> liveIconEvents;
         /// Where the store notifications ("…DidChange") are posted; the default center when null.
         Platform::NotificationCenter* notifications = nullptr;
+        /// Where the desktop's hot-key presses are routed; the bars make their own when null.
+        GlobalHotKey::Router* hotKeyRouter = nullptr;
         /// The user's home folder (recent documents).
         std::string home;
         /// The folder of trashed items; the platform's when empty.
@@ -398,6 +401,7 @@ class BarController {
     std::optional<DockPlacement> dockPlacement; // none until the Dock locator reports one
     std::unique_ptr<BadgeMonitor> badgeMonitor;
     int32_t ownPID = 0;
+    std::unique_ptr<GlobalHotKey::Router> ownHotKeyRouter;
     std::unique_ptr<GlobalHotKey> hotKey;
     bool shortcutPaused = false;
     bool allBarsHidden = false;

@@ -6,6 +6,7 @@
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/DockPanelState.h"
 #include "UI/Bar/DragGhostWindow.h"
+#include "UI/Bar/GlassBackgroundView.h"
 
 namespace {
 double pinnedDragDistance(Point a, Point b) {

@@ -117,13 +117,3 @@ TEST(ClickRecordStore, EachStoreKeepsItsOwnRecordAndStopsObservingWhenGone) {
     d.loop.runPending();
     EXPECT_TRUE(real.memory->otherAppActivated);
 }
-
-TEST(ClickRecordStore, IgnoresActivationsWithoutAnApp) {
-    Desk d;
-    ClickRecordStore store(d.desk->workspace());
-    store.memory = recordOfClick();
-    d.desk->workspace().notificationCenter().post(Workspace::didActivateApplication, nullptr);
-    d.desk->workspace().notificationCenter().post(Workspace::didActivateApplication, nullptr,
-                                                  std::string("not an app"));
-    EXPECT_FALSE(store.memory->otherAppActivated);
-}

@@ -137,7 +137,7 @@ TEST(BarController, PinnedRunningRecentAndTailItemsInOrderWithSeparators) {
     w.pinned.pin(std::string("com.example.mail"), "/Applications/Mail.app", key);
     w.pinned.pin(std::string("com.example.calc"), "/Applications/Calc.app", key);
     FolderListStore folders(
-        w.defaults, [] { return false; }, w.files);
+        w.defaults, w.center, [] { return false; }, w.files);
     w.start();
     w.controller->folderStore->set({BarFolder{"/home/u/Projects", std::nullopt}}, FolderScope::shared());
     w.settle();

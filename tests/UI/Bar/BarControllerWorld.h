@@ -158,6 +158,14 @@ class TitleHangingDesktop final : public Platform::Desktop {
     Platform::ScreenCapture& screenCapture() override { return inner_.screenCapture(); }
     Platform::PanelHost& panelHost() override { return inner_.panelHost(); }
     Platform::Pointer& pointer() override { return inner_.pointer(); }
+    Platform::FileSystem& fileSystem() override { return inner_.fileSystem(); }
+    Platform::FolderWatcher& folderWatcher() override { return inner_.folderWatcher(); }
+    Platform::TrashEmptier& trashEmptier() override { return inner_.trashEmptier(); }
+    Platform::ToolRunner& toolRunner() override { return inner_.toolRunner(); }
+    Platform::NotificationCenter& systemEvents() override { return inner_.systemEvents(); }
+    Platform::NotificationCenter& distributedNotifications() override {
+        return inner_.distributedNotifications();
+    }
     std::string backendName() const override { return "sim"; }
     int hungTitleReads() const { return ax_.hungReads; }
 
@@ -176,13 +184,13 @@ struct World {
     Platform::SimFileSystem files{clock};
     Platform::SimSystemIcons icons;
     Platform::Animator animator{loop, clock};
-    Platform::NotificationCenter center;
+    Platform::NotificationCenter center{&loop};
     std::shared_ptr<Platform::MemoryDefaults> defaults = std::make_shared<Platform::MemoryDefaults>("test");
     Preferences preferences{defaults};
     BarPositionStore positions{defaults};
     std::unique_ptr<ClickRecordStore> clicks;
     std::unique_ptr<RecentAppsStore> recents;
-    PinnedAppsStore pinned{defaults, std::string("com.tavrelin.app")};
+    PinnedAppsStore pinned{defaults, center, std::string("com.tavrelin.app")};
     std::unique_ptr<BarController> controller;
 
     explicit World(Platform::Sim::SimWorld w = world())
