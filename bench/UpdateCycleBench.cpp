@@ -9,6 +9,7 @@
 #include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Platform/Animator.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimSystemIcons.h"
 #include "SensingBenchWorld.h"
@@ -24,12 +25,13 @@ struct UpdateCycleWorld {
     Platform::SimFileSystem files{d.clock};
     Platform::SimSystemIcons icons;
     Platform::Animator animator{d.loop, d.clock};
+    Platform::NotificationCenter center{&d.loop};
     std::shared_ptr<Platform::MemoryDefaults> defaults = std::make_shared<Platform::MemoryDefaults>("bench");
     Preferences preferences{defaults};
     BarPositionStore positions{defaults};
     ClickRecordStore clicks{d.desk->workspace()};
     RecentAppsStore recents{defaults, std::string("com.tavrelin.app"), d.desk->workspace(), files, d.clock};
-    PinnedAppsStore pinned{defaults, std::string("com.tavrelin.app")};
+    PinnedAppsStore pinned{defaults, center, std::string("com.tavrelin.app")};
     std::unique_ptr<BarController> controller;
 
     UpdateCycleWorld(int windows, int displays) : d(windows, displays) {
@@ -45,6 +47,7 @@ struct UpdateCycleWorld {
         s.animator = &animator;
         s.icons = &icons;
         s.trashFolder = "/trash";
+        s.notifications = &center;
         controller = std::make_unique<BarController>(s, positions, preferences, clicks, recents, pinned,
                                                      nullptr, false, nullptr, nullptr);
         controller->start();

@@ -33,7 +33,11 @@ struct SystemLocations {
     std::string appsApp; // takes Launchpad's place on systems that renamed it
     std::string screenshotApp;
     std::string systemSettingsApp;
-    /// The app of the user's shortcuts, whose icon stands for them.
+
+    /// The file manager: its bundle identifier and its app (whose icon marks "open the folder" rows).
+    std::string fileManagerBundleID;
+    std::string fileManagerApp;
+    /// The app of the user's shortcuts, whose icon marks them in the Shortcuts list.
     std::string shortcutsApp;
 
     /// The command-line tool that lists and runs the user's shortcuts; empty where there is none.

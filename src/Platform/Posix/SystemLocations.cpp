@@ -73,6 +73,8 @@ SystemLocations SystemLocations::forHome(const std::string& home, const std::str
     t.appsApp = "/System/Applications/Apps.app";
     t.screenshotApp = "/System/Applications/Utilities/Screenshot.app";
     t.systemSettingsApp = "/System/Applications/System Settings.app";
+    t.fileManagerBundleID = "com.apple.finder";
+    t.fileManagerApp = "/System/Library/CoreServices/Finder.app";
     t.shortcutsApp = "/System/Applications/Shortcuts.app";
     t.filesAndFoldersPrivacyURL =
         "x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders";

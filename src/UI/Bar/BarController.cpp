@@ -4,9 +4,11 @@
 
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Actions/RecentFilesProvider.h"
+#include "Engine/Actions/WindowActivator.h"
 #include "Engine/Icons/IconBitmapCache.h"
 #include "Engine/Icons/LiveIconProvider.h"
 #include "Engine/Icons/LiveIconTicker.h"
+#include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Previews/ThumbnailProvider.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/AXObserverHub.h"
@@ -27,6 +29,7 @@
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PointerWatcher.h"
+#include "UI/Bar/ShortcutNotice.h"
 
 BarController::BarController(Services services_, BarPositionStore& store_, Preferences& preferences_,
                              ClickRecordStore& clickRecords_, RecentAppsStore& recentStore_,

@@ -71,8 +71,11 @@ class Preferences;
 class RealWindowFilter;
 class RecentAppsStore;
 class RecentFilesProvider;
+class ShortcutNotice;
 class ShortcutsListStore;
+class SmallIconCache;
 class ThumbnailProvider;
+class WindowActivator;
 class WindowEnumerator;
 struct IconMenuItem;
 struct IconMenuAction;
@@ -318,6 +321,9 @@ class BarController {
     void handleClick(DockPanel& panel, int32_t pid, bool isPinned);
     void reopenApp(int32_t pid, bool hasAnyWindow);
     void launchApp(const std::string& appPath, const std::optional<std::string>& bundleID);
+    /// Unhides and activates a running app, forgets it among the hidden ones kept on bars, and
+    /// raises its windows on `displayID` once they are back.
+    void unhideApp(int32_t pid, uint32_t displayID);
     void raiseAfterUnhide(int32_t pid, uint32_t displayID, int attempt);
     void bringOwnWindowsForward(const std::vector<uint32_t>& ids);
     void bringWindowForward(int32_t pid, const PreviewCard& card);
@@ -330,6 +336,8 @@ class BarController {
     Platform::MenuSpec makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
                                 const std::function<void(const IconMenuAction&)>& perform);
     bool confirmForceQuit(const std::string& name);
+    /// The panel as its bar holds it, for actions that run later; empty for a panel of no bar.
+    std::weak_ptr<DockPanel> weakPanel(DockPanel& panel);
 
     // Drops.
     bool handleDrop(const BarDropAction& action, DockPanel& panel);
@@ -348,11 +356,14 @@ class BarController {
     std::pair<std::optional<std::string>, std::vector<ListPanelItem>> folderContent(const std::string& path,
                                                                                     DockPanel& panel);
     void startFolderRead(const std::string& path, DockPanel* panel, double minAge);
-    void folderPicked(const std::string& path, int row);
+    /// Opens what row `row` stands for; with a panel, the row as that panel showed it.
+    void folderPicked(const std::string& path, int row, const DockPanel* panel = nullptr);
     void syncFolderPrefetch();
 
     // Shortcuts list.
-    static ShortcutRows makeShortcutRows(const std::vector<ShortcutEntry>& entries);
+    /// Reads only the file system and the icon cache, so it may run off the main thread.
+    static ShortcutRows makeShortcutRows(const std::vector<ShortcutEntry>& entries,
+                                         const Platform::FileSystem& fs, SmallIconCache& icons);
     void runShortcut(const ShortcutEntry& entry, DockPanel& panel);
     void openApp(const std::string& path);
     void loadAppleShortcutChoices();
@@ -437,12 +448,24 @@ class BarController {
     std::optional<Platform::ObserverToken> shortcutObserver;
     std::shared_ptr<ShortcutsListStore> shortcutStore;
     std::set<std::string> watchingFolders;
+    /// What each panel's open folder list shows, by panel and folder: picks resolve against it.
+    std::map<std::pair<const DockPanel*, std::string>, FolderRead> shownFolderLists;
+    /// Folders that changed while being read or right after: read again once that is done.
+    std::set<std::string> folderRereadQueued;
+    /// Small icons of the list rows; made on first use.
+    std::shared_ptr<SmallIconCache> smallIcons;
+    /// The message beside a bar (a shortcut that failed); made on first use.
+    std::unique_ptr<ShortcutNotice> notice;
     std::unordered_map<std::string, RecentApp> recentAppCache;
     std::map<std::vector<std::string>, Platform::ImageRef> stackCache;
     std::vector<Rect> frontAppWindowFramesCG;
     std::unique_ptr<PointerWatcher> watcher; // created on first use
     std::optional<Platform::Cancellable> deadlineTimer;
     bool evaluationQueued = false;
+    /// Whether Option (Alt) is held as an icon menu opens; the keyboard's state when unset.
+    std::function<bool()> optionHeld;
+    /// Carries out the clicks' raises and minimizes; made on the first click.
+    std::unique_ptr<WindowActivator> activator;
 
     /// Delayed calls and hooks hold this weakly and do nothing once the controller is gone.
     std::shared_ptr<BarController*> life;

@@ -14,9 +14,11 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/MemoryDefaults.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimSystemIcons.h"
+#include "Platform/SystemLocations.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
@@ -181,10 +183,14 @@ struct World {
     std::unique_ptr<Platform::Sim::SimDesktop> desk;
     bool titlesHang = false;
     TitleHangingDesktop desktop{*desk, clock, titlesHang};
-    Platform::SimFileSystem files{clock};
+    /// The world's files: the Trash, folders and app bundles the bars see.
+    Platform::SimFileSystem& files = desk->fileSystem();
     Platform::SimSystemIcons icons;
     Platform::Animator animator{loop, clock};
     Platform::NotificationCenter center{&loop};
+    /// Context menus and alerts, answered by title as a person would.
+    Platform::Sim::ScriptedMenuPresenter menus;
+    Platform::Sim::ScriptedAlertPresenter alerts;
     std::shared_ptr<Platform::MemoryDefaults> defaults = std::make_shared<Platform::MemoryDefaults>("test");
     Preferences preferences{defaults};
     BarPositionStore positions{defaults};
@@ -195,6 +201,9 @@ struct World {
 
     explicit World(Platform::Sim::SimWorld w = world())
         : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, std::move(w))) {
+        // The home of the world's user: the Trash the file system moves items to is the bars' Trash.
+        Platform::SystemLocations::install(
+            Platform::SystemLocations::forHome("/home/u", "", "/Applications/Tavrelin.app"));
         // Normal mode: trusted, no mode chosen.
         Platform::Sim::SimDesktop* d = desk.get();
         OperatingModePolicy::setChosenProvider(nullptr);
@@ -213,6 +222,7 @@ struct World {
     ~World() {
         controller.reset();
         OperatingModePolicy::setTrustCheck(nullptr);
+        Platform::SystemLocations::install(std::nullopt);
     }
 
     BarController::Services services() {
@@ -224,6 +234,8 @@ struct World {
         s.panels = &desk->panelHost();
         s.pointer = &desk->pointer();
         s.animator = &animator;
+        s.menus = &menus;
+        s.alerts = &alerts;
         s.icons = &icons;
         s.notifications = &center;
         s.trashFolder = trash;
@@ -249,6 +261,37 @@ struct World {
             if (b->panel->isOnActiveDesktop()) return b.get();
         return nullptr;
     }
+    /// The slot of a running app on the display's active bar; -1 when it has none.
+    int openSlot(uint32_t display, int32_t pid) {
+        Bar* b = activeBar(display);
+        if (!b) return -1;
+        const BarModel& m = b->panel->model();
+        for (std::size_t i = 0; i < m.apps().size(); ++i)
+            if (m.apps()[i].pid == pid) return m.pinnedSlotCount() + static_cast<int>(i);
+        return -1;
+    }
+    /// The slot of a pinned item (app or group) by its bundle id; -1 when the bar has none.
+    int pinnedSlot(uint32_t display, const std::string& bundleID) {
+        Bar* b = activeBar(display);
+        if (!b) return -1;
+        const auto& pinned = b->panel->model().pinned();
+        for (std::size_t i = 0; i < pinned.size(); ++i)
+            if (pinned[i].bundleID == bundleID) return static_cast<int>(i);
+        return -1;
+    }
+    /// The slot of a tail accessory; -1 when the bar has none.
+    int tailSlot(uint32_t display, const BarAccessory& accessory) {
+        Bar* b = activeBar(display);
+        if (!b) return -1;
+        const BarModel& m = b->panel->model();
+        const auto tail = m.tailItems();
+        for (std::size_t i = 0; i < tail.size(); ++i)
+            if (tail[i].kind == TailItem::Kind::accessory && tail[i].accessory == accessory)
+                return m.pinnedSlotCount() + m.openCount() + static_cast<int>(i);
+        return -1;
+    }
+    DockPanel& panel(uint32_t display) { return *activeBar(display)->panel; }
+
     std::vector<std::string> appNames(uint32_t display) {
         std::vector<std::string> names;
         if (Bar* b = activeBar(display))

@@ -1,0 +1,111 @@
+// Drops on a bar: pinning dropped apps, opening dropped files with an app, trashing, adding folders.
+#include "Platform/AppBundles.h"
+#include "Platform/Desktop.h"
+#include "Platform/FileSystem.h"
+#include "Settings/FolderListStore.h"
+#include "Settings/PinnedAppsStore.h"
+#include "Settings/PinnedRules.h"
+#include "Settings/Preferences.h"
+#include "UI/Bar/BarController.h"
+#include "UI/Bar/BarModel.h"
+#include "UI/Bar/DockPanel.h"
+
+namespace {
+
+constexpr double dropsTrashRecountDelay = 0.4;
+
+std::optional<std::string> dropsBundleID(const Platform::AppBundles& bundles, const std::string& path) {
+    const auto info = bundles.infoDictionary(path);
+    if (!info) return std::nullopt;
+    const auto it = info->find("CFBundleIdentifier");
+    if (it == info->end()) return std::nullopt;
+    const auto* text = it->second.asString();
+    if (!text || text->empty()) return std::nullopt;
+    return *text;
+}
+
+bool dropsOpenFiles(BarController& c, const std::vector<std::string>& urls, int slotIndex, DockPanel& panel) {
+    const BarModel& m = panel.model();
+    const auto slot = m.slot(slotIndex);
+    if (!slot) return false;
+    const auto i = static_cast<std::size_t>(slot->index);
+    std::optional<std::string> app;
+    if (slot->kind == BarLayout::Slot::Kind::pinned && i < m.pinned().size()) {
+        const auto& item = m.pinned()[i];
+        if (item.isGroup() || item.url.empty()) return false;
+        app = item.url;
+    } else if (slot->kind == BarLayout::Slot::Kind::open && i < m.apps().size()) {
+        app = m.apps()[i].bundleURL;
+    }
+    if (!app) return false;
+    c.services.desktop->workspace().open(urls, app, nullptr);
+    return true;
+}
+
+/// Adds each folder to the list in force for the bar's display; true only when some folder was
+/// stored, so a drop that changed nothing is shown as refused.
+bool dropsAddFolders(BarController& c, const std::vector<std::string>& urls, DockPanel& panel) {
+    const auto scope =
+        c.preferences.foldersPerDisplay() ? FolderScope::display(panel.displayUUID()) : FolderScope::shared();
+    bool stored = false;
+    for (const auto& path : urls) {
+        if (!c.services.fileSystem->isDirectory(path)) continue;
+        const auto before = c.folderStore->list(scope);
+        c.folderStore->add(path, scope);
+        const auto after = c.folderStore->list(scope);
+        if (after.size() > before.size()) stored = true;
+    }
+    return stored;
+}
+
+} // namespace
+
+bool BarController::handleDrop(const BarDropAction& action, DockPanel& panel) {
+    switch (action.kind) {
+    case BarDropAction::Kind::pinApps: {
+        auto& bundles = services.desktop->appBundles();
+        std::vector<std::pair<std::optional<std::string>, std::string>> apps;
+        for (const auto& url : action.urls)
+            apps.emplace_back(dropsBundleID(bundles, url), url);
+        std::vector<std::string> shown;
+        for (const auto& item : panel.model().pinned())
+            shown.push_back(item.bundleID);
+        return pinApps(apps, action.insertAt(), shown, panel.barKey);
+    }
+    case BarDropAction::Kind::openFiles:
+        return dropsOpenFiles(*this, action.urls, action.slot(), panel);
+    case BarDropAction::Kind::trash:
+        return moveToTrash(action.urls);
+    case BarDropAction::Kind::addFolders:
+        return dropsAddFolders(*this, action.urls, panel);
+    case BarDropAction::Kind::unsupported:
+        return false;
+    }
+    return false;
+}
+
+bool BarController::pinApps(const std::vector<std::pair<std::optional<std::string>, std::string>>& apps,
+                            int insertAt, const std::vector<std::string>& shownIDs,
+                            const std::optional<BarKey>& key) {
+    if (!key) return false;
+    int index = PinnedRules::storeIndex(insertAt, shownIDs, pinnedStore.entries(key));
+    bool pinned = false;
+    for (const auto& [bundleID, path] : apps) {
+        // The store reads the key's list afresh for every app, so each lands after the one before.
+        if (!pinnedStore.pin(bundleID, path, key, index)) continue;
+        ++index;
+        pinned = true;
+    }
+    return pinned;
+}
+
+bool BarController::moveToTrash(const std::vector<std::string>& urls) {
+    bool moved = false;
+    for (const auto& path : urls)
+        if (services.fileSystem->moveToTrash(path)) moved = true;
+    std::weak_ptr<BarController*> weak = life;
+    services.loop->postAfter(dropsTrashRecountDelay, [weak] {
+        if (auto self = weak.lock()) (*self)->lookAtTrash();
+    });
+    return moved;
+}

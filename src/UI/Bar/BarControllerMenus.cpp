@@ -1,0 +1,276 @@
+// Icon menus: the context menu of an app icon and of a recent app, and what their items do.
+#include <QGuiApplication>
+
+#include "Engine/Actions/AppMenuLookup.h"
+#include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Actions/RecentFilesProvider.h"
+#include "Engine/Rules/IconMenuModel.h"
+#include "Platform/Desktop.h"
+#include "Platform/FileSystem.h"
+#include "Platform/MenuPresenter.h"
+#include "Platform/MenuSpec.h"
+#include "Settings/PinnedAppsStore.h"
+#include "Settings/Preferences.h"
+#include "UI/Bar/Bar.h"
+#include "UI/Bar/BarController.h"
+#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/BarModel.h"
+#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/IconMenuTarget.h"
+
+namespace {
+
+constexpr const char* menusClockBundleID = "com.apple.clock";
+
+/// What an app menu's actions work on, captured when the menu opens.
+struct MenusSubject {
+    std::string name;
+    std::optional<std::string> bundleID;
+    std::optional<std::string> location; // the app bundle's path
+    std::optional<int32_t> pid;          // the running app, when it ran at opening
+    std::vector<PreviewCard> cards;
+    uint32_t displayID = 0;
+    std::optional<BarKey> barKey;
+};
+
+bool menusOptionHeld(const BarController& c) {
+    if (c.optionHeld) return c.optionHeld();
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+/// Acts on one picked item; shared by the app menus and the recent-app menus.
+void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction& action) {
+    using Kind = IconMenuAction::Kind;
+    auto& desktop = *c.services.desktop;
+    auto& workspace = desktop.workspace();
+    // An app that quit since the menu opened is not acted on (its pid may be taken by another).
+    auto running = [&]() -> std::optional<Platform::RunningApp> {
+        if (!s.pid) return std::nullopt;
+        auto app = workspace.runningApplication(*s.pid);
+        if (!app || app->isTerminated) return std::nullopt;
+        return app;
+    };
+    switch (action.kind) {
+    case Kind::window:
+        if (!running()) return;
+        for (const auto& card : s.cards)
+            if (card.windowID == action.windowID) {
+                c.bringWindowForward(*s.pid, card);
+                return;
+            }
+        return;
+    case Kind::openRecentFile:
+        if (s.location) workspace.open({action.url}, s.location, nullptr);
+        return;
+    case Kind::newWindow: {
+        if (!running()) return;
+        auto& ax = desktop.accessibility();
+        if (const auto item = AppMenuLookup::newWindowItem(ax, *c.services.clock, *s.pid))
+            ax.performAction(*item, "AXPress");
+        workspace.activate(*s.pid, Platform::ActivateOption::none);
+        return;
+    }
+    case Kind::open:
+        if (s.location) c.launchApp(*s.location, s.bundleID);
+        return;
+    case Kind::keepInTavrelin:
+        if (s.location) c.pinnedStore.pin(s.bundleID, *s.location, s.barKey);
+        return;
+    case Kind::removeFromTavrelin:
+        if (s.bundleID) c.pinnedStore.unpin(*s.bundleID, s.barKey);
+        return;
+    case Kind::showInFinder:
+        if (s.location) workspace.revealInFileManager({*s.location});
+        return;
+    case Kind::hide:
+        if (running()) workspace.hide(*s.pid);
+        return;
+    case Kind::show:
+        if (s.pid) c.unhideApp(*s.pid, s.displayID);
+        return;
+    case Kind::quit:
+        if (running()) workspace.terminate(*s.pid);
+        return;
+    case Kind::forceQuit:
+        if (running() && c.confirmForceQuit(s.name) && running()) workspace.forceTerminate(*s.pid);
+        return;
+    case Kind::toggleDigitalClock:
+        c.preferences.defaults()->set(Preferences::Keys::digitalClock, !c.preferences.digitalClock());
+        if (!c.isStopped) c.redrawLiveIcons();
+        return;
+    }
+}
+
+/// Runs the chosen item's closure on the next turn of the main loop, after the menu has closed.
+void menusFireLater(BarController& c, std::shared_ptr<IconMenuTarget> target, std::optional<int> tag) {
+    if (!tag) return;
+    c.services.loop->post([target, t = *tag] { target->fire(t); });
+}
+
+} // namespace
+
+std::weak_ptr<DockPanel> BarController::weakPanel(DockPanel& panel) {
+    if (Bar* bar = BarControllerParts::barOfPanel(*this, panel)) return bar->panel;
+    return {};
+}
+
+Platform::MenuSpec BarController::makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
+                                           const std::function<void(const IconMenuAction&)>& perform) {
+    Platform::MenuSpec menu;
+    for (const auto& item : items) {
+        switch (item.kind) {
+        case IconMenuItem::Kind::separator:
+            menu.items.push_back(Platform::MenuItemSpec::separator());
+            break;
+        case IconMenuItem::Kind::submenu:
+            menu.items.push_back(
+                Platform::MenuItemSpec::menu(item.title, makeMenu(item.children, target, perform).items));
+            break;
+        case IconMenuItem::Kind::action: {
+            const IconMenuAction action = item.action;
+            auto spec =
+                Platform::MenuItemSpec::item(item.title, target.add([perform, action] { perform(action); }));
+            spec.checked = item.isChecked;
+            if (action.kind == IconMenuAction::Kind::openRecentFile)
+                spec.icon = services.desktop->appBundles().fileIcon(action.url);
+            menu.items.push_back(std::move(spec));
+            if (action.kind == IconMenuAction::Kind::quit)
+                menu.items.push_back(Platform::MenuItemSpec::alternate("Force Quit…", target.add([perform] {
+                    perform(IconMenuAction::plain(IconMenuAction::Kind::forceQuit));
+                })));
+            break;
+        }
+        }
+    }
+    return menu;
+}
+
+bool BarController::confirmForceQuit(const std::string& name) {
+    if (!services.alerts) return false;
+    Platform::AlertSpec alert;
+    alert.style = Platform::AlertStyle::warning;
+    alert.message = "Force quit " + name + "?";
+    alert.informativeText = "The app will quit immediately. Any unsaved changes will be lost.";
+    alert.buttons = {"Force Quit", "Cancel"};
+    services.desktop->workspace().activate(ownPID, Platform::ActivateOption::ignoringOtherApps);
+    return services.alerts->run(alert).code == Platform::AlertResponse::firstButton;
+}
+
+void BarController::showIconMenu(DockPanel& panel, int index, Point) {
+    const BarModel& m = panel.model();
+    const auto slot = m.slot(index);
+    const bool isApp =
+        slot && (slot->kind == BarLayout::Slot::Kind::pinned || slot->kind == BarLayout::Slot::Kind::open);
+    if (!isApp) {
+        const auto accessory = m.accessory(index);
+        if (!accessory) return;
+        if (accessory->kind == BarAccessory::Kind::folder)
+            showFolderMenu(panel, index, accessory->path);
+        else if (accessory->kind == BarAccessory::Kind::trash)
+            showTrashMenu(panel, index);
+        return;
+    }
+    const auto i = static_cast<std::size_t>(slot->index);
+    MenusSubject s;
+    Platform::ImageRef icon;
+    if (slot->kind == BarLayout::Slot::Kind::pinned) {
+        if (i >= m.pinned().size()) return;
+        const PinnedBarApp item = m.pinned()[i];
+        if (item.isGroup()) {
+            showGroupMenu(panel, index, item);
+            return;
+        }
+        s.name = item.name;
+        s.bundleID = item.bundleID.empty() ? std::nullopt : std::optional<std::string>(item.bundleID);
+        s.location = item.url.empty() ? std::nullopt : std::optional<std::string>(item.url);
+        s.pid = item.pid;
+        icon = item.icon;
+    } else {
+        if (i >= m.apps().size()) return;
+        const BarApp app = m.apps()[i];
+        if (app.pid == ownPID) return;
+        s.name = app.name;
+        s.bundleID = app.bundleID;
+        s.location = app.bundleURL;
+        s.pid = app.pid;
+        icon = app.icon;
+    }
+    s.displayID = panel.displayID();
+    s.barKey = panel.barKey;
+
+    auto& desktop = *services.desktop;
+    std::optional<Platform::RunningApp> running;
+    if (s.pid) running = desktop.workspace().runningApplication(*s.pid);
+    IconMenuState state;
+    state.isRunning = running && !running->isTerminated;
+    if (!state.isRunning) s.pid.reset();
+    state.isPinned = pinnedStore.isPinned(s.bundleID, s.barKey);
+    state.hasLocation = s.location && services.fileSystem->fileExists(*s.location);
+    state.canPin = s.bundleID && state.hasLocation && s.barKey;
+    state.optionHeld = menusOptionHeld(*this);
+    state.offersDigitalClock = s.bundleID == menusClockBundleID;
+    state.digitalClock = preferences.digitalClock();
+    if (state.isRunning) {
+        state.isHidden = running->isHidden;
+        const auto content = previewContent(makeSnapshot(), *s.pid, s.name, icon, s.displayID);
+        s.cards = content.cards;
+        for (const auto& card : s.cards)
+            state.windows.push_back({card.windowID, card.label, card.isMinimized});
+        state.hasNewWindow =
+            OperatingModePolicy::current() == EffectiveMode::normal &&
+            AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid).has_value();
+        if (s.bundleID && s.location && recentFiles) {
+            // The search runs in the background; this menu shows what was found before.
+            recentFiles->refresh(*s.bundleID, *s.location, true);
+            for (const auto& file : recentFiles->files(*s.bundleID))
+                if (services.fileSystem->fileExists(file))
+                    state.recentFiles.push_back({file, services.fileSystem->displayName(file)});
+        }
+    }
+
+    auto target = std::make_shared<IconMenuTarget>();
+    std::weak_ptr<BarController*> weak = life;
+    const auto menu =
+        makeMenu(IconMenuBuilder::items(state), *target, [weak, s](const IconMenuAction& action) {
+            if (auto self = weak.lock()) menusPerform(**self, s, action);
+        });
+    menusFireLater(*this, target, panel.popUp(menu, index));
+}
+
+void BarController::showRecentMenu(const RecentApp& app, Point screenPoint, DockPanel& panel) {
+    MenusSubject s;
+    s.name = app.name;
+    s.bundleID = app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID);
+    s.location = app.url.empty() ? std::nullopt : std::optional<std::string>(app.url);
+    s.displayID = panel.displayID();
+    s.barKey = panel.barKey;
+
+    IconMenuState state;
+    if (s.barKey)
+        for (const auto& entry : pinnedStore.entries(s.barKey))
+            if (entry.bundleID == app.bundleID) state.isPinned = true;
+    state.hasLocation = s.location && services.fileSystem->fileExists(*s.location);
+    state.canPin = s.barKey && state.hasLocation;
+
+    auto target = std::make_shared<IconMenuTarget>();
+    std::weak_ptr<BarController*> weak = life;
+    std::weak_ptr<DockPanel> panelRef = weakPanel(panel);
+    const auto menu =
+        makeMenu(IconMenuBuilder::items(state), *target, [weak, panelRef, s](const IconMenuAction& action) {
+            using Kind = IconMenuAction::Kind;
+            if (auto self = weak.lock()) {
+                // Nothing runs for a recent app: no window, hide or quit.
+                const bool offered =
+                    action.kind == Kind::openRecentFile || action.kind == Kind::open ||
+                    action.kind == Kind::keepInTavrelin || action.kind == Kind::removeFromTavrelin ||
+                    action.kind == Kind::showInFinder || action.kind == Kind::toggleDigitalClock;
+                if (offered) menusPerform(**self, s, action);
+            }
+            if (auto p = panelRef.lock()) {
+                p->closeList();
+                if (p->isRecentPanelOpen()) p->hideRecentPanel();
+            }
+        });
+    if (!services.menus) return;
+    menusFireLater(*this, target, services.menus->popUp(menu, screenPoint));
+}

@@ -1,0 +1,117 @@
+// The Trash item's menu and emptying the Trash.
+#include "Engine/Rules/TrashState.h"
+#include "Platform/Desktop.h"
+#include "Platform/FileSystem.h"
+#include "Platform/MenuPresenter.h"
+#include "Platform/MenuSpec.h"
+#include "Platform/TrashEmptier.h"
+#include "UI/Bar/BarController.h"
+#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/IconMenuTarget.h"
+#include "UI/Bar/ShortcutNotice.h"
+
+namespace {
+
+constexpr const char* trashQueueName = "com.tavrelin.app.emptytrash";
+constexpr double trashLateRecount = 1.5;
+
+void trashAlert(BarController& c, Platform::AlertSpec alert) {
+    if (!c.services.alerts) return;
+    c.services.desktop->workspace().activate(c.ownPID, Platform::ActivateOption::ignoringOtherApps);
+    c.services.alerts->run(alert);
+}
+
+/// Says what could not be removed; the names of at most a few items, so the alert stays readable.
+void trashReportFailure(BarController& c, const Platform::TrashEmptyResult& result,
+                        const std::string& folder) {
+    Platform::AlertSpec alert;
+    alert.style = Platform::AlertStyle::warning;
+    alert.buttons = {"OK"};
+    const bool unreadable = result.failedItems.size() == 1 && result.failedItems.front() == folder;
+    if (unreadable || result.failedItems.empty()) {
+        alert.message = "The Trash could not be emptied.";
+        alert.informativeText = "Tavrelin can't read the Trash folder " + folder + ".";
+    } else {
+        alert.message = result.failedItems.size() == 1
+                            ? "The Trash could not be emptied: 1 item could not be removed."
+                            : "The Trash could not be emptied: " +
+                                  TrashState::formatted(static_cast<int>(result.failedItems.size())) +
+                                  " items could not be removed.";
+        const auto& fs = *c.services.fileSystem;
+        std::string names;
+        const std::size_t shown = std::min<std::size_t>(result.failedItems.size(), 5);
+        for (std::size_t i = 0; i < shown; ++i)
+            names += (i ? ", " : "") + fs.displayName(result.failedItems[i]);
+        if (shown < result.failedItems.size()) names += ", …";
+        alert.informativeText = "Not removed: " + names + ".";
+    }
+    trashAlert(c, std::move(alert));
+}
+
+} // namespace
+
+void BarController::showTrashMenu(DockPanel& panel, int index) {
+    if (notice) notice->hideTip();
+    auto target = std::make_shared<IconMenuTarget>();
+    std::weak_ptr<BarController*> weak = life;
+    Platform::MenuSpec menu;
+    menu.items.push_back(Platform::MenuItemSpec::item("Open Trash", target->add([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        (*self)->services.desktop->workspace().open({(*self)->trashFolder()}, std::nullopt, nullptr);
+    })));
+    auto empty = Platform::MenuItemSpec::item("Empty Trash…", target->add([weak] {
+        if (auto self = weak.lock()) (*self)->confirmAndEmptyTrash();
+    }));
+    // A Trash that could not be counted may still hold items: emptying it stays possible.
+    empty.enabled = !trashCount || *trashCount > 0;
+    menu.items.push_back(std::move(empty));
+    const auto tag = panel.popUp(menu, index);
+    if (tag) services.loop->post([target, t = *tag] { target->fire(t); });
+}
+
+void BarController::confirmAndEmptyTrash() {
+    const std::string folder = trashFolder();
+    const auto count = BarControllerParts::countTrash(*services.fileSystem, folder);
+    if (count && *count < 1) return;
+    Platform::AlertSpec alert;
+    alert.style = Platform::AlertStyle::warning;
+    if (!count)
+        alert.message = "Are you sure you want to permanently erase the items in the Trash?";
+    else if (*count == 1)
+        alert.message = "Are you sure you want to permanently erase the item in the Trash?";
+    else
+        alert.message = "Are you sure you want to permanently erase the " + TrashState::formatted(*count) +
+                        " items in the Trash?";
+    alert.informativeText = "You can't undo this action.";
+    alert.buttons = {"Empty Trash", "Cancel"};
+    alert.destructiveButton = 0;
+    alert.returnKeyButton = 1; // Return must not erase anything
+    if (!services.alerts) return;
+    services.desktop->workspace().activate(ownPID, Platform::ActivateOption::ignoringOtherApps);
+    if (services.alerts->run(alert).code != Platform::AlertResponse::firstButton) return;
+    emptyTrash();
+}
+
+void BarController::emptyTrash() {
+    std::weak_ptr<BarController*> weak = life;
+    auto* loop = services.loop;
+    auto* emptier = &services.desktop->trashEmptier();
+    const std::string folder = trashFolder();
+    loop->queue(trashQueueName).async([weak, loop, emptier, folder] {
+        const auto result = emptier->emptyTrash();
+        loop->post([weak, loop, result, folder] {
+            auto self = weak.lock();
+            if (!self) return;
+            BarController& c = **self;
+            c.lookAtTrash();
+            std::weak_ptr<BarController*> again = c.life;
+            loop->postAfter(trashLateRecount, [again] {
+                auto s = again.lock();
+                if (s && !(*s)->trashReading) (*s)->lookAtTrash();
+            });
+            if (!result.done) trashReportFailure(c, result, folder);
+        });
+    });
+}

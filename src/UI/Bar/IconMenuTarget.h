@@ -1,0 +1,23 @@
+#pragma once
+#include <functional>
+#include <map>
+
+/// The target of every item of one context menu: each item's tag names the closure it runs. One
+/// target per menu opening; whoever pops the menu keeps it alive until the chosen action has run.
+class IconMenuTarget {
+  public:
+    /// Stores `action` under the next free tag (the first is 1) and answers that tag.
+    int add(std::function<void()> action) {
+        const int tag = next++;
+        actions[tag] = std::move(action);
+        return tag;
+    }
+    /// Runs the closure of `tag`; a tag without one does nothing.
+    void fire(int tag) const {
+        const auto it = actions.find(tag);
+        if (it != actions.end() && it->second) it->second();
+    }
+
+    std::map<int, std::function<void()>> actions;
+    int next = 1;
+};

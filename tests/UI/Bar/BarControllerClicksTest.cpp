@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "UI/Bar/BarControllerWorld.h"
+
+using namespace BarControllerWorld;
+
+namespace {
+
+constexpr uint32_t mailHere = 2002, mailHere2 = 2003, mailHere3 = 2004;
+
+/// Notes in front on the main display; Mail has a window behind it there and one on the side display.
+Platform::Sim::SimWorld mailBehindNotes() {
+    auto w = world();
+    w.windows.push_back(window(mailHere, mailPID, Rect{300, 200, 500, 400}, mainDesk1, std::string("Inbox")));
+    w.zOrder = {1001, mailHere, 2001};
+    return w;
+}
+
+uint32_t frontWindow(World& w) {
+    const auto ids = w.desk->onScreenWindowIDs();
+    for (uint32_t id : ids) {
+        const auto win = w.desk->window(id);
+        if (win && win->pid != ownPID) return id;
+    }
+    return 0;
+}
+
+int32_t frontmost(World& w) {
+    return w.desk->world().frontmost;
+}
+
+void click(World& w, int slot) {
+    ASSERT_GE(slot, 0);
+    w.controller->handleIconClick(w.panel(mainDisplay), slot);
+    // The activator's follow-ups and the next look of the bars.
+    w.advance(1.0);
+}
+
+} // namespace
+
+TEST(BarControllerClicks, FirstClickRaisesSecondSendsBackThirdRaisesAgain) {
+    World w(mailBehindNotes());
+    w.start();
+    const int slot = w.openSlot(mainDisplay, mailPID);
+    click(w, slot);
+    EXPECT_EQ(frontmost(w), mailPID);
+    EXPECT_EQ(frontWindow(w), mailHere);
+    ASSERT_TRUE(w.clicks->memory);
+    EXPECT_EQ(w.clicks->memory->previousPID, notesPID);
+    EXPECT_EQ(w.clicks->memory->previousWindow, 1001u);
+
+    click(w, w.openSlot(mainDisplay, mailPID));
+    EXPECT_EQ(frontmost(w), notesPID);
+    EXPECT_EQ(frontWindow(w), 1001u);
+    EXPECT_FALSE(w.clicks->memory); // a send-back leaves no record
+
+    click(w, w.openSlot(mainDisplay, mailPID));
+    EXPECT_EQ(frontmost(w), mailPID);
+    EXPECT_EQ(frontWindow(w), mailHere);
+}
+
+TEST(BarControllerClicks, SecondClickMinimizesAndTheNextLookListsTheWindowAsMinimized) {
+    World w(mailBehindNotes());
+    w.defaults->set(Preferences::Keys::secondClick, std::string("minimize"));
+    w.defaults->set(Preferences::Keys::showMinimizedWindows, true);
+    w.start();
+    click(w, w.openSlot(mainDisplay, mailPID));
+    ASSERT_EQ(frontmost(w), mailPID);
+    click(w, w.openSlot(mainDisplay, mailPID));
+    EXPECT_TRUE(w.desk->window(mailHere)->minimized);
+    const auto snapshot = w.controller->makeSnapshot();
+    bool listed = false;
+    for (const auto& m : snapshot.minimizedWindows)
+        listed |= m.windowID == mailHere;
+    EXPECT_TRUE(listed);
+}
+
+TEST(BarControllerClicks, RestoresTheNewestMinimizedWindowFirst) {
+    auto sim = mailBehindNotes();
+    sim.windows.push_back(
+        window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk1, std::string("Drafts")));
+    sim.zOrder = {1001, mailHere, mailHere2, 2001};
+    World w(sim);
+    w.defaults->set(Preferences::Keys::showMinimizedWindows, true);
+    w.desk->minimizeWindow(mailHere2);
+    w.advance(1.0);
+    w.desk->minimizeWindow(mailHere);
+    w.start();
+    w.advance(3.0); // a scan of the minimized windows
+    click(w, w.openSlot(mainDisplay, mailPID));
+    EXPECT_FALSE(w.desk->window(mailHere)->minimized);
+    EXPECT_TRUE(w.desk->window(mailHere2)->minimized);
+    EXPECT_EQ(frontWindow(w), mailHere);
+    click(w, w.openSlot(mainDisplay, notesPID));
+    w.desk->minimizeWindow(mailHere);
+    w.advance(3.0);
+    // Minimized again, it is the newest once more.
+    click(w, w.openSlot(mainDisplay, mailPID));
+    EXPECT_FALSE(w.desk->window(mailHere)->minimized);
+    EXPECT_TRUE(w.desk->window(mailHere2)->minimized);
+}
+
+TEST(BarControllerClicks, AllWindowsRaisesEveryWindowHereWithTheFrontmostOnTop) {
+    auto sim = mailBehindNotes();
+    sim.windows.push_back(window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk1));
+    sim.windows.push_back(window(mailHere3, mailPID, Rect{340, 240, 500, 400}, mainDesk1));
+    sim.zOrder = {mailHere2, 1001, mailHere, mailHere3, 2001};
+    sim.frontmost = notesPID;
+    World w(sim);
+    w.defaults->set(Preferences::Keys::multiWindowClick, std::string("allWindows"));
+    w.start();
+    click(w, w.openSlot(mainDisplay, mailPID));
+    // Front to back among the main display's windows.
+    std::vector<uint32_t> front;
+    for (uint32_t id : w.desk->onScreenWindowIDs())
+        if (w.desk->window(id)->space == mainDesk1 && w.desk->window(id)->pid != ownPID) front.push_back(id);
+    const std::vector<uint32_t> want{mailHere2, mailHere, mailHere3, 1001};
+    EXPECT_EQ(front, want);
+    EXPECT_EQ(frontmost(w), mailPID);
+}
+
+TEST(BarControllerClicks, PinnedAppThatIsNotRunningIsLaunched) {
+    auto sim = world();
+    Platform::Sim::SimInstalledApp calc;
+    calc.app = app(0, "com.example.calc", "Calc");
+    calc.windows = {window(0, 0, Rect{50, 50, 300, 300}, mainDesk1, std::string("Calc"))};
+    sim.installed.push_back(calc);
+    World w(sim);
+    w.files.addFolder("/Applications/Calc.app");
+    w.pinned.pin(std::string("com.example.calc"), "/Applications/Calc.app", BarKey{mainUUID, "first"});
+    w.start();
+    click(w, w.pinnedSlot(mainDisplay, "com.example.calc"));
+    bool running = false;
+    for (const auto& a : w.desk->world().apps)
+        running |= a.bundleID == std::string("com.example.calc");
+    EXPECT_TRUE(running);
+    const auto front = w.desk->app(frontmost(w));
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->bundleID, std::string("com.example.calc"));
+}
+
+TEST(BarControllerClicks, HiddenAppIsUnhiddenForgottenAndItsWindowHereRaised) {
+    World w(mailBehindNotes());
+    w.start();
+    w.desk->hideApp(mailPID);
+    w.advance(1.0);
+    const int slot = w.openSlot(mainDisplay, mailPID);
+    ASSERT_GE(slot, 0); // a hidden app keeps its icon on the bar where it was
+    w.controller->handleIconClick(w.panel(mainDisplay), slot);
+    EXPECT_FALSE(w.desk->app(mailPID)->hidden);
+    EXPECT_EQ(w.controller->hiddenMemory.kept.count(mailPID), 0u);
+    w.advance(1.0);
+    EXPECT_EQ(frontmost(w), mailPID);
+    EXPECT_EQ(frontWindow(w), mailHere);
+}
+
+TEST(BarControllerClicks, StrictModeOnlyActivates) {
+    auto sim = mailBehindNotes();
+    sim.windows.push_back(window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk1));
+    sim.zOrder = {1001, mailHere, mailHere2, 2001};
+    World w(sim);
+    w.desk->minimizeWindow(mailHere2);
+    w.start();
+    w.desk->setAccessibilityTrusted(false);
+    click(w, w.openSlot(mainDisplay, mailPID));
+    EXPECT_EQ(frontmost(w), mailPID);
+    EXPECT_TRUE(w.desk->window(mailHere2)->minimized); // never restored without Accessibility
+}
+
+TEST(BarControllerClicks, ClickOnTheTrashOpensTheTrashFolder) {
+    World w;
+    w.defaults->set(Preferences::Keys::showTrash, true);
+    w.start();
+    click(w, w.tailSlot(mainDisplay, BarAccessory::trash()));
+    const auto opened = w.desk->openedURLs();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, trash);
+    EXPECT_EQ(opened[0].second, "");
+}
+
+TEST(BarControllerClicks, PinnedAppWithWindowsOnlyElsewhereIsReopened) {
+    World w;
+    w.pinned.pin(std::string("com.example.mail"), "/Applications/Mail.app", BarKey{mainUUID, "first"});
+    w.start();
+    // Mail's only window is on the side display: the main bar's pinned icon reopens it.
+    click(w, w.pinnedSlot(mainDisplay, "com.example.mail"));
+    EXPECT_EQ(frontmost(w), mailPID);
+}
