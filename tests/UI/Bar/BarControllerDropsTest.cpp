@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "Platform/Sim/SimAppBundles.h"
+#include "Settings/FolderListStore.h"
+#include "UI/Bar/BarControllerWorld.h"
+
+using namespace BarControllerWorld;
+
+namespace {
+
+const BarKey mainKey{mainUUID, "first"};
+
+/// An app bundle on disk whose information list names its bundle identifier.
+void addAppBundle(World& w, const std::string& path, const std::string& bundleID) {
+    w.files.addFolder(path);
+    w.desk->appBundles().addBundle(
+        path, {Platform::PlistValue::Dictionary{{"CFBundleIdentifier", Platform::PlistValue(bundleID)}}, {}});
+}
+
+std::vector<std::string> pinnedIDs(World& w, const BarKey& key) {
+    std::vector<std::string> ids;
+    for (const auto& e : w.pinned.entries(key))
+        ids.push_back(e.bundleID);
+    return ids;
+}
+
+std::vector<std::string> paths(const std::vector<BarFolder>& list) {
+    std::vector<std::string> out;
+    for (const auto& f : list)
+        out.push_back(f.path);
+    return out;
+}
+
+bool drop(World& w, const BarDropAction& action, uint32_t display = mainDisplay) {
+    const bool taken = w.controller->handleDrop(action, w.panel(display));
+    w.settle();
+    return taken;
+}
+
+} // namespace
+
+TEST(BarControllerDrops, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
+    World w;
+    for (const char* id : {"a", "b", "c", "first", "second"})
+        addAppBundle(w, std::string("/Applications/") + id + ".app", std::string("com.example.") + id);
+    for (const char* id : {"a", "b", "c"})
+        w.pinned.pin(std::string("com.example.") + id, std::string("/Applications/") + id + ".app", mainKey);
+    w.start();
+    EXPECT_TRUE(drop(w, BarDropAction::pinApps({"/Applications/first.app", "/Applications/second.app"}, 1)));
+    const std::vector<std::string> want{"com.example.a", "com.example.first", "com.example.second",
+                                        "com.example.b", "com.example.c"};
+    EXPECT_EQ(pinnedIDs(w, mainKey), want);
+    // The bars follow the store's announcement.
+    EXPECT_EQ(w.panel(mainDisplay).model().pinned().size(), 5u);
+}
+
+TEST(BarControllerDrops, PinDropsThatPinNothingAreRefused) {
+    World w;
+    addAppBundle(w, "/Applications/a.app", "com.example.a");
+    addAppBundle(w, "/Applications/Tavrelin.app", "com.tavrelin.app");
+    w.files.addFolder("/Applications/NoInfo.app");
+    w.pinned.pin(std::string("com.example.a"), "/Applications/a.app", mainKey);
+    w.start();
+    struct Row {
+        const char* name;
+        std::string path;
+    };
+    const Row rows[] = {
+        {"already pinned on this bar", "/Applications/a.app"},
+        {"this program itself", "/Applications/Tavrelin.app"},
+        {"no bundle identifier", "/Applications/NoInfo.app"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_FALSE(drop(w, BarDropAction::pinApps({r.path}, 0))) << r.name;
+        EXPECT_EQ(pinnedIDs(w, mainKey), std::vector<std::string>{"com.example.a"}) << r.name;
+    }
+    // The same app on another bar is pinned there.
+    EXPECT_TRUE(drop(w, BarDropAction::pinApps({"/Applications/a.app"}, 0), sideDisplay));
+    EXPECT_EQ(pinnedIDs(w, BarKey{sideUUID, "first"}), std::vector<std::string>{"com.example.a"});
+    // A bar without a key has nowhere to keep the list.
+    w.panel(mainDisplay).barKey.reset();
+    addAppBundle(w, "/Applications/b.app", "com.example.b");
+    EXPECT_FALSE(drop(w, BarDropAction::pinApps({"/Applications/b.app"}, 0)));
+}
+
+TEST(BarControllerDrops, FilesDroppedOnAnAppOpenWithIt) {
+    auto sim = world();
+    Platform::Sim::SimInstalledApp calc;
+    calc.app = app(0, "com.example.calc", "Calc");
+    sim.installed.push_back(calc);
+    World w(sim);
+    addAppBundle(w, "/Applications/Calc.app", "com.example.calc");
+    addAppBundle(w, "/Applications/Mail.app", "com.example.mail");
+    w.pinned.pin(std::string("com.example.calc"), "/Applications/Calc.app", mainKey);
+    w.pinned.pin(std::string("com.example.mail"), "/Applications/Mail.app", mainKey);
+    w.files.addFile("/home/u/notes.txt");
+    w.start();
+
+    EXPECT_TRUE(drop(
+        w, BarDropAction::openFiles({"/home/u/notes.txt"}, w.pinnedSlot(mainDisplay, "com.example.calc"))));
+    ASSERT_FALSE(w.desk->openedURLs().empty());
+    EXPECT_EQ(w.desk->openedURLs().back(),
+              std::make_pair(std::string("/home/u/notes.txt"), std::string("/Applications/Calc.app")));
+    bool calcRuns = false;
+    for (const auto& a : w.desk->world().apps)
+        calcRuns |= a.bundleID == std::string("com.example.calc");
+    EXPECT_TRUE(calcRuns) << "opening with an app that does not run launches it";
+
+    // Notes runs without being pinned: its open icon takes the file too.
+    EXPECT_TRUE(drop(w, BarDropAction::openFiles({"/home/u/notes.txt"}, w.openSlot(mainDisplay, notesPID))));
+    EXPECT_EQ(w.desk->openedURLs().back().second, "/Applications/Notes.app");
+}
+
+TEST(BarControllerDrops, FilesDroppedOnAGroupAreRefused) {
+    World w;
+    addAppBundle(w, "/Applications/Calc.app", "com.example.calc");
+    w.pinned.pin(std::string("com.example.calc"), "/Applications/Calc.app", mainKey);
+    w.pinned.pin(std::string("com.example.mail"), "/Applications/Mail.app", mainKey);
+    ASSERT_TRUE(w.pinned.group("com.example.mail", "com.example.calc", mainKey));
+    w.files.addFile("/home/u/notes.txt");
+    w.start();
+    ASSERT_TRUE(w.panel(mainDisplay).model().pinned().at(0).isGroup());
+    EXPECT_FALSE(drop(w, BarDropAction::openFiles({"/home/u/notes.txt"}, 0)));
+    EXPECT_TRUE(w.desk->openedURLs().empty());
+}
+
+TEST(BarControllerDrops, FilesDroppedOnTheTrashAreTrashedAndTheIconTurnsFull) {
+    World w;
+    w.defaults->set(Preferences::Keys::showTrash, true);
+    w.files.addFile("/home/u/old.txt");
+    w.files.addFile("/home/u/older.txt");
+    w.start();
+    ASSERT_EQ(w.controller->trashCount, 0);
+    EXPECT_TRUE(
+        drop(w, BarDropAction::trash({"/home/u/old.txt", "/home/u/missing.txt", "/home/u/older.txt"})));
+    EXPECT_FALSE(w.files.fileExists("/home/u/old.txt"));
+    EXPECT_FALSE(w.files.fileExists("/home/u/older.txt"));
+    w.advance(0.5); // the recount after 0.4 s
+    EXPECT_EQ(w.controller->trashCount, 2);
+    // Nothing that could be moved: refused.
+    EXPECT_FALSE(drop(w, BarDropAction::trash({"/home/u/missing.txt"})));
+}
+
+TEST(BarControllerDrops, FoldersAreAddedToTheSharedListAndARepeatIsRefused) {
+    World w;
+    w.files.addFolder("/home/u/Projects");
+    w.files.addFolder("/home/u/Music");
+    w.start();
+    EXPECT_TRUE(drop(w, BarDropAction::addFolders({"/home/u/Projects", "/home/u/Music"})));
+    EXPECT_EQ(paths(w.controller->folderStore->sharedList()),
+              (std::vector<std::string>{"/home/u/Projects", "/home/u/Music"}));
+    // Nothing stored: the drop is not reported as taken.
+    EXPECT_FALSE(drop(w, BarDropAction::addFolders({"/home/u/Music"})));
+    EXPECT_EQ(w.controller->folderStore->sharedList().size(), 2u);
+    // The bars show the folders.
+    EXPECT_GE(w.tailSlot(mainDisplay, BarAccessory::folder("/home/u/Music")), 0);
+}
+
+TEST(BarControllerDrops, WithListsPerDisplayADisplayGetsTheSharedListPlusTheFolder) {
+    World w;
+    w.files.addFolder("/home/u/Projects");
+    w.files.addFolder("/home/u/Music");
+    w.start();
+    w.controller->folderStore->set({BarFolder{"/home/u/Projects", std::nullopt}}, FolderScope::shared());
+    w.defaults->set(Preferences::Keys::foldersPerDisplay, true);
+    w.settle();
+    EXPECT_TRUE(drop(w, BarDropAction::addFolders({"/home/u/Music"}), sideDisplay));
+    EXPECT_EQ(paths(w.controller->folderStore->ownList(sideUUID).value_or(std::vector<BarFolder>{})),
+              (std::vector<std::string>{"/home/u/Projects", "/home/u/Music"}));
+    EXPECT_EQ(paths(w.controller->folderStore->sharedList()), std::vector<std::string>{"/home/u/Projects"});
+    EXPECT_FALSE(w.controller->folderStore->ownList(mainUUID));
+}
