@@ -1,14 +1,141 @@
 #include "App/AppDelegate.h"
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QLoggingCategory>
 #include <QMetaObject>
+#include <QPixmap>
+#include <QWidget>
 
+#include "App/About/AboutText.h"
+#include "App/About/FeedbackMail.h"
+#include "App/MainBundle.h"
+#include "App/SampleBars.h"
+#include "App/UpdateController.h"
+#include "Engine/Actions/OperatingModeMonitor.h"
+#include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Actions/OperatingModeText.h"
+#include "Engine/Rules/ClickRecordStore.h"
+#include "Engine/Rules/RecentAppsStore.h"
+#include "Engine/Sensing/AppProcessWatcher.h"
+#include "Engine/Sensing/ChangeMonitor.h"
+#include "Platform/SystemEvents.h"
+#include "Platform/SystemLocations.h"
+#include "Platform/Workspace.h"
+#include "Settings/BarPositionStore.h"
+#include "Settings/PinnedAppsStore.h"
+#include "Settings/Preferences.h"
+#include "UI/About/AboutModel.h"
+#include "UI/About/AboutWindowController.h"
+#include "UI/Bar/BarController.h"
 #include "UI/Bar/EmptyTextWidthWatcher.h"
+#include "UI/Icons/QtIconGlyphs.h"
 
-AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(root)) {}
+Q_LOGGING_CATEGORY(lcDelegate, "tavrelin.app")
+
+namespace {
+
+constexpr const char* ownBundleID = "com.tavrelin.app";
+
+std::optional<OperatingMode> modeFromText(const Platform::PlistValue& value) {
+    const std::string* text = value.asString();
+    if (!text) return std::nullopt;
+    if (*text == "strict") return OperatingMode::strict;
+    if (*text == "normal") return OperatingMode::normal;
+    return std::nullopt;
+}
+
+} // namespace
+
+/// Tells the delegate that one of its windows is about to close, once, while it is still shown.
+class AppDelegate::CloseWatcher final : public QObject {
+  public:
+    CloseWatcher(QWidget* window, std::function<void(QWidget*)> onClose)
+        : window_(window), onClose_(std::move(onClose)) {
+        window_->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Close) {
+            // Copied first: the delegate drops this watcher from the callback.
+            auto onClose = onClose_;
+            QWidget* window = window_;
+            onClose(window);
+        }
+        return false;
+    }
+
+  private:
+    QWidget* window_;
+    std::function<void(QWidget*)> onClose_;
+};
+
+AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(root)) {
+    auto& desktop = root_->desktop();
+    auto& workspace = desktop.workspace();
+    auto standard = root_->defaults().standard();
+    auto& center = root_->notificationCenter();
+
+    updates_ = std::make_unique<UpdateController>(standard, root_->alertPresenter(), [this] {
+        root_->desktop().workspace().activate(root_->desktop().workspace().ownProcessID(),
+                                              Platform::ActivateOption::ignoringOtherApps);
+    });
+    preferences_ = std::make_unique<Preferences>(standard);
+    positionStore_ = std::make_unique<BarPositionStore>(standard);
+    clickRecords_ = std::make_unique<ClickRecordStore>(workspace);
+    processWatcher_ = std::make_shared<AppProcessWatcher>(
+        std::string(ownBundleID), AppProcessWatcher::systemList(workspace),
+        AppProcessWatcher::systemSource(desktop.processExitWatcher()));
+    recentStore_ = std::make_unique<RecentAppsStore>(standard, std::string(ownBundleID), workspace,
+                                                     desktop.fileSystem(), root_->clock(), processWatcher_);
+    pinnedStore_ = std::make_unique<PinnedAppsStore>(standard, center, std::string(ownBundleID));
+
+    BarController::Services services;
+    services.loop = &root_->runLoop();
+    services.clock = &root_->clock();
+    services.desktop = &desktop;
+    services.fileSystem = &desktop.fileSystem();
+    services.panels = &desktop.panelHost();
+    services.pointer = &desktop.pointer();
+    services.animator = &root_->animator();
+    services.menus = &root_->menuPresenter();
+    services.alerts = &root_->alertPresenter();
+    services.glyphs = QtIconGlyphs::system();
+    services.liveIconEvents = {
+        {&desktop.systemEvents(), Platform::SystemEvent::dayChanged},
+        {&desktop.systemEvents(), Platform::SystemEvent::clockChanged},
+        {&desktop.systemEvents(), Platform::SystemEvent::timeZoneChanged},
+        {&workspace.notificationCenter(), Platform::Workspace::didWake},
+    };
+    services.notifications = &center;
+    services.hotKeyRouter = &root_->hotKeyRouter();
+    services.home = Platform::SystemLocations::current().homeFolder;
+    services.appPathForBundleID = [&workspace](const std::string& id) { return workspace.appPath(id); };
+    services.icons = &root_->systemIcons();
+    services.ownBundleID = ownBundleID;
+
+    barController_ =
+        std::make_unique<BarController>(services, *positionStore_, *preferences_, *clickRecords_,
+                                        *recentStore_, *pinnedStore_, nullptr, false, nullptr, nullptr);
+    barLifecycle_ = std::make_unique<BarLifecycle>(*barController_);
+    sampleBars_ = std::make_unique<SampleBars>(services, *preferences_, root_->defaults());
+}
 
 AppDelegate::~AppDelegate() {
+    permissionMonitor_.cancel();
+    windowCloseObservers_.clear();
+    aboutWindowController_.reset();
+    sampleBars_.reset();
+    if (barController_) barController_->stop();
+    barController_.reset();
     if (root_) root_->desktop().stop();
+    OperatingModePolicy::setChosenProvider(nullptr);
+    OperatingModePolicy::setTrustCheck(nullptr);
 }
 
 void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
@@ -17,9 +144,342 @@ void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
     emptyTextWidth_ = std::make_unique<EmptyTextWidthWatcher>();
     root_->desktop().start();
     if (showSimulatedWorld) root_->showWorldView([this] { terminate(); });
+
+    std::shared_ptr<Platform::Defaults> standard = preferences_->defaults();
+    OperatingModePolicy::setChosenProvider(
+        [standard] { return modeFromText(standard->object(Preferences::Keys::operatingMode)); });
+    Platform::Accessibility* ax = &root_->desktop().accessibility();
+    OperatingModePolicy::setTrustCheck([ax] { return ax->isProcessTrusted(); });
+
+    modeMonitor_ = std::make_unique<OperatingModeMonitor>();
+    std::weak_ptr<AppDelegate*> weak = life_;
+    modeMonitor_->onChange = [weak](EffectiveMode) {
+        auto self = weak.lock();
+        if (!self) return;
+        (*self)->barController_->operatingModeChanged();
+        (*self)->updatePermissionItems();
+    };
+
+    auto& item = root_->statusItem();
+    if (!item.isAvailable())
+        qCInfo(lcDelegate) << "No status area on this desktop; the app runs without its menu";
+    item.setToolTip("Tavrelin");
+    item.setIcon(root_->desktop().workspace().ownAppIcon());
+    item.onWillOpen = [weak] {
+        if (auto self = weak.lock()) (*self)->updatePermissionItems();
+    };
+    item.onChoose = [weak](int tag) {
+        if (auto self = weak.lock()) (*self)->chooseStatusItem(tag);
+    };
+    updatePermissionItems();
+    item.setVisible(true);
+
+    barLifecycle_->launched(preferences_->setupCompleted());
+    startPermissionHandling();
+    updates_->start(MainBundle::info());
 }
 
 void AppDelegate::terminate() {
     // Queued, so that a menu action or event handler asking for it returns before the loop ends.
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// MARK: Status menu
+
+Platform::MenuSpec AppDelegate::makeStatusMenu() const {
+    using Platform::MenuItemSpec;
+    Platform::MenuSpec menu;
+    menu.title = "Tavrelin";
+    auto& items = menu.items;
+    items.push_back(MenuItemSpec::item("About Tavrelin", aboutTag));
+    items.push_back(MenuItemSpec::item("Check for Updates…", checkForUpdatesTag));
+    items.push_back(MenuItemSpec::item("Send Feedback…", sendFeedbackTag));
+    items.push_back(MenuItemSpec::separator());
+    items.push_back(MenuItemSpec::item("Settings…", settingsTag));
+    items.push_back(MenuItemSpec::separator());
+
+    auto line = [](std::string title, int tag) {
+        MenuItemSpec s = MenuItemSpec::item(std::move(title), tag);
+        s.enabled = false;
+        return s;
+    };
+    const bool isStrict = [&] {
+        const std::string* text =
+            preferences_->defaults()->object(Preferences::Keys::operatingMode).asString();
+        return text && *text == "strict";
+    }();
+    if (isStrict) {
+        items.push_back(
+            line(OperatingModeText::modeLine(OperatingMode::strict, EffectiveMode::strict), modeLineTag));
+        items.push_back(MenuItemSpec::item("Switch to Normal Mode…", switchToNormalTag));
+    } else {
+        const bool trusted = accessibilityState();
+        items.push_back(line(OperatingModeText::modeLine(chosenMode(), trusted ? EffectiveMode::normal
+                                                                               : EffectiveMode::strict),
+                             modeLineTag));
+        items.push_back(MenuItemSpec::item("Permissions…", permissionsTag));
+        items.push_back(line(std::string("Accessibility permission: ") + (trusted ? "granted" : "missing"),
+                             accessibilityLineTag));
+        if (!trusted) items.push_back(line(accessibilityHint, accessibilityHintTag));
+        items.push_back(line(std::string("Screen Recording permission: ") +
+                                 (screenRecordingState() ? "granted" : "missing"),
+                             screenRecordingLineTag));
+    }
+    items.push_back(MenuItemSpec::separator());
+    items.push_back(MenuItemSpec::item("Quit Tavrelin", quitTag));
+    return menu;
+}
+
+void AppDelegate::updatePermissionItems() {
+    statusMenu_ = makeStatusMenu();
+    root_->statusItem().setMenu(statusMenu_);
+}
+
+void AppDelegate::chooseStatusItem(int tag) {
+    switch (tag) {
+    case aboutTag:
+        showAbout();
+        break;
+    case checkForUpdatesTag:
+        checkForUpdates();
+        break;
+    case sendFeedbackTag:
+        sendFeedback();
+        break;
+    case settingsTag:
+        openSettings();
+        break;
+    case switchToNormalTag:
+        openModeSettings();
+        break;
+    case permissionsTag:
+        openPermissionsFromMenu();
+        break;
+    case quitTag:
+        terminate();
+        break;
+    default:
+        break;
+    }
+}
+
+// MARK: Commands
+
+void AppDelegate::showAbout() {
+    if (!aboutWindowController_) {
+        aboutModel_ = std::make_unique<AboutModel>(AboutText::versionLine(MainBundle::info()));
+        AboutView::Texts texts{QString::fromUtf8(AboutText::websiteURL),
+                               QString::fromUtf8(AboutText::feedbackAddress),
+                               QString::fromUtf8(AboutText::copyrightNotice)};
+        aboutWindowController_ = std::make_unique<AboutWindowController>(*aboutModel_, texts, QPixmap());
+        std::weak_ptr<AppDelegate*> weak = life_;
+        if (AboutView* view = aboutWindowController_->hosting()) {
+            view->onFeedback = [weak] {
+                if (auto self = weak.lock()) (*self)->sendFeedback();
+            };
+            view->onOpenURL = [weak](const QString& url) {
+                if (auto self = weak.lock())
+                    (*self)->root_->desktop().workspace().open({url.toStdString()}, std::nullopt,
+                                                               [](bool, const std::string&) {});
+            };
+        }
+    }
+    if (QWidget* window = aboutWindowController_->window()) {
+        aboutWindowController_->fit();
+        presentWindow(window);
+        aboutWindowController_->showWindow();
+    }
+}
+
+void AppDelegate::sendFeedback() {
+    auto& workspace = root_->desktop().workspace();
+    FeedbackMail::Desktop desktop;
+    desktop.hasHandlerForScheme = [&workspace](const std::string& scheme) {
+        return workspace.hasHandler(scheme);
+    };
+    desktop.openURL = [&workspace](const std::string& url) {
+        workspace.open({url}, std::nullopt, [](bool ok, const std::string& error) {
+            if (!ok)
+                qCWarning(lcDelegate).noquote() << "The feedback mail could not be opened:" << error.c_str();
+        });
+        return true;
+    };
+    desktop.copyText = [](const std::string& text) {
+        if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(QString::fromStdString(text));
+    };
+    desktop.activateApp = [&workspace] {
+        workspace.activate(workspace.ownProcessID(), Platform::ActivateOption::ignoringOtherApps);
+    };
+    desktop.alerts = &root_->alertPresenter();
+    FeedbackMail::open(desktop, MainBundle::info());
+}
+
+void AppDelegate::checkForUpdates() {
+    updates_->checkForUpdates();
+}
+
+void AppDelegate::openSettings() {
+    if (!windows.settings) {
+        qCInfo(lcDelegate) << "The Settings window is not available in this build";
+        return;
+    }
+    if (QWidget* window = windows.settings()) presentWindow(window);
+}
+
+void AppDelegate::openModeSettings() {
+    openSettings();
+}
+
+void AppDelegate::openSetup() {
+    if (!windows.setup) {
+        qCInfo(lcDelegate) << "The Setup window is not available in this build";
+        return;
+    }
+    barLifecycle_->setupWillOpen();
+    if (QWidget* window = windows.setup()) presentWindow(window);
+}
+
+// MARK: Permissions
+
+std::optional<OperatingMode> AppDelegate::chosenMode() const {
+    return modeFromText(preferences_->defaults()->object(Preferences::Keys::operatingMode));
+}
+
+bool AppDelegate::accessibilityState() const {
+    if (chosenMode() == OperatingMode::strict) return false;
+    return root_->desktop().accessibility().isProcessTrusted();
+}
+
+bool AppDelegate::screenRecordingState() const {
+    return root_->desktop().screenCapture().hasAccess();
+}
+
+void AppDelegate::startPermissionHandling() {
+    permissionsPolicy_.onboardingCompleted = preferences_->onboardingCompleted();
+    permissionsPolicy_.screenRecordingDeclined = preferences_->screenRecordingDeclined();
+    const bool accessibility = accessibilityState();
+    const bool screen = screenRecordingState();
+    permissionsPolicy_.lastAccessibility = accessibility;
+    permissionsPolicy_.lastScreenRecording = screen;
+    if (screen) permissionsPolicy_.screenRecordingDeclined = false;
+    savePolicyFlags();
+
+    std::weak_ptr<AppDelegate*> weak = life_;
+    barController_->onOpenTavrelinSettings = [weak] {
+        if (auto self = weak.lock()) (*self)->openSettings();
+    };
+    barController_->onOpenScreenRecordingHelp = [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        // The platform has no privacy pane to open, so strict mode gets the Permissions page too.
+        (*self)->openPermissions(PermissionsPage::screenRecording);
+    };
+
+    if (!(accessibility && permissionsPolicy_.onboardingCompleted) && permissionWindowMayOpen())
+        openPermissions(permissionsPolicy_.onboardingCompleted ? PermissionsPage::accessibility
+                                                               : PermissionsPage::welcome);
+    if (!preferences_->setupCompleted()) openSetup();
+
+    permissionMonitor_ = root_->runLoop().timer(permissionCheckInterval, 0.5, true, [weak] {
+        if (auto self = weak.lock()) (*self)->checkForRevokedPermissions();
+    });
+}
+
+void AppDelegate::checkForRevokedPermissions() {
+    if (modeMonitor_) modeMonitor_->check();
+    const bool accessibility = accessibilityState();
+    const bool screen = screenRecordingState();
+    const std::optional<PermissionsPage> page = permissionsPolicy_.poll(accessibility, screen);
+    savePolicyFlags();
+    if (page && permissionWindowMayOpen()) openPermissions(*page);
+}
+
+void AppDelegate::savePolicyFlags() {
+    auto& defaults = *preferences_->defaults();
+    if (preferences_->onboardingCompleted() != permissionsPolicy_.onboardingCompleted)
+        defaults.set(Preferences::Keys::onboardingCompleted,
+                     Platform::PlistValue(permissionsPolicy_.onboardingCompleted));
+    if (preferences_->screenRecordingDeclined() != permissionsPolicy_.screenRecordingDeclined)
+        defaults.set(Preferences::Keys::screenRecordingDeclined,
+                     Platform::PlistValue(permissionsPolicy_.screenRecordingDeclined));
+}
+
+bool AppDelegate::permissionWindowMayOpen() const {
+    if (chosenMode() == OperatingMode::strict) return false;
+    if (!preferences_->setupCompleted()) return false;
+    return !barLifecycle_->setupIsOpen();
+}
+
+void AppDelegate::openPermissions(PermissionsPage page) {
+    if (!windows.permissions) {
+        qCInfo(lcDelegate) << "The Permissions window is not available in this build";
+        return;
+    }
+    if (QWidget* window = windows.permissions(page)) presentWindow(window);
+}
+
+void AppDelegate::openPermissionsFromMenu() {
+    if (chosenMode() == OperatingMode::strict) return;
+    PermissionsPage page = PermissionsPage::accessibility;
+    if (accessibilityState())
+        page = screenRecordingState() ? PermissionsPage::done : PermissionsPage::screenRecording;
+    if (!windows.permissions) {
+        qCInfo(lcDelegate) << "The Permissions window is not available in this build";
+        return;
+    }
+    if (QWidget* window = windows.permissions(page)) presentWindow(window);
+}
+
+// MARK: Windows
+
+void AppDelegate::presentWindow(QWidget* window) {
+    if (!window) return;
+    auto& workspace = root_->desktop().workspace();
+    if (workspace.ownActivationPolicy() != Platform::ActivationPolicy::regular) {
+        workspace.setOwnActivationPolicy(Platform::ActivationPolicy::regular);
+        root_->statusItem().setVisible(true);
+    }
+    if (!windowCloseObservers_.count(window)) {
+        std::weak_ptr<AppDelegate*> weak = life_;
+        windowCloseObservers_[window] = std::make_unique<CloseWatcher>(window, [weak](QWidget* w) {
+            if (auto self = weak.lock()) (*self)->windowClosed(w);
+        });
+        presentedOrder_.push_back(window);
+    }
+    workspace.activate(workspace.ownProcessID(), Platform::ActivateOption::ignoringOtherApps);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    forceBarPoll();
+}
+
+void AppDelegate::windowClosed(QWidget* window) {
+    auto it = windowCloseObservers_.find(window);
+    if (it == windowCloseObservers_.end()) return;
+    // The watcher is inside its own event filter: it goes once that returns.
+    it->second.release()->deleteLater();
+    windowCloseObservers_.erase(it);
+    presentedOrder_.erase(std::remove(presentedOrder_.begin(), presentedOrder_.end(), window),
+                          presentedOrder_.end());
+
+    bool anyLeft = false;
+    for (QWidget* w : presentedOrder_)
+        if (w->isVisible()) anyLeft = true;
+    auto& workspace = root_->desktop().workspace();
+    if (!anyLeft && workspace.ownActivationPolicy() != Platform::ActivationPolicy::accessory) {
+        workspace.setOwnActivationPolicy(Platform::ActivationPolicy::accessory);
+        root_->statusItem().setVisible(true);
+    }
+    forceBarPoll();
+}
+
+std::vector<QWidget*> AppDelegate::openWindows() const {
+    std::vector<QWidget*> open;
+    for (QWidget* w : presentedOrder_)
+        if (w->isVisible()) open.push_back(w);
+    return open;
+}
+
+void AppDelegate::forceBarPoll() {
+    if (!barController_->isStopped) barController_->forcePoll();
 }

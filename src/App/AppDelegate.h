@@ -1,14 +1,57 @@
 #pragma once
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "App/AppPlatform.h"
+#include "App/BarLifecycle.h"
+#include "Engine/Actions/PermissionsPolicy.h"
+#include "Model/OperatingMode.h"
+#include "Platform/MenuPresenter.h"
+#include "Platform/RunLoop.h"
 
+class AboutModel;
+class AboutWindowController;
+class AppProcessWatcher;
+class BarController;
+class BarPositionStore;
+class ClickRecordStore;
 class EmptyTextWidthWatcher;
+class OperatingModeMonitor;
+class PinnedAppsStore;
+class Preferences;
+class QObject;
+class QWidget;
+class RecentAppsStore;
+class SampleBars;
+class UpdateController;
 
-/// The one object that builds and owns the app's object graph for the life of the process. For now
-/// it holds the platform (the composition root) and starts the desktop's own play when launched.
+/// The one object that builds and owns the app's object graph for the life of the process: the
+/// settings and stores, the real bars and their lifecycle around Setup, the sample bars, the
+/// status item with its menu, the permission watch, and the app's own windows. Main thread only.
 class AppDelegate {
   public:
+    /// Tags of the status menu's items.
+    enum MenuTag {
+        aboutTag = 1,
+        checkForUpdatesTag,
+        sendFeedbackTag,
+        settingsTag,
+        modeLineTag,
+        switchToNormalTag,
+        permissionsTag,
+        accessibilityLineTag,
+        accessibilityHintTag,
+        screenRecordingLineTag,
+        quitTag,
+    };
+    static constexpr const char* accessibilityHint =
+        "Without it, all windows are shown and clicking an icon only activates the app.";
+    /// How often the permissions are checked again while the app runs.
+    static constexpr double permissionCheckInterval = 2.0;
+
     explicit AppDelegate(std::unique_ptr<AppPlatform> root);
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
@@ -20,11 +63,85 @@ class AppDelegate {
     /// "Quit Tavrelin": ends the event loop; the process then ends.
     void terminate();
 
+    // Status-menu actions.
+    void showAbout();
+    void sendFeedback();
+    void openSettings();
+    void openModeSettings();
+    void openPermissionsFromMenu();
+    void openSetup();
+    void checkForUpdates();
+
+    // Permission handling.
+    void startPermissionHandling();
+    void checkForRevokedPermissions();
+    void savePolicyFlags();
+    bool permissionWindowMayOpen() const;
+    void openPermissions(PermissionsPage page);
+    /// Rebuilds the status menu with the mode and permission lines as they are now.
+    void updatePermissionItems();
+
+    /// Shows one of the app's windows in front and makes the app a regular one while it is open.
+    void presentWindow(QWidget* window);
+    /// The window is about to close (it is still on the screen).
+    void windowClosed(QWidget* window);
+
+    /// The windows of Settings, Permissions and Setup, supplied by their own layers; each returns the
+    /// window it showed (or null when it has none). Until set, the commands say they are unavailable.
+    struct WindowHooks {
+        std::function<QWidget*()> settings;
+        std::function<QWidget*(PermissionsPage)> permissions;
+        std::function<QWidget*()> setup;
+    };
+
     AppPlatform& root() { return *root_; }
     bool hasFinishedLaunching() const { return launched_; }
+    Preferences& preferences() { return *preferences_; }
+    BarController& barController() { return *barController_; }
+    BarLifecycle& barLifecycle() { return *barLifecycle_; }
+    SampleBars& sampleBars() { return *sampleBars_; }
+    PinnedAppsStore& pinnedStore() { return *pinnedStore_; }
+    BarPositionStore& positionStore() { return *positionStore_; }
+    const PermissionsPolicy& permissionsPolicy() const { return permissionsPolicy_; }
+    OperatingModeMonitor* modeMonitor() { return modeMonitor_.get(); }
+    AboutWindowController* aboutWindowController() { return aboutWindowController_.get(); }
+    /// The status menu as it stands (rebuilt each time it opens).
+    const Platform::MenuSpec& statusMenu() const { return statusMenu_; }
+    /// The app's windows that are open now, in the order they were presented.
+    std::vector<QWidget*> openWindows() const;
 
   private:
+    class CloseWatcher;
+    Platform::MenuSpec makeStatusMenu() const;
+    void chooseStatusItem(int tag);
+    bool accessibilityState() const;
+    bool screenRecordingState() const;
+    std::optional<OperatingMode> chosenMode() const;
+    void forceBarPoll();
+
     std::unique_ptr<AppPlatform> root_;
+    std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<BarPositionStore> positionStore_;
+    std::unique_ptr<ClickRecordStore> clickRecords_;
+    std::shared_ptr<AppProcessWatcher> processWatcher_;
+    std::unique_ptr<RecentAppsStore> recentStore_;
+    std::unique_ptr<PinnedAppsStore> pinnedStore_;
+    std::unique_ptr<BarController> barController_;
+    std::unique_ptr<BarLifecycle> barLifecycle_;
+    std::unique_ptr<SampleBars> sampleBars_;
+    std::unique_ptr<OperatingModeMonitor> modeMonitor_;
+    std::unique_ptr<AboutModel> aboutModel_;
+    std::unique_ptr<AboutWindowController> aboutWindowController_;
     std::unique_ptr<EmptyTextWidthWatcher> emptyTextWidth_;
+    PermissionsPolicy permissionsPolicy_;
+    Platform::Cancellable permissionMonitor_;
+    Platform::MenuSpec statusMenu_;
+    std::map<QWidget*, std::unique_ptr<QObject>> windowCloseObservers_;
+    std::vector<QWidget*> presentedOrder_;
     bool launched_ = false;
+    std::shared_ptr<AppDelegate*> life_ = std::make_shared<AppDelegate*>(this);
+
+  public:
+    WindowHooks windows;
 };

@@ -9,6 +9,7 @@
 #include "Platform/MenuPresenter.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
+#include "Platform/SystemIcons.h"
 
 /// The platform facilities the app's object graph stands on, as the composition root chose them.
 /// The app sees only this; which backend serves each facility is the root's business.
@@ -31,6 +32,8 @@ class AppPlatform {
     virtual Platform::NotificationCenter& notificationCenter() = 0;
     /// Routes the presses of the desktop's hot keys to the app's one global shortcut.
     virtual GlobalHotKey::Router& hotKeyRouter() = 0;
+    /// The system's own pictures (the Trash, the generic app icon).
+    virtual Platform::SystemIcons& systemIcons() = 0;
     /// Draws the desktop's own world below our windows when the backend has one to draw (the
     /// simulated desktop); `onQuit` runs when a person closes that view. False when there is none.
     virtual bool showWorldView(std::function<void()> onQuit) {

@@ -8,12 +8,14 @@
 #include "Platform/FileSystem.h"
 #include "Platform/FolderWatcher.h"
 #include "Platform/HotKeys.h"
+#include "Platform/LoginItems.h"
 #include "Platform/PanelHost.h"
 #include "Platform/Pointer.h"
 #include "Platform/ProcessExitWatcher.h"
 #include "Platform/RecentDocuments.h"
 #include "Platform/ScreenCapture.h"
 #include "Platform/Screens.h"
+#include "Platform/SettingsPane.h"
 #include "Platform/SystemEvents.h"
 #include "Platform/ToolRunner.h"
 #include "Platform/TrashEmptier.h"
@@ -61,6 +63,17 @@ class Desktop {
     /// Notifications other processes post for everyone, such as the system Dock's
     /// "com.apple.dock.prefchanged" after its preferences changed.
     virtual NotificationCenter& distributedNotifications() = 0;
+    /// Opening this app at login; a desktop without them answers "not found" and refuses changes.
+    virtual LoginItems& loginItems() {
+        static UnavailableLoginItems none;
+        return none;
+    }
+    /// Opens the system's settings at the page where the user grants `pane`'s permission; false
+    /// when the desktop has no such page (the caller then explains the way by hand).
+    virtual bool openSettingsPane(SettingsPane pane) {
+        (void)pane;
+        return false;
+    }
     /// Starts what the backend plays by itself (the simulated desktop's timeline); main thread.
     virtual void start() {}
     virtual void stop() {}

@@ -8,8 +8,10 @@
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Qt/QtMenus.h"
 #include "Platform/Qt/QtRunLoop.h"
+#include "Platform/Qt/QtSystemIcons.h"
 #include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Sim/SimSystemIcons.h"
 #include "Platform/Sim/SimWorldView.h"
 
 Q_LOGGING_CATEGORY(lcRoot, "tavrelin.app")
@@ -81,6 +83,7 @@ CompositionRoot::CompositionRoot(Options options)
         std::make_unique<Platform::FileDefaultsProvider>(*loop_), *desktop_);
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
     hotKeyRouter_ = std::make_unique<GlobalHotKey::Router>(desktop_->hotKeys());
+    systemIcons_ = std::make_unique<Platform::QtSystemIcons>();
 }
 
 CompositionRoot::CompositionRoot(Parts parts)
@@ -89,6 +92,8 @@ CompositionRoot::CompositionRoot(Parts parts)
     if (!menus_) menus_ = std::make_unique<Platform::Sim::ScriptedMenuPresenter>();
     if (!alerts_) alerts_ = std::make_unique<Platform::Sim::ScriptedAlertPresenter>();
     if (!statusItem_) statusItem_ = std::make_unique<Platform::Sim::SimStatusItem>();
+    systemIcons_ = std::move(parts.systemIcons);
+    if (!systemIcons_) systemIcons_ = std::make_unique<Platform::SimSystemIcons>();
     center_ = std::make_unique<Platform::NotificationCenter>(loop_);
     sim_ = dynamic_cast<Platform::Sim::SimDesktop*>(parts.desktop.get());
     desktop_ = std::move(parts.desktop);

@@ -41,6 +41,7 @@ class CompositionRoot final : public AppPlatform {
         std::unique_ptr<Platform::MenuPresenter> menus = nullptr;
         std::unique_ptr<Platform::AlertPresenter> alerts = nullptr;
         std::unique_ptr<Platform::StatusItem> statusItem = nullptr;
+        std::unique_ptr<Platform::SystemIcons> systemIcons = nullptr;
     };
 
     /// Needs the Qt application object: the run loop is Qt's.
@@ -67,6 +68,7 @@ class CompositionRoot final : public AppPlatform {
     Platform::StatusItem& statusItem() override;
     Platform::NotificationCenter& notificationCenter() override { return *center_; }
     GlobalHotKey::Router& hotKeyRouter() override { return *hotKeyRouter_; }
+    Platform::SystemIcons& systemIcons() override { return *systemIcons_; }
     bool showWorldView(std::function<void()> onQuit) override;
     /// The simulated desktop when it is the one in use (tests drive it), else null.
     Platform::Sim::SimDesktop* simDesktop() const { return sim_; }
@@ -84,5 +86,6 @@ class CompositionRoot final : public AppPlatform {
     std::unique_ptr<Platform::StatusItem> statusItem_;
     std::unique_ptr<Platform::NotificationCenter> center_;
     std::unique_ptr<GlobalHotKey::Router> hotKeyRouter_;
+    std::unique_ptr<Platform::SystemIcons> systemIcons_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
 };

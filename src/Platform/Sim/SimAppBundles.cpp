@@ -1,7 +1,54 @@
 #include "Platform/Sim/SimAppBundles.h"
 
+#include <functional>
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
 namespace Platform::Sim {
 namespace {
+
+/// A made-up app icon: a rounded tile in a colour of the app's own with its initial, so the apps of
+/// a simulated world look apart on the bars.
+ImageRef simBundlePicture(const std::string& path, const std::string& name) {
+    constexpr int side = 128;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const auto hue = static_cast<int>(std::hash<std::string>{}(path) % 360);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, side);
+    fill.setColorAt(0, QColor::fromHsv(hue, 120, 245));
+    fill.setColorAt(1, QColor::fromHsv(hue, 200, 190));
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(8, 8, side - 16, side - 16), 26, 26);
+    p.fillPath(tile, fill);
+    QString initial = QString::fromStdString(name).left(1).toUpper();
+    if (!initial.isEmpty()) {
+        QFont font;
+        font.setPixelSize(64);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, initial);
+    }
+    p.end();
+    auto out = std::make_shared<Image>();
+    out->pixelWidth = side;
+    out->pixelHeight = side;
+    out->pointSize = {128, 128};
+    out->argb.resize(static_cast<size_t>(side) * side);
+    // Images carry premultiplied pixels, as the bars draw them.
+    for (int y = 0; y < side; ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        std::copy(line, line + side, out->argb.begin() + static_cast<std::ptrdiff_t>(y) * side);
+    }
+    return out;
+}
 
 std::string withoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/')
@@ -19,6 +66,12 @@ void SimAppBundles::addBundle(const std::string& path, Bundle bundle) {
 void SimAppBundles::removeBundle(const std::string& path) {
     std::lock_guard guard(mutex_);
     bundles_.erase(withoutTrailingSlash(path));
+    bundleIcons_.erase(withoutTrailingSlash(path));
+}
+
+void SimAppBundles::addAppIcon(const std::string& path, const std::string& name) {
+    std::lock_guard guard(mutex_);
+    appNames_.emplace(withoutTrailingSlash(path), name);
 }
 
 void SimAppBundles::addFile(const std::string& path) {
@@ -46,7 +99,21 @@ ImageRef SimAppBundles::resourceImage(const std::string& bundlePath, const std::
 ImageRef SimAppBundles::fileIcon(const std::string& path) const {
     std::lock_guard guard(mutex_);
     const auto key = withoutTrailingSlash(path);
-    if (!bundles_.count(key) && !files_.count(key)) return nullptr;
+    auto bundle = bundles_.find(key);
+    auto app = appNames_.find(key);
+    if (bundle != bundles_.end() || app != appNames_.end()) {
+        ImageRef& icon = bundleIcons_[key];
+        if (!icon) {
+            std::string name = app != appNames_.end() ? app->second : key.substr(key.find_last_of('/') + 1);
+            if (bundle != bundles_.end() && bundle->second.info) {
+                auto it = bundle->second.info->find("CFBundleName");
+                if (it != bundle->second.info->end() && it->second.asString()) name = *it->second.asString();
+            }
+            icon = simBundlePicture(key, name);
+        }
+        return icon;
+    }
+    if (!files_.count(key)) return nullptr;
     return Image::filled(4, 4, {128, 128}, fileIconColour);
 }
 

@@ -25,6 +25,9 @@ class SimAppBundles final : public AppBundles {
     void removeBundle(const std::string& path);
     /// Something that is not a bundle exists at `path`.
     void addFile(const std::string& path);
+    /// An app of the world lives at `path`: it gets a made-up icon of its own (its bundle's
+    /// information and resources, if any, stay as they are).
+    void addAppIcon(const std::string& path, const std::string& name);
 
     std::optional<PlistValue::Dictionary> infoDictionary(const std::string& bundlePath) const override;
     ImageRef resourceImage(const std::string& bundlePath, const std::string& fileName) const override;
@@ -38,6 +41,9 @@ class SimAppBundles final : public AppBundles {
     std::map<std::string, Bundle> bundles_;
     std::map<std::string, bool> files_;
     mutable std::vector<std::string> reads_;
+    /// One picture per bundle, made on first use: a bundle's icon stays the same image.
+    mutable std::map<std::string, ImageRef> bundleIcons_;
+    std::map<std::string, std::string> appNames_;
 };
 
 } // namespace Platform::Sim

@@ -48,6 +48,12 @@ SimDesktop::SimDesktop(RunLoop& loop, Clock& clock, SimWorld world)
         });
     }
 
+    for (const auto& app : world_.apps)
+        if (app.bundlePath) appBundles_->addAppIcon(*app.bundlePath, app.name.value_or(""));
+    for (const auto& installed : world_.installed)
+        if (installed.app.bundlePath)
+            appBundles_->addAppIcon(*installed.app.bundlePath, installed.app.name.value_or(""));
+
     // This process is a running app of the desktop too, an accessory one.
     if (world_.ownPID == 0 || !findApp(world_.ownPID)) {
         SimApp self;

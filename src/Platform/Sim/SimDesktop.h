@@ -16,6 +16,7 @@
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimFolderWatcher.h"
 #include "Platform/Sim/SimHotKeys.h"
+#include "Platform/Sim/SimLoginItems.h"
 #include "Platform/Sim/SimPanelHost.h"
 #include "Platform/Sim/SimPointer.h"
 #include "Platform/Sim/SimRecentDocuments.h"
@@ -95,6 +96,11 @@ class SimDesktop final : public Desktop {
     /// The desktop's own centre: system events are posted beside the workspace's notifications.
     NotificationCenter& systemEvents() override { return center_; }
     NotificationCenter& distributedNotifications() override { return distributed_; }
+    /// Opening this app at login: a recorded flag.
+    SimLoginItems& loginItems() override { return loginItems_; }
+    /// Records the request and answers false: this desktop has no settings pages of its own, so
+    /// the app shows the way by hand.
+    bool openSettingsPane(SettingsPane pane) override;
 
     // Looking at the world.
     SimWorld world() const;
@@ -107,6 +113,10 @@ class SimDesktop final : public Desktop {
     /// What was revealed in the file manager, one list of paths per request.
     std::vector<std::vector<std::string>> revealedPaths() const;
     const std::vector<TimelineEvent>& timeline() const { return timeline_; }
+    /// The settings pages the app asked to open, in order.
+    std::vector<SettingsPane> openedSettingsPanes() const;
+    /// How often the app asked for Screen Recording (each time the system would prompt).
+    int screenRecordingPrompts() const;
     /// The frontmost on-screen window at `location` (global, y up), 0 for none.
     uint32_t windowAt(Point location) const;
     /// This process's pid in the world.
@@ -268,6 +278,9 @@ class SimDesktop final : public Desktop {
     std::vector<std::weak_ptr<SimObserver>> observers_;
     std::vector<std::pair<std::string, std::string>> opened_;
     std::vector<std::vector<std::string>> revealed_;
+    std::vector<SettingsPane> settingsPanes_;
+    int screenRecordingPrompts_ = 0;
+    SimLoginItems loginItems_;
     NotificationCenter distributed_;
     ObserverToken wallClockToken_;
     /// Posts a system event on the next turn of the run loop.

@@ -57,6 +57,7 @@ int32_t SimDesktop::launchApp(SimApp app, std::vector<SimWindow> windows) {
     std::lock_guard lock(mutex_);
     if (app.pid == 0 || findApp(app.pid)) app.pid = nextPid();
     app.launchDate = clock_.now();
+    if (app.bundlePath) appBundles_->addAppIcon(*app.bundlePath, app.name.value_or(""));
     world_.apps.push_back(app);
     notify(Workspace::didLaunchApplication, runningApp(app));
     for (auto& w : windows) {

@@ -241,6 +241,10 @@ bool SimDesktop::WindowServerView::screenCaptureAccess() const {
 
 bool SimDesktop::WindowServerView::requestScreenCaptureAccess() {
     // The request only shows the system's prompt; the grant comes from the user (a timeline event).
+    {
+        std::lock_guard lock(desk_.mutex_);
+        ++desk_.screenRecordingPrompts_;
+    }
     return screenCaptureAccess();
 }
 
@@ -413,6 +417,22 @@ void SimDesktop::WorkspaceView::setOwnActivationPolicy(ActivationPolicy policy) 
 
 NotificationCenter& SimDesktop::WorkspaceView::notificationCenter() {
     return desk_.center_;
+}
+
+bool SimDesktop::openSettingsPane(SettingsPane pane) {
+    std::lock_guard lock(mutex_);
+    settingsPanes_.push_back(pane);
+    return false;
+}
+
+std::vector<SettingsPane> SimDesktop::openedSettingsPanes() const {
+    std::lock_guard lock(mutex_);
+    return settingsPanes_;
+}
+
+int SimDesktop::screenRecordingPrompts() const {
+    std::lock_guard lock(mutex_);
+    return screenRecordingPrompts_;
 }
 
 } // namespace Platform::Sim

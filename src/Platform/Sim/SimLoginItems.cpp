@@ -2,13 +2,16 @@
 
 namespace Platform::Sim {
 
+LoginItemStatus SimLoginItems::status() const {
+    if (reported_) return *reported_;
+    return registered_ ? LoginItemStatus::enabled : LoginItemStatus::notRegistered;
+}
+
 std::optional<std::string> SimLoginItems::setEnabled(bool enabled) {
-    ++changes_;
+    ++requests_;
     if (failure_) return failure_;
-    if (!enabled)
-        status_ = LoginItemStatus::notRegistered;
-    else
-        status_ = needsApproval_ ? LoginItemStatus::requiresApproval : LoginItemStatus::enabled;
+    registered_ = enabled;
+    reported_.reset();
     return std::nullopt;
 }
 

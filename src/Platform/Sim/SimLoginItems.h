@@ -6,29 +6,32 @@
 
 namespace Platform::Sim {
 
-/// The login items of the simulated desktop: a status that changes with each registration, and
-/// failures or an approval step when a test asks for them.
+/// The simulated desktop's login items: a recorded flag. Tests can make the next changes fail or
+/// make the system report another status (approval pending, app not found).
 class SimLoginItems final : public LoginItems {
   public:
-    LoginItemStatus status() const override { return status_; }
+    LoginItemStatus status() const override;
     std::optional<std::string> setEnabled(bool enabled) override;
     void openSystemSettings() override { ++settingsOpened_; }
-
-    /// The status the service reports from now on.
-    void setStatus(LoginItemStatus status) { status_ = status; }
-    /// Every later change fails with `error` (none: changes work again).
-    void setFailure(std::optional<std::string> error) { failure_ = std::move(error); }
-    /// A registration that works leaves the item waiting for the user's approval.
-    void setNeedsApproval(bool needs) { needsApproval_ = needs; }
+    /// How often the system's page of login items was shown.
     int settingsOpened() const { return settingsOpened_; }
-    int changes() const { return changes_; }
+
+    /// Whether this app is registered to open at login.
+    bool isRegistered() const { return registered_; }
+    /// Every change asked for, in order.
+    int changeRequests() const { return requests_; }
+    /// Changes fail with this description until it is cleared.
+    void setFailure(std::optional<std::string> failure) { failure_ = std::move(failure); }
+    /// The status reported instead of the recorded flag, until cleared (as when the user changes
+    /// it in the system's settings, or the system cannot find the app).
+    void setReportedStatus(std::optional<LoginItemStatus> status) { reported_ = status; }
 
   private:
-    LoginItemStatus status_ = LoginItemStatus::notRegistered;
+    bool registered_ = false;
+    int requests_ = 0;
     std::optional<std::string> failure_;
-    bool needsApproval_ = false;
+    std::optional<LoginItemStatus> reported_;
     int settingsOpened_ = 0;
-    int changes_ = 0;
 };
 
 } // namespace Platform::Sim

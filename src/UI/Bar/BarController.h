@@ -45,6 +45,7 @@
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
 #include "UI/Bar/BarListKind.h"
+#include "UI/Bar/BarsControlling.h"
 #include "UI/Bar/ListPanelItem.h"
 #include "UI/Bar/PreviewPanel.h"
 
@@ -101,7 +102,7 @@ struct MenuSpec;
 ///
 /// One class spread over files by concern (BarControllerUpdate.cpp, BarControllerPlacement.cpp,
 /// BarControllerHiding.cpp, BarControllerContents.cpp, BarControllerClicks.cpp, …). Main thread only.
-class BarController {
+class BarController final : public BarsControlling {
   public:
     /// The platform facilities a controller stands on, chosen by the composition root.
     struct Services {
@@ -174,13 +175,13 @@ class BarController {
                   std::shared_ptr<OpenAppsOrderStore> openOrderStore, bool sample,
                   std::shared_ptr<FolderListStore> folderStore,
                   std::shared_ptr<ShortcutsListStore> shortcutStore);
-    ~BarController();
+    ~BarController() override;
     BarController(const BarController&) = delete;
     BarController& operator=(const BarController&) = delete;
 
     // Lifecycle.
-    void start();
-    void stop();
+    void start() override;
+    void stop() override;
     void operatingModeChanged();
     /// Unless stopped: a forced poll of the change monitor (screens unchanged).
     void forcePoll();

@@ -440,7 +440,7 @@ TEST(SettingsModel, TheLoginItemReportsFailuresAndTheStatusReadBack) {
     EXPECT_EQ(m.loginError(), "The login item setting could not be changed: Operation not permitted");
     EXPECT_FALSE(m.openAtLogin());
     world.login.setFailure(std::nullopt);
-    world.login.setNeedsApproval(true);
+    world.login.setReportedStatus(Platform::LoginItemStatus::requiresApproval);
     m.setOpenAtLogin(true);
     EXPECT_FALSE(m.loginError());
     EXPECT_EQ(m.loginStatus(), Platform::LoginItemStatus::requiresApproval);

@@ -1,0 +1,52 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "Platform/Lifetime.h"
+#include "Setup/SetupBarActions.h"
+
+class BarController;
+class SampleBars;
+namespace Platform {
+class Screens;
+}
+
+/// What setup asks of the bars, served by the real bars and the sample bars: the positions per
+/// display, restyling both, showing the samples on the appearance step, and keeping the real
+/// bars stopped while the Setup window is open. Main thread.
+class SetupBars {
+  public:
+    SetupBars(BarController& real, SampleBars& samples, Platform::Screens& screens);
+    SetupBars(const SetupBars&) = delete;
+    SetupBars& operator=(const SetupBars&) = delete;
+
+    /// The closures for a setup model; each does nothing once this object is gone.
+    SetupBarActions actions();
+
+    /// The screens with a display number, in screen order, names made unique, with the real bars'
+    /// positions.
+    std::vector<SetupDisplay> displays() const;
+
+    /// The Setup window opens: the real bars stop, if they run.
+    void setupWillOpen();
+    /// The Setup window closed: the sample bars go, and the real bars start again if setup stopped them.
+    void setupDidClose();
+
+    /// A position changed (the Settings window reloads its display rows).
+    std::function<void()> onDisplaysChanged;
+    /// A setting changed (the Settings window reloads its values).
+    std::function<void()> onPreferencesChanged;
+
+  private:
+    void setPosition(const SnapPosition& p);
+    void setDisplayPosition(uint32_t id, const SnapPosition& p);
+    void showBarOnMainChanged();
+    void applyLook();
+    void setSampleBarsVisible(bool visible);
+
+    BarController& real_;
+    SampleBars& samples_;
+    Platform::Screens& screens_;
+    bool stoppedForSetup_ = false;
+    Platform::Lifetime<SetupBars> life_{this};
+};

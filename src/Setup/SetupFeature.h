@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <vector>
+
+/// One row of the mode step's comparison: whether a feature is there in each mode.
+struct SetupFeature {
+    std::string title;
+    bool strict = false;
+    bool normal = false;
+    bool operator==(const SetupFeature&) const = default;
+
+    /// The features that need Accessibility, so only the normal mode has them.
+    static const std::vector<SetupFeature>& all();
+};

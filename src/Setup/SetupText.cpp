@@ -1,0 +1,65 @@
+#include "Setup/SetupText.h"
+
+#include "Setup/SetupFeature.h"
+
+const std::vector<SetupFeature>& SetupFeature::all() {
+    static const std::vector<SetupFeature> features{
+        {"Bring a specific window to the front", false, true},
+        {"Send back or minimize a window with a second click", false, true},
+        {"Show minimized windows in the bar", false, true},
+        {"New Window command in the right\u2011click menu", false, true},
+        {"Notification badges from the Dock", false, true},
+    };
+    return features;
+}
+
+namespace SetupText {
+
+const std::vector<std::string>& accessibilityMissingFeatures() {
+    static const std::vector<std::string> titles = [] {
+        std::vector<std::string> out;
+        for (const auto& f : SetupFeature::all())
+            out.push_back(f.title);
+        return out;
+    }();
+    return titles;
+}
+
+const std::vector<std::string>& screenRecordingMissingFeatures() {
+    static const std::vector<std::string> titles{"Window previews", "Window titles"};
+    return titles;
+}
+
+std::string positionName(const SnapPosition& position) {
+    std::string edge;
+    switch (position.edge) {
+    case BarEdge::bottom:
+        edge = "Bottom";
+        break;
+    case BarEdge::top:
+        edge = "Top";
+        break;
+    case BarEdge::left:
+        edge = "Left";
+        break;
+    case BarEdge::right:
+        edge = "Right";
+        break;
+    }
+    const bool vertical = isVertical(position.edge);
+    std::string spot;
+    switch (position.spot) {
+    case BarSpot::start:
+        spot = vertical ? "Top" : "Left";
+        break;
+    case BarSpot::middle:
+        spot = "Middle";
+        break;
+    case BarSpot::end:
+        spot = vertical ? "Bottom" : "Right";
+        break;
+    }
+    return edge + ", " + spot;
+}
+
+} // namespace SetupText

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Model/SnapPosition.h"
+
+/// Texts the setup screens share.
+namespace SetupText {
+
+/// What does not work while Accessibility is missing: the titles of `SetupFeature::all()`.
+const std::vector<std::string>& accessibilityMissingFeatures();
+/// What does not work while Screen Recording is missing.
+const std::vector<std::string>& screenRecordingMissingFeatures();
+/// "Bottom, Middle", "Left, Top": the edge, then the spot as it reads on that edge.
+std::string positionName(const SnapPosition& position);
+
+} // namespace SetupText

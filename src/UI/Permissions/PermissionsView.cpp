@@ -1,0 +1,226 @@
+#include "UI/Permissions/PermissionsView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "UI/Permissions/GuideWidgets.h"
+#include "UI/Permissions/PermissionsText.h"
+
+using namespace GuideWidgets;
+
+PermissionsView::PermissionsView(PermissionsModel& model,
+                                 std::function<bool(Platform::SettingsPane)> openPane, QWidget* parent)
+    : QWidget(parent), model_(model), openPane_(std::move(openPane)) {
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Colours::windowBackground());
+    setPalette(pal);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(20, 20, 20, 20);
+    layout_->setSizeConstraint(QLayout::SetNoConstraint);
+    setFixedWidth(width);
+    tokens_ = model_.observeAll([this] { rebuild(); });
+    rebuild();
+}
+
+void PermissionsView::rebuild() {
+    if (page_) {
+        // Deferred: the press that changed the model may still be running inside the old page.
+        layout_->removeWidget(page_);
+        page_->hide();
+        page_->deleteLater();
+    }
+    page_ = buildPage();
+    layout_->addWidget(page_);
+    // Shown now: a widget added to a shown parent would otherwise appear only on the next turn,
+    // and the window's refit would measure the page without it.
+    page_->show();
+    updateGeometry();
+}
+
+int PermissionsView::heightForWidth(int w) const {
+    return layout_->totalHeightForWidth(w);
+}
+
+QSize PermissionsView::sizeHint() const {
+    return {width, heightForWidth(width)};
+}
+
+QWidget* PermissionsView::statusRow(const QString& name, bool granted, const QString& missingText,
+                                    Platform::SettingsPane pane) {
+    auto* settings = new QPushButton("Settings");
+    QObject::connect(settings, &QPushButton::clicked, this, [this, pane] {
+        const bool opened = openPane_ && openPane_(pane);
+        model_.unopenedPane = opened ? std::nullopt : std::optional(pane);
+    });
+    return new Row(granted ? "checkmark" : "xmark", granted ? Colours::green() : Colours::red(),
+                   name + (granted ? "granted" : "missing"), granted ? QString() : missingText, settings);
+}
+
+QWidget* PermissionsView::buttonRow(const std::vector<std::pair<QString, std::function<void()>>>& entries,
+                                    int defaultIndex, int disabledIndex) {
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 4, 0, 0);
+    h->setSpacing(10);
+    h->addStretch(1);
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+        auto* b = new QPushButton(entries[i].first, row);
+        b->setDefault(i == defaultIndex);
+        b->setAutoDefault(i == defaultIndex);
+        b->setEnabled(i != disabledIndex);
+        const auto action = entries[i].second;
+        QObject::connect(b, &QPushButton::clicked, row, [action] { action(); });
+        h->addWidget(b);
+    }
+    return row;
+}
+
+QWidget* PermissionsView::buildPage() {
+    auto* page = new QWidget(this);
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(16);
+    PermissionsModel& m = model_;
+    const auto add = [v](QWidget* w) { v->addWidget(w); };
+    const auto para = [](const QString& text) {
+        auto* p = paragraph(text);
+        p->setContentsMargins(4, 0, 4, 0);
+        return p;
+    };
+    const auto permissionsHeading = [](const QString& title, const QString& subtitle) {
+        return heading(title, subtitle, 6);
+    };
+    switch (m.page()) {
+    case PermissionsPage::welcome: {
+        add(permissionsHeading("Welcome to Tavrelin",
+                               "Tavrelin gives every display and every desktop its own dock. "
+                               "Each dock shows only the apps that have windows on that screen."));
+        auto* group = new Group("Privacy");
+        for (const auto& [symbol, statement] : PermissionsText::promises())
+            group->addRow(
+                new Row(QString::fromStdString(symbol), Colours::blue(), QString::fromStdString(statement)));
+        add(group);
+        add(para("Tavrelin uses two permissions. The first is required. The second is optional."));
+        add(buttonRow({{"Continue", [&m] { m.goNext(); }}}, 0));
+        break;
+    }
+    case PermissionsPage::accessibility: {
+        add(permissionsHeading("Accessibility", "Required"));
+        auto* group = new Group;
+        group->addRow(statusRow("Accessibility: ", m.accessibilityGranted(),
+                                "Click Grant Access, then turn on Tavrelin in System Settings.",
+                                Platform::SettingsPane::accessibility));
+        add(group);
+        add(para(
+            "Tavrelin uses this permission to bring the correct window to the front when you click an icon, "
+            "to minimize windows, and to exclude popups and panels. It is also used to read where the macOS "
+            "Dock is, so a bar next to the Dock can sit at the screen edge when the Dock does not reach "
+            "it."));
+        add(para("It is not used to read what you type or the contents of your windows."));
+        if (m.unopenedPane() == Platform::SettingsPane::accessibility)
+            add(label(QString::fromStdString(
+                          PermissionsText::manualInstructions(Platform::SettingsPane::accessibility)),
+                      calloutFont(), Colours::orange()));
+        if (!m.accessibilityGranted())
+            add(buttonRow({{"Grant Access\u2026", [&m] { m.requestAccessibility(); }},
+                           {"Continue", [&m] { m.goNext(); }}},
+                          1, 1));
+        else
+            add(buttonRow({{"Continue", [&m] { m.goNext(); }}}, 0));
+        break;
+    }
+    case PermissionsPage::screenRecording: {
+        const bool granted = m.screenRecordingGranted();
+        add(permissionsHeading("Screen Recording", "Optional"));
+        auto* group = new Group;
+        group->addRow(statusRow("Screen Recording: ", granted,
+                                "Without it, the hover panel shows a cross in place of window pictures.",
+                                Platform::SettingsPane::screenRecording));
+        add(group);
+        add(para("This permission is used only for the small window pictures in the hover panel. All other "
+                 "features work without it."));
+        add(para(
+            "macOS will show a message saying Tavrelin wants to \"bypass the private window picker and "
+            "directly access your screen and audio\". That is Apple's standard wording for this permission. "
+            "Tavrelin captures only still pictures of windows. It never records audio. It keeps the pictures "
+            "in memory only."));
+        add(para("macOS may ask you from time to time to confirm this permission again."));
+        if (!granted)
+            add(para(
+                "After you allow Screen Recording, macOS asks to quit and reopen Tavrelin. Choose Quit & "
+                "Reopen so the permission takes effect."));
+        if (!granted && m.showRestart())
+            add(para(
+                "macOS often applies a new Screen Recording permission only after the app restarts. If you "
+                "have already allowed it, restart Tavrelin."));
+        if (m.unopenedPane() == Platform::SettingsPane::screenRecording)
+            add(label(QString::fromStdString(
+                          PermissionsText::manualInstructions(Platform::SettingsPane::screenRecording)),
+                      calloutFont(), Colours::orange()));
+        if (m.restartFailed())
+            add(label("Tavrelin could not restart itself. Quit Tavrelin and open it again.", calloutFont(),
+                      Colours::red()));
+        const auto grant = [&m] { m.grantScreenRecording(); };
+        if (granted)
+            add(buttonRow({{"Continue", [&m] { m.goNext(); }}}, 0));
+        else if (m.showRestart())
+            add(buttonRow({{"Continue Without Previews", [&m] { m.continueWithoutPreviews(); }},
+                           {"Restart Tavrelin", [&m] { m.restart(); }},
+                           {"Grant Access\u2026", grant}},
+                          1));
+        else
+            add(buttonRow({{"Continue Without Previews", [&m] { m.continueWithoutPreviews(); }},
+                           {"Grant Access\u2026", grant}},
+                          1));
+        break;
+    }
+    case PermissionsPage::done: {
+        add(permissionsHeading("Setup Complete",
+                               "This is the current status of your permissions. You can open this "
+                               "window again from the Tavrelin menu in the menu bar."));
+        auto* group = new Group;
+        group->addRow(statusRow("Accessibility: ", m.accessibilityGranted(),
+                                "Required. Without it, clicking an icon only activates the app.",
+                                Platform::SettingsPane::accessibility));
+        group->addRow(
+            statusRow("Screen Recording: ", m.screenRecordingGranted(),
+                      "Optional. Without it, the hover panel shows a cross in place of window pictures.",
+                      Platform::SettingsPane::screenRecording));
+        add(group);
+        if (const auto pane = m.unopenedPane())
+            add(label(QString::fromStdString(PermissionsText::manualInstructions(*pane)), calloutFont(),
+                      Colours::orange()));
+        add(buttonRow({{"Start Using Tavrelin",
+                        [&m] {
+                            if (m.onFinish) m.onFinish();
+                        }}},
+                      0));
+        break;
+    }
+    }
+    return page;
+}
+
+std::vector<QPushButton*> PermissionsView::buttons() const {
+    std::vector<QPushButton*> out;
+    if (!page_) return out;
+    for (auto* b : page_->findChildren<QPushButton*>())
+        if (b->text() != "Settings") out.push_back(b);
+    return out;
+}
+
+QPushButton* PermissionsView::button(const QString& title) const {
+    if (!page_) return nullptr;
+    for (auto* b : page_->findChildren<QPushButton*>())
+        if (b->text() == title) return b;
+    return nullptr;
+}
+
+QStringList PermissionsView::texts() const {
+    QStringList out;
+    if (!page_) return out;
+    for (auto* l : page_->findChildren<QLabel*>())
+        if (l->isVisibleTo(page_) && !l->text().isEmpty()) out << l->text();
+    return out;
+}

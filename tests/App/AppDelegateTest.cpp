@@ -1,0 +1,238 @@
+#include "App/AppDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "App/Root/CompositionRoot.h"
+#include "App/SampleBars.h"
+#include "Engine/Actions/OperatingModeMonitor.h"
+#include "Platform/Clock.h"
+#include "Platform/ManualRunLoop.h"
+#include "Platform/Sim/ScriptedPresenters.h"
+#include "Platform/Sim/SimDesktop.h"
+#include "Settings/Preferences.h"
+#include "UI/About/AboutWindowController.h"
+#include "UI/Bar/BarController.h"
+
+namespace {
+
+const char* twoDisplays = R"({
+  "displays": [
+    {"id": 1, "uuid": "MAIN", "name": "Main", "bounds": [0, 0, 1440, 900]},
+    {"id": 2, "uuid": "SIDE", "name": "Side", "bounds": [1440, 0, 1280, 800]}
+  ],
+  "apps": [
+    {"pid": 201, "bundleID": "com.example.mail", "bundlePath": "/Applications/Mail.app", "name": "Mail",
+     "windows": [{"id": 2001, "title": "Inbox", "frame": [100, 100, 600, 400]}]},
+    {"pid": 202, "bundleID": "com.example.notes", "bundlePath": "/Applications/Notes.app", "name": "Notes",
+     "windows": [{"id": 2002, "title": "Note", "frame": [1600, 100, 500, 400]}]}
+  ],
+  "permissions": {"accessibility": true, "screenRecording": true}
+})";
+
+/// The app on a simulated desktop, on the virtual clock, over in-memory settings.
+struct AppWorld {
+    Platform::VirtualClock clock;
+    Platform::ManualRunLoop loop{clock};
+    Platform::Sim::SimDesktop* sim = nullptr;
+    std::unique_ptr<AppDelegate> app;
+    std::vector<PermissionsPage> permissionPages;
+    int setupOpened = 0;
+
+    explicit AppWorld(const Platform::PlistValue::Dictionary& settings, const char* scenario = twoDisplays) {
+        std::string error;
+        auto root = CompositionRoot::forScenario(scenario, loop, clock, &error);
+        EXPECT_TRUE(root) << error;
+        sim = root->simDesktop();
+        for (const auto& [key, value] : settings)
+            root->defaults().standard()->set(key, value);
+        app = std::make_unique<AppDelegate>(std::move(root));
+        app->windows.permissions = [this](PermissionsPage page) -> QWidget* {
+            permissionPages.push_back(page);
+            return nullptr;
+        };
+        app->windows.setup = [this]() -> QWidget* {
+            ++setupOpened;
+            return nullptr;
+        };
+    }
+    void launch() {
+        app->applicationDidFinishLaunching();
+        loop.advance(0.5);
+    }
+    std::vector<std::string> menuTitles() const {
+        std::vector<std::string> titles;
+        for (const auto& item : app->statusMenu().items)
+            titles.push_back(item.isSeparator ? "-" : item.title);
+        return titles;
+    }
+};
+
+Platform::PlistValue::Dictionary setUpUser() {
+    return {{Preferences::Keys::setupCompleted, Platform::PlistValue(true)},
+            {Preferences::Keys::onboardingCompleted, Platform::PlistValue(true)}};
+}
+
+} // namespace
+
+TEST(AppDelegate, ACompletedSetupShowsOneBarPerDisplayWithTheRunningApps) {
+    AppWorld w(setUpUser());
+    w.launch();
+    auto& bars = w.app->barController();
+    EXPECT_FALSE(bars.isStopped);
+    EXPECT_FALSE(w.app->barLifecycle().setupIsOpen());
+    ASSERT_EQ(bars.barsByDisplay.size(), 2u);
+    for (const auto& [display, list] : bars.barsByDisplay)
+        EXPECT_EQ(list.size(), 1u) << "display " << display;
+    EXPECT_GE(w.sim->panelHost().visiblePanels().size(), 2u);
+    EXPECT_EQ(w.setupOpened, 0);
+    EXPECT_TRUE(w.permissionPages.empty());
+}
+
+TEST(AppDelegate, FirstLaunchHoldsTheBarsAndOpensSetupOnly) {
+    AppWorld w({});
+    w.launch();
+    EXPECT_TRUE(w.app->barController().isStopped);
+    EXPECT_TRUE(w.app->barLifecycle().setupIsOpen());
+    EXPECT_TRUE(w.sim->panelHost().visiblePanels().empty());
+    EXPECT_EQ(w.setupOpened, 1);
+    // Setup unfinished: the Permissions window waits for it.
+    EXPECT_TRUE(w.permissionPages.empty());
+}
+
+TEST(AppDelegate, UnfinishedOnboardingOpensTheWelcomePageEvenWhenTrusted) {
+    AppWorld w({{Preferences::Keys::setupCompleted, Platform::PlistValue(true)}});
+    w.launch();
+    EXPECT_EQ(w.permissionPages, std::vector<PermissionsPage>{PermissionsPage::welcome});
+}
+
+TEST(AppDelegate, StatusMenuShowsTheModeAndPermissionLines) {
+    struct Row {
+        std::optional<std::string> stored;
+        bool trusted;
+        std::vector<std::string> lines; // between "Settings…" and the last separator
+    };
+    const std::string hint = AppDelegate::accessibilityHint;
+    const std::vector<Row> rows = {
+        {"strict", true, {"Mode: Strict", "Switch to Normal Mode…"}},
+        {"normal",
+         true,
+         {"Mode: Normal", "Permissions…", "Accessibility permission: granted",
+          "Screen Recording permission: granted"}},
+        {"normal",
+         false,
+         {"Mode: Strict (Accessibility not granted)", "Permissions…", "Accessibility permission: missing",
+          hint, "Screen Recording permission: granted"}},
+        {std::nullopt,
+         true,
+         {"Mode: Normal", "Permissions…", "Accessibility permission: granted",
+          "Screen Recording permission: granted"}},
+        {std::nullopt,
+         false,
+         {"Mode: Strict", "Permissions…", "Accessibility permission: missing", hint,
+          "Screen Recording permission: granted"}},
+    };
+    for (const auto& row : rows) {
+        auto settings = setUpUser();
+        if (row.stored) settings[Preferences::Keys::operatingMode] = Platform::PlistValue(*row.stored);
+        AppWorld w(settings);
+        w.sim->setAccessibilityTrusted(row.trusted);
+        w.launch();
+        std::vector<std::string> expected = {
+            "About Tavrelin", "Check for Updates…", "Send Feedback…", "-", "Settings…", "-"};
+        expected.insert(expected.end(), row.lines.begin(), row.lines.end());
+        expected.insert(expected.end(), {"-", "Quit Tavrelin"});
+        EXPECT_EQ(w.menuTitles(), expected) << row.stored.value_or("none") << " trusted " << row.trusted;
+    }
+}
+
+TEST(AppDelegate, TheMenuFollowsAPermissionChangeWhenItOpens) {
+    AppWorld w(setUpUser());
+    w.launch();
+    w.sim->setScreenRecordingGranted(false);
+    auto& item = static_cast<Platform::Sim::SimStatusItem&>(w.app->root().statusItem());
+    ASSERT_TRUE(item.onWillOpen);
+    item.onWillOpen();
+    const auto titles = w.menuTitles();
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Screen Recording permission: missing"), titles.end());
+}
+
+TEST(AppDelegate, AWithdrawnPermissionReopensItsPageWithinOneCheck) {
+    AppWorld w(setUpUser());
+    w.launch();
+    ASSERT_TRUE(w.permissionPages.empty());
+    w.sim->setAccessibilityTrusted(false);
+    w.loop.advance(AppDelegate::permissionCheckInterval + 0.6);
+    EXPECT_EQ(w.permissionPages, std::vector<PermissionsPage>{PermissionsPage::accessibility});
+    ASSERT_NE(w.app->modeMonitor(), nullptr);
+    EXPECT_EQ(w.app->modeMonitor()->last(), EffectiveMode::strict);
+    // Granted again: normal mode, and nothing opens.
+    w.sim->setAccessibilityTrusted(true);
+    w.loop.advance(AppDelegate::permissionCheckInterval + 0.6);
+    EXPECT_EQ(w.permissionPages.size(), 1u);
+    EXPECT_EQ(w.app->modeMonitor()->last(), EffectiveMode::normal);
+
+    // Screen Recording lost while Accessibility stays: its own page.
+    w.sim->setScreenRecordingGranted(false);
+    w.loop.advance(AppDelegate::permissionCheckInterval + 0.6);
+    ASSERT_EQ(w.permissionPages.size(), 2u);
+    EXPECT_EQ(w.permissionPages.back(), PermissionsPage::screenRecording);
+}
+
+TEST(AppDelegate, StrictModeNeverOpensPermissionsByItself) {
+    auto settings = setUpUser();
+    settings[Preferences::Keys::operatingMode] = Platform::PlistValue(std::string("strict"));
+    settings[Preferences::Keys::onboardingCompleted] = Platform::PlistValue(false);
+    AppWorld w(settings);
+    w.launch();
+    w.sim->setScreenRecordingGranted(false);
+    w.loop.advance(3 * AppDelegate::permissionCheckInterval);
+    EXPECT_TRUE(w.permissionPages.empty());
+    w.app->openPermissionsFromMenu();
+    EXPECT_TRUE(w.permissionPages.empty());
+}
+
+TEST(AppDelegate, GrantedScreenRecordingClearsTheDeclinedFlag) {
+    auto settings = setUpUser();
+    settings[Preferences::Keys::screenRecordingDeclined] = Platform::PlistValue(true);
+    AppWorld w(settings);
+    w.launch();
+    EXPECT_FALSE(w.app->preferences().screenRecordingDeclined());
+}
+
+TEST(AppDelegate, TheAppIsRegularWhileOneOfItsWindowsIsOpen) {
+    AppWorld w(setUpUser());
+    w.launch();
+    auto& workspace = w.app->root().desktop().workspace();
+    EXPECT_NE(workspace.ownActivationPolicy(), Platform::ActivationPolicy::regular);
+    QWidget settings, about;
+    w.app->presentWindow(&settings);
+    w.app->presentWindow(&about);
+    w.app->presentWindow(&settings); // twice: still one close watch
+    EXPECT_EQ(workspace.ownActivationPolicy(), Platform::ActivationPolicy::regular);
+    EXPECT_EQ(w.app->openWindows().size(), 2u);
+
+    settings.close();
+    EXPECT_EQ(workspace.ownActivationPolicy(), Platform::ActivationPolicy::regular);
+    about.close();
+    EXPECT_EQ(workspace.ownActivationPolicy(), Platform::ActivationPolicy::accessory);
+    EXPECT_TRUE(w.app->openWindows().empty());
+
+    // Shown again, it is watched again.
+    w.app->presentWindow(&about);
+    EXPECT_EQ(workspace.ownActivationPolicy(), Platform::ActivationPolicy::regular);
+    about.close();
+    EXPECT_EQ(workspace.ownActivationPolicy(), Platform::ActivationPolicy::accessory);
+}
+
+TEST(AppDelegate, StatusMenuOpensAbout) {
+    AppWorld w(setUpUser());
+    w.launch();
+    auto& item = static_cast<Platform::Sim::SimStatusItem&>(w.app->root().statusItem());
+    ASSERT_TRUE(item.trigger("About Tavrelin"));
+    ASSERT_NE(w.app->aboutWindowController(), nullptr);
+    ASSERT_NE(w.app->aboutWindowController()->window(), nullptr);
+    EXPECT_TRUE(w.app->aboutWindowController()->window()->isVisible());
+    EXPECT_EQ(w.app->root().desktop().workspace().ownActivationPolicy(), Platform::ActivationPolicy::regular);
+}

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "App/SampleBars.h"
+#include "App/SetupBars.h"
+#include "Platform/MemoryDefaultsProvider.h"
+#include "Settings/Preferences.h"
+#include "Setup/SetupTestSupport.h"
+#include "Setup/SetupWindowController.h"
+#include "Setup/SetupWorld.h"
+#include "UI/Bar/BarControllerWorld.h"
+
+using SetupTestSupport::RecordingBars;
+
+namespace {
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// A Setup window over the small simulated desktop, with bar actions that only record.
+struct Fixture {
+    SetupWorld::World w;
+    std::shared_ptr<SetupTestSupport::KeyCountingDefaults> defaults = SetupTestSupport::makeDefaults();
+    Preferences prefs{defaults};
+    RecordingBars bars;
+    int checks = 0;
+    std::unique_ptr<SetupWindowController> controller;
+
+    explicit Fixture(std::vector<SetupDisplay> displays = {}) {
+        bars.list = std::move(displays);
+        w.readModeFrom(defaults);
+        auto services =
+            SetupModel::platformServices(*w.desk, w.loop, defaults, std::string("com.tavrelin.app"));
+        auto check = services.checkAccessibility;
+        services.checkAccessibility = [this, check] {
+            ++checks;
+            return check();
+        };
+        auto model = std::make_unique<SetupModel>(prefs, bars.actions(), services);
+        controller = std::make_unique<SetupWindowController>(std::move(model), w.loop, w.desk->workspace(),
+                                                             w.desk->screens());
+    }
+    SetupModel& model() { return controller->model(); }
+    SetupView& view() { return *controller->view(); }
+    void toPermissions() {
+        model().flow.chooseMode(OperatingMode::normal);
+        view().continueButton()->click();
+        flushDeletes();
+    }
+};
+
+} // namespace
+
+TEST(SetupWindowController, WindowIsTheFixedWelcomeWindow) {
+    Fixture f;
+    QWidget* window = f.controller->window();
+    EXPECT_EQ(window->windowTitle(), "Welcome to Tavrelin");
+    EXPECT_EQ(window->size(), QSize(640, 520));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_TRUE(f.controller->isVisible());
+    f.controller->showWindow();
+    window->showMinimized();
+    EXPECT_TRUE(f.controller->isVisible()); // minimized is still open: no second window
+    int closed = 0;
+    f.controller->onClose = [&] { ++closed; };
+    f.controller->close();
+    EXPECT_FALSE(f.controller->isVisible());
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(SetupWindowController, GrantOnTheDesktopEnablesContinueWithinThePollInterval) {
+    Fixture f;
+    f.controller->startPolling();
+    f.controller->startPolling();
+    f.toPermissions();
+    ASSERT_EQ(f.model().flow.step(), SetupStep::permissions);
+    EXPECT_FALSE(f.view().continueButton()->isEnabled());
+    EXPECT_EQ(f.view().hint()->text(), "Allow Accessibility to continue, or go Back and choose Strict Mode.");
+    f.checks = 0;
+    f.w.advance(2.0);
+    EXPECT_EQ(f.checks, 2); // one timer
+    f.w.desk->setAccessibilityTrusted(true);
+    f.w.advance(1.0);
+    EXPECT_TRUE(f.view().continueButton()->isEnabled());
+    EXPECT_EQ(f.view().hint()->text(),
+              "After allowing Screen Recording, choose Quit & Reopen. Setup continues here.");
+    auto* content = dynamic_cast<SetupPermissionsContent*>(f.view().screen());
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(content->accessibilityCard()->allowedLabel()->isVisibleTo(content));
+    EXPECT_FALSE(content->accessibilityCard()->missingColumns()->isVisibleTo(content));
+    f.w.desk->setScreenRecordingGranted(true);
+    f.w.advance(1.0);
+    EXPECT_EQ(f.view().hint()->text(), "");
+    EXPECT_TRUE(content->screenRecordingCard()->note()->isVisibleTo(content));
+}
+
+TEST(SetupWindowController, ComingBackToTheAppPollsAtOnceUntilTheWindowCloses) {
+    Fixture f;
+    f.toPermissions();
+    f.w.desk->setAccessibilityTrusted(true);
+    f.w.activateOwnApp();
+    EXPECT_TRUE(f.view().continueButton()->isEnabled()); // no timer was started
+    f.controller->close();
+    f.w.desk->setAccessibilityTrusted(false);
+    f.checks = 0;
+    f.w.activateOwnApp();
+    f.w.advance(3.0);
+    EXPECT_EQ(f.checks, 0);
+}
+
+TEST(SetupWindowController, ScreenChangesReloadTheDisplays) {
+    Fixture f({{1, "Built-in", {}}, {2, "Studio", {}}});
+    f.model().setTarget(SetupPositionTarget::of(2));
+    f.bars.list.pop_back();
+    Platform::Sim::SimDisplay side;
+    side.name = "Projector";
+    side.bounds = Rect{1440, 0, 800, 600};
+    f.w.desk->plugDisplay(side);
+    f.w.settle();
+    EXPECT_EQ(f.model().displays().size(), 1u);
+    EXPECT_EQ(f.model().target(), SetupPositionTarget::all());
+}
+
+TEST(SetupWindowController, FrameFollowsTheFlow) {
+    Fixture f;
+    f.controller->showWindow();
+    SetupView& v = f.view();
+    EXPECT_FALSE(v.backButton()->isVisibleTo(&v));
+    EXPECT_FALSE(v.continueButton()->isEnabled());
+    auto* mode = dynamic_cast<SetupModeStep*>(v.screen());
+    ASSERT_NE(mode, nullptr);
+    EXPECT_FALSE(mode->strictNote()->isVisibleTo(mode));
+    // A click on the blank between the card's symbol and its mark counts.
+    SetupModeCard* strictCard = mode->card(OperatingMode::strict);
+    QTest::mouseClick(strictCard, Qt::LeftButton, {}, QPoint(strictCard->width() / 2, 24));
+    EXPECT_TRUE(mode->card(OperatingMode::strict)->isSelected());
+    EXPECT_TRUE(mode->strictNote()->isVisibleTo(mode));
+    EXPECT_EQ(v.indicator()->accessibleName(), "Mode, step 1 of 4");
+    QTest::mouseClick(mode->card(OperatingMode::normal), Qt::LeftButton, {},
+                      mode->card(OperatingMode::normal)->rect().center());
+    EXPECT_TRUE(mode->card(OperatingMode::normal)->isSelected());
+    EXPECT_FALSE(mode->card(OperatingMode::strict)->isSelected());
+    EXPECT_FALSE(mode->strictNote()->isVisibleTo(mode));
+    EXPECT_EQ(*f.defaults->object("operatingMode").asString(), "normal");
+    EXPECT_TRUE(v.continueButton()->isEnabled());
+    EXPECT_EQ(v.indicator()->accessibleName(), "Mode, step 1 of 5");
+
+    // Strict after all; Return walks to the end and finishes.
+    f.model().flow.chooseMode(OperatingMode::strict);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&v, &enter);
+        flushDeletes();
+    }
+    ASSERT_EQ(f.model().flow.step(), SetupStep::done);
+    EXPECT_TRUE(v.backButton()->isVisibleTo(&v));
+    EXPECT_EQ(v.continueButton()->text(), "Start Using Tavrelin");
+    auto* done = dynamic_cast<SetupDoneStep*>(v.screen());
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->modeRow()->subtitleLabel()->text(), "Strict Mode");
+    EXPECT_EQ(done->positionRow()->subtitleLabel()->text(), "Bottom, Middle");
+    int finished = 0;
+    f.model().flow.onFinish = [&] { ++finished; };
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&v, &enter);
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(f.prefs.setupCompleted());
+}
+
+TEST(SetupWindowController, StepIndicatorItems) {
+    using S = SetupStep;
+    using St = SetupStepIndicator::State;
+    const std::vector<S> normal{S::mode, S::permissions, S::appearance, S::startup, S::done};
+    const std::vector<S> strict{S::mode, S::appearance, S::startup, S::done};
+    EXPECT_EQ(SetupStepIndicator::items(S::startup, normal),
+              (std::vector<SetupStepIndicator::Item>{{1, St::finished, "Mode"},
+                                                     {2, St::finished, "Permissions"},
+                                                     {3, St::finished, "Appearance"},
+                                                     {4, St::current, "Startup"},
+                                                     {5, St::later, "Done"}}));
+    EXPECT_EQ(SetupStepIndicator::accessibilityLabel(S::startup, normal), "Startup, step 4 of 5");
+    EXPECT_EQ(SetupStepIndicator::items(S::appearance, strict)[1],
+              (SetupStepIndicator::Item{2, St::current, "Appearance"}));
+    EXPECT_EQ(SetupStepIndicator::accessibilityLabel(S::permissions, strict), "Permissions, step 1 of 4");
+}
+
+TEST(SetupWindowController, StartupStepSwitchesTheLoginItem) {
+    Fixture f;
+    f.controller->showWindow();
+    f.model().flow.chooseMode(OperatingMode::strict);
+    f.model().flow.advance();
+    f.w.desk->loginItems().setReportedStatus(Platform::LoginItemStatus::notRegistered);
+    f.model().flow.advance();
+    flushDeletes();
+    auto* startup = dynamic_cast<SetupStartupStep*>(f.view().screen());
+    ASSERT_NE(startup, nullptr);
+    EXPECT_EQ(startup->loginRow()->subtitleLabel()->text(), "Off.");
+    EXPECT_FALSE(startup->errorRow()->isVisibleTo(startup));
+    startup->loginSwitch()->click();
+    EXPECT_TRUE(f.w.desk->loginItems().isRegistered());
+    EXPECT_EQ(startup->loginRow()->subtitleLabel()->text(),
+              "On. Tavrelin opens automatically when you log in.");
+    EXPECT_TRUE(startup->loginSwitch()->isChecked());
+
+    f.w.desk->loginItems().setFailure(std::string("Refused."));
+    startup->loginSwitch()->click();
+    EXPECT_TRUE(startup->errorRow()->isVisibleTo(startup));
+    EXPECT_EQ(startup->errorRow()->titleLabel()->text(),
+              "The login item setting could not be changed: Refused.");
+    EXPECT_TRUE(startup->loginSwitch()->isChecked()); // the status read back
+
+    EXPECT_FALSE(startup->betaGroup()->isVisibleTo(startup));
+    // The blank after the title counts too.
+    SetupDisclosure* experimental = startup->experimental();
+    QTest::mouseClick(experimental, Qt::LeftButton, {},
+                      QPoint(experimental->width() - 4, experimental->height() / 2));
+    EXPECT_TRUE(startup->betaGroup()->isVisibleTo(startup));
+    EXPECT_EQ(startup->experimental()->accessibleDescription(), "Expanded");
+    startup->betaSwitch()->click();
+    EXPECT_EQ(f.defaults->object("betaUpdates"), Platform::PlistValue(true));
+}
+
+TEST(SetupWindowController, StartupStepShowsEachLoginStatus) {
+    const std::pair<Platform::LoginItemStatus, const char*> rows[] = {
+        {Platform::LoginItemStatus::notRegistered, "Off."},
+        {Platform::LoginItemStatus::enabled, "On. Tavrelin opens automatically when you log in."},
+        {Platform::LoginItemStatus::requiresApproval,
+         "Approval required. Open System Settings, choose General, then Login Items, and allow Tavrelin."},
+        {Platform::LoginItemStatus::notFound,
+         "macOS cannot find the app. Please move Tavrelin to the Applications folder."},
+    };
+    for (const auto& [status, text] : rows)
+        EXPECT_EQ(SetupStartupStep::statusText(status), text);
+}
+
+// The whole road with the real coordinator: real bars stop, sample bars come and follow the look,
+// the picker moves the real bars' stored positions, and closing brings the real bars back.
+TEST(SetupWindowController, AppearanceStepDrivesSampleBarsWhileTheRealBarsStop) {
+    using namespace BarControllerWorld;
+    World w;
+    w.pinned.pin(std::string("com.example.mail"), "/Applications/Mail.app", BarKey{mainUUID, "first"});
+    w.start();
+    ASSERT_FALSE(w.bars(mainDisplay).empty());
+    const auto pinnedBefore = w.pinned.entries(BarKey{mainUUID, "first"});
+    Platform::MemoryDefaultsProvider provider;
+    SampleBars samples(w.services(), w.preferences, provider);
+    SetupBars setupBars(*w.controller, samples, w.desk->screens());
+    int settingsReloads = 0;
+    setupBars.onDisplaysChanged = [&] { ++settingsReloads; };
+
+    setupBars.setupWillOpen();
+    EXPECT_TRUE(w.controller->isStopped);
+    auto model =
+        std::make_unique<SetupModel>(w.preferences, setupBars.actions(),
+                                     SetupModel::platformServices(*w.desk, w.loop, w.defaults, std::nullopt));
+    SetupWindowController controller(std::move(model), w.loop, w.desk->workspace(), w.desk->screens());
+    controller.onClose = [&] { setupBars.setupDidClose(); };
+    controller.startPolling();
+    EXPECT_EQ(controller.model().displays().size(), 2u);
+
+    controller.model().flow.chooseMode(OperatingMode::strict);
+    controller.view()->continueButton()->click();
+    flushDeletes();
+    w.settle();
+    BarController* sample = samples.controller();
+    ASSERT_NE(sample, nullptr);
+    ASSERT_EQ(sample->barsByDisplay[mainDisplay].size(), 1u);
+    ASSERT_EQ(sample->barsByDisplay[sideDisplay].size(), 1u);
+    EXPECT_TRUE(w.bars(mainDisplay).empty()); // the real bars are down meanwhile
+    EXPECT_TRUE(sample->barsByDisplay[mainDisplay].front()->panel->glassOn());
+
+    auto* appearance = dynamic_cast<SetupAppearanceStep*>(controller.view()->screen());
+    ASSERT_NE(appearance, nullptr);
+    appearance->solidButton()->click();
+    w.settle();
+    EXPECT_FALSE(w.preferences.glassEffect());
+    EXPECT_FALSE(sample->barsByDisplay[mainDisplay].front()->panel->glassOn());
+
+    const SnapPosition topEnd{BarEdge::top, BarSpot::end};
+    QTest::mouseClick(appearance->picker(), Qt::LeftButton, {},
+                      SetupPositionPicker::centre(topEnd).toPoint());
+    w.advance(1.0);
+    EXPECT_TRUE(w.controller->hasSavedPosition(mainDisplay));
+    EXPECT_EQ(w.controller->position(mainDisplay), topEnd);
+    EXPECT_EQ(w.controller->position(sideDisplay), topEnd);
+    EXPECT_EQ(sample->barsByDisplay[sideDisplay].front()->position, topEnd);
+    EXPECT_EQ(appearance->picker()->selection(), topEnd);
+    EXPECT_GE(settingsReloads, 1);
+
+    // Leaving the step removes the samples; closing setup brings the real bars back, moved.
+    controller.view()->continueButton()->click();
+    flushDeletes();
+    EXPECT_EQ(samples.controller(), nullptr);
+    controller.close();
+    w.advance(1.0);
+    EXPECT_FALSE(w.controller->isStopped);
+    ASSERT_FALSE(w.bars(mainDisplay).empty());
+    EXPECT_EQ(w.bars(mainDisplay).front()->position, topEnd);
+    EXPECT_FALSE(w.bars(mainDisplay).front()->panel->glassOn());
+    EXPECT_EQ(w.pinned.entries(BarKey{mainUUID, "first"}), pinnedBefore);
+}
+
+TEST(SetupPositionPicker, ButtonsSitOnTheMiniatureEdges) {
+    const std::pair<SnapPosition, QPointF> rows[] = {
+        {{BarEdge::bottom, BarSpot::start}, {46.2, 114.4}},
+        {{BarEdge::bottom, BarSpot::middle}, {105, 114.4}},
+        {{BarEdge::top, BarSpot::end}, {163.8, 15.6}},
+        {{BarEdge::left, BarSpot::start}, {14.7, 28.6}},
+        {{BarEdge::left, BarSpot::middle}, {14.7, 65}},
+        {{BarEdge::right, BarSpot::end}, {195.3, 101.4}},
+    };
+    for (const auto& [p, c] : rows) {
+        EXPECT_NEAR(SetupPositionPicker::centre(p).x(), c.x(), 1e-9);
+        EXPECT_NEAR(SetupPositionPicker::centre(p).y(), c.y(), 1e-9);
+        EXPECT_EQ(SetupPositionPicker::buttonAt(c), p);
+        EXPECT_EQ(SetupPositionPicker::buttonAt(c + QPointF(12.5, -12.5)), p); // the padding counts
+    }
+    for (const QPointF corner :
+         {QPointF(2, 2), QPointF(208, 2), QPointF(2, 128), QPointF(208, 128), QPointF(105, 65)})
+        EXPECT_EQ(SetupPositionPicker::buttonAt(corner), std::nullopt);
+}
+
+TEST(SetupPositionPicker, ClicksReportThePositionMarkedOrNot) {
+    SetupPositionPicker picker;
+    picker.resize(400, 300);
+    EXPECT_EQ(picker.size(), QSize(210, 130));
+    std::vector<SnapPosition> picked;
+    picker.onSelect = [&](const SnapPosition& p) { picked.push_back(p); };
+    const SnapPosition leftTop{BarEdge::left, BarSpot::start};
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, SetupPositionPicker::centre(leftTop).toPoint());
+    picker.setSelection(leftTop);
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, SetupPositionPicker::centre(leftTop).toPoint());
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(105, 65));
+    EXPECT_EQ(picked, (std::vector<SnapPosition>{leftTop, leftTop}));
+    // Marked: the accent fill is drawn at the marked button only.
+    const QImage image = picker.grab().toImage();
+    const QPoint marked = SetupPositionPicker::centre(leftTop).toPoint();
+    const QPoint other = SetupPositionPicker::centre({BarEdge::right, BarSpot::end}).toPoint();
+    EXPECT_NE(image.pixelColor(marked), image.pixelColor(other));
+    picker.setSelection(std::nullopt);
+    const QImage none = picker.grab().toImage();
+    EXPECT_EQ(none.pixelColor(marked), none.pixelColor(other));
+}

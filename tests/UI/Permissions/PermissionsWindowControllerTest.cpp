@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "Platform/MemoryDefaults.h"
+#include "Setup/SetupWorld.h"
+#include "UI/Permissions/PermissionsText.h"
+#include "UI/Permissions/PermissionsWindowController.h"
+
+using SetupWorld::World;
+
+namespace {
+
+/// The Permissions window over the simulated desktop, with a relauncher the test controls.
+struct Fixture {
+    World w;
+    std::shared_ptr<Platform::MemoryDefaults> defaults = std::make_shared<Platform::MemoryDefaults>("");
+    bool relaunchWorks = true;
+    int terminations = 0;
+    int checks = 0;
+    std::unique_ptr<PermissionsWindowController> controller;
+
+    Fixture() {
+        auto s = PermissionsModel::platformServices(*w.desk, defaults, nullptr, [this] { ++terminations; });
+        auto check = s.checkAccessibility;
+        s.checkAccessibility = [this, check] {
+            ++checks;
+            return check();
+        };
+        s.relaunch = [this] { return relaunchWorks; };
+        auto model = std::make_unique<PermissionsModel>(w.loop, w.desk->workspace(), s);
+        Platform::Sim::SimDesktop* desk = w.desk.get();
+        controller = std::make_unique<PermissionsWindowController>(
+            std::move(model), w.loop, [desk](Platform::SettingsPane p) { return desk->openSettingsPane(p); });
+    }
+    PermissionsModel& model() { return controller->model(); }
+    PermissionsView& view() { return *controller->view(); }
+    QStringList buttonTitles() {
+        QStringList out;
+        for (auto* b : view().buttons())
+            out << b->text() + (b->isDefault() ? " (default)" : "") + (b->isEnabled() ? "" : " (disabled)");
+        return out;
+    }
+    bool shows(const QString& text) { return view().texts().contains(text); }
+    void press(const QString& title) {
+        QPushButton* b = view().button(title);
+        ASSERT_NE(b, nullptr) << title.toStdString();
+        b->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
+
+TEST(PermissionsWindowController, GrantOnTheDesktopShowsWithinThePollInterval) {
+    Fixture f;
+    f.controller->showAt(PermissionsPage::accessibility);
+    EXPECT_TRUE(f.controller->isVisible());
+    EXPECT_TRUE(f.shows("Accessibility: missing"));
+    EXPECT_EQ(f.buttonTitles(), (QStringList{"Grant Access\u2026", "Continue (default) (disabled)"}));
+    f.w.desk->setAccessibilityTrusted(true);
+    f.w.advance(1.0);
+    EXPECT_TRUE(f.shows("Accessibility: granted"));
+    EXPECT_FALSE(f.shows("Click Grant Access, then turn on Tavrelin in System Settings."));
+    EXPECT_EQ(f.buttonTitles(), (QStringList{"Continue (default)"}));
+    f.w.advance(1.0);
+    EXPECT_EQ(f.model().page(), PermissionsPage::screenRecording);
+    EXPECT_TRUE(f.shows("Screen Recording"));
+}
+
+TEST(PermissionsWindowController, PollsOnceASecondOnlyWhileOpen) {
+    Fixture f;
+    f.controller->startPolling();
+    f.controller->startPolling();
+    f.checks = 0;
+    f.w.advance(3.0);
+    EXPECT_EQ(f.checks, 3); // one timer, not two
+    f.controller->close();
+    EXPECT_FALSE(f.controller->isPolling());
+    f.w.advance(3.0);
+    EXPECT_EQ(f.checks, 3);
+    f.controller->showAt(PermissionsPage::welcome);
+    f.checks = 0;
+    f.w.advance(2.0);
+    EXPECT_EQ(f.checks, 2);
+}
+
+TEST(PermissionsWindowController, ClosingCallsTheAppButLeavesAPendingAdvance) {
+    Fixture f;
+    int closed = 0;
+    f.controller->onClose = [&] { ++closed; };
+    f.controller->showAt(PermissionsPage::accessibility);
+    f.w.desk->setAccessibilityTrusted(true);
+    f.model().poll();
+    f.controller->close();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(f.controller->isVisible());
+    f.w.advance(1.0);
+    EXPECT_EQ(f.model().page(), PermissionsPage::screenRecording);
+}
+
+TEST(PermissionsWindowController, ScreenRecordingPageButtonsFollowTheState) {
+    Fixture f;
+    f.controller->showAt(PermissionsPage::screenRecording);
+    const QString quitReopen =
+        "After you allow Screen Recording, macOS asks to quit and reopen Tavrelin. Choose "
+        "Quit & Reopen so the permission takes effect.";
+    const QString restartText =
+        "macOS often applies a new Screen Recording permission only after the app restarts. "
+        "If you have already allowed it, restart Tavrelin.";
+    EXPECT_EQ(f.buttonTitles(), (QStringList{"Continue Without Previews", "Grant Access\u2026 (default)"}));
+    EXPECT_TRUE(f.shows(quitReopen));
+    EXPECT_FALSE(f.shows(restartText));
+
+    f.press("Grant Access\u2026");
+    EXPECT_TRUE(f.model().openedScreenRecordingSettings);
+    f.w.activateOwnApp();
+    EXPECT_TRUE(f.shows(restartText));
+    EXPECT_EQ(f.buttonTitles(),
+              (QStringList{"Continue Without Previews", "Restart Tavrelin (default)", "Grant Access\u2026"}));
+
+    // The relaunch cannot be arranged: the app stays and says so.
+    f.relaunchWorks = false;
+    f.press("Restart Tavrelin");
+    EXPECT_EQ(f.terminations, 0);
+    EXPECT_TRUE(f.shows("Tavrelin could not restart itself. Quit Tavrelin and open it again."));
+
+    f.w.desk->setScreenRecordingGranted(true);
+    f.w.advance(1.0);
+    EXPECT_FALSE(f.shows(quitReopen));
+    EXPECT_FALSE(f.shows(restartText));
+    EXPECT_EQ(f.buttonTitles(), (QStringList{"Continue (default)"}));
+    f.press("Continue");
+    EXPECT_EQ(f.model().page(), PermissionsPage::done);
+}
+
+TEST(PermissionsWindowController, SettingsButtonOnADesktopWithoutSettingsPagesExplainsTheWay) {
+    Fixture f;
+    f.controller->showAt(PermissionsPage::done);
+    EXPECT_TRUE(f.shows("Accessibility: missing"));
+    EXPECT_TRUE(f.shows("Screen Recording: missing"));
+    f.press("Settings");
+    EXPECT_EQ(f.w.desk->openedSettingsPanes(), std::vector{Platform::SettingsPane::accessibility});
+    EXPECT_TRUE(f.shows(
+        QString::fromStdString(PermissionsText::manualInstructions(Platform::SettingsPane::accessibility))));
+    EXPECT_EQ(f.w.desk->screenRecordingPrompts(), 0); // a direct link: no prompt, nothing stored
+    EXPECT_TRUE(f.defaults->object("screenRecordingRequestedBefore").isAbsent());
+    int finished = 0;
+    f.model().onFinish = [&] { ++finished; };
+    f.press("Start Using Tavrelin");
+    EXPECT_EQ(finished, 1);
+}
+
+TEST(PermissionsWindowController, FitWindowGrowsAndShrinksDownwardsWithTheTopFixed) {
+    Fixture f;
+    f.controller->showAt(PermissionsPage::accessibility);
+    QWidget* window = f.controller->window();
+    window->move(40, 30);
+    const int top = window->geometry().top();
+    const int small = window->height();
+    f.controller->fitWindow();
+    EXPECT_EQ(window->height(), small); // already fitting: untouched
+    f.w.desk->setAccessibilityTrusted(true);
+    f.model().goNext(); // the Screen Recording page is taller
+    f.w.advance(0.04);
+    EXPECT_EQ(window->height(), small); // refits come 0.05 s after the change
+    f.w.advance(0.02);
+    EXPECT_GT(window->height(), small);
+    EXPECT_EQ(window->geometry().top(), top);
+    EXPECT_EQ(window->width(), PermissionsView::width);
+    f.w.desk->setAccessibilityTrusted(false);
+    f.model().open(PermissionsPage::accessibility);
+    f.w.advance(0.1);
+    EXPECT_EQ(window->height(), small);
+    EXPECT_EQ(window->geometry().top(), top);
+}
+
+TEST(PermissionsWindowController, FitWindowKeepsTheWindowInsideItsScreen) {
+    const QRect visible(0, 25, 800, 575);
+    struct Row {
+        const char* name;
+        QRect current;
+        QSize wanted;
+        std::optional<QRect> want;
+    };
+    const Row rows[] = {
+        {"grows downwards", {100, 100, 520, 300}, {520, 400}, QRect(100, 100, 520, 400)},
+        {"same size: untouched", {100, 100, 520, 300}, {520, 300}, std::nullopt},
+        {"would leave the bottom: moved up", {100, 400, 520, 150}, {520, 300}, QRect(100, 300, 520, 300)},
+        {"taller than the screen: as tall as it", {100, 100, 520, 300}, {520, 900}, QRect(100, 25, 520, 575)},
+        {"left above the top: moved down", {100, 0, 520, 300}, {520, 300}, QRect(100, 25, 520, 300)},
+        {"off to the right: moved in", {700, 100, 520, 300}, {520, 300}, QRect(280, 100, 520, 300)},
+        {"no size: nothing", {100, 100, 520, 300}, {0, 300}, std::nullopt},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(PermissionsWindowController::fittedFrame(r.current, r.wanted, visible), r.want) << r.name;
+
+    // The real window near the bottom of its screen stays on it when its page grows.
+    Fixture f;
+    f.controller->showAt(PermissionsPage::accessibility);
+    QWidget* window = f.controller->window();
+    const QRect area = window->screen()->availableGeometry();
+    window->move(area.left() + 10, area.bottom() - window->height() + 1);
+    f.model().goNext();
+    f.w.advance(0.1);
+    EXPECT_LE(window->geometry().bottom(), area.bottom());
+    EXPECT_GE(window->geometry().top(), area.top());
+}
+
+TEST(PermissionsWindowController, WelcomePageAndItsContinue) {
+    Fixture f;
+    f.controller->showAt(PermissionsPage::welcome);
+    EXPECT_EQ(f.controller->window()->windowTitle(), "Permissions (Tavrelin)");
+    EXPECT_TRUE(f.shows("Welcome to Tavrelin"));
+    EXPECT_TRUE(f.shows("Privacy"));
+    for (const auto& [symbol, statement] : PermissionsText::promises())
+        EXPECT_TRUE(f.shows(QString::fromStdString(statement)));
+    f.press("Continue");
+    EXPECT_EQ(f.model().page(), PermissionsPage::accessibility);
+}
