@@ -54,7 +54,7 @@ void BarControllerBars::resetAllPositions() {
 std::set<std::string> BarControllerBars::savedPositionUUIDs() const {
     return controller_.store.savedUUIDs();
 }
-BarsControlling::BarChoices BarControllerBars::pinnedBarChoices() const {
+SettingsBars::BarChoices BarControllerBars::pinnedBarChoices() const {
     auto c = controller_.pinnedBarChoices();
     return {std::move(c.choices), std::move(c.start)};
 }

@@ -1,10 +1,10 @@
 #pragma once
-#include "UI/Settings/BarsControlling.h"
+#include "UI/Settings/SettingsBars.h"
 
 class BarController;
 
 /// The real bars' coordinator as the Settings window sees it.
-class BarControllerBars final : public BarsControlling {
+class BarControllerBars final : public SettingsBars {
   public:
     /// The coordinator must have its folder and shortcut stores and outlive this object.
     explicit BarControllerBars(BarController& controller) : controller_(controller) {}

@@ -184,7 +184,9 @@ SettingsRowList::SettingsRowList(QWidget* parent) : QWidget(parent) {
 void SettingsRowList::setRows(const std::vector<QWidget*>& rows) {
     while (QLayoutItem* item = layout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
+            // Gone from the list at once, deleted once the event that replaced it has finished.
             w->hide();
+            w->setObjectName(QString());
             w->deleteLater();
         }
         delete item;

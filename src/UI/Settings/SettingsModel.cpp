@@ -12,9 +12,9 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "Settings/ShortcutsListStore.h"
-#include "UI/Settings/BarsControlling.h"
+#include "UI/Settings/SettingsBars.h"
 
-SettingsModel::SettingsModel(Preferences& preferences, BarsControlling& bars, Services services)
+SettingsModel::SettingsModel(Preferences& preferences, SettingsBars& bars, Services services)
     : preferences_(preferences), bars_(bars), services_(std::move(services)),
       life_(std::make_shared<SettingsModel*>(this)) {
     Platform::Desktop* desktop = services_.desktop;

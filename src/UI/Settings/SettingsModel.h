@@ -21,7 +21,7 @@
 #include "Settings/FolderScope.h"
 #include "Settings/PinnedRow.h"
 
-class BarsControlling;
+class SettingsBars;
 class FilePicker;
 class Preferences;
 class SmallIconCache;
@@ -108,10 +108,10 @@ class SettingsModel {
         std::string version = "? (?)";
         /// The shortcuts tool is given up on after this long, so a hanging tool cannot keep the
         /// listing "in progress" for good.
-        double shortcutsTimeout = 10.0;
+        double shortcutsTimeout = 20.0;
     };
 
-    SettingsModel(Preferences& preferences, BarsControlling& bars, Services services);
+    SettingsModel(Preferences& preferences, SettingsBars& bars, Services services);
     ~SettingsModel();
     SettingsModel(const SettingsModel&) = delete;
     SettingsModel& operator=(const SettingsModel&) = delete;
@@ -212,7 +212,7 @@ class SettingsModel {
     /// Opens an address (the system's privacy panes) with the desktop.
     void openURL(const std::string& url);
 
-    BarsControlling& bars() { return bars_; }
+    SettingsBars& bars() { return bars_; }
     Preferences& preferences() { return preferences_; }
     const Services& services() const { return services_; }
     /// Icons of list rows (folders, shortcuts, apps) at `points`.
@@ -253,7 +253,7 @@ class SettingsModel {
     void announceChange();
 
     Preferences& preferences_;
-    BarsControlling& bars_;
+    SettingsBars& bars_;
     Services services_;
     std::unique_ptr<SmallIconCache> icons_;
     std::vector<Platform::ObserverToken> fieldTokens_;

@@ -1,3 +1,4 @@
+#include "Engine/Actions/ShortcutsCLI.h"
 #include "Engine/Rules/DownloadsFolder.h"
 #include "Platform/Desktop.h"
 #include "Platform/MenuPresenter.h"
@@ -8,8 +9,8 @@
 #include "Settings/PinnedSettingsRules.h"
 #include "Settings/ShortcutRules.h"
 #include "Settings/ShortcutsListStore.h"
-#include "UI/Settings/BarsControlling.h"
 #include "UI/Settings/FilePicker.h"
+#include "UI/Settings/SettingsBars.h"
 #include "UI/Settings/SettingsModel.h"
 
 void SettingsModel::checkDownloadsAccess() {
@@ -45,13 +46,11 @@ void SettingsModel::loadAppleShortcuts() {
     std::weak_ptr<SettingsModel*> weak = life_;
     loop->global([loop, &tools, timeout, weak] {
         std::vector<AppleShortcutChoice> list;
-        if (auto tool = tools.shortcutsTool()) {
-            // The run is bounded: a tool that hangs is killed, and the listing ends empty.
-            const auto result = tools.run(*tool, {"list", "--show-identifiers"}, timeout);
-            if (result.status == 0 && !result.timedOut)
-                for (auto& s : ShortcutRules::parseShortcutsList(result.output))
-                    list.push_back({std::move(s.name), std::move(s.identifier)});
-        }
+        // The run is bounded: a tool that hangs is killed, and the listing ends empty.
+        const auto result = ShortcutsCLI::run(tools, ShortcutsCLI::listArguments(), timeout);
+        if (result.status == 0)
+            for (auto& s : ShortcutRules::parseShortcutsList(result.output))
+                list.push_back({std::move(s.name), std::move(s.identifier)});
         loop->post([weak, list = std::move(list)] {
             auto self = weak.lock();
             if (!self) return;

@@ -2,7 +2,7 @@
 
 #include "Platform/Defaults.h"
 #include "Settings/Preferences.h"
-#include "UI/Settings/BarsControlling.h"
+#include "UI/Settings/SettingsBars.h"
 #include "UI/Settings/SettingsModel.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "Settings/PinnedGroups.h"
 #include "Settings/ShortcutRules.h"
 #include "Settings/ShortcutsListStore.h"
-#include "UI/Settings/BarsControlling.h"
+#include "UI/Settings/SettingsBars.h"
 #include "UI/Settings/SettingsModel.h"
 
 void SettingsModel::reloadPinned() {

@@ -57,6 +57,10 @@ void SettingsView::sync() {
 }
 
 int SettingsView::fittingHeight() const {
+    // Rows shown or hidden since the last layout pass must count, before the event loop gets to them.
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
+    layout_->invalidate();
     const int h = layout_->hasHeightForWidth() ? layout_->totalHeightForWidth(520) : -1;
     return h > 0 ? h : sizeHint().height();
 }

@@ -15,7 +15,7 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/ShortcutRules.h"
 #include "Settings/ShortcutsListStore.h"
-#include "UI/Settings/BarsControlling.h"
+#include "UI/Settings/SettingsBars.h"
 #include "UI/Settings/SettingsBlocks.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Settings/SettingsSymbols.h"
@@ -23,6 +23,29 @@
 #include "UI/Settings/SettingsViewParts.h"
 
 namespace {
+
+// A menu may be rebuilt from inside one of its own actions: the old actions go later.
+void barClearMenu(QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+}
+
+// Fills a picker only when its entries changed, so choosing an entry never rebuilds the list the
+// choice came from.
+void barFillPicker(QComboBox* picker, const std::vector<std::string>& titles, int current) {
+    QSignalBlocker block(picker);
+    bool same = picker->count() == static_cast<int>(titles.size());
+    for (int i = 0; same && i < picker->count(); ++i)
+        same = picker->itemText(i).toStdString() == titles[i];
+    if (!same) {
+        picker->clear();
+        for (const auto& t : titles)
+            picker->addItem(QString::fromStdString(t));
+    }
+    picker->setCurrentIndex(current);
+}
 
 QPushButton* barListButton(const std::string& symbol, const QString& help, const char* name) {
     auto* b = new QPushButton(SettingsSymbols::glyph(symbol));
@@ -193,14 +216,13 @@ void SettingsView::buildPinned(QVBoxLayout* layout) {
         add->setEnabled(m.selectedBarKey().has_value());
         pickerLine->setVisible(!m.barChoices().empty());
         {
-            QSignalBlocker block(bars);
-            bars->clear();
+            std::vector<std::string> titles;
             int current = -1;
             for (int i = 0; i < static_cast<int>(m.barChoices().size()); ++i) {
-                bars->addItem(QString::fromStdString(m.barChoices()[i].title));
+                titles.push_back(m.barChoices()[i].title);
                 if (m.selectedBarKey() == m.barChoices()[i].key) current = i;
             }
-            bars->setCurrentIndex(current);
+            barFillPicker(bars, titles, current);
         }
         if (*built == m.pinnedRows()) return;
         *built = m.pinnedRows();
@@ -297,7 +319,7 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
     auto built = std::make_shared<std::optional<std::vector<SettingsModel::ShortcutRow>>>();
     onSync([=, this, &m] {
         // Menus follow what is loaded and what the list holds.
-        shortcutMenu->clear();
+        barClearMenu(shortcutMenu);
         std::set<std::string> keys;
         for (const auto& r : m.shortcutRows())
             keys.insert(r.key);
@@ -310,7 +332,7 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
             });
         }
         if (offered == 0) shortcutMenu->addAction("No shortcuts found")->setEnabled(false);
-        builtinMenu->clear();
+        barClearMenu(builtinMenu);
         const auto builtins = m.availableBuiltins();
         if (builtins.empty())
             builtinMenu->addAction("All built-in entries are in the list")->setEnabled(false);
@@ -324,6 +346,7 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
         while (QLayoutItem* item = listLayout->takeAt(0)) {
             if (QWidget* w = item->widget()) {
                 w->hide();
+                w->setObjectName(QString());
                 w->deleteLater();
             }
             delete item;
@@ -406,15 +429,14 @@ void SettingsView::buildFolders(QVBoxLayout* layout) {
         }
         forRow->setVisible(m.foldersPerDisplay());
         {
-            QSignalBlocker block(displays);
-            displays->clear();
+            std::vector<std::string> names;
             int current = -1;
             const auto choices = m.folderDisplayChoices();
             for (int i = 0; i < static_cast<int>(choices.size()); ++i) {
-                displays->addItem(QString::fromStdString(choices[i].name));
+                names.push_back(choices[i].name);
                 if (m.folderDisplayUUID() == choices[i].uuid) current = i;
             }
-            displays->setCurrentIndex(current);
+            barFillPicker(displays, names, current);
         }
         std::set<std::string> present;
         for (const auto& r : m.folderRows())

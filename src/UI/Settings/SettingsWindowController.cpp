@@ -175,6 +175,8 @@ void SettingsWindowController::paneSelected(const std::string& id) {
 void SettingsWindowController::fitWindow(bool animate) {
     (void)animate; // the window snaps to its size; there is no animated resize
     if (!hosting_) return;
+    // Rows shown or hidden since the last pass must be laid out before the pane is measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QSize fit(520, hosting_->fittingHeight());
     if (fit.height() <= 0) return;
     if (hosting_->height() != fit.height() || hosting_->width() != 520) hosting_->resize(fit);

@@ -440,9 +440,11 @@ TEST(SettingsModel, TheLoginItemReportsFailuresAndTheStatusReadBack) {
     EXPECT_EQ(m.loginError(), "The login item setting could not be changed: Operation not permitted");
     EXPECT_FALSE(m.openAtLogin());
     world.login.setFailure(std::nullopt);
-    world.login.setReportedStatus(Platform::LoginItemStatus::requiresApproval);
     m.setOpenAtLogin(true);
     EXPECT_FALSE(m.loginError());
-    EXPECT_EQ(m.loginStatus(), Platform::LoginItemStatus::requiresApproval);
+    EXPECT_EQ(m.loginStatus(), Platform::LoginItemStatus::enabled);
+    // Waiting for the person's approval still counts as opening at login.
+    world.login.setReportedStatus(Platform::LoginItemStatus::requiresApproval);
+    m.refresh();
     EXPECT_TRUE(m.openAtLogin());
 }

@@ -16,14 +16,15 @@
 #include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimLoginItems.h"
+#include "Platform/Sim/SimSystemIcons.h"
 #include "Platform/SystemLocations.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "Settings/ShortcutsListStore.h"
 #include "TestSupport.h"
-#include "UI/Settings/BarsControlling.h"
 #include "UI/Settings/FilePicker.h"
+#include "UI/Settings/SettingsBars.h"
 #include "UI/Settings/SettingsModel.h"
 
 namespace SettingsWorld {
@@ -49,7 +50,7 @@ class ScriptedPicker final : public FilePicker {
 
 /// The bars' coordinator as far as Settings reaches it: real stores and hot key, positions in memory,
 /// every call recorded in order.
-class RecordingBars final : public BarsControlling {
+class RecordingBars final : public SettingsBars {
   public:
     RecordingBars(Preferences& prefs, PinnedAppsStore& pinned, FolderListStore& folders,
                   ShortcutsListStore& shortcuts, Platform::RunLoop& loop, GlobalHotKey::Router& router)
@@ -135,6 +136,7 @@ inline Platform::Sim::SimWorld world() {
     w.ownPID = 7;
     w.accessibilityTrusted = true;
     w.screenRecordingGranted = false;
+    w.urlHandlers = {"http", "https", "x-apple.systempreferences"};
     return w;
 }
 
@@ -155,6 +157,7 @@ struct World {
     Platform::Sim::SimLoginItems login;
     Platform::Sim::ScriptedAlertPresenter alerts;
     ScriptedPicker picker;
+    Platform::SimSystemIcons icons;
     std::unique_ptr<SettingsModel> model;
 
     explicit World(Platform::Sim::SimWorld w = world())
@@ -220,6 +223,7 @@ struct World {
         s.alerts = &alerts;
         s.picker = &picker;
         s.notifications = &center;
+        s.systemIcons = &icons;
         s.version = "2.1 (57)";
         return s;
     }

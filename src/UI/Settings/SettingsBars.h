@@ -15,7 +15,7 @@ class ShortcutsListStore;
 /// What the Settings window needs of the bars' coordinator: the stores the bars read their lists
 /// from, and the operations that re-apply a changed setting at once. The real bars' coordinator
 /// serves it (`BarControllerBars`); tests use a recording one.
-class BarsControlling {
+class SettingsBars {
   public:
     /// The bars whose pinned apps can be edited, and the one to preselect.
     struct BarChoices {
@@ -24,7 +24,7 @@ class BarsControlling {
         bool operator==(const BarChoices&) const = default;
     };
 
-    virtual ~BarsControlling() = default;
+    virtual ~SettingsBars() = default;
 
     // The stores the bars themselves follow, so an edit here reaches them through its notification.
     virtual PinnedAppsStore& pinnedStore() = 0;
