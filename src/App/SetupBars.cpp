@@ -91,16 +91,3 @@ void SetupBars::setSampleBarsVisible(bool visible) {
         perDisplay.emplace(d.id, d.position); // the first screen with an id wins
     samples_.show(position, perDisplay);
 }
-
-void SetupBars::setupWillOpen() {
-    if (real_.isStopped) return;
-    real_.stop();
-    stoppedForSetup_ = true;
-}
-
-void SetupBars::setupDidClose() {
-    samples_.hide();
-    if (!stoppedForSetup_) return;
-    stoppedForSetup_ = false;
-    real_.start();
-}

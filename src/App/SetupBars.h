@@ -12,8 +12,8 @@ class Screens;
 }
 
 /// What setup asks of the bars, served by the real bars and the sample bars: the positions per
-/// display, restyling both, showing the samples on the appearance step, and keeping the real
-/// bars stopped while the Setup window is open. Main thread.
+/// display, restyling both, and showing the samples on the appearance step. (Stopping the real
+/// bars while setup is open is `BarLifecycle`'s.) Main thread.
 class SetupBars {
   public:
     SetupBars(BarController& real, SampleBars& samples, Platform::Screens& screens);
@@ -26,11 +26,6 @@ class SetupBars {
     /// The screens with a display number, in screen order, names made unique, with the real bars'
     /// positions.
     std::vector<SetupDisplay> displays() const;
-
-    /// The Setup window opens: the real bars stop, if they run.
-    void setupWillOpen();
-    /// The Setup window closed: the sample bars go, and the real bars start again if setup stopped them.
-    void setupDidClose();
 
     /// A position changed (the Settings window reloads its display rows).
     std::function<void()> onDisplaysChanged;
@@ -47,6 +42,5 @@ class SetupBars {
     BarController& real_;
     SampleBars& samples_;
     Platform::Screens& screens_;
-    bool stoppedForSetup_ = false;
     Platform::Lifetime<SetupBars> life_{this};
 };

@@ -4,6 +4,7 @@
 
 #include "Platform/Accessibility.h"
 #include "Platform/AppBundles.h"
+#include "Platform/BadgeSource.h"
 #include "Platform/Defaults.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderWatcher.h"
@@ -63,6 +64,8 @@ class Desktop {
     /// Notifications other processes post for everyone, such as the system Dock's
     /// "com.apple.dock.prefchanged" after its preferences changed.
     virtual NotificationCenter& distributedNotifications() = 0;
+    /// Badges apps send themselves, where the desktop has no Dock to read them from; null elsewhere.
+    virtual BadgeSource* badgeSource() { return nullptr; }
     /// Opening this app at login; a desktop without them answers "not found" and refuses changes.
     virtual LoginItems& loginItems() {
         static UnavailableLoginItems none;

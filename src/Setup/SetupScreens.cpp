@@ -99,8 +99,10 @@ SetupModeStep::SetupModeStep(SetupModel& model, const QPixmap& appIcon, QWidget*
     titleRow->setSpacing(14);
     auto* icon = new QLabel(this);
     icon->setFixedSize(64, 64);
+    // Without an icon of its own from the desktop the title row starts with the heading.
     if (!appIcon.isNull())
         icon->setPixmap(appIcon.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setVisible(!appIcon.isNull());
     titleRow->addWidget(icon);
     titleRow->addWidget(
         heading("Choose a Mode",

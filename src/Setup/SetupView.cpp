@@ -105,7 +105,8 @@ void SetupView::showStep() {
         screen = new SetupDoneStep(model_, page);
         break;
     }
-    v->addWidget(screen);
+    // Held at the top at its own height: extra room goes below it, not between its lines.
+    v->addWidget(screen, 0, Qt::AlignTop);
     v->addStretch(1);
     screen_ = screen;
     // Deferred: the click that moved the flow may still be running inside the old screen.

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include "App/BarLifecycle.h"
 #include "App/SampleBars.h"
 #include "App/SetupBars.h"
 #include "Platform/MemoryDefaultsProvider.h"
@@ -243,7 +244,9 @@ TEST(SetupWindowController, AppearanceStepDrivesSampleBarsWhileTheRealBarsStop) 
     using namespace BarControllerWorld;
     World w;
     w.pinned.pin(std::string("com.example.mail"), "/Applications/Mail.app", BarKey{mainUUID, "first"});
-    w.start();
+    BarLifecycle lifecycle(*w.controller);
+    lifecycle.launched(true);
+    w.settle();
     ASSERT_FALSE(w.bars(mainDisplay).empty());
     const auto pinnedBefore = w.pinned.entries(BarKey{mainUUID, "first"});
     Platform::MemoryDefaultsProvider provider;
@@ -252,13 +255,17 @@ TEST(SetupWindowController, AppearanceStepDrivesSampleBarsWhileTheRealBarsStop) 
     int settingsReloads = 0;
     setupBars.onDisplaysChanged = [&] { ++settingsReloads; };
 
-    setupBars.setupWillOpen();
+    lifecycle.setupWillOpen();
     EXPECT_TRUE(w.controller->isStopped);
     auto model =
         std::make_unique<SetupModel>(w.preferences, setupBars.actions(),
                                      SetupModel::platformServices(*w.desk, w.loop, w.defaults, std::nullopt));
     SetupWindowController controller(std::move(model), w.loop, w.desk->workspace(), w.desk->screens());
-    controller.onClose = [&] { setupBars.setupDidClose(); };
+    // As the app does when the Setup window closes.
+    controller.onClose = [&] {
+        samples.hide();
+        lifecycle.setupDidClose();
+    };
     controller.startPolling();
     EXPECT_EQ(controller.model().displays().size(), 2u);
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLoggingCategory>
 
 #include "Platform/MemoryDefaultsProvider.h"
@@ -13,6 +14,9 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimSystemIcons.h"
 #include "Platform/Sim/SimWorldView.h"
+#ifdef TAVRELIN_HAVE_X11
+#include "Platform/X11/X11Desktop.h"
+#endif
 
 Q_LOGGING_CATEGORY(lcRoot, "tavrelin.app")
 
@@ -67,23 +71,58 @@ CompositionRoot::CompositionRoot(Options options)
       menus_(std::make_unique<Platform::QtMenuPresenter>()),
       alerts_(std::make_unique<Platform::QtAlertPresenter>()),
       center_(std::make_unique<Platform::NotificationCenter>(loop_)) {
-    if (options.desktop != "sim")
-        qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(options.desktop)
-                          << "- using the simulated desktop";
-    std::string error;
-    auto sim = Platform::Sim::SimDesktop::fromScenarioFile(options.scenarioPath, *loop_, clock(), &error);
-    if (!sim) {
-        qCWarning(lcRoot).noquote() << "The scenario could not be loaded:" << QString::fromStdString(error)
-                                    << "- starting on a plain one-display desktop";
-        sim = Platform::Sim::SimDesktop::fromScenario(fallbackScenario, *loop_, clock());
+    if (auto real = realDesktop(options.desktop)) {
+        desktop_ = std::move(real);
+    } else {
+        std::string error;
+        auto sim = Platform::Sim::SimDesktop::fromScenarioFile(options.scenarioPath, *loop_, clock(), &error);
+        if (!sim) {
+            qCWarning(lcRoot).noquote()
+                << "The scenario could not be loaded:" << QString::fromStdString(error)
+                << "- starting on a plain one-display desktop";
+            sim = Platform::Sim::SimDesktop::fromScenario(fallbackScenario, *loop_, clock());
+        }
+        sim_ = sim.get();
+        desktop_ = std::move(sim);
     }
-    sim_ = sim.get();
-    desktop_ = std::move(sim);
     defaults_ = std::make_unique<DesktopAwareDefaults>(
         std::make_unique<Platform::FileDefaultsProvider>(*loop_), *desktop_);
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
     hotKeyRouter_ = std::make_unique<GlobalHotKey::Router>(desktop_->hotKeys());
     systemIcons_ = std::make_unique<Platform::QtSystemIcons>();
+}
+
+std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::string& name) {
+    if (name == "sim") return nullptr;
+    if (name != "auto" && name != "x11") {
+        qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(name)
+                          << "- using the simulated desktop";
+        return nullptr;
+    }
+    const QString qpa = QGuiApplication::platformName();
+#ifdef TAVRELIN_HAVE_X11
+    if (name == "auto" && qpa != "xcb") {
+        if (qpa.startsWith("wayland"))
+            qCInfo(lcRoot) << "A Wayland session without X11 windows to sense - using the simulated desktop";
+        else
+            qCInfo(lcRoot).noquote() << "The Qt platform is" << qpa << "- using the simulated desktop";
+        return nullptr;
+    }
+    auto x11 = std::make_unique<Platform::X11::X11Desktop>(*loop_);
+    if (!x11->isUsable()) {
+        qCWarning(lcRoot).noquote() << "The X11 desktop cannot be used:"
+                                    << QString::fromStdString(x11->whyNotUsable())
+                                    << "- using the simulated desktop";
+        return nullptr;
+    }
+    qCInfo(lcRoot).noquote() << "Running on the X11 desktop";
+    Platform::SystemLocations::install(Platform::X11::X11Desktop::locations());
+    return x11;
+#else
+    qCWarning(lcRoot).noquote() << "This build has no X11 desktop (Qt platform" << qpa
+                                << ") - using the simulated desktop";
+    return nullptr;
+#endif
 }
 
 CompositionRoot::CompositionRoot(Parts parts)

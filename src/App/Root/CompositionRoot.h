@@ -18,8 +18,9 @@ class SimWorldView;
 class CompositionRoot final : public AppPlatform {
   public:
     struct Options {
-        /// The desktop backend; "sim" is the only one so far.
-        std::string desktop = "sim";
+        /// The desktop backend: "x11", "sim", or "auto" (the X11 desktop when Qt runs on xcb under an
+        /// EWMH window manager, else the simulated one).
+        std::string desktop = "auto";
         /// The scenario the simulated desktop loads.
         std::string scenarioPath;
         bool operator==(const Options&) const = default;
@@ -54,6 +55,9 @@ class CompositionRoot final : public AppPlatform {
                                                         Platform::RunLoop& loop, Platform::Clock& clock,
                                                         std::string* error = nullptr);
     ~CompositionRoot();
+    /// The real desktop `name` asks for ("x11", or "auto" when Qt runs on xcb), when it can be
+    /// used; null, with a log line saying why, for the simulated one.
+    std::unique_ptr<Platform::Desktop> realDesktop(const std::string& name);
     CompositionRoot(const CompositionRoot&) = delete;
     CompositionRoot& operator=(const CompositionRoot&) = delete;
 

@@ -3,6 +3,7 @@
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/BundleIDCache.h"
 #include "Engine/Sensing/DockAXReader.h"
+#include "Platform/BadgeSource.h"
 #include "Platform/Workspace.h"
 
 namespace {
@@ -59,6 +60,25 @@ std::unique_ptr<BadgeMonitor> BadgeMonitor::live(Platform::RunLoop& loop, Platfo
     reader->onEvent = [weak = monitor->life_.weak()] {
         if (auto* self = weak.get()) self->dockEvent();
     };
+    return monitor;
+}
+
+std::unique_ptr<BadgeMonitor> BadgeMonitor::fromSource(Platform::RunLoop& loop, Platform::BadgeSource& source,
+                                                       std::function<bool()> isWanted,
+                                                       std::function<std::vector<BadgeTarget>()> targets) {
+    // The apps' own badges stand where the Dock's items would: same matching, same labels.
+    auto read = [&source](int32_t) {
+        std::vector<DockItem> items;
+        for (const auto& b : source.badges())
+            items.push_back(DockItem{b.title, b.appURL, b.label});
+        return items;
+    };
+    auto monitor = std::make_unique<BadgeMonitor>(
+        loop, std::move(isWanted), std::move(targets), [] { return std::optional<int32_t>(0); }, read, [] {},
+        [] { return OperatingModePolicy::current() == EffectiveMode::normal; }, loop.queue(queueName));
+    monitor->sourceToken_ = source.observe([weak = monitor->life_.weak()] {
+        if (auto* self = weak.get()) self->dockEvent();
+    });
     return monitor;
 }
 

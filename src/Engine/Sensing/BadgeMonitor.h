@@ -11,11 +11,13 @@
 #include "Engine/Sensing/BadgeMatching.h"
 #include "Platform/Coalescer.h"
 #include "Platform/Lifetime.h"
+#include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
 
 class BundleIDCache;
 namespace Platform {
 class Accessibility;
+class BadgeSource;
 class Workspace;
 } // namespace Platform
 
@@ -45,6 +47,11 @@ class BadgeMonitor {
                                               Platform::Accessibility& accessibility,
                                               std::function<bool()> isWanted,
                                               std::function<std::vector<BadgeTarget>()> targets);
+
+    /// The monitor over the badges apps send the desktop themselves (desktops without a Dock).
+    static std::unique_ptr<BadgeMonitor> fromSource(Platform::RunLoop& loop, Platform::BadgeSource& source,
+                                                    std::function<bool()> isWanted,
+                                                    std::function<std::vector<BadgeTarget>()> targets);
 
     /// Starts, re-reads for a new set of apps, or stops when badges are not wanted. Main thread.
     void update();
@@ -78,6 +85,7 @@ class BadgeMonitor {
     bool inFlight_ = false;
     std::set<int32_t> polledPIDs_;
     Platform::Coalescer dockEvents_; // a burst of Dock events costs one read
+    Platform::ObserverToken sourceToken_;
 
     Platform::Lifetime<BadgeMonitor> life_{this};
 };

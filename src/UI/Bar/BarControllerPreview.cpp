@@ -31,16 +31,20 @@ bool BarControllerParts::normalModeInForce(const BarController&) {
 void BarControllerParts::makeBadgeMonitor(BarController& c) {
     std::weak_ptr<BarController*> weak = c.life;
     auto& desktop = *c.services.desktop;
-    c.badgeMonitor = BadgeMonitor::live(
-        *c.services.loop, desktop.workspace(), desktop.accessibility(),
-        [weak] {
-            auto self = weak.lock();
-            return self && (*self)->badgesWanted();
-        },
-        [weak]() -> std::vector<BadgeTarget> {
-            auto self = weak.lock();
-            return self ? (*self)->badgeTargets() : std::vector<BadgeTarget>{};
-        });
+    auto isWanted = [weak] {
+        auto self = weak.lock();
+        return self && (*self)->badgesWanted();
+    };
+    auto targets = [weak]() -> std::vector<BadgeTarget> {
+        auto self = weak.lock();
+        return self ? (*self)->badgeTargets() : std::vector<BadgeTarget>{};
+    };
+    // Where apps send their badges to the desktop themselves, those stand in for the Dock's.
+    if (auto* source = desktop.badgeSource())
+        c.badgeMonitor = BadgeMonitor::fromSource(*c.services.loop, *source, isWanted, targets);
+    else
+        c.badgeMonitor = BadgeMonitor::live(*c.services.loop, desktop.workspace(), desktop.accessibility(),
+                                            isWanted, targets);
     c.badgeMonitor->onChange = [weak](const BadgeMonitor::Badges& badges) {
         if (auto self = weak.lock()) (*self)->applyBadges(badges);
     };

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace GuideWidgets {
@@ -50,10 +51,7 @@ QString guideFallbackGlyph(const QString& name) {
     static const std::pair<const char*, const char*> glyphs[] = {
         {"accessibility", "\u267F"},
         {"record.circle", "\u25C9"},
-        {"lock.shield", "\u26E8"},
-        {"checkmark.shield", "\u2714"},
         {"macwindow.badge.plus", "\u229E"},
-        {"power", "\u23FB"},
         {"arrow.triangle.2.circlepath", "\u21BB"},
         {"exclamationmark.triangle", "\u26A0"},
         {"exclamationmark.triangle.fill", "\u26A0"},
@@ -62,7 +60,6 @@ QString guideFallbackGlyph(const QString& name) {
         {"dock.rectangle", "\u25AD"},
         {"photo", "\u25A3"},
         {"mic.slash", "\u266A"},
-        {"hand.raised", "\u270B"},
     };
     for (const auto& [n, g] : glyphs)
         if (name == QLatin1String(n)) return QString::fromUtf8(g);
@@ -146,6 +143,31 @@ void Symbol::paintEvent(QPaintEvent*) {
         path.lineTo(r.left() + r.width() * 0.66, r.center().y());
         path.lineTo(r.left() + r.width() * 0.38, r.top() + r.height() * 0.78);
         p.drawPath(path);
+    } else if (name_ == "lock.shield" || name_ == "checkmark.shield" || name_ == "hand.raised") {
+        // A shield; the common fonts have no glyph for one.
+        QPainterPath shield;
+        const double l = r.left() + r.width() * 0.18, rt = r.right() - r.width() * 0.18;
+        shield.moveTo(r.center().x(), r.top() + r.height() * 0.06);
+        shield.lineTo(rt, r.top() + r.height() * 0.2);
+        shield.cubicTo(rt, r.top() + r.height() * 0.62, r.center().x() + r.width() * 0.1,
+                       r.bottom() - r.height() * 0.12, r.center().x(), r.bottom() - r.height() * 0.04);
+        shield.cubicTo(r.center().x() - r.width() * 0.1, r.bottom() - r.height() * 0.12, l,
+                       r.top() + r.height() * 0.62, l, r.top() + r.height() * 0.2);
+        shield.closeSubpath();
+        p.setPen(QPen(colour_, stroke * 0.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(shield);
+        if (name_ == "checkmark.shield")
+            drawGuideCheck(
+                p, r.adjusted(r.width() * 0.2, r.height() * 0.15, -r.width() * 0.2, -r.height() * 0.2),
+                stroke * 0.8);
+    } else if (name_ == "power") {
+        p.setPen(QPen(colour_, stroke, Qt::SolidLine, Qt::RoundCap));
+        const QRectF ring =
+            r.adjusted(r.width() * 0.2, r.height() * 0.22, -r.width() * 0.2, -r.height() * 0.18);
+        p.drawArc(ring, 120 * 16, -240 * 16);
+        p.drawLine(QPointF(r.center().x(), r.top() + r.height() * 0.12),
+                   QPointF(r.center().x(), r.center().y()));
     } else if (name_ == "info.circle") {
         p.setPen(QPen(colour_, stroke * 0.7));
         p.drawEllipse(r.adjusted(1, 1, -1, -1));
@@ -208,8 +230,25 @@ QFont captionFont() {
     return guideFont(8.5, QFont::Normal);
 }
 
+namespace {
+/// A wrapping label that takes exactly the height its text needs at the width it was given:
+/// nested layouts otherwise size it by its narrowest wrap and leave gaps between the lines.
+class GuideWrapLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        if (!wordWrap()) return;
+        const int h = heightForWidth(width());
+        if (h > 0 && (minimumHeight() != h || maximumHeight() != h)) setFixedHeight(h);
+    }
+};
+} // namespace
+
 QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new GuideWrapLabel(text, parent);
     l->setFont(font);
     l->setWordWrap(true);
     QPalette pal = l->palette();

@@ -56,7 +56,7 @@ TEST(ProcessEntry, DelegateRunsOnTheDesktopTheEnvironmentNames) {
 
 TEST(CompositionRoot, OptionsFromTheEnvironment) {
     auto defaults = CompositionRoot::optionsFromEnvironment(QProcessEnvironment());
-    EXPECT_EQ(defaults.desktop, "sim");
+    EXPECT_EQ(defaults.desktop, "auto");
     EXPECT_EQ(defaults.scenarioPath, CompositionRoot::defaultScenarioPath());
     auto chosen = CompositionRoot::optionsFromEnvironment(
         envWith({{"TAVRELIN_DESKTOP", " sim "}, {"TAVRELIN_SCENARIO", "/data/s.json"}}));

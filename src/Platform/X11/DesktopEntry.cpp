@@ -1,0 +1,293 @@
+#include "Platform/X11/DesktopEntry.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace Platform::X11 {
+
+namespace {
+
+std::string trimEntryText(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+// The escapes of a string value: \s \n \t \r \\ (and "\;" kept for lists to split on).
+std::string unescapeEntryValue(const std::string& v, bool keepSemicolonEscape) {
+    std::string out;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] != '\\' || i + 1 == v.size()) {
+            out += v[i];
+            continue;
+        }
+        const char n = v[++i];
+        switch (n) {
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case ';':
+            if (keepSemicolonEscape) out += '\\';
+            out += ';';
+            break;
+        default:
+            out += '\\';
+            out += n;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> splitEntryList(const std::string& raw) {
+    std::vector<std::string> out;
+    std::string cur;
+    const std::string v = unescapeEntryValue(raw, true);
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size() && v[i + 1] == ';') {
+            cur += ';';
+            ++i;
+        } else if (v[i] == ';') {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += v[i];
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+bool isTrueEntryValue(const std::string& v) {
+    return v == "true";
+}
+
+} // namespace
+
+std::vector<std::string> DesktopEntry::urlSchemes() const {
+    std::vector<std::string> out;
+    const std::string prefix = "x-scheme-handler/";
+    for (const auto& m : mimeTypes)
+        if (m.rfind(prefix, 0) == 0 && m.size() > prefix.size()) out.push_back(m.substr(prefix.size()));
+    return out;
+}
+
+std::string DesktopEntry::executableName() const {
+    std::string program = tryExec;
+    if (program.empty()) {
+        auto argv = DesktopEntries::execArguments(*this);
+        if (!argv || argv->empty()) return {};
+        program = argv->front();
+    }
+    return std::filesystem::path(program).filename().string();
+}
+
+namespace DesktopEntries {
+
+std::optional<DesktopEntry> parse(const std::string& text) {
+    DesktopEntry e;
+    std::istringstream in(text);
+    std::string line;
+    bool inGroup = false, sawGroup = false;
+    while (std::getline(in, line)) {
+        const std::string t = trimEntryText(line);
+        if (t.empty() || t[0] == '#') continue;
+        if (t[0] == '[') {
+            inGroup = t == "[Desktop Entry]";
+            sawGroup = sawGroup || inGroup;
+            continue;
+        }
+        if (!inGroup) continue;
+        const auto eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = trimEntryText(t.substr(0, eq));
+        const std::string value = trimEntryText(t.substr(eq + 1));
+        if (key.find('[') != std::string::npos) continue; // a translation
+        if (key == "Type")
+            e.type = value;
+        else if (key == "Name")
+            e.name = unescapeEntryValue(value, false);
+        else if (key == "Icon")
+            e.icon = unescapeEntryValue(value, false);
+        else if (key == "Exec")
+            e.exec = unescapeEntryValue(value, false);
+        else if (key == "TryExec")
+            e.tryExec = unescapeEntryValue(value, false);
+        else if (key == "StartupWMClass")
+            e.startupWMClass = unescapeEntryValue(value, false);
+        else if (key == "MimeType")
+            e.mimeTypes = splitEntryList(value);
+        else if (key == "DBusActivatable")
+            e.dbusActivatable = isTrueEntryValue(value);
+        else if (key == "NoDisplay")
+            e.noDisplay = isTrueEntryValue(value);
+        else if (key == "Hidden")
+            e.hidden = isTrueEntryValue(value);
+    }
+    if (!sawGroup || e.name.empty()) return std::nullopt;
+    return e;
+}
+
+std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
+                                                      const std::vector<std::string>& targets) {
+    // First split into words with their quoting, then expand the field codes of unquoted words.
+    struct Word {
+        std::string text;
+        bool quoted = false;
+    };
+    std::vector<Word> words;
+    const std::string& s = entry.exec;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+            ++i;
+        if (i == s.size()) break;
+        Word w;
+        bool open = false;
+        while (i < s.size() && (open || (s[i] != ' ' && s[i] != '\t'))) {
+            const char c = s[i];
+            if (c == '"') {
+                open = !open;
+                w.quoted = true;
+                ++i;
+            } else if (open && c == '\\') {
+                if (i + 1 == s.size()) return std::nullopt;
+                const char n = s[i + 1];
+                if (n != '"' && n != '`' && n != '$' && n != '\\') return std::nullopt;
+                w.text += n;
+                i += 2;
+            } else {
+                w.text += c;
+                ++i;
+            }
+        }
+        if (open) return std::nullopt;
+        words.push_back(std::move(w));
+    }
+
+    std::vector<std::string> argv;
+    bool targetsUsed = false;
+    for (const Word& w : words) {
+        if (w.quoted) {
+            argv.push_back(w.text);
+            continue;
+        }
+        // A lone list code stands for every target, as separate arguments (or none).
+        if (w.text == "%F" || w.text == "%U") {
+            if (!targetsUsed) argv.insert(argv.end(), targets.begin(), targets.end());
+            targetsUsed = true;
+            continue;
+        }
+        if (w.text == "%i") {
+            if (!entry.icon.empty()) {
+                argv.push_back("--icon");
+                argv.push_back(entry.icon);
+            }
+            continue;
+        }
+        std::string out;
+        bool hadCode = false;
+        for (size_t k = 0; k < w.text.size(); ++k) {
+            if (w.text[k] != '%' || k + 1 == w.text.size()) {
+                out += w.text[k];
+                continue;
+            }
+            const char code = w.text[++k];
+            hadCode = hadCode || code != '%';
+            switch (code) {
+            case '%':
+                out += '%';
+                break;
+            case 'f':
+            case 'u':
+            case 'F':
+            case 'U':
+                if (!targetsUsed && !targets.empty()) out += targets.front();
+                targetsUsed = true;
+                break;
+            case 'c':
+                out += entry.name;
+                break;
+            case 'k':
+                out += entry.path;
+                break;
+            default:
+                break; // deprecated or unknown codes stand for nothing
+            }
+        }
+        // A word that was only field codes expanding to nothing is left out, not passed empty.
+        if (!(hadCode && out.empty())) argv.push_back(out);
+    }
+    if (argv.empty() || argv.front().empty()) return std::nullopt;
+    return argv;
+}
+
+std::vector<std::string> applicationFolders() {
+    std::vector<std::string> out;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (dataHome && *dataHome)
+        out.push_back(std::string(dataHome) + "/applications");
+    else if (home && *home)
+        out.push_back(std::string(home) + "/.local/share/applications");
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
+    std::stringstream ss(list);
+    std::string dir;
+    while (std::getline(ss, dir, ':'))
+        if (!dir.empty()) out.push_back(dir + "/applications");
+    return out;
+}
+
+std::vector<DesktopEntry> scan(const std::vector<std::string>& folders) {
+    namespace fs = std::filesystem;
+    std::vector<DesktopEntry> out;
+    std::set<std::string> seen;
+    for (const auto& folder : folders) {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) continue;
+        std::vector<fs::path> files;
+        for (auto it =
+                 fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().extension() == ".desktop" && it->is_regular_file(ec)) files.push_back(it->path());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::string id = fs::relative(file, folder, ec).string();
+            if (ec) continue;
+            id = id.substr(0, id.size() - std::string(".desktop").size());
+            std::replace(id.begin(), id.end(), '/', '-');
+            if (!seen.insert(id).second) continue;
+            std::ifstream in(file);
+            std::stringstream text;
+            text << in.rdbuf();
+            auto entry = parse(text.str());
+            if (!entry || entry->type != "Application" || entry->hidden) continue;
+            entry->id = id;
+            entry->path = file.string();
+            out.push_back(std::move(*entry));
+        }
+    }
+    return out;
+}
+
+} // namespace DesktopEntries
+
+} // namespace Platform::X11

@@ -1,0 +1,52 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Platform::X11 {
+
+/// One application's desktop entry: what the menu shows and how the app is started.
+struct DesktopEntry {
+    /// The desktop-file id ("org.example.Editor" for ".../applications/org/example/Editor.desktop").
+    std::string id;
+    std::string path;
+    std::string type;
+    std::string name;
+    std::string icon;
+    std::string exec;
+    std::string tryExec;
+    std::string startupWMClass;
+    std::vector<std::string> mimeTypes;
+    bool dbusActivatable = false;
+    bool noDisplay = false;
+    bool hidden = false;
+    bool operator==(const DesktopEntry&) const = default;
+
+    /// The URL schemes among the MIME types ("mailto" for "x-scheme-handler/mailto").
+    std::vector<std::string> urlSchemes() const;
+    /// The file name of the program the entry starts ("xterm"), from TryExec or the Exec line.
+    std::string executableName() const;
+};
+
+namespace DesktopEntries {
+
+/// Reads the "[Desktop Entry]" group of a desktop file; none when there is no such group or it
+/// has no name. Localised keys are left out; string values have their escapes undone.
+std::optional<DesktopEntry> parse(const std::string& text);
+
+/// The argument vector an Exec line stands for, with `targets` (paths or URLs) put in place of the
+/// field codes that take them. Quoting follows the desktop entry rules; nothing is ever handed to a
+/// shell. None when the line is malformed (an open quote, a bad escape, an empty program).
+std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
+                                                      const std::vector<std::string>& targets = {});
+
+/// The folders holding desktop entries, most important first: $XDG_DATA_HOME then $XDG_DATA_DIRS,
+/// each with "/applications".
+std::vector<std::string> applicationFolders();
+
+/// Every entry of type Application in `folders`; an id found in an earlier folder hides later ones.
+std::vector<DesktopEntry> scan(const std::vector<std::string>& folders);
+
+} // namespace DesktopEntries
+
+} // namespace Platform::X11

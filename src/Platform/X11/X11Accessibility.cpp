@@ -1,0 +1,257 @@
+// Accessibility over the window manager's hints: apps and their windows as elements.
+#include <algorithm>
+
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Facilities.h"
+#include "Platform/X11/X11Observer.h"
+
+namespace Platform::X11 {
+
+namespace {
+bool x11AXHasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
+    return atom != 0 && std::find(list.begin(), list.end(), atom) != list.end();
+}
+} // namespace
+
+void X11Desktop::postAX(std::vector<PendingAX> events) {
+    std::vector<std::shared_ptr<X11Observer>> observers;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(observers_, [](const auto& w) { return w.expired(); });
+        for (const auto& w : observers_)
+            if (auto o = w.lock()) observers.push_back(o);
+    }
+    if (observers.empty()) return;
+    // One delivery turn for the whole batch: several changes of a window in one burst of events
+    // reach an observer once each, after the model took them all in.
+    loop_.post([alive = life_.weak(), observers, events = std::move(events)] {
+        if (!alive.get()) return;
+        for (const auto& e : events) {
+            const AXElement on{e.pid, e.on};
+            const AXElement subject{e.pid, e.subject};
+            for (const auto& o : observers)
+                if (o->pid() == e.pid && o->isScheduled() && o->isRegistered(on, e.name))
+                    o->deliver(subject, e.name);
+        }
+    });
+}
+
+bool X11Desktop::AccessibilityView::isProcessTrusted() const {
+    std::lock_guard lock(desk_.mutex_);
+    return desk_.state_.wmCompliant;
+}
+
+AXError X11Desktop::AccessibilityView::setMessagingTimeout(const AXElement& element, double seconds) {
+    if (!(seconds >= 0)) return AXError::illegalArgument;
+    std::lock_guard lock(desk_.mutex_);
+    if (seconds == 0)
+        desk_.timeouts_.erase(element);
+    else
+        desk_.timeouts_[element] = seconds;
+    return AXError::success;
+}
+
+AXResult X11Desktop::AccessibilityView::read(const AXElement& element, const std::string& attribute) {
+    if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, {}};
+    const X11App* app = desk_.findApp(element.pid);
+    if (!app) return {AXError::invalidElement, {}};
+    const auto& s = desk_.state_;
+    auto mainWindow = [&]() -> const X11Client* {
+        for (const X11Client* c : desk_.appWindows(element.pid))
+            if (!desk_.isMinimized(*c)) return c;
+        return nullptr;
+    };
+    auto activePid = [&] {
+        auto it = s.clients.find(s.activeWindow);
+        return it == s.clients.end() ? 0 : it->second.pid;
+    };
+    if (element.token == 0) {
+        if (attribute == AXName::role) return {AXError::success, AXName::applicationRole};
+        if (attribute == AXName::title) {
+            const std::string name = desk_.appName(*app);
+            if (name.empty()) return {AXError::noValue, {}};
+            return {AXError::success, name};
+        }
+        if (attribute == AXName::windows || attribute == AXName::children) {
+            std::vector<AXElement> out;
+            for (const X11Client* c : desk_.appWindows(element.pid))
+                out.push_back(AXElement{element.pid, c->id});
+            return {AXError::success, out};
+        }
+        if (attribute == AXName::frontmost) return {AXError::success, activePid() == element.pid};
+        if (attribute == AXName::hidden) return {AXError::success, desk_.hiddenApps_.count(element.pid) > 0};
+        if (attribute == AXName::mainWindow || attribute == AXName::focusedWindow) {
+            const X11Client* c = mainWindow();
+            if (!c) return {AXError::noValue, {}};
+            return {AXError::success, AXElement{element.pid, c->id}};
+        }
+        // Menus live inside each app's own windows here; there is no menu bar to read.
+        if (attribute == AXName::menuBar) return {AXError::noValue, {}};
+        return {AXError::attributeUnsupported, {}};
+    }
+    auto it = s.clients.find(static_cast<uint32_t>(element.token));
+    if (it == s.clients.end() || it->second.pid != element.pid) return {AXError::invalidElement, {}};
+    const X11Client& c = it->second;
+    const Connection& x = *desk_.conn_;
+    const Rect frame = c.frame();
+    const Rect o = desk_.origin();
+    if (attribute == AXName::role) return {AXError::success, AXName::windowRole};
+    if (attribute == AXName::subrole) {
+        for (uint32_t t : c.types) {
+            if (t == x.atom(Atom::netWMWindowTypeDialog)) return {AXError::success, AXName::dialog};
+            if (t == x.atom(Atom::netWMWindowTypeUtility) || t == x.atom(Atom::netWMWindowTypeToolbar))
+                return {AXError::success, AXName::floatingWindow};
+            if (t == x.atom(Atom::netWMWindowTypeNormal)) break;
+        }
+        if (x11AXHasAtom(c.states, x.atom(Atom::netWMStateModal))) return {AXError::success, AXName::dialog};
+        return {AXError::success, AXName::standardWindow};
+    }
+    if (attribute == AXName::title) {
+        if (!c.title) return {AXError::noValue, {}};
+        return {AXError::success, *c.title};
+    }
+    if (attribute == AXName::position) return {AXError::success, Point{frame.x - o.x, frame.y - o.y}};
+    if (attribute == AXName::size) return {AXError::success, frame.size()};
+    if (attribute == AXName::minimized) return {AXError::success, desk_.isMinimized(c)};
+    if (attribute == AXName::main) return {AXError::success, mainWindow() == &c};
+    if (attribute == AXName::focused) return {AXError::success, s.activeWindow == c.id};
+    return {AXError::attributeUnsupported, {}};
+}
+
+AXResult X11Desktop::AccessibilityView::copyAttribute(const AXElement& element,
+                                                      const std::string& attribute) {
+    std::lock_guard lock(desk_.mutex_);
+    return read(element, attribute);
+}
+
+AXMultiResult X11Desktop::AccessibilityView::copyAttributes(const AXElement& element,
+                                                            const std::vector<std::string>& attributes,
+                                                            bool stopOnError) {
+    std::lock_guard lock(desk_.mutex_);
+    if (auto role = read(element, AXName::role); !role.ok()) return {role.error, {}};
+    AXMultiResult result;
+    for (const auto& attribute : attributes) {
+        AXResult r = read(element, attribute);
+        if (r.ok())
+            result.values.push_back(std::move(r.value));
+        else if (stopOnError)
+            return {r.error, {}};
+        else
+            result.values.emplace_back(r.error);
+    }
+    return result;
+}
+
+AXError X11Desktop::AccessibilityView::setAttribute(const AXElement& element, const std::string& attribute,
+                                                    const AXValue& value) {
+    {
+        std::lock_guard lock(desk_.mutex_);
+        if (auto role = read(element, AXName::role); !role.ok()) return role.error;
+    }
+    if (element.token == 0) {
+        auto on = value.asBool();
+        if (attribute == AXName::frontmost) {
+            if (!on) return AXError::illegalArgument;
+            if (*on) desk_.workspace_->activate(element.pid, ActivateOption::none);
+            return AXError::success;
+        }
+        if (attribute == AXName::hidden) {
+            if (!on) return AXError::illegalArgument;
+            if (*on)
+                desk_.hideApp(element.pid);
+            else
+                desk_.unhideApp(element.pid);
+            return AXError::success;
+        }
+        return AXError::attributeUnsupported;
+    }
+    const auto id = static_cast<uint32_t>(element.token);
+    if (attribute == AXName::minimized) {
+        auto on = value.asBool();
+        if (!on) return AXError::illegalArgument;
+        // Restoring is activating: the manager maps it again and brings it forward.
+        if (*on)
+            desk_.minimizeWindow(id);
+        else
+            desk_.activateWindow(id);
+        return AXError::success;
+    }
+    if (attribute == AXName::main || attribute == AXName::focused) {
+        auto on = value.asBool();
+        if (!on) return AXError::illegalArgument;
+        if (*on) desk_.activateWindow(id);
+        return AXError::success;
+    }
+    if (attribute == AXName::position) {
+        auto p = value.asPoint();
+        if (!p) return AXError::illegalArgument;
+        desk_.moveResizeWindow(id, *p, std::nullopt);
+        return AXError::success;
+    }
+    if (attribute == AXName::size) {
+        auto sz = value.asSize();
+        if (!sz) return AXError::illegalArgument;
+        desk_.moveResizeWindow(id, std::nullopt, *sz);
+        return AXError::success;
+    }
+    return AXError::attributeUnsupported;
+}
+
+AXError X11Desktop::AccessibilityView::performAction(const AXElement& element, const std::string& action) {
+    {
+        std::lock_guard lock(desk_.mutex_);
+        if (auto role = read(element, AXName::role); !role.ok()) return role.error;
+    }
+    if (element.token == 0 || action != AXName::raise) return AXError::actionUnsupported;
+    // Raising restacks; it does not make the app active by itself.
+    desk_.restackAbove(static_cast<uint32_t>(element.token));
+    return AXError::success;
+}
+
+AXWindowIDResult X11Desktop::AccessibilityView::windowID(const AXElement& element) {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, 0};
+    if (element.token == 0) return {AXError::illegalArgument, 0};
+    auto it = desk_.state_.clients.find(static_cast<uint32_t>(element.token));
+    if (it == desk_.state_.clients.end() || it->second.pid != element.pid)
+        return {AXError::invalidElement, 0};
+    return {AXError::success, it->second.id};
+}
+
+AXObserverResult X11Desktop::AccessibilityView::createObserver(int32_t pid, AXObserver::Callback callback) {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, nullptr};
+    if (!desk_.findApp(pid) || !callback) return {AXError::illegalArgument, nullptr};
+    auto observer = std::make_shared<X11Observer>(desk_, desk_.life_.weak(), pid, std::move(callback));
+    desk_.observers_.push_back(observer);
+    return {AXError::success, observer};
+}
+
+X11Observer::X11Observer(X11Desktop& desk, WeakRef<X11Desktop> alive, int32_t pid, Callback callback)
+    : desk_(desk), alive_(std::move(alive)), pid_(pid), callback_(std::move(callback)) {}
+
+AXError X11Observer::addNotification(const AXElement& element, const std::string& notification) {
+    if (alive_.expired()) return AXError::invalidObserver;
+    if (element.pid != pid_) return AXError::illegalArgument;
+    if (auto role = desk_.accessibility().copyAttribute(element, AXName::role); !role.ok()) return role.error;
+    std::lock_guard lock(mutex_);
+    return registered_.insert({element.token, notification}).second ? AXError::success
+                                                                    : AXError::notificationAlreadyRegistered;
+}
+
+AXError X11Observer::removeNotification(const AXElement& element, const std::string& notification) {
+    std::lock_guard lock(mutex_);
+    return registered_.erase({element.token, notification}) ? AXError::success
+                                                            : AXError::notificationNotRegistered;
+}
+
+bool X11Observer::isRegistered(const AXElement& element, const std::string& notification) const {
+    std::lock_guard lock(mutex_);
+    return element.pid == pid_ && registered_.count({element.token, notification}) > 0;
+}
+
+void X11Observer::deliver(const AXElement& element, const std::string& notification) const {
+    if (callback_) callback_(element, notification);
+}
+
+} // namespace Platform::X11

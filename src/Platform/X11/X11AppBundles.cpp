@@ -1,0 +1,158 @@
+#include "Platform/X11/X11AppBundles.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Platform/Qt/QtAppBundles.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Desktop.h"
+
+namespace Platform::X11 {
+
+namespace {
+
+ImageRef x11ImageFrom(const QImage& source) {
+    if (source.isNull()) return nullptr;
+    const QImage img = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    auto out = std::make_shared<Image>();
+    out->pixelWidth = img.width();
+    out->pixelHeight = img.height();
+    out->pointSize = Size{double(img.width()), double(img.height())};
+    out->argb.resize(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+        std::copy(line, line + img.width(), out->argb.begin() + static_cast<ptrdiff_t>(y) * img.width());
+    }
+    return out;
+}
+
+std::vector<std::string> x11IconBases() {
+    std::vector<std::string> out;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (dataHome && *dataHome)
+        out.push_back(std::string(dataHome) + "/icons");
+    else if (home && *home)
+        out.push_back(std::string(home) + "/.local/share/icons");
+    if (home && *home) out.push_back(std::string(home) + "/.icons");
+    const char* dirs = std::getenv("XDG_DATA_DIRS");
+    std::stringstream ss(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
+    std::string dir;
+    while (std::getline(ss, dir, ':'))
+        if (!dir.empty()) out.push_back(dir + "/icons");
+    return out;
+}
+
+} // namespace
+
+std::optional<DesktopEntry> X11AppBundles::readEntry(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (fs::path(path).extension() != ".desktop") return std::nullopt;
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    auto entry = DesktopEntries::parse(text.str());
+    if (!entry) return std::nullopt;
+    entry->path = path;
+    entry->id = fs::path(path).stem().string();
+    return entry;
+}
+
+std::optional<PlistValue::Dictionary> X11AppBundles::infoDictionary(const std::string& bundlePath) const {
+    auto entry = readEntry(bundlePath);
+    if (!entry) return std::nullopt;
+    PlistValue::Dictionary info;
+    info["CFBundleName"] = entry->name;
+    info["CFBundleDisplayName"] = entry->name;
+    info["CFBundleIdentifier"] = entry->id;
+    // MIME types are this desktop's document type identifiers.
+    PlistValue::Array types;
+    for (const auto& m : entry->mimeTypes)
+        if (m.rfind("x-scheme-handler/", 0) != 0) types.emplace_back(m);
+    if (!types.empty())
+        info["CFBundleDocumentTypes"] =
+            PlistValue::Array{PlistValue::Dictionary{{"LSItemContentTypes", types}}};
+    PlistValue::Array schemes;
+    for (const auto& s : entry->urlSchemes())
+        schemes.emplace_back(s);
+    if (!schemes.empty())
+        info["CFBundleURLTypes"] = PlistValue::Array{PlistValue::Dictionary{{"CFBundleURLSchemes", schemes}}};
+    return info;
+}
+
+ImageRef X11AppBundles::resourceImage(const std::string&, const std::string&) const {
+    return nullptr;
+}
+
+ImageRef X11AppBundles::fileIcon(const std::string& path) const {
+    if (auto entry = readEntry(path)) {
+        if (auto icon = themedIcon(entry->icon)) return icon;
+    }
+    return QtAppBundles().fileIcon(path);
+}
+
+ImageRef X11AppBundles::themedIcon(const std::string& name) {
+    namespace fs = std::filesystem;
+    if (name.empty()) return nullptr;
+    if (name.front() == '/') return x11ImageFrom(QImage(QString::fromStdString(name)));
+    static const char* sizes[] = {"256x256", "128x128", "96x96", "64x64", "48x48", "32x32", "24x24", "16x16"};
+    const bool svg = QImageReader::supportedImageFormats().contains("svg");
+    std::error_code ec;
+    for (const auto& base : x11IconBases()) {
+        const fs::path theme = fs::path(base) / "hicolor";
+        if (!fs::is_directory(theme, ec)) continue;
+        for (const char* size : sizes) {
+            const fs::path file = theme / size / "apps" / (name + ".png");
+            if (fs::exists(file, ec))
+                if (auto img = x11ImageFrom(QImage(QString::fromStdString(file.string())))) return img;
+        }
+        if (svg) {
+            const fs::path file = theme / "scalable" / "apps" / (name + ".svg");
+            if (fs::exists(file, ec)) {
+                QImageReader reader(QString::fromStdString(file.string()));
+                reader.setScaledSize(QSize(128, 128));
+                if (auto img = x11ImageFrom(reader.read())) return img;
+            }
+        }
+    }
+    for (const char* ext : {".png", ".xpm"}) {
+        const fs::path file = fs::path("/usr/share/pixmaps") / (name + ext);
+        if (fs::exists(file, ec))
+            if (auto img = x11ImageFrom(QImage(QString::fromStdString(file.string())))) return img;
+    }
+    return nullptr;
+}
+
+ImageRef X11AppBundles::windowIcon(uint32_t window) const {
+    Connection& x = desk_.connection();
+    auto r = x.reply<xcb_get_property_reply_t>(x.askProperty(window, x.atom(Atom::netWMIcon)));
+    auto data = Connection::cardinalsOf(r.get());
+    if (!data) return nullptr;
+    // Pictures follow one another as width, height, pixels: take the largest up to 256.
+    size_t best = 0, bestArea = 0;
+    bool found = false;
+    for (size_t i = 0; i + 2 <= data->size();) {
+        const size_t w = (*data)[i], h = (*data)[i + 1];
+        if (w == 0 || h == 0 || i + 2 + w * h > data->size()) break;
+        if (w <= 256 && h <= 256 && w * h > bestArea) {
+            best = i;
+            bestArea = w * h;
+            found = true;
+        }
+        i += 2 + w * h;
+    }
+    if (!found) return nullptr;
+    const int w = static_cast<int>((*data)[best]), h = static_cast<int>((*data)[best + 1]);
+    QImage img(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int xx = 0; xx < w; ++xx)
+            img.setPixel(xx, y, (*data)[best + 2 + static_cast<size_t>(y * w + xx)]);
+    return x11ImageFrom(img);
+}
+
+} // namespace Platform::X11

@@ -1,0 +1,52 @@
+#pragma once
+#include <QObject>
+#include <QVariantMap>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/BadgeSource.h"
+
+namespace Platform::X11 {
+
+class X11Desktop;
+
+/// Badges from the launcher-entry signal apps send on the session bus
+/// ("com.canonical.Unity.LauncherEntry" "Update": the app's "application://<id>.desktop" and its
+/// count, whether the count shows, and urgency). Each signal changes only the keys it carries.
+class X11Badges final : public QObject, public BadgeSource {
+    Q_OBJECT
+  public:
+    explicit X11Badges(X11Desktop& desk);
+    ~X11Badges() override;
+
+    /// Whether the session bus could be listened to.
+    bool isListening() const { return listening_; }
+    std::vector<AppBadge> badges() const override;
+    ObserverToken observe(std::function<void()> changed) override;
+
+    /// Takes in one signal's arguments.
+    void apply(const std::string& appURI, const QVariantMap& properties);
+
+  private slots:
+    void onUpdate(const QString& appURI, const QVariantMap& properties);
+
+  private:
+    struct State {
+        int64_t count = 0;
+        bool countVisible = false;
+        bool urgent = false;
+    };
+    struct Registration;
+    X11Desktop& desk_;
+    bool listening_ = false;
+    mutable std::mutex mutex_; // the badges are read off the main thread
+    std::map<std::string, State> states_;
+    std::shared_ptr<std::vector<std::shared_ptr<Registration>>> observers_ =
+        std::make_shared<std::vector<std::shared_ptr<Registration>>>();
+};
+
+} // namespace Platform::X11

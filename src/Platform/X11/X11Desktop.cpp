@@ -1,0 +1,769 @@
+// The X11 desktop: the connection, the model of windows, desktops and monitors, and its upkeep.
+#include "Platform/X11/X11Desktop.h"
+
+#include <QUuid>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include <xcb/randr.h>
+#include <xcb/res.h>
+
+#include "Platform/Posix/InotifyFolderWatcher.h"
+#include "Platform/Posix/PosixFileSystem.h"
+#include "Platform/Posix/PosixProcessExitWatcher.h"
+#include "Platform/Posix/PosixToolRunner.h"
+#include "Platform/Posix/PosixTrashEmptier.h"
+#include "Platform/Posix/XdgAutostartLoginItems.h"
+#include "Platform/Qt/QtPanelHost.h"
+#include "Platform/Qt/QtPointer.h"
+#include "Platform/Qt/QtWorkspaceServices.h"
+#include "Platform/X11/X11AppBundles.h"
+#include "Platform/X11/X11Badges.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Facilities.h"
+#include "Platform/X11/X11HotKeys.h"
+#include "Platform/X11/X11Observer.h"
+#include "Platform/X11/X11Pointer.h"
+#include "Platform/X11/X11ScreenCapture.h"
+#include "Platform/X11/XbelRecentDocuments.h"
+
+namespace Platform::X11 {
+
+namespace {
+
+bool containsAtom(const std::vector<uint32_t>& list, uint32_t atom) {
+    return atom != 0 && std::find(list.begin(), list.end(), atom) != list.end();
+}
+
+/// Seconds since 1970 at which a process started; none when /proc does not tell.
+std::optional<double> x11ProcessStart(int32_t pid) {
+    if (pid <= 0) return std::nullopt;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    // Field 22 (starttime) counts from field 3 (state) here.
+    for (int i = 3; i <= 22 && rest >> field; ++i)
+        if (i == 22) {
+            std::ifstream up("/proc/uptime");
+            double uptime = 0;
+            up >> uptime;
+            const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+            const double started = std::stod(field) / ticks;
+            return static_cast<double>(time(nullptr)) - (uptime - started);
+        }
+    return std::nullopt;
+}
+
+std::string x11ProcessExecutable(int32_t pid) {
+    if (pid <= 0) return {};
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+std::string lowerAscii(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+} // namespace
+
+X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
+    : loop_(loop), center_(&loop), distributed_(&loop) {
+    ownPID_ = static_cast<int32_t>(::getpid());
+    conn_ = std::make_unique<Connection>(loop, display);
+    screens_ = std::make_unique<ScreensView>(*this);
+    windowServer_ = std::make_unique<WindowServerView>(*this);
+    workspace_ = std::make_unique<WorkspaceView>(*this);
+    accessibility_ = std::make_unique<AccessibilityView>(*this);
+    exits_ = std::make_unique<PosixProcessExitWatcher>(loop);
+    bundles_ = std::make_unique<X11AppBundles>(*this);
+    hotKeys_ = std::make_unique<X11HotKeys>(*this);
+    recents_ = std::make_unique<XbelRecentDocuments>(loop);
+    panels_ = std::make_unique<QtPanelHost>(*screens_);
+    qtPointer_ = std::make_unique<QtPointer>(*panels_);
+    pointer_ = std::make_unique<X11Pointer>(*this, *qtPointer_);
+    capture_ = std::make_unique<X11ScreenCapture>(*this);
+    files_ = std::make_unique<PosixFileSystem>();
+    folders_ = std::make_unique<Posix::InotifyFolderWatcher>();
+    trash_ = std::make_unique<Posix::PosixTrashEmptier>();
+    tools_ = std::make_unique<Posix::PosixToolRunner>();
+    services_ = std::make_unique<QtWorkspaceServices>();
+    badges_ = std::make_unique<X11Badges>(*this);
+    loginItems_ =
+        std::make_unique<Posix::XdgAutostartLoginItems>(Posix::XdgAutostartLoginItems::defaultConfigHome(),
+                                                        Posix::XdgAutostartLoginItems::runningExecutable());
+    entries_ = DesktopEntries::scan(DesktopEntries::applicationFolders());
+    if (!conn_->isOpen()) {
+        why_ = "no X display could be opened";
+        return;
+    }
+    conn_->onEvent = [this](const xcb_generic_event_t& e) { handleEvent(&e); };
+    conn_->onBatchEnd = [this] { applyPending(); };
+    readRoot();
+    if (!state_.wmCompliant) {
+        why_ = "no EWMH window manager lists the client stacking, the active window and the hidden state";
+        return;
+    }
+    usable_ = true;
+}
+
+X11Desktop::~X11Desktop() {
+    stop();
+    life_.end();
+    badges_.reset();
+    hotKeys_.reset();
+    capture_.reset();
+    pointer_.reset();
+    qtPointer_.reset();
+    panels_.reset();
+    conn_.reset();
+}
+
+bool X11Desktop::probe(const std::string& display, std::string* why) {
+    xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        if (why) *why = "no X display could be opened";
+        return false;
+    }
+    xcb_disconnect(c);
+    // A throwaway loop-free check through the full model would need a run loop; the desktop itself
+    // repeats the check when built, so this only tells whether the server answers.
+    return true;
+}
+
+void X11Desktop::start() {
+    if (started_ || !usable_) return;
+    started_ = true;
+    xcb_connection_t* c = conn_->raw();
+    const uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, conn_->root(), XCB_CW_EVENT_MASK, &rootMask);
+    if (const auto* ext = xcb_get_extension_data(c, &xcb_randr_id); ext && ext->present) {
+        randrEventBase_ = ext->first_event;
+        xcb_randr_select_input(c, conn_->root(),
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    }
+    conn_->flush();
+    hotKeys_->start();
+    capture_->start();
+    // Everything read before the events were asked for is read again, so nothing falls between.
+    X11State before;
+    std::vector<X11App> appsBefore;
+    {
+        std::lock_guard lock(mutex_);
+        before = state_;
+        appsBefore = apps_;
+    }
+    readRoot();
+    readMonitors();
+    {
+        std::lock_guard lock(mutex_);
+        recomputeApps(before);
+    }
+    // The first picture is the starting state, not a change.
+}
+
+void X11Desktop::stop() {
+    if (!started_) return;
+    started_ = false;
+    if (hotKeys_) hotKeys_->stop();
+}
+
+Screens& X11Desktop::screens() {
+    return *screens_;
+}
+WindowServer& X11Desktop::windowServer() {
+    return *windowServer_;
+}
+Workspace& X11Desktop::workspace() {
+    return *workspace_;
+}
+Accessibility& X11Desktop::accessibility() {
+    return *accessibility_;
+}
+ProcessExitWatcher& X11Desktop::processExitWatcher() {
+    return *exits_;
+}
+AppBundles& X11Desktop::appBundles() {
+    return *bundles_;
+}
+HotKeys& X11Desktop::hotKeys() {
+    return *hotKeys_;
+}
+RecentDocuments& X11Desktop::recentDocuments() {
+    return *recents_;
+}
+PanelHost& X11Desktop::panelHost() {
+    return *panels_;
+}
+Pointer& X11Desktop::pointer() {
+    return *pointer_;
+}
+ScreenCapture& X11Desktop::screenCapture() {
+    return *capture_;
+}
+FileSystem& X11Desktop::fileSystem() {
+    return *files_;
+}
+FolderWatcher& X11Desktop::folderWatcher() {
+    return *folders_;
+}
+TrashEmptier& X11Desktop::trashEmptier() {
+    return *trash_;
+}
+LoginItems& X11Desktop::loginItems() {
+    return *loginItems_;
+}
+BadgeSource* X11Desktop::badgeSource() {
+    return badges_.get();
+}
+ToolRunner& X11Desktop::toolRunner() {
+    return *tools_;
+}
+
+SystemLocations X11Desktop::locations() {
+    SystemLocations t = SystemLocations::fromEnvironment();
+    t.applicationFolders = DesktopEntries::applicationFolders();
+    t.appBundleExtension = ".desktop";
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    t.userLibraryFolder = dataHome && *dataHome == '/' ? dataHome : t.homeFolder + "/.local/share";
+    t.genericContentTypes = {"application/octet-stream", "text/plain", "inode/directory",
+                             "application/x-desktop",    "all/all",    "all/allfiles"};
+    return t;
+}
+
+X11State X11Desktop::state() const {
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
+std::vector<X11App> X11Desktop::apps() const {
+    std::lock_guard lock(mutex_);
+    return apps_;
+}
+
+std::vector<DesktopEntry> X11Desktop::entries() const {
+    std::lock_guard lock(mutex_);
+    return entries_;
+}
+
+void X11Desktop::rescanEntries() {
+    auto found = DesktopEntries::scan(DesktopEntries::applicationFolders());
+    std::lock_guard lock(mutex_);
+    entries_ = std::move(found);
+}
+
+// ---- Reading the server -----------------------------------------------------------------------
+
+void X11Desktop::readRoot() {
+    Connection& x = *conn_;
+    const xcb_window_t root = x.root();
+    auto checkCookie = x.askProperty(root, x.atom(Atom::netSupportingWMCheck), 1);
+    auto supportedCookie = x.askProperty(root, x.atom(Atom::netSupported));
+    auto stackingCookie = x.askProperty(root, x.atom(Atom::netClientListStacking));
+    auto activeCookie = x.askProperty(root, x.atom(Atom::netActiveWindow), 1);
+    auto currentCookie = x.askProperty(root, x.atom(Atom::netCurrentDesktop), 1);
+    auto countCookie = x.askProperty(root, x.atom(Atom::netNumberOfDesktops), 1);
+    auto workareaCookie = x.askProperty(root, x.atom(Atom::netWorkarea));
+    auto check = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(checkCookie).get());
+    auto supported = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(supportedCookie).get());
+    auto stacking = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(stackingCookie).get());
+    auto active = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(activeCookie).get());
+    auto current = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(currentCookie).get());
+    auto count = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(countCookie).get());
+    auto workarea = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(workareaCookie).get());
+
+    bool compliant = false;
+    std::string wmName;
+    if (check && !check->empty()) {
+        // The check window must name itself, or it is a stale one a crashed manager left.
+        auto own = x.cardinals(check->front(), x.atom(Atom::netSupportingWMCheck));
+        if (own && !own->empty() && own->front() == check->front()) {
+            wmName = x.text(check->front(), x.atom(Atom::netWMName)).value_or("");
+            compliant = supported && containsAtom(*supported, x.atom(Atom::netClientListStacking)) &&
+                        containsAtom(*supported, x.atom(Atom::netActiveWindow)) &&
+                        containsAtom(*supported, x.atom(Atom::netWMStateHidden));
+        }
+    }
+    std::vector<uint32_t> ids = stacking.value_or(std::vector<uint32_t>{});
+    std::vector<uint32_t> fresh;
+    {
+        std::lock_guard lock(mutex_);
+        state_.wmCompliant = compliant;
+        state_.wmName = wmName;
+        state_.stacking = ids;
+        state_.activeWindow = active && !active->empty() ? active->front() : 0;
+        state_.currentDesktop = current && !current->empty() ? current->front() : 0;
+        state_.desktopCount = count && !count->empty() ? std::max<int64_t>(1, count->front()) : 1;
+        if (workarea && workarea->size() >= 4 * static_cast<size_t>(state_.currentDesktop + 1)) {
+            const size_t i = static_cast<size_t>(state_.currentDesktop) * 4;
+            state_.workarea = Rect{double((*workarea)[i]), double((*workarea)[i + 1]),
+                                   double((*workarea)[i + 2]), double((*workarea)[i + 3])};
+        } else {
+            state_.workarea.reset();
+        }
+        std::erase_if(state_.clients, [&](const auto& kv) {
+            return std::find(ids.begin(), ids.end(), kv.first) == ids.end();
+        });
+        for (uint32_t id : ids)
+            if (!state_.clients.count(id)) fresh.push_back(id);
+    }
+    if (!started_) return;
+    if (!fresh.empty()) {
+        // Events first, then the read, so a change between the two is not lost.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        for (uint32_t id : fresh)
+            xcb_change_window_attributes(x.raw(), id, XCB_CW_EVENT_MASK, &mask);
+        readClients(fresh);
+    }
+    // Switching desktops maps and unmaps frames without telling the clients: read every window's
+    // viewability again.
+    readGeometry(ids);
+}
+
+void X11Desktop::readMonitors() {
+    Connection& x = *conn_;
+    xcb_connection_t* c = x.raw();
+    std::vector<X11Monitor> monitors;
+    auto r = x.reply<xcb_randr_get_monitors_reply_t>(xcb_randr_get_monitors(c, x.root(), 1));
+    if (r) {
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
+             xcb_randr_monitor_info_next(&it)) {
+            const xcb_randr_monitor_info_t* m = it.data;
+            X11Monitor mon;
+            mon.id = m->name;
+            mon.name = x.atomName(m->name);
+            mon.bounds = Rect{double(m->x), double(m->y), double(m->width), double(m->height)};
+            mon.primary = m->primary;
+            // The identity a display keeps across restarts: its EDID's maker, model and serial with
+            // the connector, or its name where there is no EDID.
+            std::string identity = "name:" + mon.name;
+            const xcb_randr_output_t* outputs = xcb_randr_monitor_info_outputs(m);
+            if (xcb_randr_monitor_info_outputs_length(m) > 0) {
+                const xcb_randr_output_t out = outputs[0];
+                auto info = x.reply<xcb_randr_get_output_info_reply_t>(
+                    xcb_randr_get_output_info(c, out, XCB_CURRENT_TIME));
+                std::string connector;
+                if (info)
+                    connector =
+                        std::string(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
+                                    static_cast<size_t>(xcb_randr_get_output_info_name_length(info.get())));
+                auto edid = x.reply<xcb_randr_get_output_property_reply_t>(
+                    xcb_randr_get_output_property(c, out, x.atom(Atom::edid), XCB_ATOM_ANY, 0, 64, 0, 0));
+                if (edid && xcb_randr_get_output_property_data_length(edid.get()) >= 18) {
+                    const uint8_t* d = xcb_randr_get_output_property_data(edid.get());
+                    char hex[32];
+                    std::string ident;
+                    for (int i = 8; i < 18; ++i) {
+                        std::snprintf(hex, sizeof hex, "%02x", d[i]);
+                        ident += hex;
+                    }
+                    identity = "edid:" + ident + "@" + connector;
+                } else if (!connector.empty()) {
+                    identity = "name:" + mon.name + "@" + connector;
+                }
+            }
+            static const QUuid space("{5c0e8f1a-3f5b-4e55-9a51-7a2f0c3b8d11}");
+            mon.uuid = QUuid::createUuidV5(space, QString::fromStdString(identity))
+                           .toString(QUuid::WithoutBraces)
+                           .toUpper()
+                           .toStdString();
+            monitors.push_back(std::move(mon));
+        }
+    }
+    // A monitor that covers all the others (the server's automatic one) is no display of its own.
+    if (monitors.size() > 1) {
+        std::erase_if(monitors, [&](const X11Monitor& big) {
+            for (const auto& m : monitors)
+                if (&m != &big && big.bounds.intersected(m.bounds) != m.bounds) return false;
+            return true;
+        });
+    }
+    if (monitors.empty() && x.screen()) {
+        X11Monitor whole;
+        whole.id = 1;
+        whole.name = "screen";
+        whole.bounds = Rect{0, 0, double(x.screen()->width_in_pixels), double(x.screen()->height_in_pixels)};
+        whole.primary = true;
+        whole.uuid =
+            QUuid::createUuidV5(QUuid("{5c0e8f1a-3f5b-4e55-9a51-7a2f0c3b8d11}"), QString("name:screen"))
+                .toString(QUuid::WithoutBraces)
+                .toUpper()
+                .toStdString();
+        monitors.push_back(whole);
+    }
+    std::stable_partition(monitors.begin(), monitors.end(), [](const X11Monitor& m) { return m.primary; });
+    std::lock_guard lock(mutex_);
+    state_.monitors = std::move(monitors);
+}
+
+void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
+    Connection& x = *conn_;
+    const xcb_atom_t props[] = {x.atom(Atom::netWMPid),         x.atom(Atom::netWMName),
+                                x.atom(Atom::wmName),           x.atom(Atom::wmClass),
+                                x.atom(Atom::netWMWindowType),  x.atom(Atom::netWMState),
+                                x.atom(Atom::netWMDesktop),     x.atom(Atom::netFrameExtents),
+                                x.atom(Atom::gtkApplicationID), x.atom(Atom::kdeDesktopFileName)};
+    constexpr size_t n = sizeof(props) / sizeof(props[0]);
+    std::vector<std::array<xcb_get_property_cookie_t, n>> cookies(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        for (size_t k = 0; k < n; ++k)
+            cookies[i][k] = x.askProperty(ids[i], props[k], 4096);
+    std::vector<X11Client> read;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        X11Client cl;
+        cl.id = ids[i];
+        std::array<Reply<xcb_get_property_reply_t>, n> r{
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
+            Reply<xcb_get_property_reply_t>(nullptr, &std::free)};
+        for (size_t k = 0; k < n; ++k)
+            r[k] = x.reply<xcb_get_property_reply_t>(cookies[i][k]);
+        if (auto pid = Connection::cardinalsOf(r[0].get()); pid && !pid->empty())
+            cl.pid = static_cast<int32_t>(pid->front());
+        if (auto t = Connection::textOf(r[1].get()))
+            cl.title = *t;
+        else if (auto t2 = Connection::textOf(r[2].get()))
+            cl.title = *t2;
+        if (auto cls = Connection::textOf(r[3].get())) {
+            const auto nul = cls->find('\0');
+            cl.wmInstance = cls->substr(0, nul);
+            if (nul != std::string::npos) {
+                std::string rest = cls->substr(nul + 1);
+                cl.wmClass = rest.substr(0, rest.find('\0'));
+            }
+        }
+        cl.types = Connection::cardinalsOf(r[4].get()).value_or(std::vector<uint32_t>{});
+        cl.states = Connection::cardinalsOf(r[5].get()).value_or(std::vector<uint32_t>{});
+        if (auto d = Connection::cardinalsOf(r[6].get()); d && !d->empty())
+            cl.desktop = d->front() == 0xffffffffu ? -1 : static_cast<int64_t>(d->front());
+        if (auto e = Connection::cardinalsOf(r[7].get()); e && e->size() >= 4)
+            for (int k = 0; k < 4; ++k)
+                cl.extents[k] = (*e)[static_cast<size_t>(k)];
+        if (auto a = Connection::textOf(r[8].get()))
+            cl.appID = *a;
+        else if (auto k = Connection::textOf(r[9].get()))
+            cl.appID = *k;
+        if (cl.pid == 0) {
+            // No pid property: ask the server which client owns the window.
+            xcb_res_client_id_spec_t spec{cl.id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+            auto ids2 =
+                x.reply<xcb_res_query_client_ids_reply_t>(xcb_res_query_client_ids(x.raw(), 1, &spec));
+            if (ids2)
+                for (auto it = xcb_res_query_client_ids_ids_iterator(ids2.get()); it.rem;
+                     xcb_res_client_id_value_next(&it))
+                    if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID &&
+                        xcb_res_client_id_value_value_length(it.data) >= 1)
+                        cl.pid = static_cast<int32_t>(*xcb_res_client_id_value_value(it.data));
+        }
+        read.push_back(std::move(cl));
+    }
+    std::lock_guard lock(mutex_);
+    for (auto& cl : read) {
+        // Only windows still listed are kept; geometry is read on its own.
+        if (std::find(state_.stacking.begin(), state_.stacking.end(), cl.id) == state_.stacking.end())
+            continue;
+        auto& slot = state_.clients[cl.id];
+        cl.clientRect = slot.clientRect;
+        cl.viewable = slot.viewable;
+        slot = std::move(cl);
+    }
+}
+
+void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
+    Connection& x = *conn_;
+    xcb_connection_t* c = x.raw();
+    std::vector<xcb_get_geometry_cookie_t> g;
+    std::vector<xcb_translate_coordinates_cookie_t> t;
+    std::vector<xcb_get_window_attributes_cookie_t> a;
+    for (uint32_t id : ids) {
+        g.push_back(xcb_get_geometry(c, id));
+        t.push_back(xcb_translate_coordinates(c, id, x.root(), 0, 0));
+        a.push_back(xcb_get_window_attributes(c, id));
+    }
+    std::vector<std::tuple<uint32_t, Rect, bool>> read;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        auto geo = x.reply<xcb_get_geometry_reply_t>(g[i]);
+        auto tr = x.reply<xcb_translate_coordinates_reply_t>(t[i]);
+        auto at = x.reply<xcb_get_window_attributes_reply_t>(a[i]);
+        if (!geo || !tr) continue;
+        read.emplace_back(ids[i],
+                          Rect{double(tr->dst_x), double(tr->dst_y), double(geo->width), double(geo->height)},
+                          at && at->map_state == XCB_MAP_STATE_VIEWABLE);
+    }
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, rect, viewable] : read) {
+        auto it = state_.clients.find(id);
+        if (it == state_.clients.end()) continue;
+        it->second.clientRect = rect;
+        it->second.viewable = viewable;
+    }
+}
+
+void X11Desktop::handleEvent(const void* raw) {
+    const auto* e = static_cast<const xcb_generic_event_t*>(raw);
+    const uint8_t type = e->response_type & 0x7f;
+    Connection& x = *conn_;
+    switch (type) {
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        if (p->window == x.root()) {
+            if (p->atom == x.atom(Atom::netClientListStacking) || p->atom == x.atom(Atom::netActiveWindow) ||
+                p->atom == x.atom(Atom::netCurrentDesktop) || p->atom == x.atom(Atom::netNumberOfDesktops) ||
+                p->atom == x.atom(Atom::netWorkarea) || p->atom == x.atom(Atom::netSupportingWMCheck) ||
+                p->atom == x.atom(Atom::netSupported))
+                rootDirty_ = true;
+        } else {
+            if (p->atom == x.atom(Atom::netFrameExtents)) geometryDirty_.insert(p->window);
+            clientsDirty_.insert(p->window);
+        }
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto* cfg = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+        if (cfg->window == x.root())
+            monitorsDirty_ = true;
+        else
+            geometryDirty_.insert(cfg->window);
+        break;
+    }
+    case XCB_MAP_NOTIFY:
+        geometryDirty_.insert(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window);
+        break;
+    case XCB_UNMAP_NOTIFY:
+        geometryDirty_.insert(reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window);
+        break;
+    case XCB_DESTROY_NOTIFY:
+        rootDirty_ = true;
+        break;
+    case XCB_KEY_PRESS:
+        if (hotKeys_) hotKeys_->keyPressed(raw);
+        break;
+    case XCB_GE_GENERIC:
+        if (pointer_ && pointer_->opcode() &&
+            reinterpret_cast<const xcb_ge_generic_event_t*>(e)->extension == pointer_->opcode())
+            pointer_->rawEvent(raw);
+        break;
+    case XCB_MAPPING_NOTIFY:
+        if (hotKeys_) hotKeys_->mappingChanged(raw);
+        break;
+    default:
+        if (randrEventBase_ && (type == randrEventBase_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
+                                type == randrEventBase_ + XCB_RANDR_NOTIFY))
+            monitorsDirty_ = true;
+        break;
+    }
+}
+
+void X11Desktop::applyPending() {
+    if (!started_) return;
+    X11State before;
+    std::vector<X11App> appsBefore;
+    {
+        std::lock_guard lock(mutex_);
+        before = state_;
+        appsBefore = apps_;
+    }
+    const bool root = std::exchange(rootDirty_, false);
+    const bool monitors = std::exchange(monitorsDirty_, false);
+    std::vector<uint32_t> clients(clientsDirty_.begin(), clientsDirty_.end());
+    std::vector<uint32_t> geometry(geometryDirty_.begin(), geometryDirty_.end());
+    clientsDirty_.clear();
+    geometryDirty_.clear();
+    if (root) readRoot();
+    if (monitors) readMonitors();
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(clients, [&](uint32_t id) { return !state_.clients.count(id); });
+        std::erase_if(geometry, [&](uint32_t id) { return !state_.clients.count(id); });
+    }
+    if (!clients.empty()) readClients(clients);
+    if (!geometry.empty() && !root) readGeometry(geometry);
+    {
+        std::lock_guard lock(mutex_);
+        recomputeApps(before);
+    }
+    announce(before, appsBefore);
+}
+
+// ---- Apps -------------------------------------------------------------------------------------
+
+bool X11Desktop::isAppWindow(const X11Client& c) const {
+    const Connection& x = *conn_;
+    if (c.pid <= 0 || c.pid == ownPID_) return false;
+    for (uint32_t t : c.types)
+        if (t == x.atom(Atom::netWMWindowTypeDock) || t == x.atom(Atom::netWMWindowTypeDesktop) ||
+            t == x.atom(Atom::netWMWindowTypeSplash) || t == x.atom(Atom::netWMWindowTypeNotification) ||
+            t == x.atom(Atom::netWMWindowTypeTooltip) || t == x.atom(Atom::netWMWindowTypePopupMenu) ||
+            t == x.atom(Atom::netWMWindowTypeDropdownMenu) || t == x.atom(Atom::netWMWindowTypeMenu))
+            return false;
+    return !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
+}
+
+const DesktopEntry* X11Desktop::matchEntry(const X11Client& c, int32_t pid) const {
+    auto byID = [&](const std::string& id) -> const DesktopEntry* {
+        if (id.empty()) return nullptr;
+        std::string want = id;
+        if (want.size() > 8 && want.ends_with(".desktop")) want.resize(want.size() - 8);
+        for (const auto& e : entries_)
+            if (e.id == want || lowerAscii(e.id) == lowerAscii(want)) return &e;
+        return nullptr;
+    };
+    if (auto* e = byID(c.appID)) return e;
+    for (const auto& e : entries_)
+        if (!e.startupWMClass.empty() && (e.startupWMClass == c.wmClass || e.startupWMClass == c.wmInstance))
+            return &e;
+    const std::string cls = lowerAscii(c.wmClass), inst = lowerAscii(c.wmInstance);
+    for (const auto& e : entries_) {
+        const std::string id = lowerAscii(e.id);
+        const std::string last = id.substr(id.rfind('.') == std::string::npos ? 0 : id.rfind('.') + 1);
+        if ((!cls.empty() && (id == cls || last == cls)) || (!inst.empty() && (id == inst || last == inst)))
+            return &e;
+    }
+    const std::string exe = x11ProcessExecutable(pid);
+    if (!exe.empty())
+        for (const auto& e : entries_)
+            if (e.executableName() == exe) return &e;
+    return nullptr;
+}
+
+void X11Desktop::recomputeApps(const X11State&) {
+    std::vector<int32_t> pids;
+    std::map<int32_t, const X11Client*> firstWindow;
+    for (uint32_t id : state_.stacking) {
+        auto it = state_.clients.find(id);
+        if (it == state_.clients.end() || !isAppWindow(it->second)) continue;
+        if (!firstWindow.count(it->second.pid)) {
+            firstWindow[it->second.pid] = &it->second;
+            pids.push_back(it->second.pid);
+        }
+    }
+    std::vector<X11App> next;
+    for (const auto& app : apps_) {
+        const bool hasWindows = firstWindow.count(app.pid) > 0;
+        if (hasWindows || (app.launchedByUs && !PosixProcessExitWatcher::isGone(app.pid))) {
+            X11App kept = app;
+            if (!kept.entry && hasWindows)
+                if (const DesktopEntry* e = matchEntry(*firstWindow[app.pid], app.pid)) kept.entry = *e;
+            next.push_back(std::move(kept));
+        }
+    }
+    for (int32_t pid : pids) {
+        if (std::any_of(next.begin(), next.end(), [&](const X11App& a) { return a.pid == pid; })) continue;
+        X11App app;
+        app.pid = pid;
+        const X11Client& w = *firstWindow[pid];
+        if (const DesktopEntry* e = matchEntry(w, pid)) app.entry = *e;
+        app.fallbackName = !w.wmClass.empty() ? w.wmClass : x11ProcessExecutable(pid);
+        app.launchDate = x11ProcessStart(pid);
+        next.push_back(std::move(app));
+    }
+    apps_ = std::move(next);
+    std::erase_if(hiddenApps_, [&](int32_t pid) { return !findApp(pid); });
+}
+
+const X11App* X11Desktop::findApp(int32_t pid) const {
+    for (const auto& a : apps_)
+        if (a.pid == pid) return &a;
+    return nullptr;
+}
+
+std::string X11Desktop::appName(const X11App& app) const {
+    if (app.entry && !app.entry->name.empty()) return app.entry->name;
+    return app.fallbackName;
+}
+
+RunningApp X11Desktop::runningApp(const X11App& app) const {
+    RunningApp r;
+    r.pid = app.pid;
+    if (app.entry) {
+        r.bundleID = app.entry->id;
+        r.bundlePath = app.entry->path;
+    }
+    const std::string name = appName(app);
+    if (!name.empty()) r.name = name;
+    r.launchDate = app.launchDate;
+    r.isHidden = hiddenApps_.count(app.pid) > 0;
+    auto active = state_.clients.find(state_.activeWindow);
+    r.isActive = active != state_.clients.end() && active->second.pid == app.pid;
+    return r;
+}
+
+void X11Desktop::notify(const char* name, std::optional<RunningApp> app) {
+    if (app)
+        center_.post(name, workspace_.get(), std::any(*app));
+    else
+        center_.post(name, workspace_.get());
+}
+
+void X11Desktop::announce(const X11State& before, const std::vector<X11App>& appsBefore) {
+    std::vector<std::pair<const char*, std::optional<RunningApp>>> posts;
+    std::vector<PendingAX> ax;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& a : apps_)
+            if (std::none_of(appsBefore.begin(), appsBefore.end(),
+                             [&](const X11App& b) { return b.pid == a.pid; }))
+                posts.emplace_back(Workspace::didLaunchApplication, runningApp(a));
+        for (const auto& b : appsBefore)
+            if (!findApp(b.pid)) {
+                RunningApp gone = runningApp(b);
+                gone.isTerminated = true;
+                gone.isActive = false;
+                posts.emplace_back(Workspace::didTerminateApplication, gone);
+            }
+        auto pidOf = [](const X11State& s) {
+            auto it = s.clients.find(s.activeWindow);
+            return it == s.clients.end() ? 0 : it->second.pid;
+        };
+        const int32_t was = pidOf(before), now = pidOf(state_);
+        if (was != now) {
+            if (const X11App* a = findApp(was))
+                posts.emplace_back(Workspace::didDeactivateApplication, runningApp(*a));
+            if (const X11App* a = findApp(now))
+                posts.emplace_back(Workspace::didActivateApplication, runningApp(*a));
+        }
+        if (before.currentDesktop != state_.currentDesktop || before.desktopCount != state_.desktopCount)
+            posts.emplace_back(Workspace::activeSpaceDidChange, std::nullopt);
+        if (before.monitors != state_.monitors || before.workarea != state_.workarea)
+            posts.emplace_back(Screens::didChangeScreenParameters, std::nullopt);
+
+        for (const auto& [id, c] : state_.clients) {
+            auto old = before.clients.find(id);
+            if (old == before.clients.end()) {
+                ax.push_back({c.pid, 0, id, AXName::windowCreated});
+                continue;
+            }
+            const X11Client& o = old->second;
+            auto add = [&](const char* name) { ax.push_back({c.pid, id, id, name}); };
+            if (o.frame().origin() != c.frame().origin()) add(AXName::moved);
+            if (o.frame().size() != c.frame().size()) add(AXName::resized);
+            if (o.title != c.title) add(AXName::titleChanged);
+            if (isMinimized(o) != isMinimized(c))
+                add(isMinimized(c) ? AXName::windowMiniaturized : AXName::windowDeminiaturized);
+        }
+        for (const auto& [id, o] : before.clients)
+            if (!state_.clients.count(id)) ax.push_back({o.pid, id, id, AXName::elementDestroyed});
+    }
+    for (auto& [name, app] : posts)
+        notify(name, std::move(app));
+    if (!ax.empty()) postAX(std::move(ax));
+}
+
+} // namespace Platform::X11

@@ -1,0 +1,262 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Platform/Desktop.h"
+#include "Platform/Lifetime.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/RunLoop.h"
+#include "Platform/SystemLocations.h"
+#include "Platform/X11/DesktopEntry.h"
+
+namespace Platform {
+class QtPanelHost;
+class QtPointer;
+class QtWorkspaceServices;
+} // namespace Platform
+
+namespace Platform::X11 {
+
+class Connection;
+class X11Observer;
+class X11HotKeys;
+class X11AppBundles;
+class XbelRecentDocuments;
+class X11ScreenCapture;
+class X11Badges;
+class X11Pointer;
+
+/// One managed window as the window manager describes it.
+struct X11Client {
+    uint32_t id = 0;
+    int32_t pid = 0;
+    std::optional<std::string> title;
+    std::string wmInstance, wmClass, appID;
+    /// The client area in root coordinates (y down from the top left of the whole screen).
+    Rect clientRect;
+    /// The decorations around it: left, right, top, bottom.
+    uint32_t extents[4] = {0, 0, 0, 0};
+    std::vector<uint32_t> types;
+    std::vector<uint32_t> states;
+    /// The desktop index; -1 on every desktop.
+    int64_t desktop = 0;
+    bool viewable = false;
+    bool operator==(const X11Client&) const = default;
+    Rect frame() const {
+        return Rect{clientRect.x - extents[0], clientRect.y - extents[2],
+                    clientRect.width + extents[0] + extents[1], clientRect.height + extents[2] + extents[3]};
+    }
+};
+
+/// One monitor: RandR's "monitor" (a region of the root window the user sees as one display).
+struct X11Monitor {
+    uint32_t id = 0;
+    std::string name;
+    /// Root coordinates.
+    Rect bounds;
+    bool primary = false;
+    std::string uuid;
+    bool operator==(const X11Monitor&) const = default;
+};
+
+/// What the window manager and the server tell, as last read. Refreshed by events only.
+struct X11State {
+    bool wmCompliant = false;
+    std::string wmName;
+    /// Bottom to top.
+    std::vector<uint32_t> stacking;
+    std::unordered_map<uint32_t, X11Client> clients;
+    uint32_t activeWindow = 0;
+    int64_t currentDesktop = 0;
+    int64_t desktopCount = 1;
+    /// The primary monitor first.
+    std::vector<X11Monitor> monitors;
+    std::optional<Rect> workarea;
+};
+
+/// An app: a process with managed windows, or one we launched.
+struct X11App {
+    int32_t pid = 0;
+    std::optional<DesktopEntry> entry;
+    std::string fallbackName;
+    std::optional<double> launchDate;
+    bool launchedByUs = false;
+    bool operator==(const X11App&) const = default;
+};
+
+/// A real X11 desktop under an EWMH window manager: a connection of its own beside Qt's, a model of
+/// the windows, desktops and monitors kept in step by the server's events, and every desktop
+/// facility answered from that model (the files, folders, tools and panels by the Qt and POSIX
+/// backends). Queries are safe from any thread; events are read on the main thread.
+class X11Desktop final : public Desktop {
+  public:
+    /// Layers of the window list, by window type and state.
+    static constexpr int64_t normalLayer = 0;
+    static constexpr int64_t floatingLayer = 3;
+    static constexpr int64_t dockLayer = 20;
+    static constexpr int64_t desktopLayer = -2147483623;
+
+    /// Connects to `display` (empty: $DISPLAY). `isUsable()` tells whether a compliant window
+    /// manager answered; `whyNotUsable()` says what is missing.
+    X11Desktop(RunLoop& loop, const std::string& display = {});
+    ~X11Desktop() override;
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    bool isUsable() const { return usable_; }
+    const std::string& whyNotUsable() const { return why_; }
+
+    /// Whether an EWMH window manager runs on `display` that lists the client stacking, the active
+    /// window and the hidden state; the reason when not.
+    static bool probe(const std::string& display, std::string* why);
+
+    Screens& screens() override;
+    WindowServer& windowServer() override;
+    Workspace& workspace() override;
+    Accessibility& accessibility() override;
+    ProcessExitWatcher& processExitWatcher() override;
+    std::shared_ptr<const Defaults> foreignDefaults(const std::string&) override { return nullptr; }
+    AppBundles& appBundles() override;
+    HotKeys& hotKeys() override;
+    RecentDocuments& recentDocuments() override;
+    PanelHost& panelHost() override;
+    Pointer& pointer() override;
+    ScreenCapture& screenCapture() override;
+    FileSystem& fileSystem() override;
+    FolderWatcher& folderWatcher() override;
+    TrashEmptier& trashEmptier() override;
+    ToolRunner& toolRunner() override;
+    /// Badges from the launcher-entry signal on the session bus.
+    BadgeSource* badgeSource() override;
+    /// Opening at login through the session's autostart folder.
+    LoginItems& loginItems() override;
+    NotificationCenter& systemEvents() override { return center_; }
+    NotificationCenter& distributedNotifications() override { return distributed_; }
+    void start() override;
+    void stop() override;
+    std::string backendName() const override { return "x11"; }
+
+    /// This desktop's table of places: desktop entries are its apps, MIME types its document types.
+    static SystemLocations locations();
+
+    /// A copy of the model (tests and the world view).
+    X11State state() const;
+    std::vector<X11App> apps() const;
+    /// The installed desktop entries.
+    std::vector<DesktopEntry> entries() const;
+    /// Reads the desktop entries again.
+    void rescanEntries();
+    Connection& connection() { return *conn_; }
+
+  private:
+    class ScreensView;
+    class WindowServerView;
+    class WorkspaceView;
+    class AccessibilityView;
+    friend class X11Observer;
+    friend class X11HotKeys;
+    friend class X11ScreenCapture;
+
+    // Model upkeep (main thread).
+    void handleEvent(const void* event);
+    void applyPending();
+    void readRoot();
+    void readMonitors();
+    void readClients(const std::vector<uint32_t>& ids);
+    void readGeometry(const std::vector<uint32_t>& ids);
+    void recomputeApps(const X11State& before);
+    void announce(const X11State& before, const std::vector<X11App>& appsBefore);
+
+    // Helpers (mutex held).
+    Rect origin() const;
+    std::vector<std::pair<const X11Client*, bool>> listed(uint32_t options) const;
+    bool isOnScreen(const X11Client& c) const;
+    bool isMinimized(const X11Client& c) const;
+    bool isAppWindow(const X11Client& c) const;
+    int64_t layerOf(const X11Client& c) const;
+    const X11App* findApp(int32_t pid) const;
+    RunningApp runningApp(const X11App& app) const;
+    std::string appName(const X11App& app) const;
+    const DesktopEntry* matchEntry(const X11Client& c, int32_t pid) const;
+    int64_t spaceID(size_t monitorIndex, int64_t desktop) const;
+    size_t monitorOf(const Rect& rootRect) const;
+    /// The windows an app's element lists, top first.
+    std::vector<const X11Client*> appWindows(int32_t pid) const;
+
+    // Requests (any thread).
+    void activateWindow(uint32_t id);
+    void minimizeWindow(uint32_t id);
+    void closeWindow(uint32_t id);
+    void restackAbove(uint32_t id);
+    void moveResizeWindow(uint32_t id, std::optional<Point> origin, std::optional<Size> size);
+    bool hideApp(int32_t pid);
+    bool unhideApp(int32_t pid);
+    /// An Accessibility event: on the app element (window 0) or a window's element.
+    struct PendingAX {
+        int32_t pid = 0;
+        uint32_t on = 0;
+        uint32_t subject = 0;
+        std::string name;
+    };
+    /// Delivers the events to the observers on the next turn of the run loop.
+    void postAX(std::vector<PendingAX> events);
+    void notify(const char* name, std::optional<RunningApp> app = std::nullopt);
+    void launched(int32_t pid, const DesktopEntry& entry);
+
+    RunLoop& loop_;
+    std::unique_ptr<Connection> conn_;
+    bool usable_ = false;
+    std::string why_;
+    bool started_ = false;
+    int32_t ownPID_ = 0;
+
+    mutable std::recursive_mutex mutex_;
+    X11State state_;
+    std::vector<X11App> apps_;
+    std::vector<DesktopEntry> entries_;
+    std::set<int32_t> hiddenApps_;
+    /// The windows hiding minimized, by app, so unhiding restores exactly those.
+    std::map<int32_t, std::vector<uint32_t>> hiddenWindows_;
+    std::map<int32_t, std::shared_ptr<ProcessExitHandle>> launchedExits_;
+    ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
+    std::unordered_map<AXElement, double> timeouts_;
+    std::vector<std::weak_ptr<X11Observer>> observers_;
+
+    // What the events of one batch asked to read again.
+    bool rootDirty_ = false;
+    bool monitorsDirty_ = false;
+    std::set<uint32_t> clientsDirty_;
+    std::set<uint32_t> geometryDirty_;
+
+    NotificationCenter center_;
+    NotificationCenter distributed_;
+    std::unique_ptr<ScreensView> screens_;
+    std::unique_ptr<WindowServerView> windowServer_;
+    std::unique_ptr<WorkspaceView> workspace_;
+    std::unique_ptr<AccessibilityView> accessibility_;
+    std::unique_ptr<ProcessExitWatcher> exits_;
+    std::unique_ptr<X11AppBundles> bundles_;
+    std::unique_ptr<X11HotKeys> hotKeys_;
+    std::unique_ptr<RecentDocuments> recents_;
+    std::unique_ptr<QtPanelHost> panels_;
+    std::unique_ptr<QtPointer> qtPointer_;
+    std::unique_ptr<X11Pointer> pointer_;
+    std::unique_ptr<X11ScreenCapture> capture_;
+    std::unique_ptr<FileSystem> files_;
+    std::unique_ptr<FolderWatcher> folders_;
+    std::unique_ptr<TrashEmptier> trash_;
+    std::unique_ptr<ToolRunner> tools_;
+    std::unique_ptr<QtWorkspaceServices> services_;
+    std::unique_ptr<X11Badges> badges_;
+    std::unique_ptr<LoginItems> loginItems_;
+    uint8_t randrEventBase_ = 0;
+    Lifetime<X11Desktop> life_{this};
+};
+
+} // namespace Platform::X11

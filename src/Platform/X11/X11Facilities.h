@@ -1,0 +1,88 @@
+#pragma once
+// The facility faces of X11Desktop: thin views that answer from the desktop's one model.
+#include "Platform/X11/X11Desktop.h"
+
+namespace Platform::X11 {
+
+class X11Desktop::ScreensView final : public Screens {
+  public:
+    explicit ScreensView(X11Desktop& desk) : desk_(desk) {}
+    std::vector<ScreenInfo> screens() const override;
+    NotificationCenter& notificationCenter() override { return desk_.center_; }
+
+  private:
+    X11Desktop& desk_;
+};
+
+class X11Desktop::WindowServerView final : public WindowServer {
+  public:
+    explicit WindowServerView(X11Desktop& desk) : desk_(desk) {}
+    PlistValue windowList(uint32_t options) const override;
+    std::vector<uint32_t> activeDisplays() const override;
+    Rect displayBounds(uint32_t displayID) const override;
+    uint32_t mainDisplay() const override;
+    std::optional<std::string> displayUUID(uint32_t displayID) const override;
+    PlistValue managedDisplaySpaces() const override;
+    PlistValue spacesForWindows(const std::vector<uint32_t>& windowIDs, int mask) const override;
+    // Nothing on this desktop withholds pictures or titles from a client.
+    bool screenCaptureAccess() const override { return true; }
+    bool requestScreenCaptureAccess() override { return true; }
+
+  private:
+    X11Desktop& desk_;
+};
+
+class X11Desktop::WorkspaceView final : public Workspace {
+  public:
+    explicit WorkspaceView(X11Desktop& desk) : desk_(desk) {}
+    std::vector<RunningApp> runningApplications() const override;
+    std::optional<RunningApp> runningApplication(int32_t pid) const override;
+    std::optional<RunningApp> frontmostApplication() const override;
+    int32_t ownProcessID() const override { return desk_.ownPID_; }
+    bool activate(int32_t pid, uint32_t options) override;
+    bool hide(int32_t pid) override { return desk_.hideApp(pid); }
+    bool unhide(int32_t pid) override { return desk_.unhideApp(pid); }
+    bool terminate(int32_t pid) override;
+    bool forceTerminate(int32_t pid) override;
+    void launchApplication(const std::string& appPath, LaunchCompletion completion) override;
+    void open(const std::vector<std::string>& urls, const std::optional<std::string>& appPath,
+              OpenCompletion completion) override;
+    bool hasHandler(const std::string& scheme) const override;
+    bool revealInFileManager(const std::vector<std::string>& paths) override;
+    std::optional<std::string> appPath(const std::string& bundleID) const override;
+    ImageRef appIcon(int32_t pid) const override;
+    ImageRef ownAppIcon() const override;
+    ActivationPolicy ownActivationPolicy() const override;
+    void setOwnActivationPolicy(ActivationPolicy policy) override;
+    NotificationCenter& notificationCenter() override { return desk_.center_; }
+
+  private:
+    /// Starts the entry's program with `targets`; the pid, or none with `error` set.
+    std::optional<int32_t> spawn(const DesktopEntry& entry, const std::vector<std::string>& targets,
+                                 std::string* error);
+    X11Desktop& desk_;
+};
+
+class X11Desktop::AccessibilityView final : public Accessibility {
+  public:
+    explicit AccessibilityView(X11Desktop& desk) : desk_(desk) {}
+    bool isProcessTrusted() const override;
+    AXElement applicationElement(int32_t pid) override { return AXElement{pid, 0}; }
+    AXError setMessagingTimeout(const AXElement& element, double seconds) override;
+    AXResult copyAttribute(const AXElement& element, const std::string& attribute) override;
+    AXMultiResult copyAttributes(const AXElement& element, const std::vector<std::string>& attributes,
+                                 bool stopOnError) override;
+    AXError setAttribute(const AXElement& element, const std::string& attribute,
+                         const AXValue& value) override;
+    AXError performAction(const AXElement& element, const std::string& action) override;
+    bool hasWindowIDLookup() const override { return true; }
+    AXWindowIDResult windowID(const AXElement& element) override;
+    AXObserverResult createObserver(int32_t pid, AXObserver::Callback callback) override;
+
+  private:
+    /// Mutex held.
+    AXResult read(const AXElement& element, const std::string& attribute);
+    X11Desktop& desk_;
+};
+
+} // namespace Platform::X11

@@ -1,0 +1,212 @@
+// How the X11 model answers the screens and the window server.
+#include <algorithm>
+
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Facilities.h"
+
+namespace Platform::X11 {
+
+namespace {
+bool x11HasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
+    return atom != 0 && std::find(list.begin(), list.end(), atom) != list.end();
+}
+Rect x11Shifted(const Rect& r, const Rect& origin) {
+    return Rect{r.x - origin.x, r.y - origin.y, r.width, r.height};
+}
+} // namespace
+
+Rect X11Desktop::origin() const {
+    return state_.monitors.empty() ? Rect{} : state_.monitors.front().bounds;
+}
+
+bool X11Desktop::isMinimized(const X11Client& c) const {
+    return x11HasAtom(c.states, conn_->atom(Atom::netWMStateHidden));
+}
+
+bool X11Desktop::isOnScreen(const X11Client& c) const {
+    // A window on another desktop may be iconic without being minimized: the desktop decides.
+    const bool onDesktop = c.desktop < 0 || c.desktop == state_.currentDesktop ||
+                           x11HasAtom(c.states, conn_->atom(Atom::netWMStateSticky));
+    return onDesktop && !isMinimized(c) && c.viewable;
+}
+
+int64_t X11Desktop::layerOf(const X11Client& c) const {
+    const Connection& x = *conn_;
+    for (uint32_t t : c.types) {
+        if (t == x.atom(Atom::netWMWindowTypeDesktop)) return desktopLayer;
+        if (t == x.atom(Atom::netWMWindowTypeDock)) return dockLayer;
+        if (t == x.atom(Atom::netWMWindowTypeUtility) || t == x.atom(Atom::netWMWindowTypeToolbar))
+            return floatingLayer;
+        if (t == x.atom(Atom::netWMWindowTypeNormal) || t == x.atom(Atom::netWMWindowTypeDialog)) break;
+    }
+    if (x11HasAtom(c.states, x.atom(Atom::netWMStateAbove))) return floatingLayer;
+    return normalLayer;
+}
+
+std::vector<std::pair<const X11Client*, bool>> X11Desktop::listed(uint32_t options) const {
+    std::vector<std::pair<const X11Client*, bool>> out;
+    for (auto it = state_.stacking.rbegin(); it != state_.stacking.rend(); ++it) {
+        auto found = state_.clients.find(*it);
+        if (found == state_.clients.end()) continue;
+        const X11Client& c = found->second;
+        const bool onScreen = isOnScreen(c);
+        if ((options & WindowListOption::onScreenOnly) && !onScreen) continue;
+        if ((options & WindowListOption::excludeDesktopElements) && layerOf(c) < -1) continue;
+        out.emplace_back(&c, onScreen);
+    }
+    return out;
+}
+
+size_t X11Desktop::monitorOf(const Rect& r) const {
+    const Point centre{r.midX(), r.midY()};
+    size_t best = 0;
+    double bestArea = -1;
+    for (size_t i = 0; i < state_.monitors.size(); ++i) {
+        const Rect& b = state_.monitors[i].bounds;
+        if (b.contains(centre)) return i;
+        const Rect overlap = b.intersected(r);
+        const double area = overlap.width * overlap.height;
+        if (area > bestArea) {
+            bestArea = area;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int64_t X11Desktop::spaceID(size_t monitorIndex, int64_t desktop) const {
+    const uint32_t id = monitorIndex < state_.monitors.size() ? state_.monitors[monitorIndex].id : 0;
+    return (static_cast<int64_t>(id) << 16) | (desktop + 1);
+}
+
+std::vector<ScreenInfo> X11Desktop::ScreensView::screens() const {
+    std::lock_guard lock(desk_.mutex_);
+    std::vector<ScreenInfo> out;
+    if (desk_.state_.monitors.empty()) return out;
+    const Rect o = desk_.origin();
+    for (const auto& m : desk_.state_.monitors) {
+        ScreenInfo s;
+        s.displayID = m.id;
+        s.name = m.name;
+        const Rect down = x11Shifted(m.bounds, o);
+        s.frame = Screens::flipped(down, o.height);
+        Rect visible = m.bounds;
+        if (desk_.state_.workarea) {
+            const Rect v = m.bounds.intersected(*desk_.state_.workarea);
+            if (!v.isEmpty()) visible = v;
+        }
+        s.visibleFrame = Screens::flipped(x11Shifted(visible, o), o.height);
+        s.scale = 1.0;
+        out.push_back(s);
+    }
+    return out;
+}
+
+PlistValue X11Desktop::WindowServerView::windowList(uint32_t options) const {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.state_.wmCompliant) return {};
+    const Rect o = desk_.origin();
+    PlistValue::Array list;
+    for (const auto& [c, onScreen] : desk_.listed(options)) {
+        PlistValue::Dictionary e;
+        e[WindowKey::number] = static_cast<int64_t>(c->id);
+        if (c->pid > 0) e[WindowKey::ownerPID] = static_cast<int64_t>(c->pid);
+        if (const X11App* app = desk_.findApp(c->pid)) {
+            const std::string name = desk_.appName(*app);
+            if (!name.empty()) e[WindowKey::ownerName] = name;
+        } else if (!c->wmClass.empty()) {
+            e[WindowKey::ownerName] = c->wmClass;
+        }
+        if (c->title) e[WindowKey::name] = *c->title;
+        e[WindowKey::bounds] = WindowServer::boundsValue(x11Shifted(c->frame(), o));
+        e[WindowKey::layer] = desk_.layerOf(*c);
+        e[WindowKey::alpha] = 1.0;
+        e[WindowKey::isOnScreen] = onScreen;
+        list.emplace_back(std::move(e));
+    }
+    return list;
+}
+
+std::vector<uint32_t> X11Desktop::WindowServerView::activeDisplays() const {
+    std::lock_guard lock(desk_.mutex_);
+    std::vector<uint32_t> ids;
+    for (const auto& m : desk_.state_.monitors)
+        ids.push_back(m.id);
+    return ids;
+}
+
+Rect X11Desktop::WindowServerView::displayBounds(uint32_t displayID) const {
+    std::lock_guard lock(desk_.mutex_);
+    for (const auto& m : desk_.state_.monitors)
+        if (m.id == displayID) return x11Shifted(m.bounds, desk_.origin());
+    return Rect{};
+}
+
+uint32_t X11Desktop::WindowServerView::mainDisplay() const {
+    std::lock_guard lock(desk_.mutex_);
+    return desk_.state_.monitors.empty() ? 0 : desk_.state_.monitors.front().id;
+}
+
+std::optional<std::string> X11Desktop::WindowServerView::displayUUID(uint32_t displayID) const {
+    std::lock_guard lock(desk_.mutex_);
+    for (const auto& m : desk_.state_.monitors)
+        if (m.id == displayID) return m.uuid;
+    return std::nullopt;
+}
+
+PlistValue X11Desktop::WindowServerView::managedDisplaySpaces() const {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.state_.wmCompliant) return {};
+    PlistValue::Array list;
+    const auto& s = desk_.state_;
+    // The desktops are shared by every monitor: each display lists them all, and all switch together.
+    auto space = [&](size_t monitor, int64_t desktop) {
+        return PlistValue::Dictionary{
+            {SpacesKey::managedSpaceID, desk_.spaceID(monitor, desktop)},
+            {SpacesKey::id64, desk_.spaceID(monitor, desktop)},
+            {SpacesKey::type, SpaceType::desktop},
+            // By index, so renaming a desktop orphans nothing.
+            {SpacesKey::uuid, desktop == 0 ? std::string() : "desktop-" + std::to_string(desktop)}};
+    };
+    for (size_t i = 0; i < s.monitors.size(); ++i) {
+        PlistValue::Array spaces;
+        for (int64_t d = 0; d < s.desktopCount; ++d)
+            spaces.emplace_back(space(i, d));
+        PlistValue::Dictionary entry;
+        entry.emplace(SpacesKey::displayIdentifier, s.monitors[i].uuid);
+        entry.emplace(SpacesKey::spaces, std::move(spaces));
+        entry.emplace(SpacesKey::currentSpace,
+                      space(i, std::clamp<int64_t>(s.currentDesktop, 0, s.desktopCount - 1)));
+        list.emplace_back(std::move(entry));
+    }
+    return list;
+}
+
+PlistValue X11Desktop::WindowServerView::spacesForWindows(const std::vector<uint32_t>& windowIDs,
+                                                          int mask) const {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.state_.wmCompliant) return {};
+    PlistValue::Array ids;
+    if (mask == 0) return ids;
+    std::vector<int64_t> found;
+    auto add = [&found](int64_t id) {
+        if (std::find(found.begin(), found.end(), id) == found.end()) found.push_back(id);
+    };
+    for (uint32_t wid : windowIDs) {
+        auto it = desk_.state_.clients.find(wid);
+        if (it == desk_.state_.clients.end()) continue;
+        const X11Client& c = it->second;
+        const size_t monitor = desk_.monitorOf(c.frame());
+        if (c.desktop < 0) {
+            for (int64_t d = 0; d < desk_.state_.desktopCount; ++d)
+                add(desk_.spaceID(monitor, d));
+        } else {
+            add(desk_.spaceID(monitor, c.desktop));
+        }
+    }
+    for (int64_t id : found)
+        ids.emplace_back(id);
+    return ids;
+}
+
+} // namespace Platform::X11

@@ -1,0 +1,404 @@
+// The workspace of the X11 desktop: apps, their activation, hiding, quitting and launching.
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Platform/Posix/PosixProcessExitWatcher.h"
+#include "Platform/Qt/QtWorkspaceServices.h"
+#include "Platform/X11/X11AppBundles.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Facilities.h"
+
+extern char** environ;
+
+namespace Platform::X11 {
+
+namespace {
+constexpr uint32_t x11SourcePager = 2; // requests on behalf of a pager or taskbar, as the user's own
+constexpr uint32_t x11IconicState = 3;
+
+std::string x11PathOfURL(const std::string& url) {
+    const std::string prefix = "file://";
+    if (url.rfind(prefix, 0) != 0) return url;
+    std::string rest = url.substr(prefix.size());
+    std::string out;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size()) {
+            out += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += rest[i];
+        }
+    }
+    return out;
+}
+} // namespace
+
+// ---- Requests to the window manager ------------------------------------------------------------
+
+void X11Desktop::activateWindow(uint32_t id) {
+    conn_->sendRootMessage(id, conn_->atom(Atom::netActiveWindow), {x11SourcePager, XCB_CURRENT_TIME, 0});
+}
+
+void X11Desktop::minimizeWindow(uint32_t id) {
+    conn_->sendRootMessage(id, conn_->atom(Atom::wmChangeState), {x11IconicState});
+}
+
+void X11Desktop::closeWindow(uint32_t id) {
+    conn_->sendRootMessage(id, conn_->atom(Atom::netCloseWindow), {XCB_CURRENT_TIME, x11SourcePager});
+}
+
+void X11Desktop::restackAbove(uint32_t id) {
+    conn_->sendRootMessage(id, conn_->atom(Atom::netRestackWindow),
+                           {x11SourcePager, 0, XCB_STACK_MODE_ABOVE});
+}
+
+void X11Desktop::moveResizeWindow(uint32_t id, std::optional<Point> origin, std::optional<Size> size) {
+    Rect client;
+    uint32_t ext[4] = {0, 0, 0, 0};
+    Rect o;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = state_.clients.find(id);
+        if (it == state_.clients.end()) return;
+        client = it->second.clientRect;
+        std::copy(std::begin(it->second.extents), std::end(it->second.extents), ext);
+        o = this->origin();
+    }
+    // Positions and sizes name the frame; the request names the client inside it (static gravity).
+    uint32_t flags = 10 | (x11SourcePager << 12);
+    int32_t x = 0, y = 0;
+    uint32_t w = 0, h = 0;
+    if (origin) {
+        flags |= (1u << 8) | (1u << 9);
+        x = static_cast<int32_t>(origin->x + o.x + ext[0]);
+        y = static_cast<int32_t>(origin->y + o.y + ext[2]);
+    }
+    if (size) {
+        flags |= (1u << 10) | (1u << 11);
+        w = static_cast<uint32_t>(std::max(1.0, size->width - ext[0] - ext[1]));
+        h = static_cast<uint32_t>(std::max(1.0, size->height - ext[2] - ext[3]));
+    }
+    conn_->sendRootMessage(id, conn_->atom(Atom::netMoveResizeWindow),
+                           {flags, static_cast<uint32_t>(x), static_cast<uint32_t>(y), w, h});
+}
+
+std::vector<const X11Client*> X11Desktop::appWindows(int32_t pid) const {
+    std::vector<const X11Client*> out;
+    for (auto it = state_.stacking.rbegin(); it != state_.stacking.rend(); ++it) {
+        auto found = state_.clients.find(*it);
+        if (found == state_.clients.end()) continue;
+        const X11Client& c = found->second;
+        if (c.pid != pid || !isAppWindow(c)) continue;
+        const bool here = c.desktop < 0 || c.desktop == state_.currentDesktop;
+        if (here || isMinimized(c)) out.push_back(&c);
+    }
+    return out;
+}
+
+bool X11Desktop::hideApp(int32_t pid) {
+    std::vector<uint32_t> toMinimize;
+    std::optional<RunningApp> app;
+    {
+        std::lock_guard lock(mutex_);
+        const X11App* a = findApp(pid);
+        if (!a) return false;
+        if (hiddenApps_.count(pid)) return true;
+        // Hiding is minimizing the windows that show, and remembering exactly those.
+        for (const X11Client* c : appWindows(pid))
+            if (!isMinimized(*c)) toMinimize.push_back(c->id);
+        hiddenApps_.insert(pid);
+        hiddenWindows_[pid] = toMinimize;
+        app = runningApp(*a);
+    }
+    for (uint32_t id : toMinimize)
+        minimizeWindow(id);
+    notify(Workspace::didHideApplication, app);
+    return true;
+}
+
+bool X11Desktop::unhideApp(int32_t pid) {
+    std::vector<uint32_t> toRestore;
+    std::optional<RunningApp> app;
+    {
+        std::lock_guard lock(mutex_);
+        const X11App* a = findApp(pid);
+        if (!a) return false;
+        if (!hiddenApps_.count(pid)) return true;
+        hiddenApps_.erase(pid);
+        toRestore = hiddenWindows_[pid];
+        hiddenWindows_.erase(pid);
+        std::erase_if(toRestore, [&](uint32_t id) { return !state_.clients.count(id); });
+        app = runningApp(*a);
+    }
+    // Back to front, so the window that was in front ends in front again.
+    for (auto it = toRestore.rbegin(); it != toRestore.rend(); ++it)
+        activateWindow(*it);
+    notify(Workspace::didUnhideApplication, app);
+    return true;
+}
+
+// ---- The workspace ----------------------------------------------------------------------------
+
+std::vector<RunningApp> X11Desktop::WorkspaceView::runningApplications() const {
+    std::lock_guard lock(desk_.mutex_);
+    std::vector<RunningApp> out;
+    for (const auto& a : desk_.apps_)
+        out.push_back(desk_.runningApp(a));
+    return out;
+}
+
+std::optional<RunningApp> X11Desktop::WorkspaceView::runningApplication(int32_t pid) const {
+    std::lock_guard lock(desk_.mutex_);
+    if (const X11App* a = desk_.findApp(pid)) return desk_.runningApp(*a);
+    return std::nullopt;
+}
+
+std::optional<RunningApp> X11Desktop::WorkspaceView::frontmostApplication() const {
+    std::lock_guard lock(desk_.mutex_);
+    auto it = desk_.state_.clients.find(desk_.state_.activeWindow);
+    if (it == desk_.state_.clients.end()) return std::nullopt;
+    if (const X11App* a = desk_.findApp(it->second.pid)) return desk_.runningApp(*a);
+    return std::nullopt;
+}
+
+bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
+    std::vector<uint32_t> order;
+    bool hidden = false;
+    {
+        std::lock_guard lock(desk_.mutex_);
+        if (!desk_.findApp(pid)) return false;
+        hidden = desk_.hiddenApps_.count(pid) > 0;
+        std::vector<uint32_t> shown, minimized;
+        for (const X11Client* c : desk_.appWindows(pid))
+            (desk_.isMinimized(*c) ? minimized : shown).push_back(c->id);
+        if (!shown.empty()) {
+            order = (options & ActivateOption::allWindows) ? shown : std::vector<uint32_t>{shown.front()};
+        } else if (!minimized.empty()) {
+            order = {minimized.front()};
+        } else {
+            // Only on other desktops: the manager switches to the window's desktop.
+            for (auto it = desk_.state_.stacking.rbegin(); it != desk_.state_.stacking.rend(); ++it) {
+                auto f = desk_.state_.clients.find(*it);
+                if (f != desk_.state_.clients.end() && f->second.pid == pid && desk_.isAppWindow(f->second)) {
+                    order = {*it};
+                    break;
+                }
+            }
+        }
+    }
+    if (hidden) desk_.unhideApp(pid);
+    if (order.empty()) return false;
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        desk_.activateWindow(*it);
+    return true;
+}
+
+bool X11Desktop::WorkspaceView::terminate(int32_t pid) {
+    std::vector<uint32_t> windows;
+    {
+        std::lock_guard lock(desk_.mutex_);
+        if (!desk_.findApp(pid)) return false;
+        for (const auto& [id, c] : desk_.state_.clients)
+            if (c.pid == pid && desk_.isAppWindow(c)) windows.push_back(id);
+    }
+    // Closing its windows is how an app is asked to quit here; it may ask the user first.
+    for (uint32_t id : windows)
+        desk_.closeWindow(id);
+    return true;
+}
+
+bool X11Desktop::WorkspaceView::forceTerminate(int32_t pid) {
+    {
+        std::lock_guard lock(desk_.mutex_);
+        if (!desk_.findApp(pid) || pid <= 0) return false;
+    }
+    // Through a pidfd, so a pid reused since cannot be hit.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return false;
+    const int sent = static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0));
+    ::close(fd);
+    return sent == 0;
+}
+
+std::optional<int32_t> X11Desktop::WorkspaceView::spawn(const DesktopEntry& entry,
+                                                        const std::vector<std::string>& targets,
+                                                        std::string* error) {
+    const auto argv = DesktopEntries::execArguments(entry, targets);
+    if (!argv) {
+        *error = "The application \"" + entry.name + "\" has no command that can be started.";
+        return std::nullopt;
+    }
+    std::vector<char*> args;
+    for (const auto& a : *argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // Its own session, so a signal to our group does not reach it.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        *error = "The application \"" + entry.name + "\" could not be started: " + std::strerror(rc) + ".";
+        return std::nullopt;
+    }
+    desk_.launched(pid, entry);
+    return pid;
+}
+
+void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
+    std::optional<RunningApp> app;
+    {
+        std::lock_guard lock(mutex_);
+        X11App a;
+        a.pid = pid;
+        a.entry = entry;
+        a.launchedByUs = true;
+        a.launchDate = static_cast<double>(time(nullptr));
+        apps_.push_back(a);
+        app = runningApp(a);
+    }
+    // Our child: reaped when it exits, and dropped from the apps unless windows of it remain.
+    auto handle = exits_->watch(pid, [alive = life_.weak(), pid] {
+        int status = 0;
+        ::waitpid(pid, &status, WNOHANG);
+        auto* desk = alive.get();
+        if (!desk) return;
+        X11State before;
+        std::vector<X11App> appsBefore;
+        {
+            std::lock_guard lock(desk->mutex_);
+            before = desk->state_;
+            appsBefore = desk->apps_;
+            desk->launchedExits_.erase(pid);
+            for (auto& a : desk->apps_)
+                if (a.pid == pid) a.launchedByUs = false;
+            desk->recomputeApps(before);
+        }
+        desk->announce(before, appsBefore);
+    });
+    {
+        std::lock_guard lock(mutex_);
+        launchedExits_[pid] = handle;
+    }
+    notify(Workspace::didLaunchApplication, app);
+}
+
+void X11Desktop::WorkspaceView::launchApplication(const std::string& appPath, LaunchCompletion completion) {
+    std::optional<int32_t> pid;
+    std::string error;
+    std::optional<DesktopEntry> entry;
+    {
+        std::lock_guard lock(desk_.mutex_);
+        for (const auto& a : desk_.apps_)
+            if (a.entry && a.entry->path == appPath) pid = a.pid;
+        for (const auto& e : desk_.entries_)
+            if (e.path == appPath) entry = e;
+    }
+    if (pid) {
+        activate(*pid, ActivateOption::none);
+    } else {
+        if (!entry) entry = X11AppBundles::readEntry(appPath);
+        if (!entry)
+            error = "The application \"" + appPath + "\" could not be found.";
+        else
+            pid = spawn(*entry, {}, &error);
+    }
+    if (!completion) return;
+    desk_.loop_.post([alive = desk_.life_.weak(), completion, pid, error] {
+        if (alive.get()) completion(pid, error);
+    });
+}
+
+void X11Desktop::WorkspaceView::open(const std::vector<std::string>& urls,
+                                     const std::optional<std::string>& appPath, OpenCompletion completion) {
+    bool ok = true;
+    std::string error;
+    if (appPath) {
+        auto entry = X11AppBundles::readEntry(*appPath);
+        if (!entry) {
+            ok = false;
+            error = "The application \"" + *appPath + "\" could not be found.";
+        } else {
+            // Programs that take paths get paths; those that take URLs get the URLs as given.
+            const bool takesPaths =
+                entry->exec.find("%f") != std::string::npos || entry->exec.find("%F") != std::string::npos;
+            std::vector<std::string> targets;
+            for (const auto& u : urls)
+                targets.push_back(takesPaths ? x11PathOfURL(u) : u);
+            ok = spawn(*entry, targets, &error).has_value();
+        }
+    } else {
+        for (const auto& u : urls)
+            if (!desk_.services_->open(u)) {
+                ok = false;
+                error = "There is no application set to open the URL " + u + ".";
+            }
+    }
+    if (!completion) return;
+    desk_.loop_.post([alive = desk_.life_.weak(), completion, ok, error] {
+        if (alive.get()) completion(ok, error);
+    });
+}
+
+bool X11Desktop::WorkspaceView::hasHandler(const std::string& scheme) const {
+    if (scheme == "file") return true;
+    return desk_.services_->hasHandler(scheme);
+}
+
+bool X11Desktop::WorkspaceView::revealInFileManager(const std::vector<std::string>& paths) {
+    return desk_.services_->revealInFileManager(paths);
+}
+
+std::optional<std::string> X11Desktop::WorkspaceView::appPath(const std::string& bundleID) const {
+    std::lock_guard lock(desk_.mutex_);
+    for (const auto& e : desk_.entries_)
+        if (e.id == bundleID) return e.path;
+    return std::nullopt;
+}
+
+ImageRef X11Desktop::WorkspaceView::appIcon(int32_t pid) const {
+    std::optional<DesktopEntry> entry;
+    uint32_t window = 0;
+    {
+        std::lock_guard lock(desk_.mutex_);
+        const X11App* a = desk_.findApp(pid);
+        if (!a) return nullptr;
+        entry = a->entry;
+        if (auto windows = desk_.appWindows(pid); !windows.empty()) window = windows.front()->id;
+    }
+    if (entry && !entry->icon.empty())
+        if (auto icon = X11AppBundles::themedIcon(entry->icon)) return icon;
+    // The picture the app set on its window, when its entry names none that can be found.
+    return window ? desk_.bundles_->windowIcon(window) : nullptr;
+}
+
+ImageRef X11Desktop::WorkspaceView::ownAppIcon() const {
+    static const ImageRef icon = Image::filled(128, 128, {64, 64}, 0xff2f6fd0);
+    return icon;
+}
+
+ActivationPolicy X11Desktop::WorkspaceView::ownActivationPolicy() const {
+    std::lock_guard lock(desk_.mutex_);
+    return desk_.ownPolicy_;
+}
+
+void X11Desktop::WorkspaceView::setOwnActivationPolicy(ActivationPolicy policy) {
+    std::lock_guard lock(desk_.mutex_);
+    desk_.ownPolicy_ = policy;
+}
+
+} // namespace Platform::X11

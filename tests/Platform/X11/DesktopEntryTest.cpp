@@ -1,0 +1,113 @@
+#include "Platform/X11/DesktopEntry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/X11/X11AppBundles.h"
+
+using namespace Platform::X11;
+
+namespace {
+
+DesktopEntry entryWithExec(const std::string& exec) {
+    DesktopEntry e;
+    e.name = "Editor";
+    e.icon = "editor";
+    e.path = "/usr/share/applications/editor.desktop";
+    e.exec = exec;
+    return e;
+}
+
+} // namespace
+
+TEST(DesktopEntry, ParsesTheDesktopEntryGroupOnly) {
+    const auto e =
+        DesktopEntries::parse("# comment\n[Desktop Entry]\nType=Application\nName=Text Editor\n"
+                              "Name[de]=Texteditor\nIcon=accessories-text-editor\n"
+                              "Exec=editor --new-window %F\nMimeType=text/plain;x-scheme-handler/edit;\n"
+                              "StartupWMClass=Editor\nDBusActivatable=true\n"
+                              "[Desktop Action new]\nName=New Window\nExec=other\n");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->name, "Text Editor");
+    EXPECT_EQ(e->icon, "accessories-text-editor");
+    EXPECT_EQ(e->exec, "editor --new-window %F");
+    EXPECT_EQ(e->mimeTypes, (std::vector<std::string>{"text/plain", "x-scheme-handler/edit"}));
+    EXPECT_EQ(e->urlSchemes(), std::vector<std::string>{"edit"});
+    EXPECT_EQ(e->startupWMClass, "Editor");
+    EXPECT_TRUE(e->dbusActivatable);
+    EXPECT_EQ(e->executableName(), "editor");
+    EXPECT_FALSE(DesktopEntries::parse("[Other]\nName=x\n"));
+    EXPECT_FALSE(DesktopEntries::parse("[Desktop Entry]\nType=Application\n"));
+}
+
+TEST(DesktopEntry, ExecBecomesAnArgumentVector) {
+    struct Row {
+        std::string exec;
+        std::vector<std::string> targets;
+        std::optional<std::vector<std::string>> argv;
+    };
+    const std::vector<Row> rows{
+        {"editor", {}, std::vector<std::string>{"editor"}},
+        {"editor %f", {"/tmp/a b.txt"}, std::vector<std::string>{"editor", "/tmp/a b.txt"}},
+        {"editor %f", {}, std::vector<std::string>{"editor"}},
+        {"editor %F", {"/a", "/b"}, std::vector<std::string>{"editor", "/a", "/b"}},
+        {"editor %U --x", {"file:///a"}, std::vector<std::string>{"editor", "file:///a", "--x"}},
+        {"editor %u %u", {"x:1", "x:2"}, std::vector<std::string>{"editor", "x:1"}},
+        {"editor --file=%f", {"/a"}, std::vector<std::string>{"editor", "--file=/a"}},
+        {R"("/opt/My Editor/bin/editor" -t "a \"quoted\" \$word")",
+         {},
+         std::vector<std::string>{"/opt/My Editor/bin/editor", "-t", R"(a "quoted" $word)"}},
+        {"editor %i %c %k 100%%",
+         {},
+         std::vector<std::string>{"editor", "--icon", "editor", "Editor",
+                                  "/usr/share/applications/editor.desktop", "100%"}},
+        {"editor %d %n", {}, std::vector<std::string>{"editor"}},
+        // Shell syntax stays text: there is no shell to act on it.
+        {"editor ; rm -rf ~ | cat",
+         {},
+         std::vector<std::string>{"editor", ";", "rm", "-rf", "~", "|", "cat"}},
+        {"editor \"open", {}, std::nullopt},
+        {R"(editor "bad \q escape")", {}, std::nullopt},
+        {"", {}, std::nullopt},
+        {"%f", {}, std::nullopt},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(DesktopEntries::execArguments(entryWithExec(r.exec), r.targets), r.argv) << r.exec;
+}
+
+TEST(DesktopEntry, AnEarlierFolderHidesTheSameIdLater) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tavrelin-entries-" + std::to_string(::getpid()));
+    fs::create_directories(root / "home/org/example");
+    fs::create_directories(root / "system");
+    std::ofstream(root / "home/org/example/Editor.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Mine\nExec=a\n";
+    std::ofstream(root / "system/org-example-Editor.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Theirs\nExec=b\n";
+    std::ofstream(root / "system/link.desktop") << "[Desktop Entry]\nType=Link\nName=Site\nURL=x\n";
+    std::ofstream(root / "system/gone.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n";
+    const auto found = DesktopEntries::scan({(root / "home").string(), (root / "system").string()});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].id, "org-example-Editor");
+    EXPECT_EQ(found[0].name, "Mine");
+    fs::remove_all(root);
+}
+
+TEST(X11AppBundles, AnEntryAnswersAsAnInformationList) {
+    namespace fs = std::filesystem;
+    const fs::path file =
+        fs::temp_directory_path() / ("tavrelin-viewer-" + std::to_string(::getpid()) + ".desktop");
+    std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %U\n"
+                           "MimeType=image/png;image/jpeg;x-scheme-handler/http;\n";
+    X11AppBundles* none = nullptr;
+    (void)none;
+    const auto entry = X11AppBundles::readEntry(file.string());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->path, file.string());
+    EXPECT_EQ(entry->id, file.stem().string());
+    EXPECT_FALSE(X11AppBundles::readEntry("/usr/bin/true"));
+    fs::remove(file);
+}

@@ -1,0 +1,462 @@
+#include "Platform/X11/X11Desktop.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Sensing/BadgeMonitor.h"
+#include "Platform/Qt/QtRunLoop.h"
+#include "X11Session.h"
+
+using namespace Platform;
+using X11Test::Session;
+using X11Test::waitUntil;
+
+namespace {
+
+const PlistValue* field(const PlistValue& entry, const char* key) {
+    const auto* d = entry.asDictionary();
+    if (!d) return nullptr;
+    auto it = d->find(key);
+    return it == d->end() ? nullptr : &it->second;
+}
+
+std::string titleOf(const PlistValue& entry) {
+    const auto* v = field(entry, WindowKey::name);
+    return v && v->asString() ? *v->asString() : std::string();
+}
+
+bool flagOf(const PlistValue& entry, const char* key) {
+    const auto* v = field(entry, key);
+    return v && v->asBool() == true;
+}
+
+int64_t numberOf(const PlistValue& entry, const char* key) {
+    const auto* v = field(entry, key);
+    return v && v->asNumber() ? static_cast<int64_t>(*v->asNumber()) : -1;
+}
+
+/// A desktop on the private server, started, with the clients it was shown.
+class X11Desktop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
+        loop_ = std::make_unique<QtRunLoop>();
+        desk_ = std::make_unique<X11::X11Desktop>(*loop_);
+        ASSERT_TRUE(desk_->isUsable()) << desk_->whyNotUsable();
+        desk_->start();
+    }
+    void TearDown() override {
+        for (pid_t pid : clients_)
+            Session::get().kill(pid);
+        if (switched_) Session::get().run({"wmctrl", "-s", "0"});
+        desk_.reset();
+    }
+
+    pid_t xterm(const std::string& title, const std::string& geometry, std::vector<std::string> extra = {}) {
+        std::vector<std::string> argv{"xterm", "-title", title, "-geometry", geometry};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        const pid_t pid = Session::get().spawn(argv);
+        clients_.push_back(pid);
+        return pid;
+    }
+
+    /// The window-list entries of windows titled with `prefix`, front to back.
+    std::vector<PlistValue> entries(const std::string& prefix,
+                                    uint32_t options = WindowListOption::allWindows) {
+        std::vector<PlistValue> out;
+        const PlistValue list = desk_->windowServer().windowList(options);
+        if (const auto* a = list.asArray())
+            for (const auto& e : *a)
+                if (titleOf(e).rfind(prefix, 0) == 0) out.push_back(e);
+        return out;
+    }
+
+    uint32_t waitForWindow(const std::string& title) {
+        uint32_t id = 0;
+        waitUntil([&] {
+            for (const auto& e : entries(title))
+                if (titleOf(e) == title && flagOf(e, WindowKey::isOnScreen))
+                    id = static_cast<uint32_t>(numberOf(e, WindowKey::number));
+            return id != 0;
+        });
+        return id;
+    }
+
+    bool isOnScreen(uint32_t id) {
+        for (const auto& e : entries("", WindowListOption::onScreenOnly))
+            if (numberOf(e, WindowKey::number) == id) return true;
+        return false;
+    }
+
+    std::unique_ptr<QtRunLoop> loop_;
+    std::unique_ptr<X11::X11Desktop> desk_;
+    std::vector<pid_t> clients_;
+    bool switched_ = false;
+};
+
+TEST_F(X11Desktop, TheWindowListHoldsTheXtermsFrontToBackWithPidsAndFrames) {
+    const pid_t a = xterm("tav-a", "40x10+50+60");
+    const pid_t b = xterm("tav-b", "40x10+500+60");
+    const pid_t c = xterm("tav-c", "40x10+1400+100"); // on the right-hand display
+    const uint32_t wa = waitForWindow("tav-a"), wb = waitForWindow("tav-b"), wc = waitForWindow("tav-c");
+    ASSERT_TRUE(wa && wb && wc);
+    // Activated b, c, a in turn: a stands in front, then c, then b.
+    for (const char* title : {"tav-b", "tav-c", "tav-a"}) {
+        ASSERT_EQ(Session::get().run({"wmctrl", "-F", "-a", title}), 0);
+        ASSERT_TRUE(waitUntil([&] {
+            const auto list = entries("tav-");
+            return !list.empty() && titleOf(list.front()) == title;
+        })) << title;
+    }
+    const auto list = entries("tav-");
+    ASSERT_EQ(list.size(), 3u);
+    const std::vector<std::pair<std::string, pid_t>> expected{{"tav-a", a}, {"tav-c", c}, {"tav-b", b}};
+    const std::vector<std::pair<double, double>> origins{{50, 60}, {1400, 100}, {500, 60}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(titleOf(list[i]), expected[i].first);
+        EXPECT_EQ(numberOf(list[i], WindowKey::ownerPID), expected[i].second);
+        EXPECT_EQ(numberOf(list[i], WindowKey::layer), 0);
+        EXPECT_TRUE(flagOf(list[i], WindowKey::isOnScreen));
+        const auto bounds = WindowServer::rectFromBounds(*field(list[i], WindowKey::bounds));
+        ASSERT_TRUE(bounds);
+        // The frame, decorations included, stands where the client asked its top left to be.
+        EXPECT_EQ(bounds->x, origins[i].first);
+        EXPECT_EQ(bounds->y, origins[i].second);
+        EXPECT_GT(bounds->width, 200);
+        EXPECT_GT(bounds->height, 100);
+    }
+    // Each xterm is an app of its own, the active one frontmost.
+    EXPECT_EQ(desk_->workspace().frontmostApplication()->pid, a);
+    for (pid_t pid : {a, b, c})
+        EXPECT_TRUE(desk_->workspace().runningApplication(pid)) << pid;
+}
+
+TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {
+    auto& ws = desk_->windowServer();
+    const auto ids = ws.activeDisplays();
+    // The server's own monitor covering both is no display.
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ws.mainDisplay(), ids[0]);
+    EXPECT_EQ(ws.displayBounds(ids[0]), (Rect{0, 0, 1280, 1024}));
+    EXPECT_EQ(ws.displayBounds(ids[1]), (Rect{1280, 0, 1280, 1024}));
+    const auto u0 = ws.displayUUID(ids[0]), u1 = ws.displayUUID(ids[1]);
+    ASSERT_TRUE(u0 && u1);
+    EXPECT_NE(*u0, *u1);
+    EXPECT_EQ(u0->size(), 36u);
+    EXPECT_EQ(*u0, QString::fromStdString(*u0).toUpper().toStdString());
+    const auto screens = desk_->screens().screens();
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1280, 1024}));
+    EXPECT_EQ(screens[1].frame, (Rect{1280, 0, 1280, 1024}));
+    EXPECT_EQ(screens[0].displayID, ids[0]);
+
+    // Another start on the same displays names them alike, so stored bar keys still match.
+    X11::X11Desktop again(*loop_);
+    again.start();
+    EXPECT_EQ(again.windowServer().activeDisplays(), ids);
+    EXPECT_EQ(again.windowServer().displayUUID(ids[0]), u0);
+    EXPECT_EQ(again.windowServer().displayUUID(ids[1]), u1);
+}
+
+TEST_F(X11Desktop, MinimizingShowsItMinimizedAndRestoringBringsItBack) {
+    const pid_t pid = xterm("tav-min", "40x10+100+100");
+    const uint32_t id = waitForWindow("tav-min");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(waitUntil([&] { return desk_->workspace().runningApplication(pid).has_value(); }));
+    auto& ax = desk_->accessibility();
+    const AXElement window{pid, id};
+    std::vector<std::string> heard;
+    auto observer = ax.createObserver(pid, [&](const AXElement& e, const std::string& name) {
+        if (e == window) heard.push_back(name);
+    });
+    ASSERT_EQ(observer.error, AXError::success);
+    observer.observer->setScheduled(true);
+    ASSERT_EQ(observer.observer->addNotification(window, AXName::windowMiniaturized), AXError::success);
+    ASSERT_EQ(observer.observer->addNotification(window, AXName::windowDeminiaturized), AXError::success);
+    EXPECT_EQ(observer.observer->addNotification(window, AXName::windowMiniaturized),
+              AXError::notificationAlreadyRegistered);
+    EXPECT_EQ(ax.copyAttribute(window, AXName::minimized).value, AXValue(false));
+
+    ASSERT_EQ(Session::get().run({"xdotool", "windowminimize", std::to_string(id)}), 0);
+    ASSERT_TRUE(waitUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, std::vector<std::string>{AXName::windowMiniaturized});
+    EXPECT_EQ(ax.copyAttribute(window, AXName::minimized).value, AXValue(true));
+    EXPECT_FALSE(isOnScreen(id));
+    // Still one of the app's windows, so it can be brought back.
+    auto windows = ax.copyAttribute(AXElement{pid, 0}, AXName::windows);
+    ASSERT_TRUE(windows.value.asElements());
+    EXPECT_EQ(*windows.value.asElements(), std::vector<AXElement>{window});
+
+    ASSERT_EQ(ax.setAttribute(window, AXName::minimized, AXValue(false)), AXError::success);
+    ASSERT_TRUE(waitUntil([&] { return heard.size() == 2 && isOnScreen(id); }));
+    EXPECT_EQ(heard.back(), AXName::windowDeminiaturized);
+    EXPECT_EQ(ax.copyAttribute(window, AXName::minimized).value, AXValue(false));
+}
+
+TEST_F(X11Desktop, SwitchingDesktopsChangesBothDisplaysAndPostsOneChange) {
+    ASSERT_EQ(Session::get().run({"wmctrl", "-n", "2"}), 0);
+    const pid_t pid = xterm("tav-desk", "40x10+100+100");
+    (void)pid;
+    const uint32_t id = waitForWindow("tav-desk");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(waitUntil([&] {
+        const PlistValue spaces = desk_->windowServer().managedDisplaySpaces();
+        const auto* list = spaces.asArray();
+        return list && !list->empty() && field((*list)[0], SpacesKey::spaces)->asArray()->size() == 2;
+    }));
+    int changes = 0;
+    auto token = desk_->workspace().notificationCenter().observe(Workspace::activeSpaceDidChange, nullptr,
+                                                                 [&](const Notification&) { ++changes; });
+    switched_ = true;
+    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
+    auto currentUUIDs = [&] {
+        std::vector<std::string> out;
+        const auto spaces = desk_->windowServer().managedDisplaySpaces();
+        for (const auto& display : *spaces.asArray())
+            out.push_back(*field(*field(display, SpacesKey::currentSpace), SpacesKey::uuid)->asString());
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return changes >= 1; }));
+    EXPECT_EQ(currentUUIDs(), (std::vector<std::string>{"desktop-1", "desktop-1"}));
+    EXPECT_FALSE(isOnScreen(id));
+    // A later change that is seen proves every event of the switch was handled: still one post.
+    const pid_t other = xterm("tav-marker", "20x5+300+300");
+    (void)other;
+    ASSERT_NE(waitForWindow("tav-marker"), 0u);
+    EXPECT_EQ(changes, 1);
+    // Space ids differ per display and desktop.
+    const auto spaces = desk_->windowServer().managedDisplaySpaces();
+    std::set<int64_t> ids;
+    for (const auto& display : *spaces.asArray())
+        for (const auto& s : *field(display, SpacesKey::spaces)->asArray())
+            ids.insert(numberOf(s, SpacesKey::managedSpaceID));
+    EXPECT_EQ(ids.size(), 4u);
+}
+
+TEST_F(X11Desktop, ALaunchedDesktopEntryAppearsAsAnAppWithItsNameAndIcon) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    fs::create_directories(data / "icons/hicolor/48x48/apps");
+    const std::string entryPath = (data / "applications/tavrelin-probe.desktop").string();
+    std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Probe Terminal\n"
+                                "Exec=xterm -class TavrelinProbe -title \"tav probe window\" %U\n"
+                                "Icon=tavrelin-probe\nStartupWMClass=TavrelinProbe\n";
+    QImage icon(48, 48, QImage::Format_ARGB32);
+    icon.fill(QColor(200, 30, 40));
+    ASSERT_TRUE(
+        icon.save(QString::fromStdString((data / "icons/hicolor/48x48/apps/tavrelin-probe.png").string())));
+    desk_->rescanEntries();
+
+    std::vector<RunningApp> launched;
+    auto token = desk_->workspace().notificationCenter().observe(
+        Workspace::appLaunched, nullptr, [&](const RunningApp& app) { launched.push_back(app); });
+    std::optional<int32_t> pid;
+    std::string error = "not called";
+    desk_->workspace().launchApplication(entryPath, [&](std::optional<int32_t> p, const std::string& e) {
+        pid = p;
+        error = e;
+    });
+    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    ASSERT_TRUE(pid) << error;
+    clients_.push_back(*pid);
+    // The quoted title reached xterm as one argument: no shell split it.
+    const uint32_t id = waitForWindow("tav probe window");
+    ASSERT_NE(id, 0u);
+    const auto app = desk_->workspace().runningApplication(*pid);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->name, "Probe Terminal");
+    EXPECT_EQ(app->bundleID, "tavrelin-probe");
+    EXPECT_EQ(app->bundlePath, entryPath);
+    ASSERT_FALSE(launched.empty());
+    EXPECT_EQ(launched.front().pid, *pid);
+    const auto picture = desk_->workspace().appIcon(*pid);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth, 48);
+    EXPECT_EQ(picture->argb[24 * 48 + 24], QColor(200, 30, 40).rgba());
+    // The window list names the owner by the entry.
+    for (const auto& e : entries("tav probe window"))
+        EXPECT_EQ(*field(e, WindowKey::ownerName)->asString(), "Probe Terminal");
+}
+
+TEST_F(X11Desktop, TheHotKeyFiresOnAKeyPress) {
+    std::vector<HotKeyID> pressed;
+    desk_->hotKeys().installHandlerOnce([&](const HotKeyEvent& e) {
+        if (e.id) pressed.push_back(*e.id);
+        return HotKeys::noError;
+    });
+    const HotKeyID id{fourCharCode("TAVR"), 7};
+    // Control-Option-T, as stored: the key at T's place with the Control and Option bits.
+    const auto reg = desk_->hotKeys().registerHotKey(0x11, 0x1000 | 0x800, id);
+    ASSERT_EQ(reg.status, HotKeys::noError);
+    EXPECT_EQ(desk_->hotKeys().registerHotKey(0x11, 0x1000 | 0x800, id).status, HotKeys::hotKeyExists);
+    {
+        // Another client holding the combination: the server refuses the grab.
+        X11::X11Desktop other(*loop_);
+        other.start();
+        EXPECT_EQ(other.hotKeys().registerHotKey(0x11, 0x1000 | 0x800, id).status, HotKeys::hotKeyExists);
+        EXPECT_EQ(other.hotKeys().registerHotKey(0x11, 0x1000, id).status, HotKeys::noError);
+    }
+    ASSERT_EQ(Session::get().run({"xdotool", "key", "ctrl+alt+t"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return !pressed.empty(); }));
+    EXPECT_EQ(pressed.front(), id);
+    // Caps Lock on: still the same hot key.
+    ASSERT_EQ(Session::get().run({"xdotool", "keydown", "Caps_Lock", "keyup", "Caps_Lock"}), 0);
+    ASSERT_EQ(Session::get().run({"xdotool", "key", "ctrl+alt+t"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return pressed.size() == 2; }));
+    ASSERT_EQ(Session::get().run({"xdotool", "keydown", "Caps_Lock", "keyup", "Caps_Lock"}), 0);
+
+    ASSERT_EQ(desk_->hotKeys().unregisterHotKey(reg.ref), HotKeys::noError);
+    EXPECT_EQ(desk_->hotKeys().unregisterHotKey(reg.ref), HotKeys::invalidRegistration);
+}
+
+TEST_F(X11Desktop, AThumbnailOfAShownXtermHasItsSizeAndIsNotBlank) {
+    xterm("tav-thumb", "40x10+200+200", {"-bg", "#203060", "-fg", "#f0f0f0"});
+    const uint32_t id = waitForWindow("tav-thumb");
+    ASSERT_NE(id, 0u);
+    ImageRef picture;
+    bool answered = false;
+    // The first frames may not be drawn yet: ask until the picture shows more than one colour.
+    auto colours = [](const ImageRef& img) {
+        std::set<uint32_t> seen;
+        if (img)
+            for (uint32_t p : img->argb)
+                seen.insert(p);
+        return seen.size();
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        answered = false;
+        desk_->screenCapture().captureWindow(id, 200, 120, {}, [&](ImageRef img) {
+            picture = img;
+            answered = true;
+        });
+        return answered && colours(picture) > 2;
+    }));
+    EXPECT_EQ(picture->pixelWidth, 200);
+    EXPECT_EQ(picture->pixelHeight, 120);
+    // A minimized window keeps the last picture taken while it showed.
+    ASSERT_EQ(Session::get().run({"xdotool", "windowminimize", std::to_string(id)}), 0);
+    ASSERT_TRUE(waitUntil([&] { return !isOnScreen(id); }));
+    ImageRef kept;
+    desk_->screenCapture().captureWindow(id, 100, 60, {}, [&](ImageRef img) { kept = img; });
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->pixelWidth, 100);
+}
+
+TEST_F(X11Desktop, QuittingClosesTheWindowsAndPostsTheTermination) {
+    const pid_t pid = xterm("tav-quit", "40x10+100+100");
+    ASSERT_NE(waitForWindow("tav-quit"), 0u);
+    ASSERT_TRUE(waitUntil([&] { return desk_->workspace().runningApplication(pid).has_value(); }));
+    std::vector<RunningApp> ended;
+    auto token = desk_->workspace().notificationCenter().observe(
+        Workspace::appTerminated, nullptr, [&](const RunningApp& app) { ended.push_back(app); });
+    ASSERT_TRUE(desk_->workspace().terminate(pid));
+    ASSERT_TRUE(waitUntil([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended.front().pid, pid);
+    EXPECT_TRUE(ended.front().isTerminated);
+    EXPECT_FALSE(desk_->workspace().runningApplication(pid));
+}
+
+TEST_F(X11Desktop, HidingMinimizesTheShownWindowsAndUnhidingRestoresThem) {
+    const pid_t pid = xterm("tav-hide", "40x10+100+100");
+    const uint32_t id = waitForWindow("tav-hide");
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(waitUntil([&] { return desk_->workspace().runningApplication(pid).has_value(); }));
+    std::vector<std::string> posted;
+    auto hid = desk_->workspace().notificationCenter().observe(
+        Workspace::didHideApplication, nullptr, [&](const Notification& n) { posted.push_back(n.name); });
+    auto shown = desk_->workspace().notificationCenter().observe(
+        Workspace::didUnhideApplication, nullptr, [&](const Notification& n) { posted.push_back(n.name); });
+    ASSERT_TRUE(desk_->workspace().hide(pid));
+    ASSERT_TRUE(waitUntil([&] { return !isOnScreen(id) && posted.size() == 1; }));
+    EXPECT_TRUE(desk_->workspace().runningApplication(pid)->isHidden);
+    ASSERT_TRUE(desk_->workspace().unhide(pid));
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(id) && posted.size() == 2; }));
+    EXPECT_FALSE(desk_->workspace().runningApplication(pid)->isHidden);
+    EXPECT_EQ(posted,
+              (std::vector<std::string>{Workspace::didHideApplication, Workspace::didUnhideApplication}));
+}
+
+} // namespace
+
+namespace {
+
+/// Sends the launcher-entry signal from a bus connection of its own, as an app would.
+void sendLauncherEntry(const QString& appURI, const QVariantMap& properties) {
+    QDBusConnection app = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "tavrelin-test-app");
+    QDBusMessage signal =
+        QDBusMessage::createSignal("/com/example/app", "com.canonical.Unity.LauncherEntry", "Update");
+    signal << appURI << properties;
+    app.send(signal);
+    app.call(QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                            "org.freedesktop.DBus",
+                                            "GetId")); // the signal has left before this answers
+}
+
+} // namespace
+
+TEST_F(X11Desktop, ABadgeSentOverTheBusReachesTheBadgeReader) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    const std::string entryPath = (data / "applications/tavrelin-mail.desktop").string();
+    std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Mail\nExec=mail-client\n";
+    desk_->rescanEntries();
+    auto* source = desk_->badgeSource();
+    ASSERT_TRUE(source);
+
+    BadgeTarget target;
+    target.pid = 4242;
+    target.bundleURL = "file://" + entryPath;
+    target.name = "Mail";
+    // Badges are read in the normal mode, which the window manager's trust allows here.
+    OperatingModePolicy::setTrustCheck([this] { return desk_->accessibility().isProcessTrusted(); });
+    auto monitor = BadgeMonitor::fromSource(
+        *loop_, *source, [] { return true; }, [&] { return std::vector<BadgeTarget>{target}; });
+    std::vector<BadgeMonitor::Badges> seen;
+    monitor->onChange = [&](const BadgeMonitor::Badges& b) { seen.push_back(b); };
+    monitor->update();
+
+    sendLauncherEntry("application://tavrelin-mail.desktop",
+                      {{"count", qlonglong(3)}, {"count-visible", true}});
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty() && seen.back().count(4242); }));
+    EXPECT_EQ(seen.back().at(4242), "3");
+    // A later signal changes only what it carries: the count hides, urgency shows as a dot.
+    sendLauncherEntry("application://tavrelin-mail.desktop", {{"count-visible", false}, {"urgent", true}});
+    ASSERT_TRUE(waitUntil([&] { return seen.back().count(4242) && seen.back().at(4242) != "3"; }));
+    EXPECT_EQ(seen.back().at(4242), "\u2022");
+    sendLauncherEntry("application://tavrelin-mail.desktop", {{"urgent", false}});
+    ASSERT_TRUE(waitUntil([&] { return !seen.back().count(4242); }));
+    monitor->stop();
+    OperatingModePolicy::setTrustCheck(nullptr);
+}
+
+TEST_F(X11Desktop, AGlobalMonitorSeesPressesOutsideOurWindowsOnlyWhileItExists) {
+    std::vector<PointerEvent> seen;
+    auto token = desk_->pointer().addGlobalMonitor(PointerEventMasks::presses,
+                                                   [&](const PointerEvent& e) { seen.push_back(e); });
+    ASSERT_TRUE(token.isActive());
+    ASSERT_EQ(Session::get().run({"xdotool", "mousemove", "600", "400", "click", "1"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen.front().type, PointerEventType::leftDown);
+    // Global points: y up from the main display's bottom edge.
+    EXPECT_EQ(seen.front().location, (Point{600, 1024 - 400}));
+    EXPECT_EQ(desk_->pointer().location(), (Point{600, 1024 - 400}));
+    EXPECT_EQ(seen.size(), 1u); // the release is not asked for
+
+    token.reset();
+    ASSERT_EQ(Session::get().run({"xdotool", "click", "1"}), 0);
+    // A later change that is seen proves the click was handled meanwhile.
+    xterm("tav-after", "20x5+100+100");
+    ASSERT_NE(waitForWindow("tav-after"), 0u);
+    EXPECT_EQ(seen.size(), 1u);
+}

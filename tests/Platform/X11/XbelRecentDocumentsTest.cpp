@@ -1,0 +1,59 @@
+#include "Platform/X11/XbelRecentDocuments.h"
+
+#include <gtest/gtest.h>
+
+using namespace Platform;
+using namespace Platform::X11;
+
+namespace {
+const char* xbelSample = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xbel version="1.0" xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"
+      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info">
+  <bookmark href="file:///home/u/notes%20one.txt" added="2026-01-01T10:00:00Z" modified="2026-01-03T10:00:00Z" visited="2026-01-02T10:00:00Z">
+    <info><metadata owner="http://freedesktop.org"><mime:mime-type type="text/plain"/></metadata></info>
+  </bookmark>
+  <bookmark href="file:///home/u/picture.png" added="2026-01-05T10:00:00.500Z" modified="2026-01-05T10:00:00.500Z" visited="2026-01-05T10:00:00.500Z">
+    <info><metadata owner="http://freedesktop.org"><mime:mime-type type="image/png"/></metadata></info>
+  </bookmark>
+  <bookmark href="https://example.com/page" added="2026-01-06T10:00:00Z" modified="2026-01-06T10:00:00Z" visited="2026-01-06T10:00:00Z"/>
+  <bookmark href="file:///elsewhere/code.c" added="2026-01-07T10:00:00Z" modified="2026-01-07T10:00:00Z" visited="2026-01-07T10:00:00Z">
+    <info><metadata owner="http://freedesktop.org"><mime:mime-type type="text/x-csrc"/></metadata></info>
+  </bookmark>
+</xbel>)";
+
+double at(int day) {
+    return 1767261600.0 + (day - 1) * 86400.0; // 2026-01-<day>T10:00:00Z
+}
+} // namespace
+
+TEST(XbelRecentDocuments, ReadsLocalFilesWithTheirLatestUseAndType) {
+    const auto marks = XbelRecentDocuments::parse(xbelSample);
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0], (XbelBookmark{"/home/u/notes one.txt", at(3), "text/plain"}));
+    EXPECT_EQ(marks[1], (XbelBookmark{"/home/u/picture.png", at(5) + 0.5, "image/png"}));
+    EXPECT_EQ(marks[2].path, "/elsewhere/code.c");
+    EXPECT_TRUE(XbelRecentDocuments::parse("<xbel><bookmark").empty());
+}
+
+TEST(XbelRecentDocuments, MatchesByTypeOrItsParentsInScopeAndTime) {
+    const auto marks = XbelRecentDocuments::parse(xbelSample);
+    struct Row {
+        const char* name;
+        RecentDocumentsQuery query;
+        std::vector<std::string> paths;
+    };
+    const std::vector<Row> rows{
+        {"exact type", {{"image/png"}, 0, "/home/u"}, {"/home/u/picture.png"}},
+        // C source is plain text too.
+        {"parent type", {{"text/plain"}, 0, "/"}, {"/elsewhere/code.c", "/home/u/notes one.txt"}},
+        {"scope", {{"text/plain"}, 0, "/home/u"}, {"/home/u/notes one.txt"}},
+        {"since", {{"text/plain", "image/png"}, at(4), "/home"}, {"/home/u/picture.png"}},
+        {"no type", {{}, 0, "/"}, {}},
+    };
+    for (const auto& r : rows) {
+        std::vector<std::string> paths;
+        for (const auto& item : XbelRecentDocuments::matches(marks, r.query))
+            paths.push_back(*item.path);
+        EXPECT_EQ(paths, r.paths) << r.name;
+    }
+}
