@@ -352,3 +352,61 @@ TEST(SetupPositionPicker, ClicksReportThePositionMarkedOrNot) {
     const QImage none = picker.grab().toImage();
     EXPECT_EQ(none.pixelColor(marked), none.pixelColor(other));
 }
+
+TEST(SetupWindowController, PermissionCardsListWhatIsMissingAndExpandOneAtATime) {
+    Fixture f;
+    f.controller->showWindow();
+    f.toPermissions();
+    auto* content = dynamic_cast<SetupPermissionsContent*>(f.view().screen());
+    ASSERT_NE(content, nullptr);
+    SetupPermissionCard* ax = content->accessibilityCard();
+    SetupPermissionCard* sr = content->screenRecordingCard();
+    EXPECT_EQ(ax->missingTexts().first.size(), 3);
+    EXPECT_EQ(ax->missingTexts().second.size(), 2);
+    EXPECT_EQ(sr->missingTexts(),
+              (std::pair<QStringList, QStringList>{{"Window previews"}, {"Window titles"}}));
+    EXPECT_FALSE(ax->allowedLabel()->isVisibleTo(content));
+    EXPECT_TRUE(ax->settingsButton()->isVisibleTo(content));
+
+    EXPECT_FALSE(ax->details()->isVisibleTo(content));
+    SetupDisclosure* more = ax->disclosure();
+    QTest::mouseClick(more, Qt::LeftButton, {}, QPoint(more->width() - 4, more->height() / 2));
+    EXPECT_TRUE(ax->details()->isVisibleTo(content));
+    EXPECT_EQ(ax->details()->findChildren<QLabel*>().size(), 3);
+    EXPECT_EQ(more->accessibleDescription(), "Expanded");
+    EXPECT_FALSE(sr->details()->isVisibleTo(content));
+
+    // Granted: "Allowed" beside the button that stays; no columns.
+    f.w.desk->setAccessibilityTrusted(true);
+    f.model().poll();
+    EXPECT_TRUE(ax->allowedLabel()->isVisibleTo(content));
+    EXPECT_TRUE(ax->settingsButton()->isVisibleTo(content));
+    EXPECT_FALSE(ax->missingColumns()->isVisibleTo(content));
+    EXPECT_TRUE(ax->details()->isVisibleTo(content)); // the user's expansion stays
+
+    // Asking for the settings page on this desktop shows the way by hand.
+    sr->settingsButton()->click();
+    sr->settingsButton()->click();
+    EXPECT_EQ(f.w.desk->openedSettingsPanes(), std::vector{Platform::SettingsPane::screenRecording});
+    const auto labels = sr->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](QLabel* l) {
+        return l->text().contains("Privacy & Security, then Screen Recording") && l->isVisibleTo(content);
+    }));
+}
+
+TEST(SetupWindowController, ScrollingAreaEndsWithItsStep) {
+    Fixture f;
+    f.controller->showWindow();
+    for (SetupStep step : {SetupStep::mode, SetupStep::appearance, SetupStep::done}) {
+        f.model().flow.step = step;
+        for (int i = 0; i < 5; ++i) {
+            flushDeletes();
+            QCoreApplication::processEvents();
+        }
+        SetupScreen* screen = f.view().screen();
+        QWidget* page = screen->parentWidget();
+        // The page is no taller than its step plus the margins, or the viewport when that is taller.
+        const int viewport = page->parentWidget()->height();
+        EXPECT_LE(page->height(), std::max(viewport, screen->geometry().bottom() + 1 + 24)) << title(step);
+    }
+}

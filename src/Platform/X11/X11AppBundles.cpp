@@ -120,12 +120,22 @@ ImageRef X11AppBundles::themedIcon(const std::string& name) {
             }
         }
     }
+    // The pixmaps folder: "<name>.png", else the largest "<name>_<size>" picture some packages ship.
+    const fs::path pixmaps("/usr/share/pixmaps");
     for (const char* ext : {".png", ".xpm"}) {
-        const fs::path file = fs::path("/usr/share/pixmaps") / (name + ext);
+        const fs::path file = pixmaps / (name + ext);
         if (fs::exists(file, ec))
             if (auto img = x11ImageFrom(QImage(QString::fromStdString(file.string())))) return img;
     }
-    return nullptr;
+    ImageRef best;
+    for (auto it = fs::directory_iterator(pixmaps, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.rfind(name + "_", 0) != 0) continue;
+        auto img = x11ImageFrom(QImage(QString::fromStdString(it->path().string())));
+        if (img && (!best || img->pixelWidth > best->pixelWidth)) best = img;
+    }
+    return best;
 }
 
 ImageRef X11AppBundles::windowIcon(uint32_t window) const {

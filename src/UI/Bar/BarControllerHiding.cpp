@@ -259,8 +259,14 @@ void BarController::syncGlass() {
 
 bool BarController::applyShortcut() {
     std::optional<KeyCombo> combo;
-    if (!shortcutPaused && !isStopped) combo = preferences.toggleBarsShortcut();
-    const bool result = hotKey->set(combo);
+    bool unusable = false;
+    if (!shortcutPaused && !isStopped) {
+        combo = preferences.toggleBarsShortcut();
+        // A stored entry that does not read as a usable combination is a failure, not "no shortcut".
+        unusable =
+            !combo && !preferences.defaults()->object(Preferences::Keys::toggleBarsShortcut).isAbsent();
+    }
+    const bool result = hotKey->set(combo) && !unusable;
     if (allBarsHidden && !shortcutPaused && !isStopped && !hotKey->combo()) {
         // Without a shortcut the hidden bars would have no way back.
         allBarsHidden = false;

@@ -65,11 +65,12 @@ pid_t spawnWith(const std::vector<std::string>& argv, int stdoutFd, int passFd =
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0)
+    // Descriptor 1 stands for our own output: the program then writes where we write.
+    if (stdoutFd > 1)
         posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    else
+    else if (stdoutFd < 0)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (stdoutFd != 1) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     // Nothing of ours leaks into the programs: no descriptors, no blocked or ignored signals.
     if (passFd >= 0) posix_spawn_file_actions_adddup2(&actions, passFd, 3);
@@ -219,8 +220,8 @@ bool Session::start() {
     return true;
 }
 
-pid_t Session::spawn(const std::vector<std::string>& argv, bool) {
-    const pid_t pid = spawnWith(argv, -1);
+pid_t Session::spawn(const std::vector<std::string>& argv, bool keepStdout) {
+    const pid_t pid = spawnWith(argv, keepStdout ? 1 : -1);
     if (pid > 0) children_.push_back(pid);
     return pid;
 }

@@ -153,3 +153,31 @@ TEST(BarControllerHiding, ClearingTheShortcutBringsHiddenBarsBack) {
     EXPECT_FALSE(w.controller->allBarsHidden);
     EXPECT_EQ(w.bars(sideDisplay).size(), 1u);
 }
+
+TEST(BarControllerHiding, ApplyShortcutAnswersFalseForAnEntryThatIsUnusableOrRefused) {
+    World w;
+    w.start();
+    struct Row {
+        const char* name;
+        std::optional<std::string> stored;
+        bool taken;
+        bool want;
+    };
+    const KeyCombo ctrlOptT{17, KeyCombo::control | KeyCombo::option};
+    const Row rows[] = {
+        {"no shortcut set", std::nullopt, false, true},
+        {"a usable combination", ctrlOptT.encoded(), false, true},
+        {"text that is no combination", std::string("banana"), false, false},
+        {"a combination without modifiers", KeyCombo{17, 0}.encoded(), false, false},
+        {"taken by another app", ctrlOptT.encoded(), true, false},
+    };
+    for (const auto& r : rows) {
+        w.controller->hotKey->set(std::nullopt);
+        w.desk->hotKeys().setTakenByOtherApp(ctrlOptT.keyCode, ctrlOptT.modifiers, r.taken);
+        if (r.stored)
+            w.defaults->set(Preferences::Keys::toggleBarsShortcut, *r.stored);
+        else
+            w.defaults->remove(Preferences::Keys::toggleBarsShortcut);
+        EXPECT_EQ(w.controller->applyShortcut(), r.want) << r.name;
+    }
+}

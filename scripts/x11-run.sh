@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs Tavrelin on the X11 desktop of a private X server (Xvfb with two 1280x1024 monitors, a
+# session bus and openbox) beside three xterms, clicks the first icon of the left bar twice with
+# xdotool (printing the active window after each click), saves a screenshot and prints its path.
+# Settings start fresh (Setup marked done) in a folder of their own.
+#
+#   TAVRELIN_RUN_SECONDS   how long the app runs before the clicks (default 4)
+#   TAVRELIN_SCREENSHOT    where the screenshot goes (default: a new file in $TMPDIR)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+BUILD_DIR=${BUILD_DIR:-build}
+cmake -S . -B "$BUILD_DIR" -DTAVRELIN_BENCH=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target tavrelin tavrelin_x11_session >/dev/null
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
+mkdir -p "$config/tavrelin"
+echo '{"setupCompleted": true}' >"$config/tavrelin/com.tavrelin.app.json"
+export XDG_CONFIG_HOME="$config"
+export TAVRELIN_RUN_SECONDS=${TAVRELIN_RUN_SECONDS:-4}
+export TAVRELIN_SCREENSHOT=${TAVRELIN_SCREENSHOT:-$(mktemp "${TMPDIR:-/tmp}/tavrelin-x11-XXXXXX.png")}
+export TAVRELIN_APP="$PWD/$BUILD_DIR/tavrelin"
+"$BUILD_DIR/tavrelin_x11_session" bash -c '
+  set -e
+  xterm -title "left one" -geometry 80x24+80+80 2>/dev/null &
+  sleep 0.3
+  xterm -title "left two" -geometry 60x20+500+300 2>/dev/null &
+  xterm -title "right one" -geometry 80x24+1400+120 2>/dev/null &
+  QT_QPA_PLATFORM=xcb TAVRELIN_DESKTOP=x11 "$TAVRELIN_APP" &
+  app=$!
+  sleep "$TAVRELIN_RUN_SECONDS"
+  echo "Active: $(xdotool getactivewindow getwindowname)"
+  xdotool mousemove 45 980 click 1
+  sleep 1
+  echo "After a click on the first icon of the left bar: $(xdotool getactivewindow getwindowname)"
+  import -window root "$TAVRELIN_SCREENSHOT"
+  xdotool mousemove 45 980 click 1
+  sleep 1
+  echo "After a second click: $(xdotool getactivewindow getwindowname)"
+  echo "Screenshot: $TAVRELIN_SCREENSHOT"
+  kill -TERM "$app"
+  wait "$app" || true
+'

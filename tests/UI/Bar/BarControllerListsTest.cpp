@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "Settings/FolderListStore.h"
+#include "UI/Bar/BarControllerWorld.h"
+
+using namespace BarControllerWorld;
+
+namespace {
+
+const std::string downloads = "/home/u/Downloads";
+
+/// A bar world whose bars show one folder item, with a spy on what the main bar's list shows.
+struct FolderWorld : World {
+    std::optional<ListContent> shown;
+    int shows = 0;
+
+    explicit FolderWorld(const std::string& folder = downloads) {
+        files.addFolder(folder);
+        start();
+        controller->folderStore->set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
+        settle();
+        DockPanel& p = panel(mainDisplay);
+        auto inner = p.listProvider;
+        p.listProvider = [this, inner](DockPanel& panel, const BarListKind& kind) {
+            auto content = inner(panel, kind);
+            shown = content;
+            ++shows;
+            return content;
+        };
+    }
+    std::vector<std::string> titles() const {
+        std::vector<std::string> out;
+        if (shown)
+            for (const auto& item : shown->items)
+                out.push_back(item.title);
+        return out;
+    }
+    void pick(const std::string& folder, int row) {
+        controller->listPicked(BarListKind::folder(folder), row, panel(mainDisplay));
+        settle();
+    }
+    std::vector<std::string> opened() const {
+        std::vector<std::string> out;
+        for (const auto& [url, app] : desk->openedURLs())
+            out.push_back(url + (app.empty() ? "" : " with " + app));
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(BarControllerLists, AFolderListShowsLoadingUntilTheReadCompletesThenItsEntries) {
+    FolderWorld w("/home/u/Projects");
+    w.files.addFile("/home/u/Projects/a.txt", 100);
+    w.files.addFile("/home/u/Projects/b.txt", 200);
+    w.controller->folderReads.clear(); // as if never read before
+    w.loop.holdBackground(true);
+    w.panel(mainDisplay).showList(BarListKind::folder("/home/u/Projects"));
+    ASSERT_TRUE(w.shown);
+    EXPECT_EQ(w.shown->title, std::optional<std::string>("Projects"));
+    EXPECT_EQ(w.titles(), std::vector<std::string>{"Loading…"});
+    w.loop.runBackground();
+    w.settle();
+    EXPECT_EQ(w.titles(), (std::vector<std::string>{"b.txt", "a.txt", "Open in Finder"}));
+}
+
+TEST(BarControllerLists, ShowsTheTwentyNewestAndPicksByRow) {
+    FolderWorld w;
+    for (int i = 0; i < 25; ++i)
+        w.files.addFile(downloads + "/file" + std::to_string(i) + ".txt", 1000 + i);
+    w.advance(1.5);
+    w.panel(mainDisplay).showList(BarListKind::folder(downloads));
+    w.settle();
+    const auto titles = w.titles();
+    ASSERT_EQ(titles.size(), 21u);
+    EXPECT_EQ(titles.front(), "file24.txt");
+    EXPECT_EQ(titles[19], "file5.txt");
+    EXPECT_EQ(titles.back(), "Open in Finder");
+    w.pick(downloads, 0);
+    w.pick(downloads, 20);
+    w.pick(downloads, 21);
+    EXPECT_EQ(w.opened(), (std::vector<std::string>{downloads + "/file24.txt", downloads}));
+}
+
+TEST(BarControllerLists, AnUnreadableFolderSaysSoAndItsRowOpensTheFolder) {
+    FolderWorld w;
+    w.files.setAccessDenied(downloads, true);
+    w.advance(1.5);
+    w.panel(mainDisplay).showList(BarListKind::folder(downloads));
+    w.settle();
+    EXPECT_EQ(w.titles(), std::vector<std::string>{"Tavrelin can't read Downloads. Open in Finder"});
+    w.pick(downloads, 0);
+    EXPECT_EQ(w.opened(), std::vector<std::string>{downloads});
+}
+
+TEST(BarControllerLists, ADownloadLandingWhileTheListIsOpenShowsAndThePickOpensThePickedFile) {
+    FolderWorld w;
+    w.files.addFile(downloads + "/report.pdf", 100);
+    w.advance(1.5);
+    w.panel(mainDisplay).showList(BarListKind::folder(downloads));
+    w.settle();
+    ASSERT_EQ(w.titles(), (std::vector<std::string>{"report.pdf", "Open in Finder"}));
+    // A download lands while the list is open: the watcher's read refreshes the open list.
+    w.advance(2.0);
+    w.files.addFile(downloads + "/new.zip", 500);
+    w.advance(1.0);
+    EXPECT_EQ(w.titles(), (std::vector<std::string>{"new.zip", "report.pdf", "Open in Finder"}));
+    w.pick(downloads, 1);
+    EXPECT_EQ(w.opened(), std::vector<std::string>{downloads + "/report.pdf"});
+}
+
+TEST(BarControllerLists, APickResolvesAgainstTheRowsThePanelShows) {
+    FolderWorld w;
+    w.files.addFile(downloads + "/report.pdf", 100);
+    w.advance(1.5);
+    w.panel(mainDisplay).showList(BarListKind::folder(downloads));
+    w.settle();
+    ASSERT_EQ(w.titles(), (std::vector<std::string>{"report.pdf", "Open in Finder"}));
+    // The cached read moves on without this panel's list being shown again.
+    auto& record = w.controller->folderReads[downloads];
+    record.entries.insert(record.entries.begin(), DownloadsFolder::Entry{downloads + "/new.zip", 500, 500});
+    w.pick(downloads, 0);
+    EXPECT_EQ(w.opened(), std::vector<std::string>{downloads + "/report.pdf"});
+}
+
+TEST(BarControllerLists, EntriesAreOpenedAsDocumentsNeverRun) {
+    FolderWorld w;
+    w.files.addFile(downloads + "/install.sh", 100);
+    w.files.addFile(downloads + "/tool.desktop", 200);
+    w.files.addFolder(downloads + "/Helper.app");
+    w.advance(1.5);
+    w.panel(mainDisplay).showList(BarListKind::folder(downloads));
+    w.settle();
+    const auto appsBefore = w.desk->world().apps.size();
+    for (int row = 0; row < 3; ++row)
+        w.pick(downloads, row);
+    // Each went to the default handler as a document; nothing was launched.
+    EXPECT_EQ(w.opened(), (std::vector<std::string>{downloads + "/Helper.app", downloads + "/tool.desktop",
+                                                    downloads + "/install.sh"}));
+    EXPECT_EQ(w.desk->world().apps.size(), appsBefore);
+}
+
+TEST(BarControllerLists, AFolderNoLongerShownLosesItsWatcher) {
+    FolderWorld w;
+    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 1u);
+    w.controller->folderStore->set({}, FolderScope::shared());
+    w.settle();
+    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 0u);
+    EXPECT_TRUE(w.controller->folderWatchers.empty());
+}
+
+TEST(BarControllerLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
+    auto sim = world();
+    Platform::Sim::SimInstalledApp calc;
+    calc.app = app(0, "com.example.calc", "Calc");
+    sim.installed.push_back(calc);
+    World w(sim);
+    const BarKey key{mainUUID, "first"};
+    w.files.addFolder("/Applications/Calc.app");
+    w.pinned.pin(std::string("com.example.notes"), "/Applications/Notes.app", key);
+    w.pinned.pin(std::string("com.example.calc"), "/Applications/Calc.app", key);
+    ASSERT_TRUE(w.pinned.group("com.example.calc", "com.example.notes", key));
+    w.start();
+    const PinnedBarApp group = w.panel(mainDisplay).model().pinned().at(0);
+    ASSERT_TRUE(group.isGroup());
+    const auto kind = BarListKind::group(group.bundleID);
+    const auto content = w.controller->listContent(kind, w.panel(mainDisplay));
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->items.size(), 2u);
+    EXPECT_EQ(content->items[0].title, "Notes");
+    EXPECT_TRUE(content->items[0].showsDot);
+    EXPECT_FALSE(content->items[1].showsDot);
+    EXPECT_TRUE(content->items[0].canDrag && content->items[1].canDrag);
+    EXPECT_FALSE(w.controller->listContent(BarListKind::group("group:none"), w.panel(mainDisplay)));
+
+    w.controller->listPicked(kind, 1, w.panel(mainDisplay));
+    w.settle();
+    bool calcRuns = false;
+    for (const auto& a : w.desk->world().apps)
+        calcRuns |= a.bundleID == std::string("com.example.calc");
+    EXPECT_TRUE(calcRuns);
+
+    w.desk->hideApp(notesPID);
+    w.advance(1.0);
+    w.controller->listPicked(kind, 0, w.panel(mainDisplay));
+    w.advance(1.0);
+    EXPECT_FALSE(w.desk->app(notesPID)->hidden);
+    EXPECT_EQ(w.desk->world().frontmost, notesPID);
+}

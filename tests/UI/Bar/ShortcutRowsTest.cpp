@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "Engine/Icons/SmallIconCache.h"
+#include "Platform/Sim/SimFileSystem.h"
+#include "Settings/ShortcutsListStore.h"
+#include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/ShortcutNotice.h"
+
+using namespace BarControllerWorld;
+
+namespace {
+
+const std::string backupID = "5C8E3B9A-1F2D-4E6A-9B7C-0D1E2F3A4B5C";
+
+std::vector<std::string> rowTitles(const BarController::ShortcutRows& rows) {
+    std::vector<std::string> out;
+    for (const auto& item : rows.items)
+        out.push_back(item.title);
+    return out;
+}
+
+struct ShortcutsWorld : World {
+    explicit ShortcutsWorld(std::vector<Platform::Sim::SimShortcuts::Shortcut> list = {}, bool tool = true) {
+        Platform::Sim::SimShortcuts s;
+        s.present = tool;
+        s.list = std::move(list);
+        desk->toolRunner().setShortcuts(s);
+        defaults->set(Preferences::Keys::showShortcuts, true);
+        start();
+    }
+    int slot() { return tailSlot(mainDisplay, BarAccessory::shortcuts()); }
+    std::vector<std::string> listTitles() {
+        std::vector<std::string> out;
+        if (auto c = controller->listContent(BarListKind::shortcuts(), panel(mainDisplay)))
+            for (const auto& item : c->items)
+                out.push_back(item.title);
+        return out;
+    }
+    void pick(int row) {
+        panel(mainDisplay).showList(BarListKind::shortcuts());
+        controller->listPicked(BarListKind::shortcuts(), row, panel(mainDisplay));
+        settle();
+    }
+};
+
+} // namespace
+
+TEST(ShortcutRows, OnlyUsableEntriesGetARowThenAddShortcut) {
+    Platform::VirtualClock clock;
+    Platform::SimFileSystem fs(clock);
+    Platform::SystemLocations::install(
+        Platform::SystemLocations::forHome("/home/u", "", "/Applications/Tavrelin.app"));
+    fs.addFolder("/Applications/Calc.app");
+    SmallIconCache icons([](const std::string&) { return Platform::ImageRef(); });
+    const std::vector<ShortcutEntry> entries{
+        ShortcutEntry::builtin("launchpad"),        ShortcutEntry::app("/Applications/Deleted.app"),
+        ShortcutEntry::appleShortcut("Backup"),     ShortcutEntry::app("/Applications/Calc.app"),
+        ShortcutEntry::builtin("tavrelinSettings"), ShortcutEntry::builtin("bogus"),
+    };
+    struct Row {
+        const char* name;
+        std::vector<std::string> apps;
+        std::vector<std::string> want;
+    };
+    const Row rows[] = {
+        {"no launcher app", {}, {"Backup", "Calc", "Tavrelin Settings", "Add Shortcut…"}},
+        {"the renamed launcher",
+         {"/System/Applications/Apps.app"},
+         {"Apps", "Backup", "Calc", "Tavrelin Settings", "Add Shortcut…"}},
+        {"the launcher",
+         {"/System/Applications/Apps.app", "/System/Applications/Launchpad.app"},
+         {"Launchpad", "Backup", "Calc", "Tavrelin Settings", "Add Shortcut…"}},
+    };
+    for (const auto& r : rows) {
+        for (const auto& a : r.apps)
+            fs.addFolder(a);
+        const auto result = BarController::makeShortcutRows(entries, fs, icons);
+        EXPECT_EQ(rowTitles(result), r.want) << r.name;
+        EXPECT_EQ(result.items.size(), result.entries.size() + 1) << r.name;
+        for (const auto& item : result.items)
+            EXPECT_FALSE(item.showsDot || item.canDrag) << r.name;
+    }
+    Platform::SystemLocations::install(std::nullopt);
+}
+
+TEST(ShortcutRows, PickingAShortcutRunsItByIdentifierAndAFailureIsShown) {
+    ShortcutsWorld w({{"Backup", std::string(backupID), false}, {"Broken", std::nullopt, true}});
+    w.controller->shortcutStore->set({ShortcutEntry::appleShortcut("Backup", std::string(backupID)),
+                                      ShortcutEntry::appleShortcut("Broken")});
+    w.settle();
+    EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Backup", "Broken", "Add Shortcut…"}));
+    w.pick(0);
+    const auto runs = w.desk->toolRunner().runs();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.back(), (std::vector<std::string>{"/usr/bin/shortcuts", "run", "--", backupID}));
+    EXPECT_FALSE(w.controller->notice && w.controller->notice->isShown());
+    w.pick(1);
+    ASSERT_TRUE(w.controller->notice);
+    EXPECT_TRUE(w.controller->notice->isShown());
+    EXPECT_EQ(w.controller->notice->text(), "That shortcut could not be run.");
+}
+
+TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
+    ShortcutsWorld w({{"Backup", std::string(backupID), false}, {"Tidy", std::nullopt, false}});
+    w.controller->appleShortcutChoices.reset(); // as right after start-up
+    w.loop.holdBackground(true);
+    w.controller->shortcutStore->set({ShortcutEntry::appleShortcut("Tidy")});
+    w.settle();
+    const int addRow = static_cast<int>(w.listTitles().size()) - 1;
+    w.menus.dismissNext();
+    w.pick(addRow);
+    EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu),
+              (std::vector<std::string>{"Loading…", "-", "Open Shortcuts App"}));
+    EXPECT_TRUE(w.panel(mainDisplay).keepListOpen);
+    w.loop.holdBackground(false);
+    w.loop.runBackground();
+    w.settle();
+
+    w.menus.chooseNext("Backup");
+    w.pick(addRow);
+    EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu),
+              (std::vector<std::string>{"Backup", "-", "Open Shortcuts App"}));
+    const auto entries = w.controller->shortcutStore->entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1], ShortcutEntry::appleShortcut("Backup", std::string(backupID)));
+    EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Tidy", "Backup", "Add Shortcut…"}));
+
+    w.menus.dismissNext();
+    w.pick(2);
+    w.settle();
+    EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu),
+              (std::vector<std::string>{"No shortcuts found", "-", "Open Shortcuts App"}));
+}
+
+TEST(ShortcutRows, WithoutAShortcutsToolNothingCanBeAddedAndARunSaysItFailed) {
+    ShortcutsWorld w({}, false);
+    w.controller->shortcutStore->set({ShortcutEntry::appleShortcut("Backup")});
+    w.settle();
+    w.menus.dismissNext();
+    w.pick(1);
+    EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu),
+              (std::vector<std::string>{"No shortcuts found", "-", "Open Shortcuts App"}));
+    w.pick(0);
+    ASSERT_TRUE(w.controller->notice);
+    EXPECT_EQ(w.controller->notice->text(), "That shortcut could not be run.");
+}
+
+TEST(ShortcutRows, SettingsEntryOpensTheSettingsAndAnAppEntryOpensTheApp) {
+    ShortcutsWorld w;
+    int settingsOpened = 0;
+    w.controller->onOpenTavrelinSettings = [&] { ++settingsOpened; };
+    w.controller->shortcutStore->set(
+        {ShortcutEntry::builtin("tavrelinSettings"), ShortcutEntry::app("/Applications/Mail.app")});
+    w.settle();
+    EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Tavrelin Settings", "Mail", "Add Shortcut…"}));
+    w.pick(0);
+    EXPECT_EQ(settingsOpened, 1);
+    w.pick(1);
+    EXPECT_EQ(w.desk->world().frontmost, mailPID);
+}
