@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libgl-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb x11-apps imagemagick fonts-dejavu-core
+  xvfb x11-apps x11-utils imagemagick fonts-dejavu-core
   # The X11 desktop and its tests: xcb helpers, a window manager, real clients and the tools that drive them.
   libxcb1-dev libxcb-randr0-dev libxcb-res0-dev libxcb-composite0-dev libxcb-keysyms1-dev libxcb-xinput-dev
   openbox xterm wmctrl xdotool dbus

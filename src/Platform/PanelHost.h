@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Model/Geometry.h"
@@ -31,6 +32,8 @@ struct PanelStyle {
     /// Pointer events pass through to whatever is below.
     bool ignoresMouse = false;
     bool hasShadow = false;
+    /// The window's name for the window system's own tools; never shown.
+    std::string title;
     bool operator==(const PanelStyle&) const = default;
 };
 

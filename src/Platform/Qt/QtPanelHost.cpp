@@ -43,6 +43,7 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
         if (style.ignoresMouse) flags |= Qt::WindowTransparentForInput;
         widget_ = new QWidget(nullptr, flags);
         widget_->setAttribute(Qt::WA_ShowWithoutActivating);
+        widget_->setWindowTitle(QString::fromStdString(style.title));
         widget_->installEventFilter(this);
     }
 

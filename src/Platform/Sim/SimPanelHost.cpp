@@ -20,6 +20,7 @@ QWidget* makeSimPanelWidget(const PanelStyle& style) {
     if (style.ignoresMouse) flags |= Qt::WindowTransparentForInput;
     auto* w = new QWidget(nullptr, flags);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setWindowTitle(QString::fromStdString(style.title));
     return w;
 }
 

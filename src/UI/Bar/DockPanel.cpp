@@ -31,6 +31,7 @@ DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, Do
 
     Platform::PanelStyle style;
     style.level = PanelLevels::bar;
+    style.title = "Tavrelin Bar";
     st.window = services.panels->makePanel(style);
     QWidget* top = st.window->widget();
     st.root = new BarRootView(top);

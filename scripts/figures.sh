@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Side-by-side figures on one private Xvfb with openbox: time from process start to the first bar
+# window shown (median of 5 starts), resident memory after FIGURE_SECONDS (default 60) and the CPU
+# time used in those seconds while nothing changes, for Tavrelin (two bars, 20 icons) and, when
+# installed, the lightest Linux taskbar (tint2) and a popular dock (plank).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FIGURE_SECONDS:-60}
+starts=${FIGURE_STARTS:-5}
+scripts/setup.sh
+TARGET=tavrelin scripts/build.sh >/dev/null
+app="$(pwd)/${BUILD_DIR:-build}/tavrelin"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Two displays side by side and 18 running apps with a window each, which with the tail items
+# make about 20 icons.
+python3 - >"$work/scenario.json" <<'PY'
+import json
+apps = []
+for i in range(18):
+    x = 100 + (i % 9) * 150 if i < 9 else 2020 + (i % 9) * 150
+    apps.append({"pid": 300 + i, "bundleID": f"com.example.app{i}", "bundlePath": f"/Applications/App{i}.app",
+                 "name": f"App {i}", "windows": [{"id": 5000 + i, "title": f"Window {i}", "frame": [x, 120, 140, 200]}]})
+print(json.dumps({"displays": [{"id": 1, "uuid": "A", "name": "Left", "bounds": [0, 0, 1920, 1080]},
+                               {"id": 2, "uuid": "B", "name": "Right", "bounds": [1920, 0, 1920, 1080]}],
+                  "apps": apps, "permissions": {"accessibility": True, "screenRecording": True}}))
+PY
+
+Xvfb -displayfd 3 -screen 0 3840x1080x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+# True once a viewable window with this name exists.
+shown() {
+  local ids
+  ids=$({ xwininfo -root -tree 2>/dev/null | grep "\"$1\"" || true; } | awk '{ print $1 }')
+  for id in $ids; do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
+
+fresh_home() {
+  export HOME="$work/home-$1" XDG_CONFIG_HOME="$work/home-$1/.config"
+  mkdir -p "$XDG_CONFIG_HOME/tavrelin"
+  echo '{"setupCompleted": true, "onboardingCompleted": true}' >"$XDG_CONFIG_HOME/tavrelin/com.tavrelin.app.json"
+}
+
+# start NAME WINDOW-NAME COMMAND...: milliseconds from the start to the first shown window; leaves
+# the process running with its pid in $started.
+start() {
+  local name=$1 window=$2
+  shift 2
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@" >/dev/null 2>&1 &
+  started=$!
+  until shown "$window"; do
+    kill -0 "$started" 2>/dev/null || { echo "$name ended before showing a window" >&2; return 1; }
+  done
+  t1=$(date +%s%N)
+  echo $(((t1 - t0) / 1000000))
+}
+
+stop() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; sleep 0.5; }
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+rss_kb() { awk '/VmRSS/ { print $2 }' "/proc/$1/status"; }
+
+measure() {
+  local name=$1 window=$2
+  shift 2
+  local times=() ms
+  for i in $(seq 1 "$starts"); do
+    [ "$name" = tavrelin ] && fresh_home "$i"
+    ms=$(start "$name" "$window" "$@") || return 0
+    times+=("$ms")
+    stop "$started"
+  done
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+  [ "$name" = tavrelin ] && fresh_home idle
+  start "$name" "$window" "$@" >/dev/null
+  sleep 2 # the start-up is over
+  local c0 c1 hz
+  hz=$(getconf CLK_TCK)
+  c0=$(cpu_ticks "$started")
+  sleep "$seconds"
+  c1=$(cpu_ticks "$started")
+  printf '%-9s start to first bar: median %4d ms (%s)   RSS after %ss: %6d KiB   CPU in %ss idle: %d ms\n' \
+    "$name" "$median" "${times[*]}" "$seconds" "$(rss_kb "$started")" "$seconds" $(((c1 - c0) * 1000 / hz))
+  stop "$started"
+}
+
+echo "Xvfb $DISPLAY 3840x1080 with openbox; $starts starts each, $seconds s idle"
+export TAVRELIN_SCENARIO="$work/scenario.json"
+measure tavrelin "Tavrelin Bar" "$app"
+command -v tint2 >/dev/null && measure tint2 tint2 tint2
+command -v plank >/dev/null && measure plank plank plank
+exit 0

@@ -1,0 +1,356 @@
+// The whole app on a simulated desktop: the delegate as the process starts it, the virtual clock,
+// settings files on disk, and a person's pointer and keys played through the simulated desktop.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "App/AppDelegate.h"
+#include "App/Root/CompositionRoot.h"
+#include "Platform/Clock.h"
+#include "Platform/ManualRunLoop.h"
+#include "Platform/Posix/FileDefaultsProvider.h"
+#include "Platform/Sim/ScriptedPresenters.h"
+#include "Platform/Sim/SimDesktop.h"
+#include "Settings/BarPositionStore.h"
+#include "Settings/PinnedAppsStore.h"
+#include "Settings/Preferences.h"
+#include "TestSupport.h"
+#include "UI/About/AboutWindowController.h"
+#include "UI/Bar/Bar.h"
+#include "UI/Bar/BarController.h"
+#include "UI/Bar/BarModel.h"
+#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/PreviewPanel.h"
+
+namespace {
+
+constexpr uint32_t mainDisplay = 1;
+constexpr uint32_t sideDisplay = 2;
+constexpr int32_t mailPID = 201;
+constexpr int32_t notesPID = 202;
+
+const char* e2eScenario = R"({
+  "displays": [
+    {"id": 1, "uuid": "MAIN", "name": "Main", "bounds": [0, 0, 1440, 900],
+     "spaces": [{"id": 1}], "currentSpace": 1},
+    {"id": 2, "uuid": "SIDE", "name": "Side", "bounds": [1440, 0, 1280, 800],
+     "spaces": [{"id": 4}], "currentSpace": 4}
+  ],
+  "apps": [
+    {"pid": 201, "bundleID": "com.example.mail", "bundlePath": "/Applications/Mail.app", "name": "Mail",
+     "windows": [{"id": 2001, "title": "Inbox", "frame": [100, 100, 600, 400]},
+                 {"id": 2003, "title": "Draft", "frame": [300, 200, 500, 300]}]},
+    {"pid": 202, "bundleID": "com.example.notes", "bundlePath": "/Applications/Notes.app", "name": "Notes",
+     "windows": [{"id": 2002, "title": "Note", "frame": [200, 150, 500, 400]}]}
+  ],
+  "installed": [
+    {"bundleID": "com.example.calc", "bundlePath": "/Applications/Calc.app", "name": "Calc"}
+  ],
+  "files": ["/Applications/Mail.app/", "/Applications/Notes.app/", "/Applications/Calc.app/"],
+  "frontmost": 202,
+  "permissions": {"accessibility": true, "screenRecording": true}
+})";
+
+/// The app as a person starts it, over settings files in `folder`; a restart is a new `E2E` over
+/// the same folder.
+struct E2E {
+    Platform::VirtualClock clock;
+    Platform::ManualRunLoop loop{clock};
+    Platform::Sim::SimDesktop* sim = nullptr;
+    std::unique_ptr<AppDelegate> app;
+
+    explicit E2E(const std::filesystem::path& folder, bool setupDone = true) {
+        std::string error;
+        auto desk = Platform::Sim::SimDesktop::fromScenario(e2eScenario, loop, clock, &error);
+        EXPECT_TRUE(desk) << error;
+        sim = desk.get();
+        auto defaults = std::make_unique<Platform::FileDefaultsProvider>(loop, "com.tavrelin.app", folder);
+        if (setupDone) {
+            defaults->standard()->set(Preferences::Keys::setupCompleted, Platform::PlistValue(true));
+            defaults->standard()->set(Preferences::Keys::onboardingCompleted, Platform::PlistValue(true));
+        }
+        app = std::make_unique<AppDelegate>(std::make_unique<CompositionRoot>(
+            CompositionRoot::Parts{loop, clock, std::move(desk), std::move(defaults)}));
+        app->applicationDidFinishLaunching();
+        settle();
+    }
+    ~E2E() {
+        if (app) app->root().defaults().flush();
+    }
+
+    /// Lets the program's own start-up moves and slides finish.
+    void settle(double seconds = 1.5) { loop.advance(seconds); }
+    BarController& bars() { return app->barController(); }
+    Bar* activeBar(uint32_t display) {
+        for (auto& b : bars().barsByDisplay[display])
+            if (b->panel->isOnActiveDesktop()) return b.get();
+        return nullptr;
+    }
+    int visibleBarCount() {
+        int n = 0;
+        for (auto& [display, list] : bars().barsByDisplay)
+            for (auto& b : list)
+                if (b->panel->isVisible() && b->panel->isOnActiveDesktop()) ++n;
+        return n;
+    }
+    std::vector<std::string> appNames(uint32_t display) {
+        std::vector<std::string> names;
+        if (Bar* b = activeBar(display))
+            for (const auto& a : b->panel->model().apps())
+                names.push_back(a.name);
+        return names;
+    }
+    int openSlot(uint32_t display, int32_t pid) {
+        Bar* b = activeBar(display);
+        if (!b) return -1;
+        const BarModel& m = b->panel->model();
+        for (std::size_t i = 0; i < m.apps().size(); ++i)
+            if (m.apps()[i].pid == pid) return m.pinnedSlotCount() + static_cast<int>(i);
+        return -1;
+    }
+    std::vector<std::string> pinnedIDs(uint32_t display) {
+        std::vector<std::string> ids;
+        if (Bar* b = activeBar(display))
+            for (const auto& p : b->panel->model().pinned())
+                ids.push_back(p.bundleID);
+        return ids;
+    }
+    // The person's pointer.
+    void moveTo(Point p) {
+        sim->movePointer(p);
+        loop.runPending();
+    }
+    void click(Point p) {
+        moveTo(p);
+        sim->pressButton();
+        loop.runPending();
+        sim->releaseButton();
+        loop.runPending();
+    }
+    void drag(Point from, Point to, int steps = 8) {
+        moveTo(from);
+        sim->pressButton();
+        loop.advance(0.05);
+        for (int i = 1; i <= steps; ++i) {
+            moveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+            loop.advance(0.05);
+        }
+        sim->releaseButton();
+        loop.runPending();
+    }
+    /// The frontmost window of another app (our own bars stand above them all).
+    uint32_t frontWindow() {
+        for (uint32_t id : sim->onScreenWindowIDs())
+            if (auto w = sim->window(id); w && w->pid != sim->ownPID()) return id;
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST(EndToEnd, ABarOnEveryDisplayWithItsRunningApps) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    EXPECT_EQ(e.visibleBarCount(), 2);
+    const auto names = e.appNames(mainDisplay);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Mail"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Notes"), names.end());
+    // Windows stand on the main display only; the side display's bar has no running app.
+    EXPECT_TRUE(e.appNames(sideDisplay).empty());
+}
+
+TEST(EndToEnd, ALaunchedAppAppearsAfterTheNextPoll) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    Platform::Sim::SimApp calc;
+    calc.bundleID = "com.example.calc";
+    calc.bundlePath = "/Applications/Calc.app";
+    calc.name = "Calc";
+    Platform::Sim::SimWindow window;
+    window.title = "Calc";
+    window.frame = {1600, 100, 300, 300}; // on the side display
+    e.sim->launchApp(calc, {window});
+    e.settle();
+    const auto names = e.appNames(sideDisplay);
+    EXPECT_NE(std::find(names.begin(), names.end(), "Calc"), names.end());
+}
+
+TEST(EndToEnd, DesktopsGetTheirOwnBarsButFullScreenOnesNone) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    Bar* first = e.activeBar(mainDisplay);
+    ASSERT_NE(first, nullptr);
+    const int64_t second = e.sim->addSpace(mainDisplay, 0);
+    ASSERT_TRUE(e.sim->switchSpace(mainDisplay, second));
+    e.settle();
+    EXPECT_EQ(e.bars().barsByDisplay[mainDisplay].size(), 2u);
+    Bar* now = e.activeBar(mainDisplay);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, first);
+    EXPECT_TRUE(now->panel->isVisible());
+
+    // A window goes full screen: its desktop shows no bar.
+    const int64_t full = e.sim->enterFullScreen(2002);
+    ASSERT_NE(full, 0);
+    e.settle();
+    EXPECT_EQ(e.activeBar(mainDisplay), nullptr);
+    EXPECT_EQ(e.visibleBarCount(), 1); // the side display's
+}
+
+TEST(EndToEnd, AnUnpluggedDisplayLosesItsBarAndGetsItBack) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    const auto side = e.sim->world().displays[1];
+    ASSERT_TRUE(e.sim->unplugDisplay(sideDisplay));
+    e.settle();
+    EXPECT_TRUE(e.bars().barsByDisplay[sideDisplay].empty());
+    EXPECT_EQ(e.visibleBarCount(), 1);
+    e.sim->plugDisplay(side);
+    e.settle();
+    EXPECT_EQ(e.visibleBarCount(), 2);
+    EXPECT_NE(e.activeBar(sideDisplay), nullptr);
+}
+
+TEST(EndToEnd, AClickRaisesTheAppAndASecondClickSendsItBack) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    ASSERT_EQ(e.sim->world().frontmost, notesPID);
+    const int slot = e.openSlot(mainDisplay, mailPID);
+    ASSERT_GE(slot, 0);
+    DockPanel& panel = *e.activeBar(mainDisplay)->panel;
+    e.click(panel.slotCenterOnScreen(slot));
+    e.settle(0.5);
+    EXPECT_EQ(e.sim->world().frontmost, mailPID);
+    const uint32_t front = e.frontWindow();
+    EXPECT_TRUE(front == 2001 || front == 2003) << front;
+
+    e.settle(1.0);
+    e.click(panel.slotCenterOnScreen(e.openSlot(mainDisplay, mailPID)));
+    e.settle(0.5);
+    EXPECT_EQ(e.sim->world().frontmost, notesPID);
+    EXPECT_EQ(e.frontWindow(), 2002u);
+}
+
+TEST(EndToEnd, HoveringAnIconShowsPicturesOfItsWindows) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    const int slot = e.openSlot(mainDisplay, mailPID);
+    ASSERT_GE(slot, 0);
+    DockPanel& panel = *e.activeBar(mainDisplay)->panel;
+    e.moveTo(panel.slotCenterOnScreen(slot));
+    e.settle(1.0);
+    ASSERT_EQ(panel.previewIconIndex(), std::optional<int>(slot))
+        << "pinned " << e.pinnedIDs(mainDisplay).size() << " at " << panel.slotCenterOnScreen(slot).x << ","
+        << panel.slotCenterOnScreen(slot).y << " bar " << panel.frame().x << "," << panel.frame().y << " "
+        << panel.frame().width;
+    EXPECT_TRUE(panel.preview().window().isVisible());
+    ASSERT_TRUE(panel.preview().content());
+    std::vector<std::string> titles;
+    for (const auto& card : panel.preview().content()->cards)
+        titles.push_back(card.label);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Inbox", "Draft"}));
+    const auto& cards = panel.preview().cardViews();
+    ASSERT_EQ(cards.size(), 2u);
+    for (auto* card : cards)
+        EXPECT_TRUE(card->showsPicture());
+}
+
+TEST(EndToEnd, APinnedDragAndAMovedBarOutliveARestart) {
+    TestSupport::TempDir dir;
+    std::vector<std::string> reordered;
+    {
+        E2E e(dir.path());
+        // Pin two apps through the app's own store, as a drop on the bar would.
+        auto& pinned = e.app->pinnedStore();
+        const BarKey key{"MAIN", "first"};
+        pinned.pin(std::string("com.example.calc"), "/Applications/Calc.app", key);
+        pinned.pin(std::string("com.example.notes"), "/Applications/Notes.app", key);
+        e.settle();
+        ASSERT_EQ(e.pinnedIDs(mainDisplay),
+                  (std::vector<std::string>{"com.example.calc", "com.example.notes"}));
+        DockPanel& panel = *e.activeBar(mainDisplay)->panel;
+        const auto a = panel.slotCenterOnScreen(0);
+        const auto b = panel.slotCenterOnScreen(1);
+        e.drag(a, {b.x + (b.x - a.x) * 0.6, a.y});
+        e.settle();
+        reordered = e.pinnedIDs(mainDisplay);
+        ASSERT_EQ(reordered, (std::vector<std::string>{"com.example.notes", "com.example.calc"}));
+
+        // The side display's bar dragged by its empty end to the top of that display.
+        Bar* side = e.activeBar(sideDisplay);
+        ASSERT_NE(side, nullptr);
+        const auto f = side->panel->frame();
+        const Point grip{f.x + f.width - 4, f.y + f.height / 2};
+        e.drag(grip, {grip.x, 800 - 40});
+        e.settle();
+        ASSERT_TRUE(e.app->positionStore().snap("SIDE"));
+        EXPECT_EQ(e.app->positionStore().snap("SIDE")->edge, BarEdge::top);
+    }
+    E2E again(dir.path());
+    EXPECT_EQ(again.pinnedIDs(mainDisplay), reordered);
+    Bar* side = again.activeBar(sideDisplay);
+    ASSERT_NE(side, nullptr);
+    EXPECT_EQ(side->position.edge, BarEdge::top);
+    EXPECT_GT(side->panel->frame().maxY(), 700); // y up: near the display's top
+}
+
+TEST(EndToEnd, AutoHideLeavesAStripAndTheHotKeyHidesAndShowsAll) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    Bar* bar = e.activeBar(mainDisplay);
+    ASSERT_NE(bar, nullptr);
+    const auto shown = bar->panel->frame();
+    e.moveTo({700, 500}); // away from the bars
+    e.app->preferences().defaults()->set(Preferences::Keys::hidingMode,
+                                         Platform::PlistValue(std::string("autoHide")));
+    e.bars().applyBehavior(); // what the Settings window does after writing it
+    e.settle(3.0);
+    const auto hidden = bar->panel->frame();
+    EXPECT_FALSE(bar->hide.shown);
+    EXPECT_LT(hidden.maxY(), shown.maxY()); // slid down, out of the way
+    EXPECT_GT(hidden.maxY(), 0.0);          // a strip stays on the screen
+    e.app->preferences().defaults()->set(Preferences::Keys::hidingMode,
+                                         Platform::PlistValue(std::string("off")));
+    e.bars().applyBehavior();
+    e.settle(3.0);
+    EXPECT_EQ(bar->panel->frame(), shown);
+
+    // The toggle shortcut: all bars away, then back.
+    e.app->preferences().setToggleBarsShortcut(KeyCombo{3, KeyCombo::command | KeyCombo::option});
+    ASSERT_TRUE(e.bars().applyShortcut());
+    e.settle();
+    auto& keys = e.sim->hotKeys();
+    ASSERT_EQ(keys.registered().size(), 1u);
+    const auto reg = keys.registered().front();
+    ASSERT_TRUE(keys.press(reg.keyCode, reg.modifiers));
+    e.settle();
+    EXPECT_EQ(e.visibleBarCount(), 0);
+    ASSERT_TRUE(keys.press(reg.keyCode, reg.modifiers));
+    e.settle();
+    EXPECT_EQ(e.visibleBarCount(), 2);
+}
+
+TEST(EndToEnd, ASettingChangeReachesTheBars) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    Bar* bar = e.activeBar(mainDisplay);
+    ASSERT_NE(bar, nullptr);
+    const double before = bar->panel->frame().height;
+    e.app->preferences().defaults()->set(Preferences::Keys::iconSize, Platform::PlistValue(64.0));
+    e.bars().applyBehavior();
+    e.bars().forcePoll();
+    e.settle();
+    EXPECT_GT(bar->panel->frame().height, before);
+}
+
+TEST(EndToEnd, TheStatusMenuOpensAbout) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    auto& item = static_cast<Platform::Sim::SimStatusItem&>(e.app->root().statusItem());
+    ASSERT_TRUE(item.trigger("About Tavrelin"));
+    ASSERT_NE(e.app->aboutWindowController(), nullptr);
+    EXPECT_TRUE(e.app->aboutWindowController()->window()->isVisible());
+    e.app->aboutWindowController()->window()->close();
+    EXPECT_EQ(e.app->root().desktop().workspace().ownActivationPolicy(),
+              Platform::ActivationPolicy::accessory);
+}
