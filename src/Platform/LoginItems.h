@@ -15,6 +15,9 @@ class LoginItems {
     /// Registers (true) or unregisters (false) this app; none on success, else a description of
     /// what went wrong, for the user.
     virtual std::optional<std::string> setEnabled(bool enabled) = 0;
+    /// Shows the system's own page of login items, where a pending registration is approved; a
+    /// desktop without such a page does nothing.
+    virtual void openSystemSettings() {}
 };
 
 /// A desktop without login items: the app is never found there and nothing can be changed.

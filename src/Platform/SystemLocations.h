@@ -44,6 +44,9 @@ struct SystemLocations {
     std::string shortcutsTool;
     /// Address of the privacy pane where access to files and folders is granted.
     std::string filesAndFoldersPrivacyURL;
+    /// Addresses of the privacy panes where Accessibility and Screen Recording are granted.
+    std::string accessibilityPrivacyURL;
+    std::string screenRecordingPrivacyURL;
 
     bool operator==(const SystemLocations&) const = default;
 

@@ -78,6 +78,10 @@ SystemLocations SystemLocations::forHome(const std::string& home, const std::str
     t.shortcutsApp = "/System/Applications/Shortcuts.app";
     t.filesAndFoldersPrivacyURL =
         "x-apple.systempreferences:com.apple.preference.security?Privacy_FilesAndFolders";
+    t.accessibilityPrivacyURL =
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
+    t.screenRecordingPrivacyURL =
+        "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture";
     return t;
 }
 

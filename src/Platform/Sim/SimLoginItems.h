@@ -12,6 +12,9 @@ class SimLoginItems final : public LoginItems {
   public:
     LoginItemStatus status() const override;
     std::optional<std::string> setEnabled(bool enabled) override;
+    void openSystemSettings() override { ++settingsOpened_; }
+    /// How often the system's page of login items was shown.
+    int settingsOpened() const { return settingsOpened_; }
 
     /// Whether this app is registered to open at login.
     bool isRegistered() const { return registered_; }
@@ -28,6 +31,7 @@ class SimLoginItems final : public LoginItems {
     int requests_ = 0;
     std::optional<std::string> failure_;
     std::optional<LoginItemStatus> reported_;
+    int settingsOpened_ = 0;
 };
 
 } // namespace Platform::Sim

@@ -186,3 +186,19 @@ TEST(BarControllerClicks, PinnedAppWithWindowsOnlyElsewhereIsReopened) {
     click(w, w.pinnedSlot(mainDisplay, "com.example.mail"));
     EXPECT_EQ(frontmost(w), mailPID);
 }
+
+TEST(BarControllerClicks, UnhiddenAppWithoutAWindowHereGetsItsNewestMinimizedOneBack) {
+    World w(mailBehindNotes());
+    w.defaults->set(Preferences::Keys::showMinimizedWindows, true);
+    w.desk->minimizeWindow(mailHere);
+    w.start();
+    w.advance(3.0); // a scan of the minimized windows
+    w.desk->hideApp(mailPID);
+    w.advance(1.0);
+    w.controller->unhideApp(mailPID, mainDisplay);
+    w.advance(0.5);
+    EXPECT_TRUE(w.desk->window(mailHere)->minimized) << "it waits for a window to come back first";
+    w.advance(1.0); // eight checks 0.1 s apart, then the restore
+    EXPECT_FALSE(w.desk->window(mailHere)->minimized);
+    EXPECT_EQ(frontWindow(w), mailHere);
+}

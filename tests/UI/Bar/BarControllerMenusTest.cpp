@@ -2,6 +2,7 @@
 
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimRecentDocuments.h"
+#include "Settings/FolderListStore.h"
 #include "UI/Bar/BarControllerWorld.h"
 
 using namespace BarControllerWorld;
@@ -276,4 +277,52 @@ TEST(BarControllerMenus, RecentAppMenuPinsTheAppAndClosesTheGrid) {
     const auto entries = w.pinned.entries(BarKey{mainUUID, "first"});
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].bundleID, "com.example.calc");
+}
+
+TEST(BarControllerMenus, RemoveFromBarEditsTheFolderListInForce) {
+    struct Row {
+        const char* name;
+        bool perDisplay;
+        std::vector<std::string> shared, mainOwn;
+        std::optional<std::vector<std::string>> sideOwn;
+    };
+    const Row rows[] = {
+        {"one list for all displays", false, {"/home/u/Music"}, {"/home/u/Music"}, std::nullopt},
+        {"lists per display: the side display gets its own",
+         true,
+         {"/home/u/Projects", "/home/u/Music"},
+         {"/home/u/Projects", "/home/u/Music"},
+         std::vector<std::string>{"/home/u/Music"}},
+    };
+    for (const auto& r : rows) {
+        World w;
+        w.files.addFolder("/home/u/Projects");
+        w.files.addFolder("/home/u/Music");
+        w.defaults->set(Preferences::Keys::foldersPerDisplay, r.perDisplay);
+        w.start();
+        w.controller->folderStore->set(
+            {BarFolder{"/home/u/Projects", std::nullopt}, BarFolder{"/home/u/Music", std::nullopt}},
+            FolderScope::shared());
+        w.settle();
+        const int slot = w.tailSlot(sideDisplay, BarAccessory::folder("/home/u/Projects"));
+        ASSERT_GE(slot, 0) << r.name;
+        w.menus.chooseNext("Remove from Bar");
+        w.controller->showIconMenu(w.panel(sideDisplay), slot, Point{});
+        w.settle();
+        EXPECT_EQ(visibleMenuTitles(w.menus.shown().back().menu),
+                  (Titles{"Open in Finder", "Remove from Bar"}))
+            << r.name;
+        auto paths = [](const std::vector<BarFolder>& list) {
+            Titles out;
+            for (const auto& f : list)
+                out.push_back(f.path);
+            return out;
+        };
+        EXPECT_EQ(paths(w.controller->folderStore->sharedList()), r.shared) << r.name;
+        EXPECT_EQ(paths(w.controller->folderStore->list(FolderScope::display(mainUUID))), r.mainOwn)
+            << r.name;
+        const auto side = w.controller->folderStore->ownList(sideUUID);
+        EXPECT_EQ(side ? std::optional<Titles>(paths(*side)) : std::nullopt, r.sideOwn) << r.name;
+        EXPECT_EQ(w.tailSlot(sideDisplay, BarAccessory::folder("/home/u/Projects")), -1) << r.name;
+    }
 }

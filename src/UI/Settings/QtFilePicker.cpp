@@ -1,0 +1,49 @@
+#include "UI/Settings/QtFilePicker.h"
+
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+
+namespace {
+
+// Lets the dialog offer only what the request allows; folders stay open to browse into.
+class PickerFilter final : public QSortFilterProxyModel {
+  public:
+    explicit PickerFilter(std::function<bool(const std::string&)> allows) : allows_(std::move(allows)) {}
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!files || !allows_) return true;
+        const QModelIndex index = files->index(row, 0, parent);
+        const QString path = files->filePath(index);
+        if (files->isDir(index) && !path.endsWith(".app")) return true;
+        return allows_(path.toStdString());
+    }
+
+  private:
+    std::function<bool(const std::string&)> allows_;
+};
+
+} // namespace
+
+std::optional<std::vector<std::string>> QtFilePicker::choose(const FilePickRequest& request) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setWindowTitle(QString::fromStdString(request.title));
+    dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(request.prompt));
+    if (request.startFolder) dialog.setDirectory(QString::fromStdString(*request.startFolder));
+    if (request.chooseFolders && !request.chooseFiles) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    } else {
+        dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    if (request.applicationsOnly) dialog.setNameFilter("Applications (*.app)");
+    if (request.allows) dialog.setProxyModel(new PickerFilter(request.allows));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QString& f : dialog.selectedFiles())
+        paths.push_back(f.toStdString());
+    return paths;
+}

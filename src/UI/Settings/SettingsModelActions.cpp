@@ -1,0 +1,193 @@
+#include "Engine/Actions/ShortcutsCLI.h"
+#include "Engine/Rules/DownloadsFolder.h"
+#include "Platform/Desktop.h"
+#include "Platform/MenuPresenter.h"
+#include "Platform/RunLoop.h"
+#include "Platform/SystemLocations.h"
+#include "Settings/FolderListStore.h"
+#include "Settings/PinnedAppsStore.h"
+#include "Settings/PinnedSettingsRules.h"
+#include "Settings/ShortcutRules.h"
+#include "Settings/ShortcutsListStore.h"
+#include "UI/Settings/FilePicker.h"
+#include "UI/Settings/SettingsBars.h"
+#include "UI/Settings/SettingsModel.h"
+
+void SettingsModel::checkDownloadsAccess() {
+    if (!showDownloads.get()) {
+        downloadsDenied = false;
+        return;
+    }
+    if (checkingDownloads || !services_.loop || !services_.fileSystem) return;
+    checkingDownloads = true;
+    auto* loop = services_.loop;
+    auto* fs = services_.fileSystem;
+    const std::string folder = Platform::SystemLocations::current().homeFolder + "/Downloads";
+    std::weak_ptr<SettingsModel*> weak = life_;
+    loop->global([loop, fs, folder, weak] {
+        // Listing a protected folder is also what makes the system ask for access the first time.
+        const bool readable = DownloadsFolder::list(*fs, folder, 1).has_value();
+        loop->post([weak, readable] {
+            auto self = weak.lock();
+            if (!self) return;
+            SettingsModel& m = **self;
+            m.checkingDownloads = false;
+            m.downloadsDenied = m.showDownloads.get() && !readable;
+        });
+    });
+}
+
+void SettingsModel::loadAppleShortcuts() {
+    if (loadingAppleShortcuts || !services_.loop || !services_.desktop) return;
+    loadingAppleShortcuts = true;
+    auto* loop = services_.loop;
+    auto& tools = services_.desktop->toolRunner();
+    const double timeout = services_.shortcutsTimeout;
+    std::weak_ptr<SettingsModel*> weak = life_;
+    loop->global([loop, &tools, timeout, weak] {
+        std::vector<AppleShortcutChoice> list;
+        // The run is bounded: a tool that hangs is killed, and the listing ends empty.
+        const auto result = ShortcutsCLI::run(tools, ShortcutsCLI::listArguments(), timeout);
+        if (result.status == 0)
+            for (auto& s : ShortcutRules::parseShortcutsList(result.output))
+                list.push_back({std::move(s.name), std::move(s.identifier)});
+        loop->post([weak, list = std::move(list)] {
+            auto self = weak.lock();
+            if (!self) return;
+            (*self)->loadingAppleShortcuts = false;
+            (*self)->appleShortcuts = list;
+        });
+    });
+}
+
+void SettingsModel::askForAccess(const std::string& path) {
+    if (!services_.loop || !services_.fileSystem) return;
+    auto* fs = services_.fileSystem;
+    services_.loop->global([fs, path] { (void)DownloadsFolder::list(*fs, path, 1); });
+}
+
+void SettingsModel::pickShortcutApp() {
+    if (!services_.picker) return;
+    FilePickRequest request;
+    request.prompt = "Add";
+    request.startFolder = "/Applications";
+    request.chooseFiles = true;
+    request.chooseFolders = false;
+    request.multiple = true;
+    request.applicationsOnly = true;
+    const auto chosen = services_.picker->choose(request);
+    if (!chosen) return;
+    const std::string ext = Platform::SystemLocations::current().appBundleExtension;
+    for (const auto& path : *chosen)
+        if (path.ends_with(ext)) bars_.shortcutStore().add(ShortcutEntry::app(path));
+}
+
+void SettingsModel::pickFolders() {
+    if (!services_.picker) return;
+    FilePickRequest request;
+    request.prompt = "Add";
+    request.chooseFiles = false;
+    request.chooseFolders = true;
+    request.multiple = true;
+    const auto chosen = services_.picker->choose(request);
+    if (!chosen) return;
+    for (const auto& path : *chosen) {
+        bars_.folderStore().add(path, folderScope());
+        askForAccess(path);
+    }
+}
+
+void SettingsModel::addPinnedApps() {
+    if (!services_.picker) return;
+    const std::string home = Platform::SystemLocations::current().homeFolder;
+    FilePickRequest request;
+    request.title = "Choose apps to keep in Tavrelin";
+    request.prompt = "Add";
+    request.startFolder = "/Applications";
+    request.chooseFiles = true;
+    request.chooseFolders = false;
+    request.multiple = true;
+    request.applicationsOnly = true;
+    request.allows = [home](const std::string& path) {
+        return PinnedSettingsRules::isAllowedPick(path, home);
+    };
+    const auto chosen = services_.picker->choose(request);
+    if (!chosen) return;
+    addPinnedAppPaths(*chosen);
+}
+
+void SettingsModel::addPinnedAppPaths(const std::vector<std::string>& paths) {
+    const std::string home = Platform::SystemLocations::current().homeFolder;
+    for (const auto& path : paths) {
+        if (!PinnedSettingsRules::isAllowedPick(path, home)) continue;
+        if (!services_.desktop) continue;
+        const auto info = services_.desktop->appBundles().infoDictionary(path);
+        if (!info) continue;
+        auto it = info->find("CFBundleIdentifier");
+        if (it == info->end() || !it->second.asString() || it->second.asString()->empty()) continue;
+        bars_.pinnedStore().pin(*it->second.asString(), path, selectedBarKey.get());
+    }
+}
+
+void SettingsModel::resetPosition(const DisplayRow& row) {
+    if (!confirm(
+            "Reset the bar position on " + row.name + "?",
+            "The bar on this display will return to its default position. You can move it again at any time.",
+            "Reset Position"))
+        return;
+    bars_.resetPosition(row.id);
+    reloadDisplays();
+}
+
+void SettingsModel::resetAllPositions() {
+    if (!confirm("Reset all bar positions?",
+                 "Every saved bar position will be removed, including positions for displays that are not "
+                 "currently connected. All bars will return to their default positions.",
+                 "Reset All"))
+        return;
+    bars_.resetAllPositions();
+    reloadDisplays();
+}
+
+void SettingsModel::setEdge(uint32_t displayID, BarEdge edge) {
+    SnapPosition p = bars_.position(displayID);
+    p.edge = edge;
+    bars_.setPosition(p, displayID);
+    reloadDisplays();
+}
+
+void SettingsModel::setSpot(uint32_t displayID, BarSpot spot) {
+    SnapPosition p = bars_.position(displayID);
+    p.spot = spot;
+    bars_.setPosition(p, displayID);
+    reloadDisplays();
+}
+
+bool SettingsModel::openAtLogin() const {
+    const auto s = loginStatus.get();
+    return s == Platform::LoginItemStatus::enabled || s == Platform::LoginItemStatus::requiresApproval;
+}
+
+void SettingsModel::setOpenAtLogin(bool on) {
+    if (!services_.loginItems) return;
+    const auto error = services_.loginItems->setEnabled(on);
+    if (error)
+        loginError = "The login item setting could not be changed: " + *error;
+    else
+        loginError = std::nullopt;
+    loginStatus = services_.loginItems->status();
+}
+
+void SettingsModel::openLoginItemsSettings() {
+    if (services_.loginItems) services_.loginItems->openSystemSettings();
+}
+
+bool SettingsModel::confirm(const std::string& message, const std::string& info, const std::string& button) {
+    if (!services_.alerts) return false;
+    Platform::AlertSpec spec;
+    spec.style = Platform::AlertStyle::warning;
+    spec.message = message;
+    spec.informativeText = info;
+    spec.buttons = {button, "Cancel"};
+    return services_.alerts->run(spec).buttonIndex() == 0;
+}

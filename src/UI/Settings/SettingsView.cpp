@@ -1,0 +1,154 @@
+#include "UI/Settings/SettingsView.h"
+
+#include <cmath>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSlider>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "UI/Settings/SettingsBlocks.h"
+#include "UI/Settings/SettingsModel.h"
+#include "UI/Settings/SettingsSymbols.h"
+#include "UI/Settings/SettingsViewParts.h"
+
+SettingsView::SettingsView(SettingsModel& model, SettingsPane pane, Platform::RunLoop& loop, QWidget* parent)
+    : QWidget(parent), model_(model), pane_(pane), loop_(loop) {
+    setObjectName(QString::fromUtf8(rawValue(pane).data()));
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(20, 20, 20, 20);
+    layout_->setSpacing(16);
+    switch (pane) {
+    case SettingsPane::general:
+        buildGeneral();
+        break;
+    case SettingsPane::bar:
+        buildBar();
+        setAcceptDrops(true);
+        break;
+    case SettingsPane::windows:
+        buildWindows();
+        break;
+    case SettingsPane::clicks:
+        buildClicks();
+        break;
+    case SettingsPane::permissions:
+        buildPermissions();
+        break;
+    }
+    layout_->addStretch(1);
+    setFixedWidth(520);
+    sync();
+    token_ = model_.observeChanges([this] { sync(); });
+}
+
+SettingsView::~SettingsView() = default;
+
+void SettingsView::sync() {
+    for (const auto& s : syncs_)
+        s();
+}
+
+int SettingsView::fittingHeight() const {
+    // Rows shown or hidden since the last layout pass must count, before the event loop gets to them.
+    for (QLayout* l : findChildren<QLayout*>())
+        l->invalidate();
+    layout_->invalidate();
+    const int h = layout_->hasHeightForWidth() ? layout_->totalHeightForWidth(520) : -1;
+    return h > 0 ? h : sizeHint().height();
+}
+
+std::string SettingsView::versionText(const Platform::PlistValue& info) {
+    auto part = [&](const char* key) -> std::string {
+        const auto* dict = info.asDictionary();
+        if (!dict) return "?";
+        auto it = dict->find(key);
+        if (it == dict->end() || !it->second.asString()) return "?";
+        return *it->second.asString();
+    };
+    return part("CFBundleShortVersionString") + " (" + part("CFBundleVersion") + ")";
+}
+
+SettingsGroup* SettingsView::addGroup(const std::optional<QString>& header) {
+    auto* g = new SettingsGroup(header);
+    layout_->addWidget(g);
+    return g;
+}
+
+QCheckBox* SettingsView::makeSwitch(Observable<bool>& field, const char* name) {
+    auto* box = new QCheckBox;
+    box->setObjectName(name);
+    connect(box, &QCheckBox::toggled, this, [&field](bool on) { field = on; });
+    onSync([box, &field] {
+        QSignalBlocker block(box);
+        box->setChecked(field());
+    });
+    return box;
+}
+
+QPushButton* SettingsView::makeButton(const QString& text, const char* name, std::function<void()> action) {
+    auto* b = new QPushButton(text);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    return b;
+}
+
+QWidget* SettingsView::sliderBlock(const std::string& symbol, const std::string& color, const QString& title,
+                                   Observable<double>& field, const char* name, int min, int max, int step,
+                                   std::function<QString(double)> valueText) {
+    auto* block = new QWidget;
+    auto* v = new QVBoxLayout(block);
+    v->setContentsMargins(12, 8, 12, 8);
+    v->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(10);
+    line->addWidget(new SettingsBadge(symbol, SettingsSymbols::color(color)));
+    line->addWidget(new QLabel(title));
+    line->addStretch(1);
+    auto* value = new QLabel;
+    value->setObjectName(QString(name) + "Value");
+    line->addWidget(value);
+    v->addLayout(line);
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(name);
+    // The slider counts steps; the field holds the value itself.
+    slider->setRange(0, (max - min) / step);
+    slider->setPageStep(1);
+    auto* sliderLine = new QHBoxLayout;
+    sliderLine->setContentsMargins(36, 0, 0, 0);
+    sliderLine->addWidget(slider);
+    v->addLayout(sliderLine);
+    connect(slider, &QSlider::valueChanged, this,
+            [&field, min, step](int i) { field = double(min + i * step); });
+    onSync([slider, value, &field, min, step, valueText] {
+        QSignalBlocker blockSignals(slider);
+        const double f = field();
+        slider->setValue(std::isfinite(f) ? static_cast<int>(std::lround((f - min) / step)) : 0);
+        value->setText(valueText(f));
+    });
+    return block;
+}
+
+void SettingsView::dragEnterEvent(QDragEnterEvent* event) {
+    if (pane_ != SettingsPane::bar || !event->mimeData()->hasUrls()) return;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (!url.isLocalFile() || !url.toLocalFile().endsWith(".app")) return;
+    event->acceptProposedAction();
+}
+
+void SettingsView::dropEvent(QDropEvent* event) {
+    if (pane_ != SettingsPane::bar || !event->mimeData()->hasUrls()) return;
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    model_.addPinnedAppPaths(paths);
+    event->acceptProposedAction();
+}

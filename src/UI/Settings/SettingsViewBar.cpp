@@ -1,0 +1,542 @@
+#include <cmath>
+
+#include <QCheckBox>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "Engine/Icons/IconImage.h"
+#include "Model/SnapPosition.h"
+#include "Settings/FolderListStore.h"
+#include "Settings/PinnedAppsStore.h"
+#include "Settings/ShortcutRules.h"
+#include "Settings/ShortcutsListStore.h"
+#include "UI/Settings/SettingsBars.h"
+#include "UI/Settings/SettingsBlocks.h"
+#include "UI/Settings/SettingsModel.h"
+#include "UI/Settings/SettingsSymbols.h"
+#include "UI/Settings/SettingsView.h"
+#include "UI/Settings/SettingsViewParts.h"
+
+namespace {
+
+// A menu may be rebuilt from inside one of its own actions: the old actions go later.
+void barClearMenu(QMenu* menu) {
+    for (QAction* a : menu->actions()) {
+        menu->removeAction(a);
+        a->deleteLater();
+    }
+}
+
+// Fills a picker only when its entries changed, so choosing an entry never rebuilds the list the
+// choice came from.
+void barFillPicker(QComboBox* picker, const std::vector<std::string>& titles, int current) {
+    QSignalBlocker block(picker);
+    bool same = picker->count() == static_cast<int>(titles.size());
+    for (int i = 0; same && i < picker->count(); ++i)
+        same = picker->itemText(i).toStdString() == titles[i];
+    if (!same) {
+        picker->clear();
+        for (const auto& t : titles)
+            picker->addItem(QString::fromStdString(t));
+    }
+    picker->setCurrentIndex(current);
+}
+
+QPushButton* barListButton(const std::string& symbol, const QString& help, const char* name) {
+    auto* b = new QPushButton(SettingsSymbols::glyph(symbol));
+    b->setObjectName(name);
+    b->setFlat(true);
+    b->setToolTip(help);
+    b->setFixedSize(24, 24);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* barListIcon(const Platform::ImageRef& image, int side, bool present) {
+    auto* l = new QLabel;
+    l->setFixedSize(side, side);
+    if (image && !image->argb.empty()) {
+        const QImage q = IconImage::view(*image);
+        QPixmap p =
+            QPixmap::fromImage(q.scaled(side * 2, side * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        p.setDevicePixelRatio(2);
+        l->setPixmap(p);
+    }
+    if (!present) {
+        auto* effect = new QGraphicsOpacityEffect(l);
+        effect->setOpacity(0.4);
+        l->setGraphicsEffect(effect);
+    }
+    return l;
+}
+
+QWidget* barListText(const QString& text, bool present, bool bold) {
+    auto* w = new QWidget;
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(1);
+    auto* name = new QLabel(text);
+    if (bold) {
+        QFont f = name->font();
+        f.setWeight(QFont::DemiBold);
+        name->setFont(f);
+    }
+    v->addWidget(name);
+    if (!present) {
+        auto* missing = new QLabel("Not found");
+        missing->setObjectName("notFound");
+        QFont f = missing->font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        missing->setFont(f);
+        QPalette p = missing->palette();
+        p.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
+        missing->setPalette(p);
+        v->addWidget(missing);
+    }
+    return w;
+}
+
+QWidget* barIndent() {
+    auto* w = new QWidget;
+    w->setFixedSize(24, 1);
+    return w;
+}
+
+} // namespace
+
+void SettingsView::buildBar() {
+    auto& m = model_;
+    // Main display, badges, icon size.
+    auto* first = addGroup();
+    first->add(new SettingsRow("display", "gray", "Show bar on main display",
+                               makeSwitch(m.showBarOnMain, "showBarOnMain")));
+    auto* badges = makeSwitch(m.showBadges, "showBadges");
+    auto* badgeRow = first->add(new SettingsRow("bell.badge", "red", "Show notification badges", badges));
+    onSync([badgeRow, badges, &m] {
+        const bool strict = m.operatingMode() == OperatingMode::strict;
+        badges->setEnabled(!strict);
+        if (strict)
+            badgeRow->setSubtitle(
+                QString("Not available in Strict Mode. To use this feature, choose Normal Mode in "
+                        "General settings."));
+        else if (m.accessibilityGranted())
+            badgeRow->setSubtitle(
+                QString("Shows a red badge with the number of unread items, as the macOS Dock does."));
+        else
+            badgeRow->setSubtitle(
+                QString("Badges can be read only when Accessibility permission is granted. See the "
+                        "Permissions tab."));
+    });
+    first->add(
+        sliderBlock("square.resize", "blue", "Icon size", m.iconSize, "iconSize", 32, 64, 4,
+                    [](double v) { return QString::number(std::isfinite(v) ? std::lround(v) : 0) + " pt"; }));
+
+    buildPinned(layout_);
+
+    // Recent apps.
+    auto* recent = addGroup(QString("Recent apps"));
+    recent
+        ->add(new SettingsRow("clock.arrow.circlepath", "blue", "Show recent apps",
+                              makeSwitch(m.showRecentApps, "showRecentApps")))
+        ->setSubtitle(
+            QString("Adds a stack icon after the app icons. It lists the most recent apps you opened that "
+                    "are not currently running."));
+    auto* count = recent->add(
+        sliderBlock("number", "blue", "Number of recent apps", m.recentAppCount, "recentAppCount", 3, 15, 1,
+                    [](double v) { return QString::number(std::isfinite(v) ? std::lround(v) : 0); }));
+    auto* countSlider = count->findChild<QSlider*>("recentAppCount");
+    onSync([countSlider, &m] { countSlider->setEnabled(m.showRecentApps()); });
+
+    // Extra icons and the Shortcuts editor.
+    auto* extra = addGroup(QString("Extra icons"));
+    extra->add(new SettingsRow("trash", "gray", "Show Trash", makeSwitch(m.showTrash, "showTrash")))
+        ->setSubtitle(
+            QString("Adds a Trash icon at the end of the bar. Drop files on it to move them to the Trash."));
+    extra
+        ->add(new SettingsRow("square.grid.2x2", "indigo", "Show Shortcuts",
+                              makeSwitch(m.showShortcuts, "showShortcuts")))
+        ->setSubtitle(QString(
+            "Adds a Shortcuts icon with Mission Control, Launchpad, Screenshot and System Settings."));
+    buildShortcutsEditor(extra);
+
+    buildFolders(layout_);
+
+    // Hiding.
+    auto* hiding = addGroup(QString("Hiding Options"));
+    hiding->add(new SettingsRow("eye.slash", "indigo", "Hiding",
+                                makePicker(m.hidingMode, "hidingMode",
+                                           {{"Off", HidingMode::off},
+                                            {"Auto-hide", HidingMode::autoHide},
+                                            {"Hide when covered", HidingMode::hideWhenCovered}})));
+    auto* strip = makeSwitch(m.leaveStrip, "leaveStrip");
+    hiding->add(
+        new SettingsRow("rectangle.bottomthird.inset.filled", "teal", "Leave a small strip visible", strip));
+    onSync([strip, &m] { strip->setEnabled(m.hidingMode() != HidingMode::off); });
+    hiding->add(new SettingsRow("circle.lefthalf.filled", "purple", "Fade until hovered",
+                                makeSwitch(m.fadeUntilHovered, "fadeUntilHovered")));
+
+    buildPositions(layout_);
+}
+
+void SettingsView::buildPinned(QVBoxLayout* layout) {
+    auto& m = model_;
+    auto* group = new SettingsGroup(QString("Pinned apps"));
+    pinnedGroup_ = group;
+    layout->addWidget(group);
+    auto* add = makeButton("Add App…", "addPinnedApp", [&m] { m.addPinnedApps(); });
+    group->add(new SettingsRow("pin", "orange", "Keep apps in the bar", add))
+        ->setSubtitle(
+            QString("Each desktop on each display has its own pinned apps. Choose which one to edit. Pinned "
+                    "apps remain in their bar, including when they are not running. You can also drag an "
+                    "app from Finder onto a bar, or drag a pinned icon along the bar to move it."));
+    auto* pickerLine = group->add(new QWidget);
+    pickerLine->setObjectName("barPickerLine");
+    auto* pl = new QHBoxLayout(pickerLine);
+    pl->setContentsMargins(12, 6, 12, 6);
+    pl->addWidget(new QLabel("Pinned apps for"));
+    pl->addSpacing(12);
+    pl->addStretch(1);
+    auto* bars = new QComboBox;
+    bars->setObjectName("selectedBar");
+    bars->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    pl->addWidget(bars);
+    connect(bars, qOverload<int>(&QComboBox::currentIndexChanged), this, [&m](int i) {
+        const auto& choices = m.barChoices();
+        if (i >= 0 && i < static_cast<int>(choices.size())) m.selectedBarKey = choices[i].key;
+    });
+    auto* list = group->add(new SettingsRowList);
+    list->setObjectName("pinnedRows");
+    auto built = std::make_shared<std::optional<std::vector<PinnedRow>>>();
+    onSync([=, this, &m] {
+        add->setEnabled(m.selectedBarKey().has_value());
+        pickerLine->setVisible(!m.barChoices().empty());
+        {
+            std::vector<std::string> titles;
+            int current = -1;
+            for (int i = 0; i < static_cast<int>(m.barChoices().size()); ++i) {
+                titles.push_back(m.barChoices()[i].title);
+                if (m.selectedBarKey() == m.barChoices()[i].key) current = i;
+            }
+            barFillPicker(bars, titles, current);
+        }
+        if (*built == m.pinnedRows()) return;
+        *built = m.pinnedRows();
+        std::vector<QWidget*> rows;
+        for (const auto& r : m.pinnedRows()) {
+            auto* row = new QWidget;
+            row->setObjectName(QString::fromStdString("pinned:" + r.bundleID));
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(12, 6, 12, 6);
+            h->setSpacing(10);
+            if (r.isGroupMember) h->addWidget(barIndent());
+            if (r.isGroupHeader) {
+                auto* icon = new QLabel(SettingsSymbols::glyph("rectangle.3.group"));
+                icon->setFixedSize(28, 28);
+                icon->setAlignment(Qt::AlignCenter);
+                h->addWidget(icon);
+            } else {
+                auto it = m.pinnedIcons.find(r.bundleID);
+                h->addWidget(barListIcon(it == m.pinnedIcons.end() ? nullptr : it->second, 28, r.found));
+            }
+            h->addWidget(barListText(QString::fromStdString(r.name), r.found, r.isGroupHeader), 1);
+            const std::string id = r.bundleID;
+            if (!r.isGroupMember) {
+                auto* up = barListButton("chevron.up", "Move up", "moveUp");
+                up->setEnabled(r.canMoveUp);
+                connect(up, &QPushButton::clicked, row,
+                        [&m, id] { m.bars().pinnedStore().moveUnit(id, -1, m.selectedBarKey()); });
+                auto* down = barListButton("chevron.down", "Move down", "moveDown");
+                down->setEnabled(r.canMoveDown);
+                connect(down, &QPushButton::clicked, row,
+                        [&m, id] { m.bars().pinnedStore().moveUnit(id, 1, m.selectedBarKey()); });
+                h->addWidget(up);
+                h->addWidget(down);
+            }
+            if (!r.isGroupHeader) {
+                auto* remove = barListButton("minus.circle", "Remove from Tavrelin", "remove");
+                connect(remove, &QPushButton::clicked, row,
+                        [&m, id] { m.bars().pinnedStore().unpin(id, m.selectedBarKey()); });
+                h->addWidget(remove);
+            }
+            rows.push_back(row);
+        }
+        list->setRows(rows);
+    });
+}
+
+void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
+    auto& m = model_;
+    auto* editor = group->add(new QWidget);
+    editor->setObjectName("shortcutsEditor");
+    auto* v = new QVBoxLayout(editor);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto* list = new QWidget;
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    v->addWidget(list);
+
+    auto* shortcutLine = new QHBoxLayout;
+    shortcutLine->setContentsMargins(12, 6, 12, 6);
+    shortcutLine->setSpacing(8);
+    shortcutLine->addWidget(barIndent());
+    auto* addShortcut = new QPushButton("Add Shortcut…");
+    addShortcut->setObjectName("addShortcut");
+    addShortcut->setAutoDefault(false);
+    auto* shortcutMenu = new QMenu(addShortcut);
+    addShortcut->setMenu(shortcutMenu);
+    shortcutLine->addWidget(addShortcut);
+    shortcutLine->addStretch(1);
+    v->addLayout(shortcutLine);
+
+    auto* appLine = new QHBoxLayout;
+    appLine->setContentsMargins(12, 4, 12, 4);
+    appLine->setSpacing(8);
+    appLine->addWidget(barIndent());
+    appLine->addWidget(makeButton("Add App…", "addShortcutApp", [&m] { m.pickShortcutApp(); }));
+    auto* addBuiltin = new QPushButton("Add Built-in…");
+    addBuiltin->setObjectName("addBuiltin");
+    addBuiltin->setAutoDefault(false);
+    auto* builtinMenu = new QMenu(addBuiltin);
+    addBuiltin->setMenu(builtinMenu);
+    appLine->addWidget(addBuiltin);
+    appLine->addStretch(1);
+    v->addLayout(appLine);
+
+    auto* restoreLine = new QHBoxLayout;
+    restoreLine->setContentsMargins(12, 14, 12, 6);
+    restoreLine->addStretch(1);
+    restoreLine->addWidget(makeButton("Restore Defaults", "restoreShortcuts",
+                                      [&m] { m.bars().shortcutStore().set(ShortcutRules::defaults()); }));
+    v->addLayout(restoreLine);
+
+    auto built = std::make_shared<std::optional<std::vector<SettingsModel::ShortcutRow>>>();
+    onSync([=, this, &m] {
+        // Menus follow what is loaded and what the list holds.
+        barClearMenu(shortcutMenu);
+        std::set<std::string> keys;
+        for (const auto& r : m.shortcutRows())
+            keys.insert(r.key);
+        int offered = 0;
+        for (const auto& choice : m.appleShortcuts()) {
+            if (keys.contains(choice.entryKey())) continue;
+            ++offered;
+            shortcutMenu->addAction(QString::fromStdString(choice.name), [&m, choice] {
+                m.bars().shortcutStore().add(ShortcutEntry::appleShortcut(choice.name, choice.identifier));
+            });
+        }
+        if (offered == 0) shortcutMenu->addAction("No shortcuts found")->setEnabled(false);
+        barClearMenu(builtinMenu);
+        const auto builtins = m.availableBuiltins();
+        if (builtins.empty())
+            builtinMenu->addAction("All built-in entries are in the list")->setEnabled(false);
+        for (const auto& b : builtins)
+            builtinMenu->addAction(QString::fromStdString(b.title), [&m, id = b.id] {
+                m.bars().shortcutStore().add(ShortcutEntry::builtin(id));
+            });
+
+        if (*built == m.shortcutRows()) return;
+        *built = m.shortcutRows();
+        while (QLayoutItem* item = listLayout->takeAt(0)) {
+            if (QWidget* w = item->widget()) {
+                w->hide();
+                w->setObjectName(QString());
+                w->deleteLater();
+            }
+            delete item;
+        }
+        for (const auto& r : m.shortcutRows()) {
+            auto* row = new QWidget;
+            row->setObjectName(QString::fromStdString(r.key));
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(12, 4, 12, 4);
+            h->setSpacing(10);
+            h->addWidget(barIndent());
+            h->addWidget(barListIcon(m.fileIcon(r.iconPath, 24), 24, r.exists));
+            h->addWidget(barListText(QString::fromStdString(r.title), r.exists, false), 1);
+            const std::string key = r.key;
+            auto* up = barListButton("chevron.up", "Move up", "moveUp");
+            up->setEnabled(r.canMoveUp);
+            connect(up, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().move(key, -1); });
+            auto* down = barListButton("chevron.down", "Move down", "moveDown");
+            down->setEnabled(r.canMoveDown);
+            connect(down, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().move(key, 1); });
+            auto* remove = barListButton("minus.circle", "Remove from the panel", "remove");
+            connect(remove, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().remove(key); });
+            h->addWidget(up);
+            h->addWidget(down);
+            h->addWidget(remove);
+            listLayout->addWidget(row);
+        }
+    });
+}
+
+void SettingsView::buildFolders(QVBoxLayout* layout) {
+    auto& m = model_;
+    auto* group = new SettingsGroup(QString("Folders"));
+    layout->addWidget(group);
+    auto* same = new QCheckBox;
+    same->setObjectName("sameFolders");
+    connect(same, &QCheckBox::toggled, this, [&m](bool on) { m.foldersPerDisplay = !on; });
+    group->add(new SettingsRow("display.2", "teal", "Same folders on every display", same));
+    auto* displays = new QComboBox;
+    displays->setObjectName("folderDisplay");
+    displays->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(displays, qOverload<int>(&QComboBox::currentIndexChanged), this, [&m](int i) {
+        const auto choices = m.folderDisplayChoices();
+        if (i >= 0 && i < static_cast<int>(choices.size())) m.folderDisplayUUID = choices[i].uuid;
+    });
+    auto* forRow = group->add(new SettingsRow("display", "teal", "Folders for", displays));
+    forRow->setObjectName("foldersForRow");
+    auto* list = group->add(new SettingsRowList);
+    list->setObjectName("folderRows");
+    auto* addLine = group->add(new QWidget);
+    auto* al = new QHBoxLayout(addLine);
+    al->setContentsMargins(12, 6, 12, 6);
+    al->setSpacing(8);
+    std::vector<QPushButton*> quick;
+    for (const auto& q : m.quickFolders()) {
+        const std::string path = q.path;
+        auto* b = makeButton(QString::fromStdString(q.title), "quickFolder", [&m, path] {
+            m.bars().folderStore().add(path, m.folderScope());
+            m.askForAccess(path);
+        });
+        b->setProperty("path", QString::fromStdString(path));
+        quick.push_back(b);
+        al->addWidget(b);
+    }
+    al->addWidget(makeButton("Add Folder…", "addFolder", [&m] { m.pickFolders(); }));
+    al->addStretch(1);
+    auto* hint = new QLabel("You can also drag a folder from Finder onto the end of a bar.");
+    hint->setContentsMargins(12, 6, 12, 6);
+    hint->setWordWrap(true);
+    QPalette hp = hint->palette();
+    hp.setColor(QPalette::WindowText, hint->palette().color(QPalette::PlaceholderText));
+    hint->setPalette(hp);
+    group->add(hint);
+
+    auto built = std::make_shared<std::optional<std::vector<SettingsModel::FolderRow>>>();
+    onSync([=, this, &m] {
+        {
+            QSignalBlocker block(same);
+            same->setChecked(!m.foldersPerDisplay());
+        }
+        forRow->setVisible(m.foldersPerDisplay());
+        {
+            std::vector<std::string> names;
+            int current = -1;
+            const auto choices = m.folderDisplayChoices();
+            for (int i = 0; i < static_cast<int>(choices.size()); ++i) {
+                names.push_back(choices[i].name);
+                if (m.folderDisplayUUID() == choices[i].uuid) current = i;
+            }
+            barFillPicker(displays, names, current);
+        }
+        std::set<std::string> present;
+        for (const auto& r : m.folderRows())
+            present.insert(r.path);
+        for (auto* b : quick)
+            b->setVisible(!present.contains(b->property("path").toString().toStdString()));
+
+        if (*built == m.folderRows()) return;
+        *built = m.folderRows();
+        std::vector<QWidget*> rows;
+        for (const auto& r : m.folderRows()) {
+            auto* row = new QWidget;
+            row->setObjectName(QString::fromStdString("folder:" + r.path));
+            auto* h = new QHBoxLayout(row);
+            h->setContentsMargins(12, 6, 12, 6);
+            h->setSpacing(10);
+            h->addWidget(barListIcon(m.fileIcon(r.path, 28), 28, r.exists));
+            h->addWidget(barListText(QString::fromStdString(r.name), r.exists, false), 1);
+            const std::string path = r.path;
+            auto edit = [&m, path](int offset) {
+                auto& store = m.bars().folderStore();
+                if (offset == 0)
+                    store.remove(path, m.folderScope());
+                else
+                    store.move(path, offset, m.folderScope());
+            };
+            auto* up = barListButton("chevron.up", "Move up", "moveUp");
+            up->setEnabled(r.canMoveUp);
+            connect(up, &QPushButton::clicked, row, [edit] { edit(-1); });
+            auto* down = barListButton("chevron.down", "Move down", "moveDown");
+            down->setEnabled(r.canMoveDown);
+            connect(down, &QPushButton::clicked, row, [edit] { edit(1); });
+            auto* remove = barListButton("minus.circle", "Remove from the bar", "remove");
+            connect(remove, &QPushButton::clicked, row, [edit] { edit(0); });
+            h->addWidget(up);
+            h->addWidget(down);
+            h->addWidget(remove);
+            rows.push_back(row);
+        }
+        list->setRows(rows);
+    });
+}
+
+void SettingsView::buildPositions(QVBoxLayout* layout) {
+    auto& m = model_;
+    auto* group = new SettingsGroup(QString("Position"));
+    layout->addWidget(group);
+    auto* list = group->add(new SettingsRowList);
+    list->setObjectName("displayRows");
+    auto* resetAll = makeButton("Reset All", "resetAll", [&m] { m.resetAllPositions(); });
+    group->add(new SettingsRow("arrow.counterclockwise", "orange", "All displays", resetAll));
+
+    auto built = std::make_shared<std::optional<std::vector<SettingsModel::DisplayRow>>>();
+    onSync([=, this, &m] {
+        resetAll->setEnabled(m.anySavedPosition());
+        if (*built == m.displays()) return;
+        *built = m.displays();
+        std::vector<QWidget*> rows;
+        for (const auto& d : m.displays()) {
+            auto* controls = new QWidget;
+            auto* h = new QHBoxLayout(controls);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(6);
+            auto* edge = new QComboBox;
+            edge->setObjectName("edge");
+            const std::vector<std::pair<QString, BarEdge>> edges{{"Bottom", BarEdge::bottom},
+                                                                 {"Top", BarEdge::top},
+                                                                 {"Left", BarEdge::left},
+                                                                 {"Right", BarEdge::right}};
+            for (const auto& e : edges) {
+                edge->addItem(e.first);
+                if (e.second == d.position.edge) edge->setCurrentIndex(edge->count() - 1);
+            }
+            auto* spot = new QComboBox;
+            spot->setObjectName("spot");
+            const bool vertical = d.position.edge == BarEdge::left || d.position.edge == BarEdge::right;
+            const std::vector<std::pair<QString, BarSpot>> spots{
+                {vertical ? "Top" : "Left", BarSpot::start},
+                {"Middle", BarSpot::middle},
+                {vertical ? "Bottom" : "Right", BarSpot::end}};
+            for (const auto& s : spots) {
+                spot->addItem(s.first);
+                if (s.second == d.position.spot) spot->setCurrentIndex(spot->count() - 1);
+            }
+            const uint32_t id = d.id;
+            connect(edge, qOverload<int>(&QComboBox::currentIndexChanged), controls,
+                    [&m, id, edges](int i) { m.setEdge(id, edges[i].second); });
+            connect(spot, qOverload<int>(&QComboBox::currentIndexChanged), controls,
+                    [&m, id, spots](int i) { m.setSpot(id, spots[i].second); });
+            const SettingsModel::DisplayRow row = d;
+            auto* reset = makeButton("Reset", "reset", [&m, row] { m.resetPosition(row); });
+            reset->setEnabled(d.canReset);
+            h->addWidget(edge);
+            h->addWidget(spot);
+            h->addWidget(reset);
+            auto* r =
+                new SettingsRow("rectangle.on.rectangle", "teal", QString::fromStdString(d.name), controls);
+            r->setObjectName(QString("display:%1").arg(d.id));
+            rows.push_back(r);
+        }
+        list->setRows(rows);
+    });
+}

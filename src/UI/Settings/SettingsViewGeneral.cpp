@@ -1,0 +1,157 @@
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "Platform/SystemLocations.h"
+#include "UI/Settings/SettingsBlocks.h"
+#include "UI/Settings/SettingsModel.h"
+#include "UI/Settings/SettingsView.h"
+#include "UI/Settings/SettingsViewParts.h"
+#include "UI/Settings/ShortcutRecorder.h"
+
+namespace {
+
+QString generalLoginCaption(Platform::LoginItemStatus status) {
+    switch (status) {
+    case Platform::LoginItemStatus::notRegistered:
+        return "Off.";
+    case Platform::LoginItemStatus::enabled:
+        return "On. Tavrelin opens automatically when you log in.";
+    case Platform::LoginItemStatus::requiresApproval:
+        return "Approval required. Open System Settings, choose General, then Login Items, and allow "
+               "Tavrelin.";
+    case Platform::LoginItemStatus::notFound:
+        return "macOS cannot find the app. Please move Tavrelin to the Applications folder.";
+    }
+    return "The status is unknown.";
+}
+
+const QColor generalRed(0xff, 0x3b, 0x30);
+
+} // namespace
+
+void SettingsView::buildGeneral() {
+    auto& m = model_;
+    // Operating mode.
+    auto* mode = addGroup();
+    auto* segments = new QWidget;
+    segments->setObjectName("operatingMode");
+    auto* seg = new QHBoxLayout(segments);
+    seg->setContentsMargins(0, 0, 0, 0);
+    seg->setSpacing(0);
+    auto* buttons = new QButtonGroup(segments);
+    std::vector<std::pair<QPushButton*, OperatingMode>> modeButtons;
+    for (auto [text, value] :
+         {std::pair{"Strict", OperatingMode::strict}, std::pair{"Normal", OperatingMode::normal}}) {
+        auto* b = new QPushButton(text);
+        b->setObjectName(QString("mode.") + text);
+        b->setCheckable(true);
+        b->setAutoDefault(false);
+        buttons->addButton(b);
+        seg->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [&m, value] { m.operatingMode = value; });
+        modeButtons.push_back({b, value});
+    }
+    onSync([modeButtons, &m] {
+        for (auto [b, value] : modeButtons) {
+            QSignalBlocker block(b);
+            b->setChecked(m.operatingMode() == value);
+        }
+    });
+    auto* modeRow = mode->add(new SettingsRow("lock.shield", "teal", "Mode", segments));
+    modeRow->setSubtitle(
+        QString("Strict Mode requires no additional permissions. Normal Mode requires Accessibility "
+                "permission to bring specific windows to the front, show minimized windows, and "
+                "show notification badges."));
+    auto* warning = mode->add(new SettingsRow(
+        "exclamationmark.triangle.fill", "orange",
+        "Accessibility permission has not been granted. Tavrelin uses Strict Mode until it is granted.",
+        makeButton("Open Accessibility Settings…", "openAccessibilitySettings",
+                   [&m] { m.openURL(Platform::SystemLocations::current().accessibilityPrivacyURL); })));
+    warning->setObjectName("accessibilityWarning");
+    onSync([warning, &m] {
+        warning->setVisible(m.operatingMode() == OperatingMode::normal && !m.accessibilityGranted());
+    });
+
+    // Login item.
+    auto* login = addGroup();
+    auto* loginSwitch = new QCheckBox;
+    loginSwitch->setObjectName("openAtLogin");
+    connect(loginSwitch, &QCheckBox::toggled, this, [&m](bool on) { m.setOpenAtLogin(on); });
+    auto* loginRow = login->add(new SettingsRow("power", "green", "Open Tavrelin at login", loginSwitch));
+    auto* approval = login->add(new SettingsRow(
+        "person.badge.key", "orange", "Login Items",
+        makeButton("Open Login Items…", "openLoginItems", [&m] { m.openLoginItemsSettings(); })));
+    approval->setObjectName("loginApproval");
+    auto* problem = login->add(new SettingsRow("exclamationmark.triangle.fill", "red", "Problem"));
+    problem->setObjectName("loginProblem");
+    onSync([=, this, &m] {
+        {
+            QSignalBlocker block(loginSwitch);
+            loginSwitch->setChecked(m.openAtLogin());
+        }
+        loginRow->setSubtitle(generalLoginCaption(m.loginStatus()));
+        approval->setVisible(m.loginStatus() == Platform::LoginItemStatus::requiresApproval);
+        problem->setVisible(m.loginError().has_value());
+        if (m.loginError()) problem->setSubtitle(QString::fromStdString(*m.loginError()), generalRed);
+    });
+
+    // Global shortcut.
+    auto* keys = addGroup();
+    recorder_ = new ShortcutRecorder(m.toggleShortcut, loop_);
+    recorder_->setObjectName("toggleShortcut");
+    recorder_->onMessage = [&m](const std::optional<std::string>& text) { m.shortcutMessage = text; };
+    recorder_->onRecording = [&m](bool recording) { m.shortcutRecording(recording); };
+    auto* keyRow = keys->add(new SettingsRow("keyboard", "blue", "Show or hide all bars", recorder_));
+    keyRow->setObjectName("shortcutRow");
+    ShortcutRecorder* rec = recorder_;
+    onSync([keyRow, rec, &m] {
+        rec->update();
+        if (m.shortcutMessage())
+            keyRow->setSubtitle(QString::fromStdString(*m.shortcutMessage()), generalRed);
+        else
+            keyRow->setSubtitle(
+                QString("Click the field, then press the key combination. Press Escape to cancel or "
+                        "Delete to remove the shortcut. No shortcut is set until you record one."));
+    });
+
+    // Look.
+    auto* look = addGroup();
+    auto* glass = look->add(
+        new SettingsRow("sparkles", "purple", "Glass effect", makeSwitch(m.glassEffect, "glassEffect")));
+    glass->setSubtitle(
+        QString("When on, the bars and hover panels use Liquid Glass on macOS 26 or later and a "
+                "translucent material on earlier versions of macOS. When off, they use solid "
+                "backgrounds. This window always uses a solid background."));
+
+    // Updates.
+    auto* updates = addGroup();
+    updates
+        ->add(new SettingsRow("testtube.2", "orange", "Get beta versions",
+                              makeSwitch(m.betaUpdates, "betaUpdates")))
+        ->setSubtitle(QString("Beta versions provide early access to new features. They may be unstable."));
+
+    // Setup.
+    auto* setup = addGroup();
+    setup
+        ->add(new SettingsRow("wand.and.stars", "indigo", "Setup",
+                              makeButton("Show Setup Again…", "showSetup",
+                                         [&m] {
+                                             if (m.onShowSetup) m.onShowSetup();
+                                         })))
+        ->setSubtitle(QString("Opens the setup window with your current settings selected."));
+
+    // About.
+    auto* about = addGroup();
+    auto* pair = new QWidget;
+    auto* pl = new QHBoxLayout(pair);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(makeButton("Send Feedback…", "sendFeedback", [&m] {
+        if (m.onSendFeedback) m.onSendFeedback();
+    }));
+    pl->addWidget(makeButton("About Tavrelin…", "showAbout", [&m] {
+        if (m.onShowAbout) m.onShowAbout();
+    }));
+    about->add(new SettingsRow("info.circle", "gray", "About Tavrelin", pair))
+        ->setSubtitle(QString::fromStdString("Version " + m.services().version));
+}

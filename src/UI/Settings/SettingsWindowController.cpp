@@ -1,0 +1,205 @@
+#include "UI/Settings/SettingsWindowController.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QWindow>
+
+#include "Platform/RunLoop.h"
+#include "UI/Settings/SettingsModel.h"
+#include "UI/Settings/SettingsSymbols.h"
+#include "UI/Settings/SettingsView.h"
+#include "UI/Settings/SettingsWindowFit.h"
+
+namespace {
+
+QIcon settingsToolbarIcon(const std::string& symbol) {
+    QPixmap pm(64, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont f;
+    f.setPixelSize(40);
+    p.setFont(f);
+    p.setPen(QColor(0x55, 0x55, 0x5a));
+    p.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, SettingsSymbols::glyph(symbol));
+    p.end();
+    pm.setDevicePixelRatio(2);
+    return QIcon(pm);
+}
+
+// Qt places windows y down from the primary screen's top; the fit rule works y up.
+double settingsPrimaryHeight() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 0;
+}
+
+Rect settingsYUp(const QRect& r, double primaryHeight) {
+    return Rect{double(r.x()), primaryHeight - r.y() - r.height(), double(r.width()), double(r.height())};
+}
+
+} // namespace
+
+class SettingsWindowController::Window : public QMainWindow {
+  public:
+    explicit Window(SettingsWindowController& owner) : owner_(owner) {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override {
+        owner_.windowWillClose();
+        hide();
+        event->ignore();
+    }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange && isActiveWindow()) owner_.windowDidBecomeKey();
+        QMainWindow::changeEvent(event);
+    }
+
+  private:
+    SettingsWindowController& owner_;
+};
+
+SettingsWindowController::SettingsWindowController(SettingsModel& model, Platform::RunLoop& loop)
+    : model_(model), loop_(loop), life_(std::make_shared<SettingsWindowController*>(this)) {
+    window_ = new Window(*this);
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    window_->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    window_->setWindowFlag(Qt::WindowMinimizeButtonHint, false);
+    window_->resize(520, 300);
+
+    auto* background = new QWidget;
+    background->setAutoFillBackground(true);
+    window_->setCentralWidget(background);
+    scroll_ = new QScrollArea(background);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setWidgetResizable(false);
+    auto* layout = new QVBoxLayout(background);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll_);
+
+    toolbar_ = new QToolBar;
+    toolbar_->setObjectName("TavrelinSettingsToolbar");
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    auto* group = new QActionGroup(toolbar_);
+    group->setExclusive(true);
+    for (SettingsPane pane : allSettingsPanes) {
+        auto* action = new QAction(settingsToolbarIcon(std::string(symbol(pane))),
+                                   QString::fromUtf8(title(pane).data()), toolbar_);
+        action->setObjectName(QString::fromStdString(identifier(pane)));
+        action->setCheckable(true);
+        group->addAction(action);
+        toolbar_->addAction(action);
+        const std::string id = identifier(pane);
+        QObject::connect(action, &QAction::triggered, toolbar_, [this, id] { paneSelected(id); });
+    }
+    window_->addToolBar(Qt::TopToolBarArea, toolbar_);
+
+    show(SettingsPane::general);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect avail = s->availableGeometry();
+        window_->move(avail.center() - QPoint(window_->width() / 2, window_->height() / 2));
+    }
+
+    std::weak_ptr<SettingsWindowController*> weak = life_;
+    auto refit = [weak] {
+        if (auto self = weak.lock()) (*self)->fitWindow(false);
+    };
+    // Every announcement of the model refits a moment later, when the pane has laid out the change.
+    changes_ = model_.observeChanges([this, weak] {
+        loop_.postAfter(0.05, [weak] {
+            if (auto self = weak.lock()) (*self)->fitWindow(false);
+        });
+    });
+    QObject::connect(qApp, &QGuiApplication::screenAdded, window_, refit);
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, window_, refit);
+    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, window_, refit);
+    window_->winId(); // makes the native window, so its screen can be followed
+    if (QWindow* handle = window_->windowHandle())
+        QObject::connect(handle, &QWindow::screenChanged, window_, refit);
+}
+
+SettingsWindowController::~SettingsWindowController() {
+    life_.reset();
+    delete window_;
+}
+
+QWidget* SettingsWindowController::window() const {
+    return window_;
+}
+
+void SettingsWindowController::showWindow() {
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    fitWindow(false);
+}
+
+void SettingsWindowController::show(SettingsPane pane) {
+    selectedPane_ = pane;
+    auto* view = new SettingsView(model_, pane, loop_);
+    view->resize(520, std::max(1, view->fittingHeight()));
+    // The old pane is released with its state; the new one starts at its top.
+    QWidget* old = scroll_->takeWidget();
+    scroll_->setWidget(view);
+    scroll_->verticalScrollBar()->setValue(0);
+    if (old) old->deleteLater();
+    hosting_ = view;
+    window_->setWindowTitle(QString::fromUtf8(title(pane).data()) + " (Tavrelin Settings)");
+    if (QAction* item = toolbarItem(identifier(pane))) item->setChecked(true);
+    fitWindow(false);
+}
+
+QAction* SettingsWindowController::toolbarItem(const std::string& id) const {
+    for (QAction* a : toolbar_->actions())
+        if (a->objectName().toStdString() == id) return a;
+    return nullptr;
+}
+
+void SettingsWindowController::paneSelected(const std::string& id) {
+    for (SettingsPane pane : allSettingsPanes)
+        if (identifier(pane) == id) return show(pane);
+}
+
+void SettingsWindowController::fitWindow(bool animate) {
+    (void)animate; // the window snaps to its size; there is no animated resize
+    if (!hosting_) return;
+    // Rows shown or hidden since the last pass must be laid out before the pane is measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QSize fit(520, hosting_->fittingHeight());
+    if (fit.height() <= 0) return;
+    if (hosting_->height() != fit.height() || hosting_->width() != 520) hosting_->resize(fit);
+
+    const double H = settingsPrimaryHeight();
+    const QRect current = window_->geometry();
+    SettingsWindowFit::Input in;
+    in.frame = settingsYUp(current, H);
+    in.chrome = toolbar_->isVisible() || !window_->isVisible() ? toolbar_->sizeHint().height() : 0;
+    in.fitHeight = fit.height();
+    QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    if (screen) in.visible = settingsYUp(screen->availableGeometry(), H);
+    const Rect next = SettingsWindowFit::frame(in);
+    if (!SettingsWindowFit::differs(next, in.frame)) return;
+    window_->setGeometry(QRect(int(std::lround(next.x)), int(std::lround(H - next.y - next.height)),
+                               int(std::lround(next.width)), int(std::lround(next.height))));
+}
+
+void SettingsWindowController::windowDidBecomeKey() {
+    model_.refresh();
+    fitWindow(false);
+}
+
+void SettingsWindowController::windowWillClose() {
+    model_.selectedBarKey = std::nullopt;
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "SettingsPaneWorld.h"
+#include "UI/Settings/ShortcutRecorder.h"
+#include "UI/Settings/ShortcutRecorderButton.h"
+
+using namespace SettingsWorld;
+
+TEST(GeneralPane, TheAccessibilityWarningFollowsTheModeAndTheGrant) {
+    World world;
+    world.desk->setAccessibilityTrusted(false);
+    Window window(world);
+    window.show(SettingsPane::general);
+    auto* host = window.controller.hosting();
+    world.model->operatingMode = OperatingMode::normal;
+    EXPECT_TRUE(window.find("accessibilityWarning")->isVisibleTo(host));
+    window.click("openAccessibilitySettings");
+    ASSERT_FALSE(world.desk->openedURLs().empty());
+    EXPECT_EQ(world.desk->openedURLs().back().first,
+              Platform::SystemLocations::current().accessibilityPrivacyURL);
+    window.click("mode.Strict");
+    EXPECT_FALSE(window.find("accessibilityWarning")->isVisibleTo(host));
+}
+
+TEST(GeneralPane, TheLoginItemShowsItsStatusApprovalAndProblems) {
+    World world;
+    Window window(world);
+    window.show(SettingsPane::general);
+    auto* host = window.controller.hosting();
+    auto caption = [&] {
+        return window.find("openAtLogin")->parentWidget()->findChildren<QLabel*>()[1]->text().toStdString();
+    };
+    EXPECT_EQ(caption(), "Off.");
+    window.click("openAtLogin");
+    EXPECT_EQ(caption(), "On. Tavrelin opens automatically when you log in.");
+    // The system asks the person to approve it; the window sees that when it becomes active.
+    world.login.setReportedStatus(Platform::LoginItemStatus::requiresApproval);
+    window.controller.windowDidBecomeKey();
+    EXPECT_EQ(
+        caption(),
+        "Approval required. Open System Settings, choose General, then Login Items, and allow Tavrelin.");
+    EXPECT_TRUE(window.find("loginApproval")->isVisibleTo(host));
+    window.click("openLoginItems");
+    EXPECT_EQ(world.login.settingsOpened(), 1);
+
+    world.login.setFailure(std::string("denied"));
+    window.click("openAtLogin");
+    EXPECT_TRUE(window.find("loginProblem")->isVisibleTo(host));
+    world.login.setFailure(std::nullopt);
+    world.login.setReportedStatus(std::nullopt);
+    window.click("openAtLogin");
+    EXPECT_FALSE(window.find("loginProblem")->isVisibleTo(host));
+}
+
+TEST(GeneralPane, TheButtonsCallTheirHooks) {
+    World world;
+    Window window(world);
+    int setup = 0, about = 0, feedback = 0;
+    world.model->onShowSetup = [&] { ++setup; };
+    world.model->onShowAbout = [&] { ++about; };
+    world.model->onSendFeedback = [&] { ++feedback; };
+    window.show(SettingsPane::general);
+    window.click("showSetup");
+    window.click("showAbout");
+    window.click("sendFeedback");
+    EXPECT_EQ(std::tie(setup, about, feedback), std::make_tuple(1, 1, 1));
+}
+
+// The recorder in its pane: the combination goes through the model, a reserved one is refused with
+// its message, and one the system refuses leaves the old one working.
+TEST(GeneralPane, TheRecorderTakesRefusesAndKeepsTheOldShortcut) {
+    World world;
+    Window window(world);
+    window.controller.showWindow();
+    window.show(SettingsPane::general);
+    auto* button = window.controller.hosting()->recorder()->button();
+    auto caption = [&] {
+        return window.find("shortcutRow")->findChildren<QLabel*>()[1]->text().toStdString();
+    };
+    auto record = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        world.loop.runPending();
+        QTest::keyClick(button, key, mods);
+        world.loop.runPending();
+    };
+    record(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    const KeyCombo working{2, KeyCombo::control | KeyCombo::option};
+    EXPECT_EQ(world.model->toggleShortcut(), working);
+    EXPECT_EQ(world.defaults->object("toggleBarsShortcut"), Platform::PlistValue(working.encoded()));
+    EXPECT_TRUE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers));
+    EXPECT_EQ(button->text().toStdString(), working.displayString());
+
+    // Command-Q is the system's: refused with its message while recording goes on.
+    record(Qt::Key_Q, Qt::MetaModifier);
+    EXPECT_TRUE(button->isRecording());
+    EXPECT_EQ(caption(), "macOS already uses that shortcut. Please choose a different one.");
+    EXPECT_FALSE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers))
+        << "paused while recording";
+    QTest::keyClick(button, Qt::Key_Escape);
+    world.loop.runPending();
+    EXPECT_TRUE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers));
+
+    // Taken by another app: the system refuses it and the old one stays.
+    world.desk->hotKeys().setTakenByOtherApp(3, KeyCombo::control | KeyCombo::option, true);
+    record(Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(world.model->toggleShortcut(), working);
+    EXPECT_EQ(caption(), "macOS did not accept that shortcut. Please choose a different one.");
+    EXPECT_TRUE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers));
+    EXPECT_EQ(button->text().toStdString(), working.displayString());
+}

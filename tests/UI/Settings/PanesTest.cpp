@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "SettingsPaneWorld.h"
+#include "UI/Settings/SettingsSymbols.h"
+
+using namespace SettingsWorld;
+
+namespace {
+QString subtitleOf(QWidget* row) {
+    auto* r = dynamic_cast<SettingsRow*>(row);
+    return r && r->subtitleLabel()->isVisibleTo(r) ? r->subtitleLabel()->text() : QString();
+}
+SettingsRow* rowOf(QWidget* control) {
+    for (QWidget* w = control; w; w = w->parentWidget())
+        if (auto* r = dynamic_cast<SettingsRow*>(w)) return r;
+    return nullptr;
+}
+} // namespace
+
+TEST(WindowsPane, StrictModeGreysMinimizedAndExplainsBothRows) {
+    World world;
+    world.desk->setAccessibilityTrusted(false);
+    Window window(world);
+    window.show(SettingsPane::windows);
+    world.model->operatingMode = OperatingMode::normal;
+    auto* minimized = window.find<QCheckBox>("showMinimized");
+    EXPECT_TRUE(subtitleOf(rowOf(minimized)).isEmpty());
+    minimized->click();
+    EXPECT_EQ(subtitleOf(rowOf(minimized)),
+              "Minimized windows can be found only when Accessibility permission is "
+              "granted. See the Permissions tab.");
+    world.model->operatingMode = OperatingMode::strict;
+    EXPECT_FALSE(minimized->isEnabled());
+    EXPECT_TRUE(subtitleOf(rowOf(minimized)).startsWith("Not available in Strict Mode."));
+    EXPECT_TRUE(
+        subtitleOf(rowOf(window.find("onlyRealWindows"))).startsWith("In Strict Mode, Tavrelin cannot"));
+    EXPECT_TRUE(window.find("onlyRealWindows")->isEnabled());
+}
+
+TEST(ClicksPane, TheStrictFootnoteAndThreeChoicesEach) {
+    World world;
+    Window window(world);
+    window.show(SettingsPane::clicks);
+    auto* host = window.controller.hosting();
+    EXPECT_FALSE(window.find("strictNote")->isVisibleTo(host));
+    world.model->operatingMode = OperatingMode::strict;
+    EXPECT_TRUE(window.find("strictNote")->isVisibleTo(host));
+    for (const char* name : {"multiWindowClick", "secondClick"}) {
+        auto* picker = window.find<QComboBox>(name);
+        ASSERT_EQ(picker->count(), 3) << name;
+        EXPECT_EQ(picker->itemText(2), "Do nothing") << name;
+        EXPECT_TRUE(picker->isEnabled()) << name;
+    }
+}
+
+TEST(PermissionsPane, ShowsEachPermissionAndTheGuideOnlyInNormalMode) {
+    World world;
+    world.desk->setScreenRecordingGranted(true);
+    world.defaults->set("operatingMode", "normal");
+    Window window(world);
+    int guides = 0;
+    world.model->onOpenPermissionsGuide = [&] { ++guides; };
+    window.show(SettingsPane::permissions);
+    auto* host = window.controller.hosting();
+    auto* ax = dynamic_cast<SettingsRow*>(window.find("accessibilityRow"));
+    ASSERT_TRUE(ax);
+    auto* sr = dynamic_cast<SettingsRow*>(window.find("screenRecordingRow"));
+    EXPECT_EQ(ax->titleLabel()->text(), "Accessibility: granted");
+    EXPECT_EQ(ax->badge()->color(), SettingsSymbols::color("green"));
+    EXPECT_EQ(sr->titleLabel()->text(), "Screen Recording: granted");
+    window.click("openGuide");
+    EXPECT_EQ(guides, 1);
+
+    world.desk->setAccessibilityTrusted(false);
+    world.desk->setScreenRecordingGranted(false);
+    window.controller.windowDidBecomeKey();
+    EXPECT_EQ(ax->titleLabel()->text(), "Accessibility: missing");
+    EXPECT_EQ(ax->badge()->color(), SettingsSymbols::color("red"));
+    EXPECT_EQ(sr->titleLabel()->text(), "Screen Recording: missing");
+
+    world.model->operatingMode = OperatingMode::strict;
+    EXPECT_EQ(ax->titleLabel()->text(), "Accessibility: not used in Strict Mode");
+    EXPECT_EQ(ax->badge()->color(), SettingsSymbols::color("gray"));
+    EXPECT_FALSE(window.find("guideRow")->isVisibleTo(host));
+    window.click("openScreenRecording");
+    EXPECT_EQ(world.desk->openedURLs().back().first,
+              Platform::SystemLocations::current().screenRecordingPrivacyURL);
+}

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolBar>
+
+#include "SettingsPaneWorld.h"
+#include "UI/Settings/SettingsWindowFit.h"
+
+using namespace SettingsWorld;
+
+TEST(SettingsWindowController, SwitchingPanesRetitlesReselectsAndStartsAtTheTop) {
+    World world;
+    Window window(world);
+    auto& c = window.controller;
+    EXPECT_EQ(c.selectedPane(), SettingsPane::general);
+    EXPECT_EQ(c.window()->windowTitle(), "General (Tavrelin Settings)");
+    ASSERT_EQ(c.toolbar()->actions().size(), 5);
+    c.show(SettingsPane::bar);
+    c.scrollView()->verticalScrollBar()->setValue(200);
+    c.toolbarItem("TavrelinSettings.windows")->trigger();
+    EXPECT_EQ(c.selectedPane(), SettingsPane::windows);
+    EXPECT_EQ(c.hosting()->pane(), SettingsPane::windows);
+    EXPECT_EQ(c.window()->windowTitle(), "Windows (Tavrelin Settings)");
+    EXPECT_TRUE(c.toolbarItem("TavrelinSettings.windows")->isChecked());
+    EXPECT_FALSE(c.toolbarItem("TavrelinSettings.bar")->isChecked());
+    EXPECT_EQ(c.scrollView()->verticalScrollBar()->value(), 0);
+
+    EXPECT_EQ(c.toolbarItem("TavrelinSettings.sideways"), nullptr);
+    c.paneSelected("TavrelinSettings.sideways");
+    EXPECT_EQ(c.selectedPane(), SettingsPane::windows);
+}
+
+TEST(SettingsWindowController, ClosingForgetsTheBarChoiceAndReopeningRefreshesEverything) {
+    World world;
+    Window window(world);
+    auto& c = window.controller;
+    c.showWindow();
+    c.show(SettingsPane::clicks);
+    world.model->selectedBarKey = BarKey{sideUUID, "first"};
+    c.window()->close();
+    EXPECT_FALSE(c.window()->isVisible());
+    EXPECT_EQ(world.model->selectedBarKey(), (BarKey{mainUUID, "first"})) << "back on the start bar";
+
+    world.defaults->set("secondClick", "nothing"); // changed elsewhere meanwhile
+    c.showWindow();
+    c.windowDidBecomeKey();
+    EXPECT_EQ(c.selectedPane(), SettingsPane::clicks);
+    EXPECT_EQ(window.find<QComboBox>("secondClick")->currentText(), "Do nothing");
+}
+
+TEST(SettingsWindowController, AModelChangeRefitsTheWindowAMomentLater) {
+    World world;
+    Window window(world);
+    auto& c = window.controller;
+    c.showWindow();
+    c.show(SettingsPane::windows);
+    const int fitted = c.window()->height();
+    c.window()->resize(520, fitted + 150); // stretched by hand
+    world.model->showMinimized = true;
+    EXPECT_EQ(c.window()->height(), fitted + 150) << "not inside the change itself";
+    world.loop.advance(0.06);
+    EXPECT_EQ(c.window()->height(), fitted);
+    EXPECT_EQ(c.window()->width(), 520);
+}
+
+TEST(SettingsWindowFit, TheWindowFollowsItsContentWithinItsScreen) {
+    using SettingsWindowFit::Input;
+    const Rect big{0, 0, 2000, 1400};
+    struct Row {
+        const char* name;
+        Input in;
+        Rect want;
+    };
+    const Row rows[] = {
+        {"short pane: exactly its height", {{100, 900, 520, 300}, 50, 150, big}, {100, 1000, 520, 200}},
+        {"tall pane: 720 at most",
+         {{100, 100, 520, 300}, 50, 900, Rect{0, 0, 2000, 1000}},
+         {100, 0, 520, 720}},
+        {"small screen: 200 points of content even past the margin",
+         {{0, 100, 520, 200}, 50, 900, Rect{0, 0, 1000, 240}},
+         {0, -10, 520, 250}},
+        {"dragged off the right edge comes back",
+         {{1800, 900, 520, 300}, 50, 150, big},
+         {1480, 1000, 520, 200}},
+        {"no screen: content and chrome", {{10, 500, 520, 300}, 50, 400, std::nullopt}, {10, 350, 520, 450}},
+    };
+    for (const auto& r : rows) {
+        const Rect got = SettingsWindowFit::frame(r.in);
+        EXPECT_FALSE(SettingsWindowFit::differs(got, r.want))
+            << r.name << ": " << got.x << "," << got.y << " " << got.width << "x" << got.height;
+    }
+}
