@@ -39,6 +39,11 @@
 #include "UI/Icons/QtIconGlyphs.h"
 #include "UI/Permissions/PermissionsModel.h"
 #include "UI/Permissions/PermissionsWindowController.h"
+#include "UI/Settings/BarControllerBars.h"
+#include "UI/Settings/QtFilePicker.h"
+#include "UI/Settings/SettingsModel.h"
+#include "UI/Settings/SettingsView.h"
+#include "UI/Settings/SettingsWindowController.h"
 
 Q_LOGGING_CATEGORY(lcDelegate, "tavrelin.app")
 
@@ -137,6 +142,9 @@ AppDelegate::~AppDelegate() {
     windowCloseObservers_.clear();
     setupWindowController_.reset();
     permissionsWindowController_.reset();
+    settingsWindowController_.reset();
+    settingsModel_.reset();
+    settingsBars_.reset();
     setupBars_.reset();
     aboutWindowController_.reset();
     sampleBars_.reset();
@@ -167,6 +175,7 @@ void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
         if (!self) return;
         (*self)->barController_->operatingModeChanged();
         (*self)->updatePermissionItems();
+        if ((*self)->settingsModel_) (*self)->settingsModel_->refresh();
     };
 
     auto& item = root_->statusItem();
@@ -328,11 +337,58 @@ void AppDelegate::checkForUpdates() {
 }
 
 void AppDelegate::openSettings() {
-    qCInfo(lcDelegate) << "The Settings window is not available in this build";
+    if (!settingsWindowController_) {
+        auto& desktop = root_->desktop();
+        settingsBars_ = std::make_unique<BarControllerBars>(*barController_);
+        filePicker_ = std::make_unique<QtFilePicker>();
+        SettingsModel::Services services;
+        services.loop = &root_->runLoop();
+        services.desktop = &desktop;
+        services.fileSystem = &desktop.fileSystem();
+        services.loginItems = &desktop.loginItems();
+        services.alerts = &root_->alertPresenter();
+        services.picker = filePicker_.get();
+        services.notifications = &root_->notificationCenter();
+        services.systemIcons = &root_->systemIcons();
+        services.version = SettingsView::versionText(MainBundle::info());
+        settingsModel_ = std::make_unique<SettingsModel>(*preferences_, *settingsBars_, services);
+        std::weak_ptr<AppDelegate*> weak = life_;
+        auto with = [weak](void (AppDelegate::*action)()) {
+            return [weak, action] {
+                if (auto self = weak.lock()) ((**self).*action)();
+            };
+        };
+        settingsModel_->onOpenPermissionsGuide = with(&AppDelegate::openPermissionsFromMenu);
+        settingsModel_->onShowAbout = with(&AppDelegate::showAbout);
+        settingsModel_->onShowSetup = with(&AppDelegate::openSetup);
+        settingsModel_->onSendFeedback = with(&AppDelegate::sendFeedback);
+        settingsModel_->onOperatingModeChanged = [weak] {
+            auto self = weak.lock();
+            if (!self) return;
+            if ((*self)->modeMonitor_) (*self)->modeMonitor_->check();
+            (*self)->updatePermissionItems();
+        };
+        setupBars_->onDisplaysChanged = [weak] {
+            if (auto self = weak.lock(); self && (*self)->settingsModel_)
+                (*self)->settingsModel_->reloadDisplays();
+        };
+        setupBars_->onPreferencesChanged = [weak] {
+            if (auto self = weak.lock(); self && (*self)->settingsModel_)
+                (*self)->settingsModel_->reloadPreferences();
+        };
+        settingsWindowController_ =
+            std::make_unique<SettingsWindowController>(*settingsModel_, root_->runLoop());
+    }
+    settingsModel_->refresh();
+    if (QWidget* window = settingsWindowController_->window()) {
+        presentWindow(window);
+        settingsWindowController_->showWindow();
+    }
 }
 
 void AppDelegate::openModeSettings() {
     openSettings();
+    if (settingsWindowController_) settingsWindowController_->show(SettingsPane::general);
 }
 
 void AppDelegate::openSetup() {
@@ -352,6 +408,7 @@ void AppDelegate::openSetup() {
         (*self)->barController_->operatingModeChanged();
         if ((*self)->modeMonitor_) (*self)->modeMonitor_->check();
         (*self)->updatePermissionItems();
+        if ((*self)->settingsModel_) (*self)->settingsModel_->refresh();
     };
     model->flow.onFinish = [weak] {
         auto self = weak.lock();

@@ -16,6 +16,10 @@
 #include "Platform/RunLoop.h"
 
 class AboutModel;
+class BarControllerBars;
+class QtFilePicker;
+class SettingsModel;
+class SettingsWindowController;
 class PermissionsWindowController;
 class SetupBars;
 class SetupWindowController;
@@ -104,6 +108,8 @@ class AppDelegate {
     OperatingModeMonitor* modeMonitor() { return modeMonitor_.get(); }
     AboutWindowController* aboutWindowController() { return aboutWindowController_.get(); }
     SetupWindowController* setupWindowController() { return setupWindowController_.get(); }
+    SettingsWindowController* settingsWindowController() { return settingsWindowController_.get(); }
+    SettingsModel* settingsModel() { return settingsModel_.get(); }
     PermissionsWindowController* permissionsWindowController() { return permissionsWindowController_.get(); }
     /// The status menu as it stands (rebuilt each time it opens).
     const Platform::MenuSpec& statusMenu() const { return statusMenu_; }
@@ -135,6 +141,10 @@ class AppDelegate {
     std::unique_ptr<SetupBars> setupBars_;
     std::unique_ptr<SetupWindowController> setupWindowController_;
     std::unique_ptr<PermissionsWindowController> permissionsWindowController_;
+    std::unique_ptr<BarControllerBars> settingsBars_;
+    std::unique_ptr<QtFilePicker> filePicker_;
+    std::unique_ptr<SettingsModel> settingsModel_;
+    std::unique_ptr<SettingsWindowController> settingsWindowController_;
     std::unique_ptr<OperatingModeMonitor> modeMonitor_;
     std::unique_ptr<AboutModel> aboutModel_;
     std::unique_ptr<AboutWindowController> aboutWindowController_;

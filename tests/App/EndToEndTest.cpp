@@ -24,6 +24,11 @@
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PreviewPanel.h"
+#include "UI/Permissions/PermissionsModel.h"
+#include "UI/Permissions/PermissionsWindowController.h"
+#include "UI/Settings/SettingsModel.h"
+#include "UI/Settings/SettingsView.h"
+#include "UI/Settings/SettingsWindowController.h"
 
 namespace {
 
@@ -344,6 +349,32 @@ TEST(EndToEnd, ASettingChangeReachesTheBars) {
     e.bars().forcePoll();
     e.settle();
     EXPECT_GT(bar->panel->frame().height, before);
+}
+
+TEST(EndToEnd, TheStatusMenuOpensSettingsWhoseChangesReachTheBars) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    auto& item = static_cast<Platform::Sim::SimStatusItem&>(e.app->root().statusItem());
+    ASSERT_TRUE(item.trigger("Settings…"));
+    ASSERT_NE(e.app->settingsWindowController(), nullptr);
+    EXPECT_TRUE(e.app->settingsWindowController()->window()->isVisible());
+    Bar* bar = e.activeBar(mainDisplay);
+    ASSERT_NE(bar, nullptr);
+    const double before = bar->panel->frame().height;
+    e.app->settingsModel()->iconSize = 64.0; // as the slider sets it
+    e.settle();
+    EXPECT_GT(bar->panel->frame().height, before);
+    EXPECT_EQ(e.app->preferences().iconSize(), 64.0);
+}
+
+TEST(EndToEnd, TheStatusMenuOpensPermissions) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    auto& item = static_cast<Platform::Sim::SimStatusItem&>(e.app->root().statusItem());
+    ASSERT_TRUE(item.trigger("Permissions…"));
+    ASSERT_NE(e.app->permissionsWindowController(), nullptr);
+    EXPECT_TRUE(e.app->permissionsWindowController()->window()->isVisible());
+    EXPECT_EQ(e.app->permissionsWindowController()->model().page(), PermissionsPage::done);
 }
 
 TEST(EndToEnd, TheStatusMenuOpensAbout) {
