@@ -104,7 +104,8 @@ measure() {
 }
 
 echo "Xvfb $DISPLAY 3840x1080 with openbox; $starts starts each, $seconds s idle"
-export TAVRELIN_SCENARIO="$work/scenario.json"
+# The scenario's world, not the X server's own windows: openbox would make the X11 desktop the default.
+export TAVRELIN_DESKTOP=sim TAVRELIN_SCENARIO="$work/scenario.json"
 measure tavrelin "Tavrelin Bar" "$app"
 command -v tint2 >/dev/null && measure tint2 tint2 tint2
 command -v plank >/dev/null && measure plank plank plank
