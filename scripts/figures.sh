@@ -58,14 +58,15 @@ fresh_home() {
 }
 
 # start NAME WINDOW-NAME COMMAND...: milliseconds from the start to the first shown window; leaves
-# the process running with its pid in $started.
+# the process running with its pid in $work/pid (it runs in a subshell of the caller).
 start() {
   local name=$1 window=$2
   shift 2
   local t0 t1
   t0=$(date +%s%N)
   "$@" >/dev/null 2>&1 &
-  started=$!
+  local started=$!
+  echo "$started" >"$work/pid"
   until shown "$window"; do
     kill -0 "$started" 2>/dev/null || { echo "$name ended before showing a window" >&2; return 1; }
   done
@@ -73,7 +74,12 @@ start() {
   echo $(((t1 - t0) / 1000000))
 }
 
-stop() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; sleep 0.5; }
+stop() {
+  kill -TERM "$1" 2>/dev/null || true
+  for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null || true
+  sleep 0.5
+}
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 rss_kb() { awk '/VmRSS/ { print $2 }' "/proc/$1/status"; }
@@ -86,12 +92,14 @@ measure() {
     [ "$name" = tavrelin ] && fresh_home "$i"
     ms=$(start "$name" "$window" "$@") || return 0
     times+=("$ms")
-    stop "$started"
+    stop "$(cat "$work/pid")"
   done
   local median
   median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
   [ "$name" = tavrelin ] && fresh_home idle
   start "$name" "$window" "$@" >/dev/null
+  local started
+  started=$(cat "$work/pid")
   sleep 2 # the start-up is over
   local c0 c1 hz
   hz=$(getconf CLK_TCK)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs Tavrelin. With a display it runs there until it is
 # quit (Ctrl-C ends it cleanly). Without one it runs on a private virtual display (Xvfb) for a few
-# seconds, saves a screenshot, prints its path and stops the app.
+# seconds, as a user who finished Setup and over settings of its own, saves a screenshot, prints
+# its path and stops the app.
 #
 #   TAVRELIN_DESKTOP, TAVRELIN_SCENARIO   choose the desktop and scenario (docs/simulated-desktop.md)
 #   TAVRELIN_RUN_SECONDS                  how long the headless run lasts (default 6)
@@ -59,6 +60,11 @@ done
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 echo "Running Tavrelin on the virtual display $DISPLAY ($screen) for $seconds s"
 
+# A headless run is a look at the bars: it runs as a user who has finished Setup, over a settings
+# folder of its own, so nothing of the user's is read or changed.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/tavrelin"
+echo '{"setupCompleted": true, "onboardingCompleted": true}' >"$XDG_CONFIG_HOME/tavrelin/com.tavrelin.app.json"
 TAVRELIN_SIM_VIEW=${TAVRELIN_SIM_VIEW:-1} "$app" &
 app_pid=$!
 sleep "$seconds"
