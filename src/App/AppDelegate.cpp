@@ -222,8 +222,9 @@ Platform::MenuSpec AppDelegate::makeStatusMenu() const {
         return s;
     };
     const bool isStrict = [&] {
-        const std::string* text =
-            preferences_->defaults()->object(Preferences::Keys::operatingMode).asString();
+        const Platform::PlistValue stored =
+            preferences_->defaults()->object(Preferences::Keys::operatingMode);
+        const std::string* text = stored.asString();
         return text && *text == "strict";
     }();
     if (isStrict) {
