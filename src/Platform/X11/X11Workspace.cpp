@@ -2,6 +2,7 @@
 #include <QLoggingCategory>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -36,7 +37,9 @@ std::string x11PathOfURL(const std::string& url) {
     std::string rest = url.substr(prefix.size());
     std::string out;
     for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size()) {
+        // A '%' without two hex digits after it is a plain character, not an escape.
+        if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
             out += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else {

@@ -571,3 +571,25 @@ TEST_F(X11Desktop, ABusActivatableEntryIsAskedOverTheBusAndFallsBackToItsCommand
     clients_.push_back(*pid);
     EXPECT_NE(waitForWindow("tav bus fallback"), 0u);
 }
+
+TEST_F(X11Desktop, OpeningAFileURLWithAnAppHandsItThePathAsOneArgument) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    const std::string viewer = (data / "applications/tavrelin-viewer.desktop").string();
+    std::ofstream(viewer) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=xterm -title %f\n";
+    // Escapes are undone; a '%' that starts none stays as it is.
+    bool ok = false;
+    std::string error = "not called";
+    desk_->workspace().open({"file:///tmp/tav%20report%zz%41.txt"}, viewer,
+                            [&](bool done, const std::string& e) {
+                                ok = done;
+                                error = e;
+                            });
+    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    ASSERT_TRUE(ok) << error;
+    const uint32_t id = waitForWindow("/tmp/tav report%zzA.txt");
+    EXPECT_NE(id, 0u);
+    for (const auto& e : entries("/tmp/tav report"))
+        clients_.push_back(static_cast<pid_t>(numberOf(e, WindowKey::ownerPID)));
+}
