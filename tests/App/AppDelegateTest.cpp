@@ -19,6 +19,9 @@
 #include "UI/Permissions/PermissionsModel.h"
 #include "UI/Permissions/PermissionsWindowController.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace AppDelegateTestFile {
+
 namespace {
 
 const char* twoDisplays = R"({
@@ -280,3 +283,5 @@ TEST(AppDelegate, AskingForSetupWhileItIsOpenBringsTheSameWindowForward) {
     w.app->openSetup();
     EXPECT_EQ(w.app->setupWindowController(), first);
 }
+
+} // namespace AppDelegateTestFile

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarLifecycleTestFile {
+
 namespace {
 
 struct RecordingBars final : BarsControlling {
@@ -45,3 +48,5 @@ TEST(BarLifecycle, BarsRunExactlyWhileSetupIsNotOpen) {
         EXPECT_EQ(lifecycle.setupIsOpen(), !row.running) << row.name;
     }
 }
+
+} // namespace BarLifecycleTestFile

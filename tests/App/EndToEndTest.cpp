@@ -30,6 +30,9 @@
 #include "UI/Settings/SettingsView.h"
 #include "UI/Settings/SettingsWindowController.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace EndToEndTestFile {
+
 namespace {
 
 constexpr uint32_t mainDisplay = 1;
@@ -421,3 +424,5 @@ TEST(EndToEnd, FirstLaunchRunsSetupWithSampleBarsThenShowsTheRealBarsWhereChosen
         EXPECT_EQ(bar->position, top) << display;
     }
 }
+
+} // namespace EndToEndTestFile

@@ -4,6 +4,9 @@
 #include "Platform/MemoryDefaults.h"
 #include "Platform/Sim/ScriptedPresenters.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace UpdateControllerTestFile {
+
 using Platform::PlistValue;
 
 TEST(UpdateSupport, OnlyTextWithSomethingBesidesBlanksIsAKey) {
@@ -54,3 +57,5 @@ TEST(UpdateController, BetaChannelFollowsTheSettingAtEachQuestion) {
     updates.willShowUpdate(true);
     EXPECT_EQ(activations, 1);
 }
+
+} // namespace UpdateControllerTestFile

@@ -5,6 +5,9 @@
 
 #include <set>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace KeyComboTestFile {
+
 namespace {
 constexpr uint32_t cmd = KeyCombo::command, shift = KeyCombo::shift, opt = KeyCombo::option,
                    ctrl = KeyCombo::control;
@@ -138,3 +141,5 @@ TEST(ShortcutRecording, Interpret) {
         EXPECT_EQ(got, r.want) << r.name;
     }
 }
+
+} // namespace KeyComboTestFile

@@ -6,6 +6,9 @@
 
 #include "Model/Observable.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ObservableTestFile {
+
 TEST(Observable, AnnouncesEveryAssignmentOnceEvenOfAnEqualValue) {
     Observable<int> field(1);
     std::vector<int> heard;
@@ -62,3 +65,5 @@ TEST(Observable, ATokenMayOutliveTheFieldAndAReleasedTokenStopsDelivery) {
     token.reset(); // the field is gone: nothing to detach from, and no crash
     EXPECT_EQ(heard, (std::vector<int>{1}));
 }
+
+} // namespace ObservableTestFile

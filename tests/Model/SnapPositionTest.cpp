@@ -2,6 +2,9 @@
 
 #include "Model/SnapPosition.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SnapPositionTestFile {
+
 TEST(SnapPosition, ParsesStorageText) {
     const SnapPosition bottomMiddle{BarEdge::bottom, BarSpot::middle};
     struct Row {
@@ -40,3 +43,5 @@ TEST(SnapPosition, AllTwelveInTieBreakOrderAndRoundTrip) {
     EXPECT_TRUE(isVertical(BarEdge::right));
     EXPECT_FALSE(isVertical(BarEdge::top));
 }
+
+} // namespace SnapPositionTestFile

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace WindowSnapshotTestFile {
+
 namespace {
 
 WindowInfo window(uint32_t id) {
@@ -105,3 +108,5 @@ TEST(WindowSnapshot, ListsCompareInOrder) {
     e.displays[0].isDockDisplay = false;
     EXPECT_NE(a, e);
 }
+
+} // namespace WindowSnapshotTestFile

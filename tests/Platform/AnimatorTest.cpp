@@ -5,6 +5,9 @@
 #include "Platform/Animator.h"
 #include "Platform/ManualRunLoop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace AnimatorTestFile {
+
 using namespace Platform;
 
 namespace {
@@ -145,3 +148,5 @@ TEST(Animator, Easing) {
     EXPECT_LT(Animator::ease(Easing::easeIn, 0.3), 0.3);
     EXPECT_GT(Animator::ease(Easing::standard, 0.3), 0.3);
 }
+
+} // namespace AnimatorTestFile

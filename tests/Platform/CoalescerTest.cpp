@@ -6,6 +6,9 @@
 
 #include <memory>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace CoalescerTestFile {
+
 using namespace Platform;
 
 TEST(Coalescer, ManyRequestsInOneTurnGiveOneCallOnTheNextTurn) {
@@ -76,3 +79,5 @@ TEST(Coalescer, CancelAndDestructionDropTheArmedRun) {
         calls = 0;
     }
 }
+
+} // namespace CoalescerTestFile

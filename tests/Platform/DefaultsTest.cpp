@@ -12,6 +12,9 @@
 #include "Platform/Posix/FileDefaults.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace DefaultsTestFile {
+
 using namespace Platform;
 
 namespace {
@@ -118,3 +121,5 @@ TEST(Defaults, ReadOnlyDomainAnnouncesNothingAndTokensMayOutliveTheDomain) {
     EXPECT_FALSE(outliving.isActive());
     outliving.reset();
 }
+
+} // namespace DefaultsTestFile

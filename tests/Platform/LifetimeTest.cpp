@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace LifetimeTestFile {
+
 using namespace Platform;
 
 namespace {
@@ -38,3 +41,5 @@ TEST(Lifetime, AHandlerThatDestroysItsOwnerSeesNullAfterwards) {
     self->poke();
     EXPECT_EQ(weak.get(), nullptr); // the caller must not touch a member again
 }
+
+} // namespace LifetimeTestFile

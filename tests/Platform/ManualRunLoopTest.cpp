@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ManualRunLoopTestFile {
+
 using namespace Platform;
 
 TEST(ManualRunLoop, TimersFireInDueOrderAndMoveTheClock) {
@@ -75,3 +78,5 @@ TEST(ManualRunLoop, SerialQueueKeepsOrder) {
     loop.runPending();
     EXPECT_EQ(s, "abcde");
 }
+
+} // namespace ManualRunLoopTestFile

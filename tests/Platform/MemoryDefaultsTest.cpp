@@ -6,6 +6,9 @@
 #include <cmath>
 #include <thread>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace MemoryDefaultsTestFile {
+
 using namespace Platform;
 
 TEST(MemoryDefaults, SetReadRemoveAndReadOnly) {
@@ -82,3 +85,5 @@ TEST(MemoryDefaultsProvider, SuitesAndForeignDomains) {
     EXPECT_TRUE(f->isReadOnly());
     EXPECT_EQ(*f->object("orientation").asString(), "left");
 }
+
+} // namespace MemoryDefaultsTestFile

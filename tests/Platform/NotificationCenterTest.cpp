@@ -13,6 +13,9 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Qt/QtRunLoop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace NotificationCenterTestFile {
+
 using namespace Platform;
 
 TEST(NotificationCenter, SenderFilterAndRemovableTokens) {
@@ -183,3 +186,5 @@ TEST(NotificationCenter, ARealThreadsPostArrivesOnTheQtMainLoop) {
     EXPECT_TRUE(delivered);
     EXPECT_EQ(deliveredOn, mainThread);
 }
+
+} // namespace NotificationCenterTestFile

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PlistJsonTestFile {
+
 using namespace Platform;
 using Dict = PlistValue::Dictionary;
 
@@ -89,3 +92,5 @@ TEST(PlistJson, RejectsTextThatIsNotADomain) {
         EXPECT_FALSE(PlistJson::decodeDomain(text).has_value()) << text;
     EXPECT_TRUE(PlistJson::decodeDomain("{}").has_value());
 }
+
+} // namespace PlistJsonTestFile

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PlistXmlTestFile {
+
 using Platform::PlistValue;
 namespace PlistXml = Platform::PlistXml;
 
@@ -52,3 +55,5 @@ TEST(PlistXml, RefusesWhatIsNotAPropertyList) {
         deep += "<array>";
     EXPECT_EQ(PlistXml::decode(deep), std::nullopt) << "deep nesting";
 }
+
+} // namespace PlistXmlTestFile

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SystemLocationsTestFile {
+
 using Platform::SystemLocations;
 
 TEST(SystemLocations, FolderPathsFollowHomeAndDataHome) {
@@ -57,3 +60,5 @@ TEST(SystemLocations, CurrentReadsTheEnvironmentUnlessATableIsInstalled) {
     SystemLocations::install(std::nullopt);
     EXPECT_EQ(SystemLocations::current().homeFolder, home);
 }
+
+} // namespace SystemLocationsTestFile

@@ -3,6 +3,9 @@
 #include "Settings/BarPositionStore.h"
 #include "StoreTestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarPositionStoreTestFile {
+
 using Platform::PlistValue;
 using StoreTestSupport::makeDefaults;
 
@@ -118,3 +121,5 @@ TEST(BarPositionStore, RemovingAllPositionsRetiresOldOrigins) {
     EXPECT_TRUE(store.hasMigratedLegacy("B"));
     EXPECT_EQ(d->object("barLegacyMigrated"), PlistValue(A{"A", "B"}));
 }
+
+} // namespace BarPositionStoreTestFile

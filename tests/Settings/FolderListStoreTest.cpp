@@ -8,6 +8,9 @@
 #include "StoreTestSupport.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace FolderListStoreTestFile {
+
 namespace fs = std::filesystem;
 using Platform::PlistValue;
 using StoreTestSupport::makeDefaults;
@@ -191,3 +194,5 @@ TEST(FolderRules, Moved) {
     const BarFolder withBookmark{"/d", std::vector<uint8_t>{1, 2}};
     EXPECT_EQ(FolderRules::decode(FolderRules::encode({withBookmark})), std::vector<BarFolder>{withBookmark});
 }
+
+} // namespace FolderListStoreTestFile

@@ -3,6 +3,9 @@
 #include "Settings/OpenAppsOrderStore.h"
 #include "StoreTestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace OpenAppsOrderStoreTestFile {
+
 using Platform::PlistValue;
 using StoreTestSupport::makeDefaults;
 
@@ -49,3 +52,5 @@ TEST(OpenAppsOrderStore, WrongKindAtTheTopStartsEmptyAndIsReplacedOnSave) {
     EXPECT_EQ(defaults->object("openAppsOrderByBar"),
               PlistValue(PlistValue::Dictionary{{bar.text(), PlistValue::Array{"A"}}}));
 }
+
+} // namespace OpenAppsOrderStoreTestFile

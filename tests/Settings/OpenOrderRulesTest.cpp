@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace OpenOrderRulesTestFile {
+
 using Strings = std::vector<std::string>;
 using Platform::PlistValue;
 
@@ -106,3 +109,5 @@ TEST(OpenOrderRules, DecodeAll) {
     EXPECT_TRUE(OpenOrderRules::decodeAll(PlistValue(PlistValue::Array{"a"})).empty());
     EXPECT_TRUE(OpenOrderRules::decodeAll(PlistValue()).empty());
 }
+
+} // namespace OpenOrderRulesTestFile

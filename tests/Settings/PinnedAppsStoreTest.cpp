@@ -4,6 +4,9 @@
 #include "Settings/PinnedGroups.h"
 #include "StoreTestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PinnedAppsStoreTestFile {
+
 using Platform::PlistValue;
 using StoreTestSupport::makeDefaults;
 using StoreTestSupport::NotificationCounter;
@@ -366,3 +369,5 @@ TEST(PinnedAppsStore, DamagedDomainKeepsEveryReadableList) {
     EXPECT_TRUE(wrongKind.byBar().empty());
     EXPECT_TRUE(wrongKind.migrateIfNeeded({bar}));
 }
+
+} // namespace PinnedAppsStoreTestFile

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PinnedGroupsTestFile {
+
 using PinnedGroups::Unit;
 using List = std::vector<PinnedApp>;
 
@@ -190,3 +193,5 @@ TEST(PinnedGroups, CleanName) {
     for (const auto& r : rows)
         EXPECT_EQ(PinnedGroups::cleanName(r.in), r.want) << r.name;
 }
+
+} // namespace PinnedGroupsTestFile

@@ -4,6 +4,9 @@
 #include "Platform/Sim/SimFileSystem.h"
 #include "Settings/PinnedPickerDelegate.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PinnedPickerDelegateTestFile {
+
 TEST(PinnedPickerDelegate, FoldersOpenAndOnlyAppsOfApplicationsFoldersAreChosen) {
     Platform::VirtualClock clock;
     Platform::SimFileSystem files(clock);
@@ -39,3 +42,5 @@ TEST(PinnedPickerDelegate, FoldersOpenAndOnlyAppsOfApplicationsFoldersAreChosen)
               (PinnedPickerDelegate::Error{"com.tavrelin.app", 1,
                                            "Please choose an app from an Applications folder."}));
 }
+
+} // namespace PinnedPickerDelegateTestFile

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PinnedRulesTestFile {
+
 using Platform::PlistValue;
 using List = std::vector<PinnedApp>;
 
@@ -121,3 +124,5 @@ TEST(PinnedRules, MigrationAndOldKeysNeverReplaceLists) {
               (PinnedRules::ListsByBar{
                   {"d/first", {app("Z")}}, {"e/id:7", old}, {"e/first", old}, {"f/id:9", {}}}));
 }
+
+} // namespace PinnedRulesTestFile

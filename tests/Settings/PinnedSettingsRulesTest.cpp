@@ -2,6 +2,9 @@
 
 #include "Settings/PinnedSettingsRules.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PinnedSettingsRulesTestFile {
+
 TEST(PinnedSettingsRules, IsAllowedPick) {
     const std::string home = "/home/ann";
     struct Row {
@@ -35,3 +38,5 @@ TEST(PinnedSettingsRules, IsAllowedPick) {
     EXPECT_TRUE(PinnedSettingsRules::isAllowedPick("/home/ann/Applications/X.app", "/home/ann/"));
     EXPECT_TRUE(PinnedSettingsRules::isAllowedPick("/Applications/X.app", "/"));
 }
+
+} // namespace PinnedSettingsRulesTestFile

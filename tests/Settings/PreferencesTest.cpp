@@ -10,6 +10,9 @@
 #include "Platform/MemoryDefaults.h"
 #include "Settings/ShortcutsListStore.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PreferencesTestFile {
+
 using Platform::MemoryDefaults;
 using Platform::PlistValue;
 
@@ -290,3 +293,5 @@ TEST(Preferences, EveryWayOfWritingASettingIsHeardOnce) {
     EXPECT_EQ(anyKey, (std::vector<std::string>{"toggleBarsShortcut", "toggleBarsShortcut",
                                                 "toggleBarsShortcut", "shortcutEntries", "iconSize"}));
 }
+
+} // namespace PreferencesTestFile

@@ -4,6 +4,9 @@
 #include "Settings/ShortcutsListStore.h"
 #include "StoreTestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ShortcutsListStoreTestFile {
+
 using Platform::PlistValue;
 using StoreTestSupport::makeDefaults;
 using StoreTestSupport::NotificationCounter;
@@ -152,3 +155,5 @@ TEST(ShortcutsListStore, EditOfADamagedListKeepsItsReadableEntries) {
     other.add(ShortcutEntry::app("/c"));
     EXPECT_EQ(posts.take(), 1); // only its own store's post
 }
+
+} // namespace ShortcutsListStoreTestFile

@@ -6,6 +6,9 @@
 #include "Setup/SetupTestSupport.h"
 #include "Setup/SetupText.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SetupFlowTestFile {
+
 using SetupTestSupport::makeDefaults;
 
 namespace {
@@ -225,3 +228,5 @@ TEST(SetupFlow, PositionNames) {
     EXPECT_EQ(SetupText::accessibilityMissingFeatures()[3],
               "New Window command in the right\u2011click menu");
 }
+
+} // namespace SetupFlowTestFile

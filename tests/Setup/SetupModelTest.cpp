@@ -8,6 +8,9 @@
 #include "Setup/SetupTestSupport.h"
 #include "Setup/SetupWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SetupModelTestFile {
+
 using namespace SetupTestSupport;
 using V = Platform::PlistValue;
 
@@ -368,3 +371,5 @@ TEST(SetupModel, StrictModeNeverReadsAccessibilityAsGranted) {
     defaults->set("operatingMode", V());
     EXPECT_TRUE(services.checkAccessibility());
 }
+
+} // namespace SetupModelTestFile

@@ -14,6 +14,9 @@
 #include "Setup/SetupWorld.h"
 #include "UI/Bar/BarControllerWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SetupWindowControllerTestFile {
+
 using SetupTestSupport::RecordingBars;
 
 namespace {
@@ -410,3 +413,5 @@ TEST(SetupWindowController, ScrollingAreaEndsWithItsStep) {
         EXPECT_LE(page->height(), std::max(viewport, screen->geometry().bottom() + 1 + 24)) << title(step);
     }
 }
+
+} // namespace SetupWindowControllerTestFile

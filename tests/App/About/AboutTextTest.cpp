@@ -7,6 +7,9 @@
 #include "App/About/FeedbackMail.h"
 #include "Platform/Sim/ScriptedPresenters.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace AboutTextTestFile {
+
 using Platform::PlistValue;
 
 TEST(AboutText, VersionLineTable) {
@@ -119,6 +122,10 @@ TEST(FeedbackMail, NoMailAppShowsTheFallbackAndCopiesTheAddressOnlyWhenAsked) {
         EXPECT_EQ(alert.buttons, (std::vector<std::string>{"Copy Address", "OK"}));
         EXPECT_EQ(world.activations, 1);
         EXPECT_EQ(world.clipboard.has_value(), c.copied) << c.answer;
-        if (c.copied) EXPECT_EQ(*world.clipboard, AboutText::feedbackAddress);
+        if (c.copied) {
+            EXPECT_EQ(*world.clipboard, AboutText::feedbackAddress);
+        }
     }
 }
+
+} // namespace AboutTextTestFile

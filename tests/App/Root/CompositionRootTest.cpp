@@ -12,6 +12,9 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace CompositionRootTestFile {
+
 using namespace Platform;
 
 namespace {
@@ -82,3 +85,5 @@ TEST(CompositionRoot, UnreadableScenarioGivesNoRootAndSaysWhy) {
     error.clear();
     EXPECT_TRUE(CompositionRoot::forScenario(rootScenario, loop, clock, &error)) << error;
 }
+
+} // namespace CompositionRootTestFile

@@ -10,6 +10,9 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ProcessEntryTestFile {
+
 namespace {
 
 QProcessEnvironment envWith(std::initializer_list<std::pair<const char*, const char*>> vars) {
@@ -144,3 +147,5 @@ TEST(AppDelegate, LaunchingStartsTheScenarioTimeline) {
     const auto after = names();
     EXPECT_EQ(std::count(after.begin(), after.end(), "Early"), 1);
 }
+
+} // namespace ProcessEntryTestFile

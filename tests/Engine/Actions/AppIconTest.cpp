@@ -7,6 +7,9 @@
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimSystemIcons.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace AppIconTestFile {
+
 using namespace AppBundleFixtures;
 using Platform::PlistValue;
 
@@ -110,3 +113,5 @@ TEST(AppIcon, AHostileIconNameCannotReachOutsideTheBundle) {
     EXPECT_EQ(sim.resourceReads(), std::vector<std::string>{"/Applications/Hostile.app|AppIcon.icns"})
         << "the hostile name is never asked for";
 }
+
+} // namespace AppIconTestFile

@@ -5,6 +5,9 @@
 #include "Engine/RecordingAccessibility.h"
 #include "Engine/SimLook.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace AppMenuLookupTestFile {
+
 using namespace SimLook;
 using Platform::Sim::SimAXBehaviour;
 using Platform::Sim::SimMenuItem;
@@ -108,3 +111,5 @@ TEST(AppMenuLookup, GivesUpAfterItsDeadlineAgainstASlowApp) {
     EXPECT_FALSE(hanging.lookup());
     EXPECT_LE(hanging.clock.uptime() - start, Platform::Accessibility::messagingTimeout);
 }
+
+} // namespace AppMenuLookupTestFile

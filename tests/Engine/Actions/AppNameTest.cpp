@@ -5,6 +5,9 @@
 #include "Engine/AppBundleFixtures.h"
 #include "Platform/Qt/QtAppBundles.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace AppNameTestFile {
+
 using namespace AppBundleFixtures;
 
 TEST(AppName, FromFixtureBundles) {
@@ -35,3 +38,5 @@ TEST(AppName, FromFixtureBundles) {
     }
     EXPECT_EQ(AppName::of(bundles, (dir / "Gone.app").string()), "Gone");
 }
+
+} // namespace AppNameTestFile

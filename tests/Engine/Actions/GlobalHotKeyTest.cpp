@@ -5,6 +5,9 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimHotKeys.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace GlobalHotKeyTestFile {
+
 using Platform::ManualRunLoop;
 using Platform::VirtualClock;
 using Platform::Sim::SimHotKeys;
@@ -138,3 +141,5 @@ TEST(GlobalHotKey, PressesGoToTheLastInstanceThatSetAComboOverItsRouter) {
     EXPECT_EQ(secondPresses, 2);
     EXPECT_EQ(otherPresses, 0);
 }
+
+} // namespace GlobalHotKeyTestFile

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace OperatingModeMonitorTestFile {
+
 TEST(OperatingModeMonitor, ReportsEachChangeOnceWithTheNewValue) {
     EffectiveMode mode = EffectiveMode::normal;
     OperatingModeMonitor monitor([&] { return mode; });
@@ -45,3 +48,5 @@ TEST(OperatingModeMonitor, FollowsTheGateItWasGiven) {
     monitor.check();
     EXPECT_EQ(seen, std::vector{EffectiveMode::strict});
 }
+
+} // namespace OperatingModeMonitorTestFile

@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace OperatingModePolicyTestFile {
+
 TEST(OperatingModePolicy, NormalOnlyWhenChosenOrUnchosenAndTrusted) {
     struct Row {
         const char* name;
@@ -94,3 +97,5 @@ TEST(OperatingModePolicy, SafeToAskFromOtherThreadsWhileTheAnswersChange) {
     trusted = true;
     EXPECT_TRUE(gate->isNormal());
 }
+
+} // namespace OperatingModePolicyTestFile

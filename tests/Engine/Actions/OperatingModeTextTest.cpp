@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace OperatingModeTextTestFile {
+
 TEST(OperatingModeText, ModeLineForEveryChoiceAndModeInForce) {
     struct Row {
         std::optional<OperatingMode> chosen;
@@ -18,3 +21,5 @@ TEST(OperatingModeText, ModeLineForEveryChoiceAndModeInForce) {
     for (const auto& r : rows)
         EXPECT_EQ(OperatingModeText::modeLine(r.chosen, r.effective), r.want) << r.want;
 }
+
+} // namespace OperatingModeTextTestFile

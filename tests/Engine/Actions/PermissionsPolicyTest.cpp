@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PermissionsPolicyTestFile {
+
 namespace {
 
 struct Check {
@@ -72,3 +75,5 @@ TEST(PermissionsPolicy, PagesByNumber) {
     EXPECT_EQ(permissionsPageFromRaw(4), std::nullopt);
     EXPECT_EQ(permissionsPageFromRaw(-1), std::nullopt);
 }
+
+} // namespace PermissionsPolicyTestFile

@@ -6,6 +6,9 @@
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimRecentDocuments.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace RecentFilesProviderTestFile {
+
 using Platform::PlistValue;
 using Platform::Sim::SimAppBundles;
 using Platform::Sim::SimRecentDocuments;
@@ -168,3 +171,5 @@ TEST(RecentFilesProvider, AResultArrivingAfterTheProviderIsGoneIsDropped) {
     w.loop.advance(6.0);
     EXPECT_EQ(completions, 0);
 }
+
+} // namespace RecentFilesProviderTestFile

@@ -4,6 +4,9 @@
 
 #include <map>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace RecentFilesRulesTestFile {
+
 using Platform::PlistValue;
 using Types = std::optional<std::vector<std::string>>;
 
@@ -126,3 +129,5 @@ TEST(RecentFilesRules, Trimmed) {
     EXPECT_EQ(ten.front(), "/home/u/f14");
     EXPECT_EQ(ten.back(), "/home/u/f5");
 }
+
+} // namespace RecentFilesRulesTestFile

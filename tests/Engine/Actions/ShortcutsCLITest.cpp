@@ -4,6 +4,9 @@
 
 #include "Platform/Sim/SimToolRunner.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ShortcutsCLITestFile {
+
 using Platform::Sim::SimShortcuts;
 using Platform::Sim::SimToolRunner;
 
@@ -64,3 +67,5 @@ TEST(ShortcutsCLI, FailuresAndAMissingOrHangingToolGiveANonZeroStatus) {
     EXPECT_EQ(overran.status, -1);
     EXPECT_TRUE(overran.timedOut);
 }
+
+} // namespace ShortcutsCLITestFile

@@ -5,6 +5,9 @@
 #include "Engine/RecordingAccessibility.h"
 #include "Engine/SimLook.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace WindowActivatorTestFile {
+
 using namespace SimLook;
 
 namespace {
@@ -164,3 +167,5 @@ TEST(WindowActivator, FollowUpsOfAGoneActivatorDoNothing) {
     w.loop.advance(1.0);
     EXPECT_EQ(w.effects(), (Effects{"0: action AXRaise 21", "0: set AXMain 21"}));
 }
+
+} // namespace WindowActivatorTestFile

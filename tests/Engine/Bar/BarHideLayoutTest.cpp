@@ -2,6 +2,9 @@
 
 #include "Engine/Bar/BarHideLayout.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarHideLayoutTestFile {
+
 namespace {
 const Rect screen{0, 0, 1000, 800};
 const Rect visible{0, 70, 1000, 705}; // menu bar 25 pt, Dock 70 pt
@@ -75,3 +78,5 @@ TEST(BarHideLayout, PointerAtEdge) {
     EXPECT_FALSE(
         BarHideLayout::pointerAtEdge(BarEdge::right, {1000, 300}, screen, {924, 200, 64, 300}, true));
 }
+
+} // namespace BarHideLayoutTestFile

@@ -2,6 +2,9 @@
 
 #include "Engine/Bar/BarHideMachine.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarHideMachineTestFile {
+
 namespace {
 
 struct Step {
@@ -146,3 +149,5 @@ TEST(PointerDeadlines, Earliest) {
     EXPECT_EQ(PointerDeadlines::earliest({std::nullopt, std::nullopt}), std::nullopt);
     EXPECT_EQ(PointerDeadlines::earliest({3.0, std::nullopt, 1.5, 2.0}), 1.5);
 }
+
+} // namespace BarHideMachineTestFile

@@ -3,6 +3,9 @@
 #include "Engine/Bar/BarSnapMath.h"
 #include "Engine/Rules/BarLayout.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarSnapMathTestFile {
+
 namespace {
 
 enum class Dock { none, bottom, left };
@@ -299,3 +302,5 @@ TEST(BarSnapMath, NearestPosition) {
 TEST(BarSnapMath, LegacyCentreIsRelativeToTheScreen) {
     EXPECT_EQ(BarSnapMath::legacyCentre({100, 20}, {-1440, 200, 1440, 900}, {354, 64}), (Point{-1163, 252}));
 }
+
+} // namespace BarSnapMathTestFile

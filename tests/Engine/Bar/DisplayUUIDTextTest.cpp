@@ -4,6 +4,9 @@
 #include "Engine/SimLook.h"
 #include "Platform/ManualRunLoop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace DisplayUUIDTextTestFile {
+
 TEST(DisplayUUIDText, UUIDOrDisplayNumber) {
     EXPECT_EQ(DisplayUUIDText::make(3, std::nullopt), "display-3");
     EXPECT_EQ(DisplayUUIDText::make(3, std::string()), "display-3");
@@ -21,3 +24,5 @@ TEST(DisplayUUIDText, FromTheWindowServer) {
     EXPECT_EQ(DisplayUUIDText::of(1, desk.windowServer()), *uuid);
     EXPECT_EQ(DisplayUUIDText::of(99, desk.windowServer()), "display-99");
 }
+
+} // namespace DisplayUUIDTextTestFile

@@ -3,6 +3,9 @@
 #include "Engine/Bar/DragGhostMath.h"
 #include "Engine/Bar/DragRemoveRule.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace DragGhostMathTestFile {
+
 TEST(DragGhostMath, ScreenContainingPoint) {
     const std::vector<Rect> screens{{0, 0, 1000, 800}, {1000, 0, 800, 600}};
     EXPECT_EQ(DragGhostMath::screen({1200, 100}, screens), screens[1]);
@@ -30,3 +33,5 @@ TEST(DragRemoveRule, DistanceOutsideARectangle) {
     EXPECT_EQ(DragRemoveRule::distance({-3, -4}, r), 5);
     EXPECT_EQ(DragRemoveRule::distance({103, 54}, r), 5);
 }
+
+} // namespace DragGhostMathTestFile

@@ -2,6 +2,9 @@
 
 #include "Engine/Bar/PopUpPlacement.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PopUpPlacementTestFile {
+
 TEST(PopUpPlacement, InnerSideOtherSideAndClamp) {
     const Rect visible{0, 0, 1000, 775};
     struct Row {
@@ -92,3 +95,5 @@ TEST(PopUpPlacement, LabelBesideASampleBar) {
     // A bottom bar reaching the top of the bounds: the label stays inside them, over the bar.
     EXPECT_EQ(at(BarEdge::bottom, {100, 700, 400, 70}), (Rect{261, 757, 78, 18}));
 }
+
+} // namespace PopUpPlacementTestFile

@@ -2,6 +2,9 @@
 
 #include "Engine/Bar/RecentLayout.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace RecentLayoutTestFile {
+
 TEST(RecentLayout, GridAndPanelSizes) {
     struct Row {
         const char* name;
@@ -38,3 +41,5 @@ TEST(RecentLayout, PerRowFromLimit) {
     EXPECT_EQ(RecentLayout::perRow(1), 1);
     EXPECT_EQ(RecentLayout::perRow(0), 1);
 }
+
+} // namespace RecentLayoutTestFile

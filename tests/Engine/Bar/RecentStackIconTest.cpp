@@ -2,6 +2,9 @@
 
 #include "Engine/Bar/RecentStackIcon.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace RecentStackIconTestFile {
+
 namespace {
 
 constexpr uint32_t stackRed = 0xffff0000;
@@ -68,3 +71,5 @@ TEST(RecentStackIcon, NoIconsGiveAnEmptyPicture) {
     for (uint32_t p : img->argb)
         ASSERT_EQ(p, 0u);
 }
+
+} // namespace RecentStackIconTestFile

@@ -7,6 +7,9 @@
 #include "Engine/Icons/IconBitmapCache.h"
 #include "Engine/Icons/SmallIconCache.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace IconBitmapCacheTestFile {
+
 namespace {
 constexpr uint32_t kOpaqueRed = 0xFFFF0000u;
 Platform::ImageRef redSource(int w = 100, int h = 100) {
@@ -108,3 +111,5 @@ TEST(SmallIconCache, ServesThreadsAtOnce) {
     EXPECT_EQ(cache.count(), 50u);
     EXPECT_EQ(cache.image("/f/3", 18, 2)->pixelWidth, 36);
 }
+
+} // namespace IconBitmapCacheTestFile

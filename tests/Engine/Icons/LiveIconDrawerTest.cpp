@@ -5,6 +5,9 @@
 #include "Engine/Icons/LiveIconDrawer.h"
 #include "IconTestFonts.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace LiveIconDrawerTestFile {
+
 namespace {
 constexpr uint32_t kDrawerHandBlack = 0xFF000000u;
 constexpr uint32_t kDrawerDial = 0xFFF5F5F8u;
@@ -139,3 +142,5 @@ TEST(LiveIconDrawer, TileCastsASoftShadowDownward) {
     EXPECT_GT(below >> 24, above >> 24);
     EXPECT_EQ(iconPixelYUp(*img, 0, 0), 0u) << "the canvas corner stays clear";
 }
+
+} // namespace LiveIconDrawerTestFile

@@ -8,6 +8,9 @@
 #include "Engine/Icons/LiveIconText.h"
 #include "IconTestFonts.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace LiveIconProviderTestFile {
+
 namespace {
 LiveIconCalendar providerZone(const char* zone) {
     LiveIconCalendar c;
@@ -137,3 +140,5 @@ TEST(LiveIconProvider, FixedMomentInTwoTimeZones) {
         }
     }
 }
+
+} // namespace LiveIconProviderTestFile

@@ -6,6 +6,9 @@
 #include "Engine/Icons/LiveIconTicker.h"
 #include "Platform/ManualRunLoop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace LiveIconScheduleTestFile {
+
 namespace {
 LiveIconCalendar zoned(const char* zone) {
     LiveIconCalendar c;
@@ -158,3 +161,5 @@ TEST(LiveIconTicker, StopAndDestructionEndEverything) {
     EXPECT_EQ(owned, nullptr);
     EXPECT_EQ(w.loop.pendingTimerCount(), 0u);
 }
+
+} // namespace LiveIconScheduleTestFile

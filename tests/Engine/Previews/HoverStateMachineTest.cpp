@@ -3,6 +3,9 @@
 #include "Engine/Previews/HoverStateMachine.h"
 #include "Platform/ManualRunLoop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace HoverStateMachineTestFile {
+
 namespace {
 using Action = HoverStateMachine::Action;
 using Actions = HoverStateMachine::Actions;
@@ -201,3 +204,5 @@ TEST(HoverStateMachine, NextDeadlineIsTheEarlierOfOpenAndClose) {
     m.pendingIcon.reset();
     EXPECT_EQ(m.nextDeadline(), 5.25);
 }
+
+} // namespace HoverStateMachineTestFile

@@ -4,6 +4,9 @@
 #include "Engine/Previews/PreviewLayout.h"
 #include "Engine/Previews/PreviewTitles.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PreviewCardsTestFile {
+
 namespace {
 WindowInfo cardWindow(uint32_t id, std::optional<std::string> title, Size size, int32_t pid = 7,
                       uint32_t display = 1) {
@@ -161,3 +164,5 @@ TEST(PreviewLayout, PanelSizes) {
     EXPECT_EQ(PreviewLayout::fittedThumbnailSize({150, 120}), (Size{150, 120}));
     EXPECT_EQ(PreviewLayout::fittedThumbnailSize({100, 400}), (Size{31.25, 125}));
 }
+
+} // namespace PreviewCardsTestFile

@@ -6,6 +6,9 @@
 #include "Platform/MemoryDefaults.h"
 #include "Platform/Sim/SimDesktop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ScreenRecordingPermissionTestFile {
+
 TEST(ScreenRecordingPermission, FirstRequestOnlyPromptsLaterOnesOpenTheSettings) {
     Platform::VirtualClock clock;
     Platform::ManualRunLoop loop(clock);
@@ -30,3 +33,5 @@ TEST(ScreenRecordingPermission, FirstRequestOnlyPromptsLaterOnesOpenTheSettings)
     EXPECT_TRUE(fresh.object(ScreenRecordingPermission::requestedBeforeKey).isAbsent())
         << "granted: nothing stored";
 }
+
+} // namespace ScreenRecordingPermissionTestFile

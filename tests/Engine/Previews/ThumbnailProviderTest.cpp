@@ -5,6 +5,9 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ThumbnailProviderTestFile {
+
 namespace {
 using Platform::Sim::SimCaptureBehaviour;
 
@@ -285,3 +288,5 @@ TEST(ThumbnailProvider, InitialCaptureReportsFailureAsFailure) {
     run();
     EXPECT_EQ(results, (std::vector<bool>{true, false, false}));
 }
+
+} // namespace ThumbnailProviderTestFile

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <map>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarAppsTestFile {
+
 TEST(BarApps, OrderedPIDs) {
     const std::map<int32_t, double> dates = {{10, 9 * 3600.0}, {30, 8 * 3600.0}, {40, 8 * 3600.0}, {50, NAN}};
     std::map<int32_t, int> asked;
@@ -44,3 +47,5 @@ TEST(BarApps, CleanName) {
     for (const auto& r : rows)
         EXPECT_EQ(BarApps::cleanName(r.in), r.want) << r.name;
 }
+
+} // namespace BarAppsTestFile

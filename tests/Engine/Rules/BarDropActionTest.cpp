@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarDropActionTestFile {
+
 TEST(BarDropAction, Equality) {
     const std::vector<std::string> apps = {"/Applications/A.app", "/Applications/B.app"};
     EXPECT_NE(BarDropAction::pinApps(apps, 1), BarDropAction::pinApps(apps, 2));
@@ -14,3 +17,5 @@ TEST(BarDropAction, Equality) {
     EXPECT_NE(BarDropAction::unsupported(), BarDropAction::trash({}));
     EXPECT_NE(BarDropAction::unsupported(), BarDropAction::pinApps({}, 0));
 }
+
+} // namespace BarDropActionTestFile

@@ -6,6 +6,9 @@
 
 #include "Engine/Rules/DisplayNaming.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarKeyRulesTestFile {
+
 using Platform::PlistValue;
 using Dict = PlistValue::Dictionary;
 using Array = PlistValue::Array;
@@ -184,3 +187,5 @@ TEST(BarKey, HashAndTextFollowBothParts) {
     EXPECT_EQ(a.text(), "D/first");
     EXPECT_NE((BarKey{"a/b", "c"}), (BarKey{"a", "b/c"})); // same text, different bars
 }
+
+} // namespace BarKeyRulesTestFile

@@ -6,6 +6,9 @@
 #include "Engine/Rules/OpenAppDrag.h"
 #include "Engine/Rules/PinnedReorder.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarLayoutTestFile {
+
 using BarLayout::iconIndex;
 
 namespace {
@@ -197,3 +200,5 @@ TEST(BarLayout, SlotEquality) {
     EXPECT_NE(BarLayout::Slot::pinned(1), BarLayout::Slot::open(1));
     EXPECT_NE(BarLayout::Slot::tail(0), BarLayout::Slot::tail(1));
 }
+
+} // namespace BarLayoutTestFile

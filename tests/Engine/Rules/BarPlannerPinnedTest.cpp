@@ -3,6 +3,9 @@
 
 #include "Engine/Rules/BarPlanner.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarPlannerPinnedTestFile {
+
 using BarPlanner::PinnedItem;
 using BarPlanner::RunningApp;
 using BarPlanner::WindowApp;
@@ -58,3 +61,5 @@ TEST(BarPlanner, WindowAppsLeaveOutPinnedApps) {
               (std::vector<WindowApp>{{11, std::nullopt}, {12, "chat"}}));
     EXPECT_EQ(BarPlanner::windowApps(apps, {}), apps);
 }
+
+} // namespace BarPlannerPinnedTestFile

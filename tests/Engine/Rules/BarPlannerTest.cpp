@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarPlannerTestFile {
+
 namespace {
 DisplayInfo display(uint32_t id, bool dock) {
     return DisplayInfo{id, "Display " + std::to_string(id), {}, dock};
@@ -70,3 +73,5 @@ TEST(BarPlanner, ShouldCreateBar) {
     for (const auto& r : rows)
         EXPECT_EQ(BarPlanner::shouldCreateBar(r.bars, r.type), r.want) << r.name;
 }
+
+} // namespace BarPlannerTestFile

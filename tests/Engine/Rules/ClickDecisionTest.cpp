@@ -10,6 +10,9 @@
 #include <functional>
 #include <set>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ClickDecisionTestFile {
+
 using ClickDecision::Plan;
 using ClickDecision::Situation;
 using Entry = FrontWindowProbe::Entry;
@@ -346,3 +349,5 @@ TEST(ClickDecision, SecondClickDoesNothingWhenThePreviousAppQuit) {
     ASSERT_EQ(b.frontmost(), app);
     EXPECT_EQ(b.click(app), ClickAction::nothing());
 }
+
+} // namespace ClickDecisionTestFile

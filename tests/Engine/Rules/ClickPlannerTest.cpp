@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ClickPlannerTestFile {
+
 using Ids = std::vector<uint32_t>;
 
 TEST(ClickPlanner, TargetsByWindowCountAndSetting) {
@@ -28,3 +31,5 @@ TEST(ClickPlanner, TargetsByWindowCountAndSetting) {
     for (const auto& r : rows)
         EXPECT_EQ(ClickPlanner::targets(r.windows, r.mode), r.want) << r.name;
 }
+
+} // namespace ClickPlannerTestFile

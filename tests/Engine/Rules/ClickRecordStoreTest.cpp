@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ClickRecordStoreTestFile {
+
 using namespace Platform;
 using Platform::Sim::SimApp;
 using Platform::Sim::SimDesktop;
@@ -117,3 +120,5 @@ TEST(ClickRecordStore, EachStoreKeepsItsOwnRecordAndStopsObservingWhenGone) {
     d.loop.runPending();
     EXPECT_TRUE(real.memory->otherAppActivated);
 }
+
+} // namespace ClickRecordStoreTestFile

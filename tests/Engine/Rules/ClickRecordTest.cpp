@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ClickRecordTestFile {
+
 using Platform::PlistValue;
 
 namespace {
@@ -70,3 +73,5 @@ TEST(ClickRecord, RejectsRecordsWithMissingOrBadFields) {
     EXPECT_EQ(ClickRecord::decoded(PlistValue("record")), std::nullopt);
     EXPECT_EQ(ClickRecord::decoded(PlistValue(PlistValue::Array{})), std::nullopt);
 }
+
+} // namespace ClickRecordTestFile

@@ -5,6 +5,9 @@
 #include <optional>
 #include <vector>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace DisplayAssignmentTestFile {
+
 TEST(DisplayAssignment, WindowSplitEvenlyGoesToTheDisplayHoldingItsCentre) {
     // Display 2 on the left, display 1 on the right: the centre on the shared edge lies inside the right
     // display only, and that decides before the smaller id does.
@@ -48,3 +51,5 @@ TEST(DisplayAssignment, LargestShareOrNothing) {
     for (const auto& r : rows)
         EXPECT_EQ(DisplayAssignment::display(r.frame, r.displays), r.want) << r.name;
 }
+
+} // namespace DisplayAssignmentTestFile

@@ -14,6 +14,9 @@
 
 #include <cmath>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace DownloadsFolderTestFile {
+
 using DownloadsFolder::Entry;
 namespace fs = std::filesystem;
 
@@ -242,3 +245,5 @@ TEST(DownloadsFolder, NaturalNameOrderHoldsInEveryLocale) {
     }
     QLocale::setDefault(before);
 }
+
+} // namespace DownloadsFolderTestFile

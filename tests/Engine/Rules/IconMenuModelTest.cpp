@@ -4,6 +4,9 @@
 
 #include "Engine/Rules/Graphemes.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace IconMenuModelTestFile {
+
 namespace {
 
 using Kind = IconMenuAction::Kind;
@@ -170,3 +173,5 @@ TEST(Graphemes, CountsUserPerceivedCharacters) {
     EXPECT_EQ(Graphemes::shortened(flags, 4, 2, 1),
               repeat("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA", 2) + "\u2026" + "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");
 }
+
+} // namespace IconMenuModelTestFile

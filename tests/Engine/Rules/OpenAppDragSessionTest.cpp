@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace OpenAppDragSessionTestFile {
+
 using Outcome = OpenAppDragSession::Outcome;
 using OpenAppDrag::Target;
 
@@ -16,3 +19,5 @@ TEST(OpenAppDragSession, Outcome) {
     s.target.reset();
     EXPECT_EQ(s.outcome(), Outcome::cancelled());
 }
+
+} // namespace OpenAppDragSessionTestFile

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace OpenAppDragTestFile {
+
 using OpenAppDrag::Shown;
 using OpenAppDrag::Target;
 
@@ -52,3 +55,5 @@ TEST(OpenAppDrag, Shown) {
     for (const auto& r : rows)
         EXPECT_EQ(OpenAppDrag::shown(r.open, r.pinned, r.dragged, r.target), r.want) << r.name;
 }
+
+} // namespace OpenAppDragTestFile

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace OpenAppDropPlannerTestFile {
+
 using Outcome = OpenAppDragSession::Outcome;
 using OpenAppDrag::Target;
 using IDs = std::vector<std::optional<std::string>>;
@@ -49,3 +52,5 @@ TEST(OpenAppDropPlanner, Plan) {
         EXPECT_EQ(OpenAppDropPlanner::plan(r.outcome, r.ids, r.dragged, r.allowsPinning, r.canPin), r.want)
             << r.name;
 }
+
+} // namespace OpenAppDropPlannerTestFile

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PinnedReorderTestFile {
+
 using PinnedReorder::dropInsertIndex;
 
 TEST(PinnedReorder, Moving) {
@@ -53,3 +56,5 @@ TEST(PinnedReorder, DropInsertIndexVerticalCountsFromTheTop) {
     EXPECT_EQ(dropInsertIndex({10, 211}, bar, true, 48, 0, 3, 0), 2);
     EXPECT_EQ(dropInsertIndex({10, 295}, bar, true, 48, 0, 3, 0), 0);
 }
+
+} // namespace PinnedReorderTestFile

@@ -2,6 +2,9 @@
 
 #include "Engine/Rules/RecentAppsRules.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace RecentAppsRulesTestFile {
+
 namespace {
 RecentAppEntry e(const std::string& id, double date = 0) {
     return {id, "file:///Applications/" + id + ".app", date};
@@ -41,3 +44,5 @@ TEST(RecentAppsRules, StaleEntries) {
                                                     "d|/Apps/D.app", "e|/Apps/E.app"}));
     EXPECT_EQ(stale.paths, (std::vector<std::string>{"/Apps/B.app", "/Apps/D.app", "/Old/A.app"}));
 }
+
+} // namespace RecentAppsRulesTestFile

@@ -7,6 +7,9 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimFileSystem.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace RecentAppsStoreTestFile {
+
 using Platform::PlistValue;
 using Platform::Sim::SimApp;
 using Platform::Sim::SimDesktop;
@@ -236,3 +239,5 @@ TEST(RecentAppsStore, StoppingEndsObservingAndReleasesTheWatcher) {
     w.launch("after");
     EXPECT_EQ(changes, 2);
 }
+
+} // namespace RecentAppsStoreTestFile

@@ -8,6 +8,9 @@
 
 #include <set>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ShortcutsMenuTestFile {
+
 using Platform::SystemLocations;
 using ShortcutsMenu::Entry;
 
@@ -98,3 +101,5 @@ TEST(ShortcutsMenu, NoExistenceTestMeansNoApp) {
     EXPECT_EQ(ShortcutsMenu::builtin("screenshot", ShortcutsMenu::ExistsTest{}), std::nullopt);
     EXPECT_TRUE(ShortcutsMenu::builtin("tavrelinSettings", ShortcutsMenu::ExistsTest{}).has_value());
 }
+
+} // namespace ShortcutsMenuTestFile

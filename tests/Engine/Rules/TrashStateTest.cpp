@@ -7,6 +7,9 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace TrashStateTestFile {
+
 namespace fs = std::filesystem;
 
 TEST(TrashState, CountsItemsOfARealFolderLeavingOutTheMetadataFile) {
@@ -80,3 +83,5 @@ TEST(TrashState, IconIsAFreshCopyOfTheSystemsTrashPictureOrTheGenericAppIcon) {
     EXPECT_EQ(fallback->argb.front(), Platform::SimSystemIcons::applicationColour);
     EXPECT_EQ(TrashState::icon(false, icons)->argb.front(), Platform::SimSystemIcons::trashEmptyColour);
 }
+
+} // namespace TrashStateTestFile

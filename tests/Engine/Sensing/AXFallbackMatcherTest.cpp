@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace AXFallbackMatcherTestFile {
+
 namespace {
 
 AXWindowDescriptor ax(double x, double y, double w, double h, std::optional<std::string> title = {}) {
@@ -63,3 +66,5 @@ TEST(AXFallbackMatcher, AssignLeavesAmbiguityToLaterWindows) {
     const std::vector<AXWindowDescriptor> cands = {ax(0, 0, 500, 400, "A"), ax(0, 0, 500, 400, "B")};
     EXPECT_EQ(AXFallbackMatcher::assign(windows, cands), (std::unordered_map<uint32_t, std::size_t>{{2, 1}}));
 }
+
+} // namespace AXFallbackMatcherTestFile

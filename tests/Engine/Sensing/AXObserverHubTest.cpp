@@ -6,6 +6,9 @@
 #include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Engine/SimLook.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace AXObserverHubTestFile {
+
 using namespace SimLook;
 using Platform::ActivationPolicy;
 using Platform::ManualRunLoop;
@@ -159,3 +162,5 @@ TEST(AXObserverHub, AppQuittingWhileAttachingIsForgotten) {
     EXPECT_FALSE(h.hub->book().failures.count(notes));
     EXPECT_EQ(h.hub->watcherCount(), 1u);
 }
+
+} // namespace AXObserverHubTestFile

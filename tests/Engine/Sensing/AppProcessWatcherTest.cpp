@@ -4,6 +4,9 @@
 
 #include "Engine/Sensing/AppProcessWatcher.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace AppProcessWatcherTestFile {
+
 namespace {
 
 /// Processes whose exits the test decides; exits are reported at once, as a source on the main queue would.
@@ -192,3 +195,5 @@ TEST(AppProcessWatcher, ExitAfterTheWatcherIsGoneCallsNothing) {
     callback(); // an exit already queued must not reach the destroyed watcher (ASan checks the memory)
     EXPECT_EQ(closed, 0);
 }
+
+} // namespace AppProcessWatcherTestFile

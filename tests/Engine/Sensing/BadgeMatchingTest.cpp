@@ -4,6 +4,9 @@
 
 #include <map>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BadgeMatchingTestFile {
+
 namespace {
 
 const std::string lrm = "\u200E"; // invisible left-to-right mark
@@ -163,3 +166,5 @@ TEST(BadgeMatcher, StandardizedPath) {
     EXPECT_EQ(BadgeMatcher::standardizedPath("file:///a/b/../c/./d.app"), "/a/c/d.app");
     EXPECT_EQ(BadgeMatcher::standardizedPath("/a/b/"), "/a/b");
 }
+
+} // namespace BadgeMatchingTestFile

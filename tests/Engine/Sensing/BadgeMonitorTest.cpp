@@ -7,6 +7,9 @@
 #include "Engine/Sensing/DockAXReader.h"
 #include "Engine/SimLook.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BadgeMonitorTestFile {
+
 using namespace SimLook;
 using Platform::ManualRunLoop;
 using Platform::VirtualClock;
@@ -345,3 +348,5 @@ TEST(BadgeMonitor, APushDuringAReadIsReadRightAfterIt) {
     EXPECT_EQ(b.source.reads, 2);
     EXPECT_EQ(b.monitor->badges(), (Badges{{mail, "2"}})) << "no timer would ever pick it up later";
 }
+
+} // namespace BadgeMonitorTestFile

@@ -8,6 +8,9 @@
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ChangeMonitorTestFile {
+
 using namespace Platform;
 
 namespace {
@@ -400,3 +403,5 @@ TEST(ChangeMonitor, HandlerThatStopsTheMonitorEndsTheTimerChain) {
     f.loop.advance(10.0);
     EXPECT_EQ(calls, 1);
 }
+
+} // namespace ChangeMonitorTestFile

@@ -4,6 +4,9 @@
 
 #include "Engine/SimLook.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace DockAXReaderTestFile {
+
 using namespace SimLook;
 using Platform::ManualRunLoop;
 using Platform::VirtualClock;
@@ -103,3 +106,5 @@ TEST(DockAXReader, EveryRequestIsBoundedByTheMessagingTimeout) {
     EXPECT_TRUE(r.reader->read(50).empty());
     EXPECT_NEAR(r.clock.uptime() - start, Platform::Accessibility::messagingTimeout, 1e-9);
 }
+
+} // namespace DockAXReaderTestFile

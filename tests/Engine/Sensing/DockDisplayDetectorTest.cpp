@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace DockDisplayDetectorTestFile {
+
 namespace {
 
 // A 1000×800 screen at `x` whose visible frame loses `left`, `right` and `bottom` points to the Dock
@@ -77,3 +80,5 @@ TEST(DockDisplayDetector, NegativeInsetDoesNotCount) {
     EXPECT_EQ(id, 1u);
     EXPECT_EQ(method, DockDetectionMethod::fallbackMainDisplay);
 }
+
+} // namespace DockDisplayDetectorTestFile

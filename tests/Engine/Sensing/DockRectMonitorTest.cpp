@@ -5,6 +5,9 @@
 #include "Engine/SimLook.h"
 #include "Platform/ManualRunLoop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace DockRectMonitorTestFile {
+
 using Platform::ManualRunLoop;
 using Platform::VirtualClock;
 
@@ -195,3 +198,5 @@ TEST(DockRectMonitor, ReadsTheSimulatedDock) {
     monitor->stop();
     loop.advance(0);
 }
+
+} // namespace DockRectMonitorTestFile

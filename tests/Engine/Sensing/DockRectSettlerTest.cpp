@@ -2,6 +2,9 @@
 
 #include "Engine/Sensing/DockRectSettler.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace DockRectSettlerTestFile {
+
 namespace {
 using Kind = DockRectSettler::Outcome::Kind;
 const Rect dockA{400, 0, 600, 64};
@@ -66,3 +69,5 @@ TEST(DockRectSettler, TwoEqualReadsAccept) {
         EXPECT_EQ(s.accepted, r.accepted) << r.name;
     }
 }
+
+} // namespace DockRectSettlerTestFile

@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace FrontWindowProbeTestFile {
+
 using namespace Platform;
 using FrontWindowProbe::Entry;
 using Dict = PlistValue::Dictionary;
@@ -134,3 +137,5 @@ TEST(FrontWindowProbe, SeesTheOnScreenWindowsOfTheSimulatedDesktopFrontToBack) {
     desk.setWindowListAvailable(false);
     EXPECT_TRUE(FrontWindowProbe::normalWindows(desk.windowServer()).empty());
 }
+
+} // namespace FrontWindowProbeTestFile

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace FullScreenMemoryTestFile {
+
 namespace {
 const BarKey barA{"UUID-A", "first"};
 const BarKey barB{"UUID-B", "desk-2"};
@@ -62,3 +65,5 @@ TEST(FullScreenMemory, PendingIsRebuiltEveryLook) {
     EXPECT_TRUE(m.look({}, false).empty());
     EXPECT_TRUE(m.pending.empty());
 }
+
+} // namespace FullScreenMemoryTestFile

@@ -4,6 +4,9 @@
 
 #include "Engine/SensingWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace FullScreenProbeTestFile {
+
 using namespace SensingWorld;
 using Set = std::unordered_set<int32_t>;
 
@@ -36,3 +39,5 @@ TEST(FullScreenProbe, SkipsOtherLayersAndAsksNothingWithoutFullScreenSpaces) {
     e->setWindowEntryOverride(paletteID, Platform::WindowKey::layer, Platform::PlistValue(-1));
     EXPECT_EQ(FullScreenProbe::pidsWithFullScreenWindow(e->windowServer(), {mail}), Set{mail});
 }
+
+} // namespace FullScreenProbeTestFile

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace HiddenAppsMemoryTestFile {
+
 namespace {
 const BarKey barA{"UUID-A", "first"};
 const BarKey barB{"UUID-B", "first"};
@@ -75,3 +78,5 @@ TEST(HiddenAppsMemory, TerminationForgetsEverything) {
     EXPECT_TRUE(m.kept.empty());
     EXPECT_TRUE(m.emptyLooks.empty());
 }
+
+} // namespace HiddenAppsMemoryTestFile

@@ -9,6 +9,9 @@
 #include "Engine/Sensing/AppWatcherRegistry.h"
 #include "Engine/SimLook.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace MinimizedWindowFinderTestFile {
+
 using namespace SimLook;
 using Platform::ActivationPolicy;
 using Platform::ManualRunLoop;
@@ -410,3 +413,5 @@ TEST(MinimizedWindowFinder, LiveScanWaitsForAHangingAppNoLongerThanTheTimeout) {
     EXPECT_EQ(scanning::ids(s.run(true, true)), std::vector<uint32_t>{21});
     EXPECT_NEAR(s.clock.uptime() - start, Platform::Accessibility::messagingTimeout, 1e-9);
 }
+
+} // namespace MinimizedWindowFinderTestFile

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ObserverBookTestFile {
+
 using Plan = ObserverBook::Plan;
 
 TEST(ObserverBook, PlansAttachmentsAndDetachmentsInAscendingOrder) {
@@ -48,3 +51,5 @@ TEST(ObserverBook, AppsLeavingTheScopeLoseTheirRecords) {
     EXPECT_TRUE(book.attaching.empty());
     EXPECT_TRUE(book.failures.empty());
 }
+
+} // namespace ObserverBookTestFile

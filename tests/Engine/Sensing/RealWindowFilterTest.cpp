@@ -6,6 +6,9 @@
 #include "Engine/Sensing/WindowEnumerator.h"
 #include "Engine/SensingWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace RealWindowFilterTestFile {
+
 using namespace SensingWorld;
 using Platform::AXError;
 
@@ -164,3 +167,5 @@ TEST(RealWindowFilter, KeepsSkippedWindowsAndEmptiesTheMinimizedList) {
     EXPECT_TRUE(out.minimizedWindows.empty());
     EXPECT_EQ(out.displays, snapshot.displays);
 }
+
+} // namespace RealWindowFilterTestFile

@@ -6,6 +6,9 @@
 #include "Engine/Sensing/RealWindowFilter.h"
 #include "Engine/SensingWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SnapshotPipelineTestFile {
+
 using namespace SensingWorld;
 
 namespace {
@@ -116,3 +119,5 @@ TEST(SnapshotPipeline, MinimizedWindowFinderFillsTheMinimizedList) {
     EXPECT_EQ(snapshot.minimizedWindows[0].windowID, doc);
     EXPECT_EQ(snapshot.minimizedWindows[0].displayID, sideDisplay);
 }
+
+} // namespace SnapshotPipelineTestFile

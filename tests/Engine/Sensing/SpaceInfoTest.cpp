@@ -4,6 +4,9 @@
 
 #include "Engine/SensingWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SpaceInfoTestFile {
+
 using namespace SensingWorld;
 using Platform::PlistValue;
 using Dict = PlistValue::Dictionary;
@@ -107,3 +110,5 @@ TEST(SpaceInfo, SpacesOfAWindow) {
     EXPECT_EQ(SpaceInfo::spaceIDs(ws, everywhere).size(), 4u);
     EXPECT_TRUE(SpaceInfo::spaceIDs(ws, 4242).empty());
 }
+
+} // namespace SpaceInfoTestFile

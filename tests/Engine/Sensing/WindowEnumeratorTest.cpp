@@ -6,6 +6,9 @@
 
 #include "Engine/SensingWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace WindowEnumeratorTestFile {
+
 using namespace SensingWorld;
 using Platform::PlistValue;
 namespace Key = Platform::WindowKey;
@@ -243,3 +246,5 @@ TEST(WindowEnumerator, BoundsBeyondAnyWholeNumberAreSafe) {
         EXPECT_TRUE(f.ids().empty());
     }
 }
+
+} // namespace WindowEnumeratorTestFile

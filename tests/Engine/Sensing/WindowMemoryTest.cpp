@@ -6,6 +6,9 @@
 #include "Engine/Rules/MinimizedRestore.h"
 #include "Engine/Sensing/VanishedWindowTracker.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace WindowMemoryTestFile {
+
 namespace {
 
 WindowInfo win(uint32_t id, int32_t pid, uint32_t display = 1) {
@@ -149,3 +152,5 @@ TEST(BarIconRule, WindowPIDsOnOneDisplay) {
     EXPECT_EQ(BarIconRule::windowPIDs(visible, {m1, m2}, 2), (std::vector<int32_t>{20, 40}));
     EXPECT_TRUE(BarIconRule::windowPIDs(visible, {m1, m2}, 3).empty());
 }
+
+} // namespace WindowMemoryTestFile

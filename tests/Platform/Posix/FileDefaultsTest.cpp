@@ -19,6 +19,9 @@
 #include "Platform/Qt/QtRunLoop.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace FileDefaultsTestFile {
+
 using namespace Platform;
 using TestSupport::TempDir;
 namespace fs = std::filesystem;
@@ -348,3 +351,5 @@ TEST(FileDefaultsProvider, FlushWritesEveryDomainItOpened) {
     EXPECT_EQ(FileDefaults::openReadOnly("s", dir / "com.tavrelin.app.samplebars.json")->object("iconSize"),
               PlistValue(36));
 }
+
+} // namespace FileDefaultsTestFile

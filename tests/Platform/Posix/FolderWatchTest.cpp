@@ -5,6 +5,9 @@
 #include "Platform/Posix/InotifyFolderWatcher.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace FolderWatchTestFile {
+
 using namespace Platform;
 using Platform::Posix::InotifyFolderWatcher;
 namespace fs = std::filesystem;
@@ -90,3 +93,5 @@ TEST(FolderWatch, CancelledWatchStaysQuietAndAMissingFolderCannotBeWatched) {
     TestSupport::writeFile(w.dir / "plain.txt", "x");
     EXPECT_FALSE(w.watcher.watch((w.dir / "plain.txt").string(), [](uint32_t) {})) << "a file is no folder";
 }
+
+} // namespace FolderWatchTestFile

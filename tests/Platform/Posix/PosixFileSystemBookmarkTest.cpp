@@ -5,6 +5,9 @@
 #include "Platform/Posix/PosixFileSystem.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PosixFileSystemBookmarkTestFile {
+
 namespace fs = std::filesystem;
 using Platform::PosixFileSystem;
 
@@ -60,3 +63,5 @@ TEST(PosixFileSystem, BookmarkOfNothingAndDamagedBookmarks) {
     EXPECT_FALSE(files.isDirectory((dir / "file.txt").string()));
     EXPECT_FALSE(files.isDirectory(""));
 }
+
+} // namespace PosixFileSystemBookmarkTestFile

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PosixFileSystemTestFile {
+
 namespace fs = std::filesystem;
 using Platform::PosixFileSystem;
 
@@ -125,3 +128,5 @@ TEST(PosixFileSystem, DisplayNameIsTheLastComponent) {
     EXPECT_EQ(fileSystem.displayName("/Applications/Mail.app"), "Mail.app");
     EXPECT_EQ(fileSystem.displayName("/"), "/");
 }
+
+} // namespace PosixFileSystemTestFile

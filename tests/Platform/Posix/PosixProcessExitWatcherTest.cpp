@@ -9,6 +9,9 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PosixProcessExitWatcherTestFile {
+
 using Platform::PosixProcessExitWatcher;
 
 namespace {
@@ -115,3 +118,5 @@ TEST(PosixProcessExitWatcher, OnlyAMissingProcessCountsAsGone) {
     EXPECT_TRUE(init);
     if (init) init->cancel();
 }
+
+} // namespace PosixProcessExitWatcherTestFile

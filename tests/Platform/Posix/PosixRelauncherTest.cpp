@@ -6,6 +6,9 @@
 #include "Platform/Posix/PosixRelauncher.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PosixRelauncherTestFile {
+
 using Platform::Posix::PosixRelauncher;
 
 namespace {
@@ -45,3 +48,5 @@ TEST(PosixRelauncher, AProgramThatCannotRunIsAFailure) {
     PosixRelauncher empty("", {});
     EXPECT_FALSE(empty.relaunchAfterExit());
 }
+
+} // namespace PosixRelauncherTestFile

@@ -7,6 +7,9 @@
 
 #include "Platform/Posix/TerminationSignals.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace TerminationSignalsTestFile {
+
 TEST(TerminationSignals, ASignalEndsTheEventLoopAndTheOldHandlerComesBack) {
     struct sigaction before {};
     ::sigaction(SIGTERM, nullptr, &before);
@@ -32,3 +35,5 @@ TEST(TerminationSignals, ASignalEndsTheEventLoopAndTheOldHandlerComesBack) {
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
+
+} // namespace TerminationSignalsTestFile

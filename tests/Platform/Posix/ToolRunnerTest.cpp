@@ -7,6 +7,9 @@
 #include "Platform/SystemLocations.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ToolRunnerTestFile {
+
 using Platform::ToolResult;
 using Platform::Posix::PosixToolRunner;
 
@@ -77,3 +80,5 @@ TEST(ToolRunner, ThisDesktopHasNoShortcutsTool) {
     EXPECT_EQ(runner.shortcutsTool(), std::optional<std::string>("/opt/tools/shortcuts"));
     Platform::SystemLocations::install(std::nullopt);
 }
+
+} // namespace ToolRunnerTestFile

@@ -10,6 +10,9 @@
 #include "Platform/Posix/PosixTrashEmptier.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace TrashEmptierTestFile {
+
 using Platform::TrashEmptyResult;
 using Platform::Posix::PosixTrashEmptier;
 namespace fs = std::filesystem;
@@ -108,3 +111,5 @@ TEST(TrashEmptier, NoTrashYetIsAnEmptyTrash) {
     EXPECT_EQ(PosixTrashEmptier((dir / "Trash" / "files").string()).emptyTrash(),
               (TrashEmptyResult{true, {}}));
 }
+
+} // namespace TrashEmptierTestFile

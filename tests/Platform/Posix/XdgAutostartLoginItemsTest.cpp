@@ -5,6 +5,9 @@
 #include "Platform/Posix/XdgAutostartLoginItems.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace XdgAutostartLoginItemsTestFile {
+
 using Platform::LoginItemStatus;
 using Platform::Posix::XdgAutostartLoginItems;
 
@@ -95,3 +98,5 @@ TEST(XdgAutostartLoginItems, DefaultConfigHomeFollowsTheEnvironment) {
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     EXPECT_FALSE(XdgAutostartLoginItems::runningExecutable().empty());
 }
+
+} // namespace XdgAutostartLoginItemsTestFile

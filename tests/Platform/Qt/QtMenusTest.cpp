@@ -12,6 +12,9 @@
 
 #include "Platform/Qt/QtMenus.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace QtMenusTestFile {
+
 using namespace Platform;
 
 namespace {
@@ -85,3 +88,5 @@ TEST(QtAlertPresenter, AnswersTheClickedButtonAndTheFieldsText) {
     answerModal("Rename", "Projects");
     EXPECT_EQ(alerts.run(rename), (AlertResponse{1000, "Projects"}));
 }
+
+} // namespace QtMenusTestFile

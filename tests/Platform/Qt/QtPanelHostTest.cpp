@@ -9,6 +9,9 @@
 #include "Platform/Qt/QtPanelHost.h"
 #include "Platform/Qt/QtPointer.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace QtPanelHostTestFile {
+
 using namespace Platform;
 
 namespace {
@@ -111,3 +114,5 @@ TEST(QtPointer, LocalMonitorSeesOurPanelsButNotOurMenus) {
     QCoreApplication::sendEvent(bar->widget(), &press);
     EXPECT_EQ(seen.size(), 1u);
 }
+
+} // namespace QtPanelHostTestFile

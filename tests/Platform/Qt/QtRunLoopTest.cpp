@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace QtRunLoopTestFile {
+
 using namespace Platform;
 
 // These tests run Qt's real event loop for a few tens of milliseconds: the loop under test is the
@@ -198,3 +201,5 @@ TEST(QtRunLoop, TimerNeverFiresBeforeItsIntervalLessItsSlack) {
     EXPECT_GE(preciseAt, 79);
     EXPECT_GE(coarseAt, 75); // a coarse timer may come up to 5 % early
 }
+
+} // namespace QtRunLoopTestFile

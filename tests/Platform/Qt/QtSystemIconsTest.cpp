@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace QtSystemIconsTestFile {
+
 using namespace Platform;
 
 TEST(QtSystemIcons, GenericAppIconAlwaysComesAsAFreshCopy) {
@@ -26,3 +29,5 @@ TEST(QtSystemIcons, GenericAppIconAlwaysComesAsAFreshCopy) {
         }
     }
 }
+
+} // namespace QtSystemIconsTestFile

@@ -5,6 +5,9 @@
 #include "Platform/Qt/QtWorkspaceServices.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace QtWorkspaceServicesTestFile {
+
 using Platform::QtWorkspaceServices;
 
 TEST(QtWorkspaceServices, FindsSchemeHandlersInTheRegistries) {
@@ -56,3 +59,5 @@ TEST(QtWorkspaceServices, RefusesWhatNothingHandles) {
     EXPECT_FALSE(services.open((data / "missing.txt").string()));
     EXPECT_FALSE(services.open("not a url"));
 }
+
+} // namespace QtWorkspaceServicesTestFile

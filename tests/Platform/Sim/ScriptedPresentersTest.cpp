@@ -2,6 +2,9 @@
 
 #include "Platform/Sim/ScriptedPresenters.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ScriptedPresentersTestFile {
+
 using namespace Platform;
 using Platform::Sim::ScriptedAlertPresenter;
 using Platform::Sim::ScriptedMenuPresenter;
@@ -124,3 +127,5 @@ TEST(SimStatusItem, TriggersAnItemByTitleAfterTheWillOpenHook) {
     EXPECT_FALSE(item.trigger("Quit Tavrelin"));
     EXPECT_EQ(calls, (std::vector<std::string>{"open", "tag 3", "open"}));
 }
+
+} // namespace ScriptedPresentersTestFile

@@ -5,6 +5,9 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SimDesktopEventsTestFile {
+
 using namespace Platform;
 using Platform::Sim::SimDesktop;
 
@@ -136,3 +139,5 @@ TEST(SimDesktop, WorkspaceAnswersPathsIconsHandlersAndOurPolicy) {
     EXPECT_EQ(ws.runningApplication(ws.ownProcessID())->activationPolicy, ActivationPolicy::regular)
         << "our windows now belong to a regular app of the desktop";
 }
+
+} // namespace SimDesktopEventsTestFile

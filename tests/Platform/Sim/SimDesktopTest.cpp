@@ -6,6 +6,9 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SimDesktopTestFile {
+
 using namespace Platform;
 using Platform::Sim::SimApp;
 using Platform::Sim::SimAXBehaviour;
@@ -649,3 +652,5 @@ TEST(SimDesktop, WorldChangesAreAnnouncedOncePerBurst) {
     f.loop.advance(10);
     EXPECT_EQ(announced, 1) << "nothing more while nothing changes";
 }
+
+} // namespace SimDesktopTestFile

@@ -3,6 +3,9 @@
 #include "Platform/Clock.h"
 #include "Platform/Sim/SimFileSystem.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SimFileSystemBookmarkTestFile {
+
 using Platform::SimFileSystem;
 
 TEST(SimFileSystem, BookmarksFollowMovedEntries) {
@@ -38,3 +41,5 @@ TEST(SimFileSystem, BookmarksFollowMovedEntries) {
     const std::string garbage = "sim-bookmark\nnot-a-number\n/x";
     EXPECT_FALSE(fs.resolveBookmark(std::vector<uint8_t>(garbage.begin(), garbage.end())).has_value());
 }
+
+} // namespace SimFileSystemBookmarkTestFile

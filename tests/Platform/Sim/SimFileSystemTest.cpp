@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SimFileSystemTestFile {
+
 using namespace Platform;
 
 namespace {
@@ -107,3 +110,5 @@ TEST(SimFileSystem, MovesEntriesIntoTheTrashFolderUnderFreeNames) {
     EXPECT_EQ(fs.displayName("/home/ann/Downloads/"), "Downloads");
     SystemLocations::install(std::nullopt);
 }
+
+} // namespace SimFileSystemTestFile

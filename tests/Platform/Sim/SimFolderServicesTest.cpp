@@ -4,6 +4,9 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/SystemLocations.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SimFolderServicesTestFile {
+
 using namespace Platform;
 using Platform::Sim::SimDesktop;
 using Platform::Sim::SimShortcuts;
@@ -125,3 +128,5 @@ TEST(SimToolRunner, AnswersTheScenariosShortcuts) {
     tools.setShortcuts({});
     EXPECT_EQ(tools.shortcutsTool(), std::nullopt) << "a world without the tool";
 }
+
+} // namespace SimFolderServicesTestFile

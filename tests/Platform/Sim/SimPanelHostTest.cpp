@@ -5,6 +5,9 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SimPanelHostTestFile {
+
 using namespace Platform;
 using Platform::Sim::SimDesktop;
 
@@ -176,3 +179,5 @@ TEST(SimPanelHost, AlphaReachesTheWorld) {
     EXPECT_DOUBLE_EQ(w.desk->window(bar->windowNumber())->alpha, 0.25);
     EXPECT_DOUBLE_EQ(bar->alpha(), 0.25);
 }
+
+} // namespace SimPanelHostTestFile

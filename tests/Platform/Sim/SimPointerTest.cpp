@@ -6,6 +6,9 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SimPointerTestFile {
+
 using namespace Platform;
 using Platform::Sim::SimDesktop;
 
@@ -257,3 +260,5 @@ TEST(SimPointer, EnterAndLeaveFollowThePointerAcrossWidgets) {
     EXPECT_EQ(second->leaves, 1);
     EXPECT_EQ(first->enters, 1);
 }
+
+} // namespace SimPointerTestFile

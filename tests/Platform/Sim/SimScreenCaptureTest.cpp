@@ -3,6 +3,9 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SimScreenCaptureTestFile {
+
 using namespace Platform;
 using Platform::Sim::SimCaptureBehaviour;
 using Platform::Sim::SimDesktop;
@@ -206,3 +209,5 @@ TEST(SimScreenCapture, ScenarioRejectsAnUnknownCaptureMode) {
     EXPECT_FALSE(desk);
     EXPECT_NE(error.find("apps[0].capture"), std::string::npos) << error;
 }
+
+} // namespace SimScreenCaptureTestFile

@@ -7,6 +7,9 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimWorldView.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SimWorldViewTestFile {
+
 using namespace Platform;
 using Platform::Sim::SimDesktop;
 using Platform::Sim::SimWorldView;
@@ -66,3 +69,5 @@ TEST(SimWorldView, FollowsWorldChangesWithoutATimer) {
     w.loop.runPending();
     EXPECT_EQ(view.geometry().size(), QSize(4640, 1100));
 }
+
+} // namespace SimWorldViewTestFile

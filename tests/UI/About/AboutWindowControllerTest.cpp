@@ -5,6 +5,9 @@
 
 #include "UI/About/AboutWindowController.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace AboutWindowControllerTestFile {
+
 namespace {
 AboutView::Texts aboutTexts() {
     return {"https://example.org/tavrelin", "mail@example.org", "Copyright"};
@@ -48,3 +51,5 @@ TEST(AboutWindowController, TheFeedbackButtonCallsItsHook) {
     EXPECT_EQ(feedbacks, 1);
     EXPECT_EQ(controller.hosting()->feedbackButton()->text(), "mail@example.org");
 }
+
+} // namespace AboutWindowControllerTestFile

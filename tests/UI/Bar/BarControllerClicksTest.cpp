@@ -2,6 +2,9 @@
 
 #include "UI/Bar/BarControllerWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarControllerClicksTestFile {
+
 using namespace BarControllerWorld;
 
 namespace {
@@ -202,3 +205,5 @@ TEST(BarControllerClicks, UnhiddenAppWithoutAWindowHereGetsItsNewestMinimizedOne
     EXPECT_FALSE(w.desk->window(mailHere)->minimized);
     EXPECT_EQ(frontWindow(w), mailHere);
 }
+
+} // namespace BarControllerClicksTestFile

@@ -3,6 +3,9 @@
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarControllerWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarControllerContentsTestFile {
+
 using namespace BarControllerWorld;
 
 namespace {
@@ -156,7 +159,9 @@ TEST(BarControllerContents, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
     // in all: ten windows do not cost 2.5 s.
     EXPECT_LE(spent, 1.3);
     for (const auto& card : content.cards) {
-        if (card.windowID != 1001) EXPECT_EQ(card.label.rfind("Untitled", 0), 0u);
+        if (card.windowID != 1001) {
+            EXPECT_EQ(card.label.rfind("Untitled", 0), 0u);
+        }
     }
 }
 
@@ -172,3 +177,5 @@ TEST(BarControllerContents, PreviewListsTheAppsWindowsOnTheBarsDisplayOnly) {
     EXPECT_NE(content.cards[0].label, content.cards[1].label);
     EXPECT_TRUE(content.screenRecordingGranted);
 }
+
+} // namespace BarControllerContentsTestFile

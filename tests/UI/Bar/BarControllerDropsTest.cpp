@@ -4,6 +4,9 @@
 #include "Settings/FolderListStore.h"
 #include "UI/Bar/BarControllerWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarControllerDropsTestFile {
+
 using namespace BarControllerWorld;
 
 namespace {
@@ -170,3 +173,5 @@ TEST(BarControllerDrops, WithListsPerDisplayADisplayGetsTheSharedListPlusTheFold
     EXPECT_EQ(paths(w.controller->folderStore->sharedList()), std::vector<std::string>{"/home/u/Projects"});
     EXPECT_FALSE(w.controller->folderStore->ownList(mainUUID));
 }
+
+} // namespace BarControllerDropsTestFile

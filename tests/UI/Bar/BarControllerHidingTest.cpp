@@ -6,6 +6,9 @@
 #include "UI/Bar/BarControllerWorld.h"
 #include "UI/Bar/PointerWatcher.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarControllerHidingTestFile {
+
 using namespace BarControllerWorld;
 
 namespace {
@@ -181,3 +184,5 @@ TEST(BarControllerHiding, ApplyShortcutAnswersFalseForAnEntryThatIsUnusableOrRef
         EXPECT_EQ(w.controller->applyShortcut(), r.want) << r.name;
     }
 }
+
+} // namespace BarControllerHidingTestFile

@@ -3,6 +3,9 @@
 #include "Settings/FolderListStore.h"
 #include "UI/Bar/BarControllerWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarControllerListsTestFile {
+
 using namespace BarControllerWorld;
 
 namespace {
@@ -187,3 +190,5 @@ TEST(BarControllerLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
     EXPECT_FALSE(w.desk->app(notesPID)->hidden);
     EXPECT_EQ(w.desk->world().frontmost, notesPID);
 }
+
+} // namespace BarControllerListsTestFile

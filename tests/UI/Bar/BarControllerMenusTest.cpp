@@ -5,6 +5,9 @@
 #include "Settings/FolderListStore.h"
 #include "UI/Bar/BarControllerWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarControllerMenusTestFile {
+
 using namespace BarControllerWorld;
 using Platform::Sim::visibleMenuTitles;
 
@@ -326,3 +329,5 @@ TEST(BarControllerMenus, RemoveFromBarEditsTheFolderListInForce) {
         EXPECT_EQ(w.tailSlot(sideDisplay, BarAccessory::folder("/home/u/Projects")), -1) << r.name;
     }
 }
+
+} // namespace BarControllerMenusTestFile

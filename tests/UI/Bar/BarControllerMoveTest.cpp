@@ -4,6 +4,9 @@
 #include "UI/Bar/BarControllerWorld.h"
 #include "UI/Bar/SnapOverlayPanel.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarControllerMoveTestFile {
+
 using namespace BarControllerWorld;
 
 TEST(BarControllerMove, DraggedBarSettlesAtTheNearestSnapPositionAndIsSaved) {
@@ -84,3 +87,5 @@ TEST(BarControllerMove, BarGrowsFromItsLeftEndDuringAnOpenAppDrag) {
     w.advance(1.0);
     EXPECT_EQ(bar->panel->frame(), before);
 }
+
+} // namespace BarControllerMoveTestFile

@@ -2,6 +2,9 @@
 
 #include "UI/Bar/BarControllerWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarControllerTrashTestFile {
+
 using namespace BarControllerWorld;
 
 namespace {
@@ -111,3 +114,5 @@ TEST(BarControllerTrash, UnreadableTrashKeepsEmptyTrashUsableAndSaysWhatFailed) 
     EXPECT_EQ(w.alerts.shown()[1].message, "The Trash could not be emptied.");
     EXPECT_EQ(w.alerts.shown()[1].informativeText, "Tavrelin can't read the Trash folder " + trash + ".");
 }
+
+} // namespace BarControllerTrashTestFile

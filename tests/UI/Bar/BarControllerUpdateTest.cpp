@@ -5,6 +5,9 @@
 #include "Settings/FolderListStore.h"
 #include "UI/Bar/BarControllerWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarControllerUpdateTestFile {
+
 using namespace BarControllerWorld;
 
 namespace {
@@ -246,3 +249,5 @@ TEST(BarController, IconSizeChangeResizesAndReplacesTheBar) {
     EXPECT_EQ(bar->panel->frame().height, 64 + 16);
     EXPECT_GT(bar->panel->frame().height, before.height);
 }
+
+} // namespace BarControllerUpdateTestFile

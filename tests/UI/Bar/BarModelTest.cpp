@@ -2,6 +2,9 @@
 
 #include "UI/Bar/BarModel.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarModelTestFile {
+
 namespace {
 
 Platform::ImageRef barModelTestIcon() {
@@ -153,3 +156,5 @@ TEST(BarModel, RecordsCompareIconsByIdentity) {
     g2.members[0].icon = barModelTestIcon();
     EXPECT_NE(g, g2);
 }
+
+} // namespace BarModelTestFile

@@ -7,6 +7,9 @@
 
 #include "UI/Bar/BarRootView.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarRootViewTestFile {
+
 using namespace BarTest;
 
 namespace {
@@ -194,3 +197,5 @@ TEST(BarRootView, NothingIsTakenOnAHiddenOrSampleBar) {
         EXPECT_TRUE(b.drops.empty());
     }
 }
+
+} // namespace BarRootViewTestFile

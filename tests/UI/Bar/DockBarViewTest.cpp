@@ -11,6 +11,9 @@
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockBarView.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace DockBarViewTestFile {
+
 namespace {
 Platform::ImageRef barViewIcon(uint32_t argb) {
     return Platform::Image::filled(8, 8, {8, 8}, argb);
@@ -187,3 +190,5 @@ TEST(DockBarView, ReorderSlidesTheIconsToTheirNewPlaces) {
     d.model.pinned = std::vector<PinnedBarApp>{barViewPinned("a"), barViewPinned("b")};
     EXPECT_EQ(d.view->slideOffset("pinneda"), 0);
 }
+
+} // namespace DockBarViewTestFile

@@ -8,6 +8,9 @@
 #include "UI/Bar/PreviewPanel.h"
 #include "UI/Bar/RecentAppsPanel.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace DockPanelTestFile {
+
 using namespace BarTest;
 
 namespace {
@@ -737,3 +740,5 @@ TEST(DockPanel, CancelledPressKeepsAnUpdateThatCameMeanwhile) {
     w.loop.runPending();
     EXPECT_EQ(ids(p.model().pinned()), (std::vector<std::string>{"a", "b", "c"}));
 }
+
+} // namespace DockPanelTestFile

@@ -9,6 +9,9 @@
 
 #include "Engine/Rules/BarLayout.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace EmptyTextWidthWatcherTestFile {
+
 namespace {
 /// Sets the application font for one test and puts the previous one back.
 class AppFontForTest {
@@ -57,3 +60,5 @@ TEST(EmptyTextWidthWatcher, MeasuresAgainWhenTheAppFontChanges) {
     EXPECT_EQ(serifWidth, EmptyTextWidthWatcher::measure(QFont("DejaVu Serif")));
     EXPECT_NE(serifWidth, monoWidth);
 }
+
+} // namespace EmptyTextWidthWatcherTestFile

@@ -6,6 +6,9 @@
 
 #include "UI/Bar/GlassBackgroundView.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace GlassBackgroundViewTestFile {
+
 TEST(GlassBackgroundView, SameLookAgainRebuildsNothingAChangeReplacesTheBacking) {
     GlassBackgroundView view(GlassSurface::bar, 14, true);
     QPointer<QWidget> glass = view.backing();
@@ -55,3 +58,5 @@ TEST(GlassBackgroundView, FrostedTintFollowsLightAndDarkPalettes) {
     glass.setPalette(dark);
     EXPECT_TRUE(glass.isDark());
 }
+
+} // namespace GlassBackgroundViewTestFile

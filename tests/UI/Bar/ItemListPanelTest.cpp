@@ -5,6 +5,9 @@
 #include "UI/Bar/ItemListPanel.h"
 #include "UI/Bar/PopUpWindow.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ItemListPanelTestFile {
+
 using namespace BarTest;
 
 TEST(ItemListPanel, SizeFollowsTitleAndRowsWithinItsLimits) {
@@ -79,3 +82,5 @@ TEST(ItemListPanel, OutsidePressesCloseInsideOnesAndExemptedOnesDoNot) {
     w.release();
     EXPECT_EQ(outside, 2) << "no monitors once hidden";
 }
+
+} // namespace ItemListPanelTestFile

@@ -1,6 +1,9 @@
 // The open-app drag as the bar panel runs it, from the press to the release.
 #include "BarPanelWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace OpenAppDragSessionTestFile {
+
 using namespace BarTest;
 
 namespace {
@@ -133,3 +136,5 @@ TEST(OpenAppDragSession, ReleasedFarOffTheBarEverythingReturnsHome) {
     EXPECT_TRUE(b.pins.empty());
     EXPECT_EQ(b.openIDs(), (std::vector<std::string>{"x", "y", "z"}));
 }
+
+} // namespace OpenAppDragSessionTestFile

@@ -1,6 +1,9 @@
 // The pinned-icon drag as the bar panel runs it.
 #include "BarPanelWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PinnedDragSessionTestFile {
+
 using namespace BarTest;
 
 TEST(PinnedDragSession, TargetHoldsTwelvePointsOutsideTheBarAndIsLostBeyond) {
@@ -83,3 +86,5 @@ TEST(PinnedDragSession, OverTheTrashTheLabelSaysRemoveFromBarAndTheTrashLightsUp
     EXPECT_EQ(removed, std::vector<std::string>{"a"});
     EXPECT_EQ(p.model().dropSlot(), std::nullopt);
 }
+
+} // namespace PinnedDragSessionTestFile

@@ -6,6 +6,9 @@
 
 #include "UI/Bar/PreviewPanel.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PreviewPanelTestFile {
+
 using namespace BarTest;
 
 namespace {
@@ -157,3 +160,5 @@ TEST(PreviewCardView, ClickNeedsPressAndReleaseInside) {
     send(QEvent::MouseButtonRelease, {20, 20});
     EXPECT_EQ(clicks, 1);
 }
+
+} // namespace PreviewPanelTestFile

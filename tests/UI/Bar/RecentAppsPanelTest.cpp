@@ -5,6 +5,9 @@
 #include "UI/Bar/PopUpWindow.h"
 #include "UI/Bar/RecentAppsPanel.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace RecentAppsPanelTestFile {
+
 using namespace BarTest;
 
 namespace {
@@ -61,3 +64,5 @@ TEST(RecentAppsPanel, ControlClickAsksForTheMenuAndNeverPicks) {
     w.release();
     EXPECT_EQ(picks, std::vector<int>{1});
 }
+
+} // namespace RecentAppsPanelTestFile

@@ -5,6 +5,9 @@
 #include "UI/Bar/BarControllerWorld.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SampleBarsTestFile {
+
 using namespace BarControllerWorld;
 
 namespace {
@@ -103,3 +106,5 @@ TEST(SampleBars, DroppingThemStopsTheClickRecordObserver) {
         w.desk->workspace().notificationCenter().observerCount(Platform::Workspace::didActivateApplication),
         observers);
 }
+
+} // namespace SampleBarsTestFile

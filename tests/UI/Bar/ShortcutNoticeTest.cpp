@@ -1,5 +1,8 @@
 #include "BarPanelWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ShortcutNoticeTestFile {
+
 using namespace BarTest;
 
 TEST(ShortcutNotice, SecondMessageReplacesTheFirstAndStaysThreeSeconds) {
@@ -43,3 +46,5 @@ TEST(ShortcutNotice, HideTipDropsAPendingHide) {
     EXPECT_FALSE(w.notice->hasPendingHide());
     EXPECT_FALSE(w.notice->isShown());
 }
+
+} // namespace ShortcutNoticeTestFile

@@ -6,6 +6,9 @@
 #include "UI/Bar/BarControllerWorld.h"
 #include "UI/Bar/ShortcutNotice.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ShortcutRowsTestFile {
+
 using namespace BarControllerWorld;
 
 namespace {
@@ -158,3 +161,5 @@ TEST(ShortcutRows, SettingsEntryOpensTheSettingsAndAnAppEntryOpensTheApp) {
     w.pick(1);
     EXPECT_EQ(w.desk->world().frontmost, mailPID);
 }
+
+} // namespace ShortcutRowsTestFile

@@ -4,6 +4,9 @@
 #include "Setup/SetupWorld.h"
 #include "UI/Permissions/PermissionsModel.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PermissionsModelTestFile {
+
 using SetupWorld::World;
 
 namespace {
@@ -207,3 +210,5 @@ TEST(PermissionsModel, ActivationObserverEndsWithTheModel) {
     EXPECT_EQ(center.observerCount(Platform::Workspace::didActivateApplication), before - 1);
     f.w.activateOwnApp(); // nothing left to call
 }
+
+} // namespace PermissionsModelTestFile

@@ -9,6 +9,9 @@
 #include "UI/Permissions/PermissionsText.h"
 #include "UI/Permissions/PermissionsWindowController.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PermissionsWindowControllerTestFile {
+
 using SetupWorld::World;
 
 namespace {
@@ -221,3 +224,5 @@ TEST(PermissionsWindowController, WelcomePageAndItsContinue) {
     f.press("Continue");
     EXPECT_EQ(f.model().page(), PermissionsPage::accessibility);
 }
+
+} // namespace PermissionsWindowControllerTestFile

@@ -8,6 +8,9 @@
 
 #include "SettingsPaneWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace BarPaneTestFile {
+
 using namespace SettingsWorld;
 
 namespace {
@@ -194,3 +197,5 @@ TEST(BarPane, BadgesAndTheStripFollowTheModeAndTheHiding) {
     EXPECT_FALSE(window.find<QSlider>("recentAppCount")->isEnabled());
     EXPECT_EQ(window.find<QLabel>("iconSizeValue")->text(), "48 pt");
 }
+
+} // namespace BarPaneTestFile

@@ -6,6 +6,9 @@
 #include "UI/Settings/ShortcutRecorder.h"
 #include "UI/Settings/ShortcutRecorderButton.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace GeneralPaneTestFile {
+
 using namespace SettingsWorld;
 
 TEST(GeneralPane, TheAccessibilityWarningFollowsTheModeAndTheGrant) {
@@ -110,3 +113,5 @@ TEST(GeneralPane, TheRecorderTakesRefusesAndKeepsTheOldShortcut) {
     EXPECT_TRUE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers));
     EXPECT_EQ(button->text().toStdString(), working.displayString());
 }
+
+} // namespace GeneralPaneTestFile

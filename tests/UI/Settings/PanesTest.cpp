@@ -3,6 +3,9 @@
 #include "SettingsPaneWorld.h"
 #include "UI/Settings/SettingsSymbols.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PanesTestFile {
+
 using namespace SettingsWorld;
 
 namespace {
@@ -86,3 +89,5 @@ TEST(PermissionsPane, ShowsEachPermissionAndTheGuideOnlyInNormalMode) {
     EXPECT_EQ(world.desk->openedURLs().back().first,
               Platform::SystemLocations::current().screenRecordingPrivacyURL);
 }
+
+} // namespace PanesTestFile

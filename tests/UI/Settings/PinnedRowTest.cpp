@@ -2,6 +2,9 @@
 
 #include "SettingsWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace PinnedRowTestFile {
+
 using namespace SettingsWorld;
 
 namespace {
@@ -123,3 +126,5 @@ TEST(PinnedRow, PickedAndDroppedAppsArePinnedOnTheSelectedBarOnly) {
     m.addPinnedAppPaths({"/Applications/Mail.app"});
     EXPECT_TRUE(world.pinned->entries(BarKey{mainUUID, "first"}).size() == 2u);
 }
+
+} // namespace PinnedRowTestFile

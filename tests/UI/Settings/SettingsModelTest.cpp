@@ -6,6 +6,9 @@
 #include "Platform/MemoryDefaults.h"
 #include "SettingsWorld.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SettingsModelTestFile {
+
 using namespace SettingsWorld;
 using Platform::PlistValue;
 
@@ -448,3 +451,5 @@ TEST(SettingsModel, TheLoginItemReportsFailuresAndTheStatusReadBack) {
     m.refresh();
     EXPECT_TRUE(m.openAtLogin());
 }
+
+} // namespace SettingsModelTestFile

@@ -6,6 +6,9 @@
 #include "SettingsPaneWorld.h"
 #include "UI/Settings/SettingsDividedLayout.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SettingsViewTestFile {
+
 using namespace SettingsWorld;
 using Platform::PlistValue;
 
@@ -271,3 +274,5 @@ TEST(SettingsGroup, HidingARowMovesTheDividers) {
     EXPECT_EQ(count(), 0) << "one row shown: no divider";
     (void)b;
 }
+
+} // namespace SettingsViewTestFile

@@ -8,6 +8,9 @@
 #include "SettingsPaneWorld.h"
 #include "UI/Settings/SettingsWindowFit.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SettingsWindowControllerTestFile {
+
 using namespace SettingsWorld;
 
 TEST(SettingsWindowController, SwitchingPanesRetitlesReselectsAndStartsAtTheTop) {
@@ -92,3 +95,5 @@ TEST(SettingsWindowFit, TheWindowFollowsItsContentWithinItsScreen) {
             << r.name << ": " << got.x << "," << got.y << " " << got.width << "x" << got.height;
     }
 }
+
+} // namespace SettingsWindowControllerTestFile

@@ -9,6 +9,9 @@
 #include "UI/Settings/ShortcutRecorder.h"
 #include "UI/Settings/ShortcutRecorderButton.h"
 
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ShortcutRecorderTestFile {
+
 namespace {
 
 struct RecorderRig {
@@ -124,3 +127,5 @@ TEST(ShortcutRecorder, PressesWhileIdleAreAnOrdinaryButtonsAndNoRecording) {
     EXPECT_FALSE(rig.combo());
     EXPECT_TRUE(rig.recordings.empty());
 }
+
+} // namespace ShortcutRecorderTestFile
