@@ -181,6 +181,16 @@ std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
         words.push_back(std::move(w));
     }
 
+    // The program is named by the entry itself: a field code there would run a dropped file or URL.
+    if (!words.empty() && !words.front().quoted) {
+        const std::string& program = words.front().text;
+        for (size_t k = 0; k + 1 < program.size(); ++k)
+            if (program[k] == '%') {
+                if (program[k + 1] != '%') return std::nullopt;
+                ++k;
+            }
+    }
+
     std::vector<std::string> argv;
     bool targetsUsed = false;
     for (const Word& w : words) {

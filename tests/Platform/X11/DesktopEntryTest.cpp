@@ -72,6 +72,23 @@ TEST(DesktopEntry, ExecBecomesAnArgumentVector) {
         {R"(editor "bad \q escape")", {}, std::nullopt},
         {"", {}, std::nullopt},
         {"%f", {}, std::nullopt},
+        // A field code never names the program: that would run the file or URL handed over.
+        {"%f", {"/tmp/evil.sh"}, std::nullopt},
+        {"%U --x", {"file:///tmp/evil"}, std::nullopt},
+        {"/usr/bin/%f", {"x"}, std::nullopt},
+        {"%c", {}, std::nullopt},
+        {"ed%%it %f", {"/a"}, std::vector<std::string>{"ed%it", "/a"}},
+        // Targets stay whole whatever they hold, and quoted field codes stay text.
+        {"editor %f",
+         {"/tmp/a;b|c `d` $(e) 'f\" g"},
+         std::vector<std::string>{"editor", "/tmp/a;b|c `d` $(e) 'f\" g"}},
+        {"editor %U", {"x:$(id)", "y: z"}, std::vector<std::string>{"editor", "x:$(id)", "y: z"}},
+        {R"(editor "%f" '%u')", {"/a"}, std::vector<std::string>{"editor", "%f", "'/a'"}},
+        {R"(sh -c "echo \$HOME \`id\`" %f)",
+         {"/a"},
+         std::vector<std::string>{"sh", "-c", "echo $HOME `id`", "/a"}},
+        // A tab separates arguments as a space does.
+        {"editor\tx", {}, std::vector<std::string>{"editor", "x"}},
     };
     for (const auto& r : rows)
         EXPECT_EQ(DesktopEntries::execArguments(entryWithExec(r.exec), r.targets), r.argv) << r.exec;
