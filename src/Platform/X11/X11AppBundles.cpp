@@ -101,6 +101,8 @@ ImageRef X11AppBundles::themedIcon(const std::string& name) {
     namespace fs = std::filesystem;
     if (name.empty()) return nullptr;
     if (name.front() == '/') return x11ImageFrom(QImage(QString::fromStdString(name)));
+    // A name is looked up inside the icon folders; "../x" or "a/b" would reach out of them.
+    if (!AppBundles::isPlainFileName(name)) return nullptr;
     static const char* sizes[] = {"256x256", "128x128", "96x96", "64x64", "48x48", "32x32", "24x24", "16x16"};
     const bool svg = QImageReader::supportedImageFormats().contains("svg");
     std::error_code ec;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -127,4 +129,24 @@ TEST(X11AppBundles, AnEntryAnswersAsAnInformationList) {
     EXPECT_EQ(entry->id, file.stem().string());
     EXPECT_FALSE(X11AppBundles::readEntry("/usr/bin/true"));
     fs::remove(file);
+}
+
+TEST(X11AppBundles, AnIconNameNeverReachesOutOfTheIconFolders) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tavrelin-icons-" + std::to_string(::getpid()));
+    fs::create_directories(root / "data/icons/hicolor/48x48/apps");
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(0xff336699);
+    ASSERT_TRUE(
+        picture.save(QString::fromStdString((root / "data/icons/hicolor/48x48/apps/viewer.png").string())));
+    ASSERT_TRUE(picture.save(QString::fromStdString((root / "data/outside.png").string())));
+    const std::string oldDataHome = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    EXPECT_TRUE(X11AppBundles::themedIcon("viewer"));
+    for (const char* name : {"../../../../outside", "48x48/apps/viewer", ".."})
+        EXPECT_FALSE(X11AppBundles::themedIcon(name)) << name;
+    // A full path names its picture directly, as desktop entries may.
+    EXPECT_TRUE(X11AppBundles::themedIcon((root / "data/outside.png").string()));
+    setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+    fs::remove_all(root);
 }
