@@ -38,9 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     if (!fromExec(first)) FUZZ_CHECK(argv->front().find(first) == std::string::npos);
     if (!fromExec(second)) FUZZ_CHECK(argv->front().find(second) == std::string::npos);
-    // Without a field code for targets, none may appear.
+    // Without a field code for targets, none may appear (unless the line spells it out itself).
     if (entry.exec.find('%') == std::string::npos)
-        for (const auto& arg : *argv)
-            FUZZ_CHECK(arg.find(first) == std::string::npos && arg.find(second) == std::string::npos);
+        for (const auto& arg : *argv) {
+            if (!fromExec(first)) FUZZ_CHECK(arg.find(first) == std::string::npos);
+            if (!fromExec(second)) FUZZ_CHECK(arg.find(second) == std::string::npos);
+        }
     return 0;
 }

@@ -731,7 +731,10 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
                 continue;
             }
             const X11Client& o = old->second;
-            auto add = [&](const char* name) { ax.push_back({c.pid, id, id, name}); };
+            // Copied out of the bindings: clang 14 cannot capture a structured binding.
+            const int32_t pid = c.pid;
+            const uint32_t window = id;
+            auto add = [&](const char* name) { ax.push_back({pid, window, window, name}); };
             if (o.frame().origin() != c.frame().origin()) add(AXName::moved);
             if (o.frame().size() != c.frame().size()) add(AXName::resized);
             if (o.title != c.title) add(AXName::titleChanged);
