@@ -29,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     entry.path = "/usr/share/applications/editor.desktop";
     const std::string first = "/tmp/one two;rm -rf ~|x", second = "file:///b?c=$(id)&d=`e`";
     entry.exec = in.rest();
+    // A dropped URL as a program that takes paths is handed it: never a NUL, never another host's.
+    const std::string dropped = DesktopEntries::pathOfURL(entry.exec);
+    if (dropped != entry.exec)
+        FUZZ_CHECK(!dropped.empty() && dropped.front() == '/' && dropped.find('\0') == std::string::npos);
     const auto argv = DesktopEntries::execArguments(entry, {first, second});
     if (!argv) return 0;
     FUZZ_CHECK(!argv->empty() && !argv->front().empty());

@@ -96,6 +96,28 @@ TEST(DesktopEntry, ExecBecomesAnArgumentVector) {
         EXPECT_EQ(DesktopEntries::execArguments(entryWithExec(r.exec), r.targets), r.argv) << r.exec;
 }
 
+TEST(DesktopEntry, AFileURLBecomesThePathItNames) {
+    struct Row {
+        std::string url;
+        std::string path;
+    };
+    const std::vector<Row> rows{
+        {"file:///home/u/a%20b.txt", "/home/u/a b.txt"},
+        {"file://localhost/tmp/x", "/tmp/x"},
+        {"file:///tmp/%C3%A9t%c3%a9", "/tmp/\xc3\xa9t\xc3\xa9"},
+        // Text that is no escape stays as it is; once it ended the program.
+        {"file:///tmp/100%zz", "/tmp/100%zz"},
+        {"file:///tmp/%4", "/tmp/%4"},
+        {"file:///tmp/%", "/tmp/%"},
+        // A NUL would cut the argument short: the URL goes as given.
+        {"file:///tmp/a%00b", "file:///tmp/a%00b"},
+        {"file://otherhost/tmp/x", "file://otherhost/tmp/x"},
+        {"https://example.com/a%20b", "https://example.com/a%20b"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(DesktopEntries::pathOfURL(r.url), r.path) << r.url;
+}
+
 TEST(DesktopEntry, AnEarlierFolderHidesTheSameIdLater) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("tavrelin-entries-" + std::to_string(::getpid()));
