@@ -1,6 +1,5 @@
 #include "Engine/Sensing/BadgeMonitor.h"
 
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/BundleIDCache.h"
 #include "Engine/Sensing/DockAXReader.h"
 #include "Platform/BadgeSource.h"
@@ -27,8 +26,9 @@ BadgeMonitor::BadgeMonitor(
     std::function<bool()> mayRead, Platform::SerialQueue& queue,
     std::function<std::optional<std::string>(const std::string& path)> bundleIDResolver)
     : loop_(loop), isWanted_(std::move(isWanted)), targets_(std::move(targets)), dockPID_(std::move(dockPID)),
-      read_(std::move(read)), stopReading_(std::move(stopReading)), mayRead_(std::move(mayRead)),
-      queue_(queue), bundleIDs_(std::make_shared<BundleIDCache>(std::move(bundleIDResolver))),
+      read_(std::move(read)), stopReading_(std::move(stopReading)),
+      mayRead_(mayRead ? std::move(mayRead) : [] { return false; }), queue_(queue),
+      bundleIDs_(std::make_shared<BundleIDCache>(std::move(bundleIDResolver))),
       dockEvents_(loop, eventCoalescing, [this] {
           if (timer_.isActive()) tick();
       }) {}
@@ -38,7 +38,8 @@ BadgeMonitor::~BadgeMonitor() = default;
 std::unique_ptr<BadgeMonitor> BadgeMonitor::live(Platform::RunLoop& loop, Platform::Workspace& workspace,
                                                  Platform::Accessibility& accessibility,
                                                  std::function<bool()> isWanted,
-                                                 std::function<std::vector<BadgeTarget>()> targets) {
+                                                 std::function<std::vector<BadgeTarget>()> targets,
+                                                 std::function<bool()> mayRead) {
     auto reader = DockAXReader::create(loop, accessibility);
     auto dockPID = [&workspace]() -> std::optional<int32_t> {
         for (const auto& app : workspace.runningApplications())
@@ -55,8 +56,7 @@ std::unique_ptr<BadgeMonitor> BadgeMonitor::live(Platform::RunLoop& loop, Platfo
     auto monitor = std::make_unique<BadgeMonitor>(
         loop, std::move(isWanted), std::move(targets), dockPID,
         [reader](int32_t pid) { return reader->read(pid); }, [reader] { reader->teardown(); },
-        [] { return OperatingModePolicy::current() == EffectiveMode::normal; }, loop.queue(queueName),
-        resolver);
+        std::move(mayRead), loop.queue(queueName), resolver);
     reader->onEvent = [weak = monitor->life_.weak()] {
         if (auto* self = weak.get()) self->dockEvent();
     };
@@ -65,7 +65,8 @@ std::unique_ptr<BadgeMonitor> BadgeMonitor::live(Platform::RunLoop& loop, Platfo
 
 std::unique_ptr<BadgeMonitor> BadgeMonitor::fromSource(Platform::RunLoop& loop, Platform::BadgeSource& source,
                                                        std::function<bool()> isWanted,
-                                                       std::function<std::vector<BadgeTarget>()> targets) {
+                                                       std::function<std::vector<BadgeTarget>()> targets,
+                                                       std::function<bool()> mayRead) {
     // The apps' own badges stand where the Dock's items would: same matching, same labels.
     auto read = [&source](int32_t) {
         std::vector<DockItem> items;
@@ -75,7 +76,7 @@ std::unique_ptr<BadgeMonitor> BadgeMonitor::fromSource(Platform::RunLoop& loop, 
     };
     auto monitor = std::make_unique<BadgeMonitor>(
         loop, std::move(isWanted), std::move(targets), [] { return std::optional<int32_t>(0); }, read, [] {},
-        [] { return OperatingModePolicy::current() == EffectiveMode::normal; }, loop.queue(queueName));
+        std::move(mayRead), loop.queue(queueName));
     monitor->sourceToken_ = source.observe([weak = monitor->life_.weak()] {
         if (auto* self = weak.get()) self->dockEvent();
     });

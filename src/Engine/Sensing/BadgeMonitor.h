@@ -46,12 +46,14 @@ class BadgeMonitor {
     static std::unique_ptr<BadgeMonitor> live(Platform::RunLoop& loop, Platform::Workspace& workspace,
                                               Platform::Accessibility& accessibility,
                                               std::function<bool()> isWanted,
-                                              std::function<std::vector<BadgeTarget>()> targets);
+                                              std::function<std::vector<BadgeTarget>()> targets,
+                                              std::function<bool()> mayRead);
 
     /// The monitor over the badges apps send the desktop themselves (desktops without a Dock).
     static std::unique_ptr<BadgeMonitor> fromSource(Platform::RunLoop& loop, Platform::BadgeSource& source,
                                                     std::function<bool()> isWanted,
-                                                    std::function<std::vector<BadgeTarget>()> targets);
+                                                    std::function<std::vector<BadgeTarget>()> targets,
+                                                    std::function<bool()> mayRead);
 
     /// Starts, re-reads for a new set of apps, or stops when badges are not wanted. Main thread.
     void update();

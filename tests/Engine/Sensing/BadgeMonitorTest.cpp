@@ -58,7 +58,6 @@ struct Badging {
     VirtualClock clock;
     ManualRunLoop loop{clock};
     std::unique_ptr<SimDesktop> desk;
-    std::unique_ptr<TrustFromDesk> trust;
     bool wanted = true;
     std::vector<BadgeTarget> targets = {target(mail, "Mail"), target(notes, "Notes", false),
                                         target(music, "Music")};
@@ -69,7 +68,6 @@ struct Badging {
 
     explicit Badging(SimWorld world = withDock()) {
         desk = std::make_unique<SimDesktop>(loop, clock, std::move(world));
-        trust = std::make_unique<TrustFromDesk>(*desk);
         reader = DockAXReader::create(loop, desk->accessibility());
         auto dockPID = [this]() -> std::optional<int32_t> {
             for (const auto& a : desk->workspace().runningApplications())
@@ -242,10 +240,10 @@ TEST(BadgeMonitor, LiveMonitorReadsTheSimulatedDock) {
     VirtualClock clock;
     ManualRunLoop loop{clock};
     SimDesktop desk(loop, clock, withDock());
-    TrustFromDesk trust(desk);
+    DeskMode mode(desk);
     auto monitor = BadgeMonitor::live(
         loop, desk.workspace(), desk.accessibility(), [] { return true; },
-        [] { return std::vector<BadgeTarget>{target(mail, "Mail", false)}; });
+        [] { return std::vector<BadgeTarget>{target(mail, "Mail", false)}; }, mode.normal());
     monitor->update();
     loop.runPending();
     EXPECT_EQ(monitor->badges(), (Badges{{mail, "3"}})) << "found by bundle id through the workspace";

@@ -419,9 +419,11 @@ TEST_F(X11Desktop, ABadgeSentOverTheBusReachesTheBadgeReader) {
     target.bundleURL = "file://" + entryPath;
     target.name = "Mail";
     // Badges are read in the normal mode, which the window manager's trust allows here.
-    OperatingModePolicy::setTrustCheck([this] { return desk_->accessibility().isProcessTrusted(); });
+    auto gate = std::make_shared<const OperatingModePolicy::Gate>(
+        [] { return std::nullopt; }, [this] { return desk_->accessibility().isProcessTrusted(); });
     auto monitor = BadgeMonitor::fromSource(
-        *loop_, *source, [] { return true; }, [&] { return std::vector<BadgeTarget>{target}; });
+        *loop_, *source, [] { return true; }, [&] { return std::vector<BadgeTarget>{target}; },
+        OperatingModePolicy::normalCheck(gate));
     std::vector<BadgeMonitor::Badges> seen;
     monitor->onChange = [&](const BadgeMonitor::Badges& b) { seen.push_back(b); };
     monitor->update();
@@ -437,7 +439,6 @@ TEST_F(X11Desktop, ABadgeSentOverTheBusReachesTheBadgeReader) {
     sendLauncherEntry("application://tavrelin-mail.desktop", {{"urgent", false}});
     ASSERT_TRUE(waitUntil([&] { return !seen.back().count(4242); }));
     monitor->stop();
-    OperatingModePolicy::setTrustCheck(nullptr);
 }
 
 TEST_F(X11Desktop, AGlobalMonitorSeesPressesOutsideOurWindowsOnlyWhileItExists) {
