@@ -47,7 +47,7 @@ struct UpdateCycleWorld {
         s.icons = &icons;
         s.trashFolder = "/trash";
         s.notifications = &center;
-        // Normal mode: nothing chosen, trusted.
+        // Trusted, nothing chosen: the normal mode, as for a user who granted Accessibility.
         s.mode = std::make_shared<const OperatingModePolicy::Gate>([] { return std::nullopt; },
                                                                    [] { return true; });
         controller = std::make_unique<BarController>(s, positions, preferences, clicks, recents, pinned,

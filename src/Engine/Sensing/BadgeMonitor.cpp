@@ -5,6 +5,8 @@
 #include "Platform/BadgeSource.h"
 #include "Platform/Workspace.h"
 
+#include <utility>
+
 namespace {
 constexpr double tickInterval = 2.0;
 constexpr double tickTolerance = 0.5;
@@ -30,7 +32,7 @@ BadgeMonitor::BadgeMonitor(
       mayRead_(mayRead ? std::move(mayRead) : [] { return false; }), queue_(queue),
       bundleIDs_(std::make_shared<BundleIDCache>(std::move(bundleIDResolver))),
       dockEvents_(loop, eventCoalescing, [this] {
-          if (timer_.isActive()) tick();
+          if (running_) tick();
       }) {}
 
 BadgeMonitor::~BadgeMonitor() = default;
@@ -77,6 +79,7 @@ std::unique_ptr<BadgeMonitor> BadgeMonitor::fromSource(Platform::RunLoop& loop, 
     auto monitor = std::make_unique<BadgeMonitor>(
         loop, std::move(isWanted), std::move(targets), [] { return std::optional<int32_t>(0); }, read, [] {},
         std::move(mayRead), loop.queue(queueName));
+    monitor->pushed_ = true;
     monitor->sourceToken_ = source.observe([weak = monitor->life_.weak()] {
         if (auto* self = weak.get()) self->dockEvent();
     });
@@ -91,16 +94,18 @@ void BadgeMonitor::update() {
     std::set<int32_t> pids;
     for (const auto& t : targets_())
         pids.insert(t.pid);
-    if (timer_.isActive()) {
+    if (running_) {
         if (pids != polledPIDs_) {
             polledPIDs_ = std::move(pids);
             tick();
         }
         return;
     }
-    timer_ = loop_.timer(tickInterval, tickTolerance, true, [weak = life_.weak()] {
-        if (auto* self = weak.get()) self->tick();
-    });
+    running_ = true;
+    if (!pushed_)
+        timer_ = loop_.timer(tickInterval, tickTolerance, true, [weak = life_.weak()] {
+            if (auto* self = weak.get()) self->tick();
+        });
     polledPIDs_ = std::move(pids);
     tick();
 }
@@ -110,7 +115,11 @@ void BadgeMonitor::tick() {
         stop();
         return;
     }
-    if (inFlight_) return; // reads never overlap
+    if (inFlight_) {
+        // Reads never overlap. Without a timer to catch up, what came meanwhile is read right after.
+        if (pushed_) readAgain_ = true;
+        return;
+    }
     const auto pid = dockPID_();
     if (!pid) return; // no Dock: the badges last delivered stay
     auto targets = targets_();
@@ -130,6 +139,7 @@ void BadgeMonitor::tick() {
             if (!self || self->generation_ != generation) return; // overtaken by a stop()
             self->inFlight_ = false;
             self->deliver(Badges(map.begin(), map.end()));
+            if (weak.get() && std::exchange(self->readAgain_, false)) self->tick();
         });
     });
 }
@@ -141,11 +151,13 @@ void BadgeMonitor::deliver(Badges map) {
 }
 
 void BadgeMonitor::dockEvent() {
-    if (timer_.isActive()) dockEvents_.request();
+    if (running_) dockEvents_.request();
 }
 
 void BadgeMonitor::stop() {
-    if (!timer_.isActive() && badges_.empty() && !inFlight_) return;
+    if (!running_ && badges_.empty() && !inFlight_) return;
+    running_ = false;
+    readAgain_ = false;
     timer_.cancel();
     ++generation_;
     inFlight_ = false;
