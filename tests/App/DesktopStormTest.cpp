@@ -3,6 +3,7 @@
 // and a slow and a hanging app run throughout.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -429,6 +430,17 @@ class StormChecker {
     std::map<std::string, std::set<std::string>> visited_;
 };
 
+/// Runs Qt's event loop for `ms` milliseconds. Not a nested QEventLoop: once an earlier test of
+/// the program asked the application to quit, those return at once.
+void stormRunQt(int ms) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTimer wake; // so that waiting for events never outlasts the deadline
+    wake.start(10);
+    while (elapsed.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 std::uint64_t stormEnvNumber(const char* name, std::uint64_t fallback) {
     const char* text = std::getenv(name);
     return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
@@ -487,4 +499,91 @@ TEST(DesktopStorm, BarsFollowAThousandRandomStepsAndKeepWhatWasSet) {
         d.loop.advance(30.0);
         ASSERT_LE(d.loop.pendingTimerCount(), idleTimers) << "a timer outlived step " << i << ":" << context;
     }
+}
+// On the system clock and Qt's own loop, where a slow app's answer really takes its time: the
+// longest gap between two beats of a 5 ms timer is the longest turn of the main loop.
+TEST(DesktopStorm, ASlowAndAHangingAppNeverHoldTheMainLoopPastAQuarterSecond) {
+    TestSupport::TempDir dir;
+    Platform::QtRunLoop loop;
+    auto& clock = Platform::SystemClock::shared();
+    std::string error;
+    auto desk = Platform::Sim::SimDesktop::fromScenario(stormScenario, loop, clock, &error);
+    ASSERT_TRUE(desk) << error;
+    Platform::Sim::SimDesktop* sim = desk.get();
+    auto defaults = std::make_unique<Platform::FileDefaultsProvider>(loop, "com.tavrelin.app", dir.path());
+    defaults->standard()->set(Preferences::Keys::setupCompleted, Platform::PlistValue(true));
+    defaults->standard()->set(Preferences::Keys::onboardingCompleted, Platform::PlistValue(true));
+    auto app = std::make_unique<AppDelegate>(std::make_unique<CompositionRoot>(
+        CompositionRoot::Parts{loop, clock, std::move(desk), std::move(defaults)}));
+    app->applicationDidFinishLaunching();
+    stormRunQt(1500);
+
+    auto slotOf = [&](int32_t pid) -> std::optional<Point> {
+        for (auto& bar : app->barController().barsByDisplay[stormMainDisplay]) {
+            if (!bar->panel->isOnActiveDesktop()) continue;
+            const auto& apps = bar->panel->model().apps();
+            for (std::size_t i = 0; i < apps.size(); ++i)
+                if (apps[i].pid == pid)
+                    return bar->panel->slotCenterOnScreen(bar->panel->model().pinnedSlotCount() +
+                                                          static_cast<int>(i));
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(slotOf(stuckPID)) << "the hanging app has no icon";
+    ASSERT_TRUE(slotOf(slowPID)) << "the slow app has no icon";
+
+    // What a person does to those two apps: hover (pictures of their windows), click (raise), click
+    // again (send back), and desktops switching under them.
+    int stepIndex = 0;
+    std::vector<std::string> done;
+    QTimer steps;
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        const int32_t pid = stepIndex % 4 < 2 ? stuckPID : slowPID;
+        const auto at = slotOf(pid);
+        switch (stepIndex % 5) {
+        case 0:
+        case 1:
+            if (at) {
+                sim->movePointer(*at);
+                done.push_back("hover " + std::to_string(pid));
+            }
+            break;
+        case 2:
+        case 3:
+            if (at) {
+                sim->movePointer(*at);
+                sim->pressButton();
+                sim->releaseButton();
+                done.push_back("click " + std::to_string(pid));
+            }
+            break;
+        default:
+            sim->switchSpace(stormMainDisplay, stepIndex % 2 ? 2 : 1);
+            done.push_back("switch");
+            break;
+        }
+        ++stepIndex;
+    });
+    QElapsedTimer since;
+    qint64 last = -1, longest = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = since.nsecsElapsed();
+        if (last >= 0) longest = std::max(longest, now - last);
+        last = now;
+    });
+    since.start();
+    beat.start(5);
+    steps.start(150);
+    stormRunQt(4000);
+    steps.stop();
+    beat.stop();
+
+    EXPECT_GE(done.size(), 15u);
+    std::cout << "DesktopStorm figures: " << done.size()
+              << " steps on a slow and a hanging app, longest main-loop turn " << longest / 1e6 << " ms"
+              << std::endl;
+    EXPECT_LE(longest / 1e9, 0.25) << "a main-loop turn took " << longest / 1e6 << " ms";
+    app->root().defaults().flush();
 }
