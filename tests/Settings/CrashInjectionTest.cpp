@@ -105,8 +105,7 @@ std::vector<std::string> crashFilesMatching(const std::filesystem::path& folder,
 TEST(CrashInjection, KilledWriterKeepsEveryFlushedState) {
     const std::uint64_t seed = crashEnvNumber("TAVRELIN_CRASH_SEED", 20261216);
     const std::uint64_t totalOps = crashEnvNumber("TAVRELIN_CRASH_OPERATIONS", 1500);
-    const std::uint64_t plannedKills =
-        std::max<std::uint64_t>(1, crashEnvNumber("TAVRELIN_CRASH_KILLS", 60));
+    const std::uint64_t plannedKills = std::max<std::uint64_t>(1, crashEnvNumber("TAVRELIN_CRASH_KILLS", 60));
     TestSupport::TempDir root;
     const auto folder = root / "config";
     std::mt19937_64 killer(seed);
