@@ -17,7 +17,6 @@ void look(benchmark::State& state, bool warmFilter) {
                                 d.dockDefaults);
     auto filter = std::make_unique<RealWindowFilter>(
         d.desk->accessibility(), [] { return true; }, [] { return true; });
-    OperatingModePolicy::setTrustCheck([] { return true; });
     MinimizedWindowFinder::Options options;
     options.isEnabled = [] { return true; };
     options.isTrusted = [] { return true; };

@@ -35,7 +35,6 @@ struct UpdateCycleWorld {
     std::unique_ptr<BarController> controller;
 
     UpdateCycleWorld(int windows, int displays) : d(windows, displays) {
-        OperatingModePolicy::setTrustCheck([] { return true; });
         defaults->set(PinnedAppsStore::migratedKey, true);
         BarController::Services s;
         s.loop = &d.loop;
@@ -48,6 +47,9 @@ struct UpdateCycleWorld {
         s.icons = &icons;
         s.trashFolder = "/trash";
         s.notifications = &center;
+        // Trusted, nothing chosen: the normal mode, as for a user who granted Accessibility.
+        s.mode = std::make_shared<const OperatingModePolicy::Gate>([] { return std::nullopt; },
+                                                                   [] { return true; });
         controller = std::make_unique<BarController>(s, positions, preferences, clicks, recents, pinned,
                                                      nullptr, false, nullptr, nullptr);
         controller->start();

@@ -111,9 +111,19 @@ measure() {
   stop "$started"
 }
 
-echo "Xvfb $DISPLAY 3840x1080 with openbox; $starts starts each, $seconds s idle"
-# The scenario's world, not the X server's own windows: openbox would make the X11 desktop the default.
-export TAVRELIN_DESKTOP=sim TAVRELIN_SCENARIO="$work/scenario.json"
+# FIGURE_DESKTOP=x11: Tavrelin on the X server's own desktop beside three xterms, as the others see it.
+if [ "${FIGURE_DESKTOP:-sim}" = x11 ]; then
+  for geometry in 80x24+80+80 60x20+700+300 80x24+2000+120; do
+    xterm -geometry "$geometry" >/dev/null 2>&1 &
+    pids+=($!)
+  done
+  export TAVRELIN_DESKTOP=x11 QT_QPA_PLATFORM=xcb
+  echo "Xvfb $DISPLAY 3840x1080 with openbox and three xterms; $starts starts each, $seconds s idle"
+else
+  # The scenario's world, not the X server's own windows: openbox would make the X11 desktop the default.
+  export TAVRELIN_DESKTOP=sim TAVRELIN_SCENARIO="$work/scenario.json"
+  echo "Xvfb $DISPLAY 3840x1080 with openbox; $starts starts each, $seconds s idle"
+fi
 measure tavrelin "Tavrelin Bar" "$app"
 command -v tint2 >/dev/null && measure tint2 tint2 tint2
 command -v plank >/dev/null && measure plank plank plank

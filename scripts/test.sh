@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 export BUILD_DIR=${BUILD_DIR:-build-test}
-BUILD_TYPE=${BUILD_TYPE:-Debug} scripts/build.sh -DTAVRELIN_SANITIZE=ON -DTAVRELIN_BENCH=OFF "$@"
+# Line tables only (-g1): the sanitizers still name file and line, and the build is a quarter faster.
+BUILD_TYPE=${BUILD_TYPE:-Debug} scripts/build.sh -DTAVRELIN_SANITIZE=ON -DTAVRELIN_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 "$@"
 export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 TZ=UTC
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -15,7 +15,7 @@ cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target tavrelin tavrelin_x11_
 config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
 mkdir -p "$config/tavrelin"
-echo '{"setupCompleted": true}' >"$config/tavrelin/com.tavrelin.app.json"
+echo '{"setupCompleted": true, "onboardingCompleted": true}' >"$config/tavrelin/com.tavrelin.app.json"
 export XDG_CONFIG_HOME="$config"
 export TAVRELIN_RUN_SECONDS=${TAVRELIN_RUN_SECONDS:-4}
 export TAVRELIN_SCREENSHOT=${TAVRELIN_SCREENSHOT:-$(mktemp "${TMPDIR:-/tmp}/tavrelin-x11-XXXXXX.png")}

@@ -96,6 +96,11 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
                                               Platform::ActivateOption::ignoringOtherApps);
     });
     preferences_ = std::make_unique<Preferences>(standard);
+    // The one gate before every use of Accessibility: the stored choice and the desktop's trust.
+    Platform::Accessibility* ax = &desktop.accessibility();
+    mode_ = std::make_shared<const OperatingModePolicy::Gate>(
+        [standard] { return modeFromText(standard->object(Preferences::Keys::operatingMode)); },
+        [ax] { return ax->isProcessTrusted(); });
     positionStore_ = std::make_unique<BarPositionStore>(standard);
     clickRecords_ = std::make_unique<ClickRecordStore>(workspace);
     processWatcher_ = std::make_shared<AppProcessWatcher>(
@@ -128,6 +133,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     services.appPathForBundleID = [&workspace](const std::string& id) { return workspace.appPath(id); };
     services.icons = &root_->systemIcons();
     services.ownBundleID = ownBundleID;
+    services.mode = mode_;
 
     barController_ =
         std::make_unique<BarController>(services, *positionStore_, *preferences_, *clickRecords_,
@@ -151,8 +157,6 @@ AppDelegate::~AppDelegate() {
     if (barController_) barController_->stop();
     barController_.reset();
     if (root_) root_->desktop().stop();
-    OperatingModePolicy::setChosenProvider(nullptr);
-    OperatingModePolicy::setTrustCheck(nullptr);
 }
 
 void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
@@ -162,13 +166,7 @@ void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
     root_->desktop().start();
     if (showSimulatedWorld) root_->showWorldView([this] { terminate(); });
 
-    std::shared_ptr<Platform::Defaults> standard = preferences_->defaults();
-    OperatingModePolicy::setChosenProvider(
-        [standard] { return modeFromText(standard->object(Preferences::Keys::operatingMode)); });
-    Platform::Accessibility* ax = &root_->desktop().accessibility();
-    OperatingModePolicy::setTrustCheck([ax] { return ax->isProcessTrusted(); });
-
-    modeMonitor_ = std::make_unique<OperatingModeMonitor>();
+    modeMonitor_ = std::make_unique<OperatingModeMonitor>([mode = mode_] { return mode->current(); });
     std::weak_ptr<AppDelegate*> weak = life_;
     modeMonitor_->onChange = [weak](EffectiveMode) {
         auto self = weak.lock();
@@ -401,7 +399,7 @@ void AppDelegate::openSetup() {
     auto model = std::make_unique<SetupModel>(*preferences_, setupBars_->actions(),
                                               SetupModel::platformServices(desktop, root_->runLoop(),
                                                                            preferences_->defaults(),
-                                                                           std::string(ownBundleID)));
+                                                                           std::string(ownBundleID), mode_));
     std::weak_ptr<AppDelegate*> weak = life_;
     model->flow.onModeChanged = [weak] {
         auto self = weak.lock();
@@ -449,7 +447,7 @@ void AppDelegate::setupClosed(SetupWindowController* closed) {
 // MARK: Permissions
 
 std::optional<OperatingMode> AppDelegate::chosenMode() const {
-    return modeFromText(preferences_->defaults()->object(Preferences::Keys::operatingMode));
+    return mode_->chosen();
 }
 
 bool AppDelegate::accessibilityState() const {
@@ -521,12 +519,14 @@ void AppDelegate::openPermissions(PermissionsPage page) {
     auto& desktop = root_->desktop();
     if (!permissionsWindowController_) {
         std::weak_ptr<AppDelegate*> weak = life_;
-        auto model = std::make_unique<PermissionsModel>(
-            root_->runLoop(), desktop.workspace(),
-            PermissionsModel::platformServices(desktop, preferences_->defaults(), root_->relauncher(),
-                                               [weak] {
-                                                   if (auto self = weak.lock()) (*self)->terminate();
-                                               }));
+        auto model =
+            std::make_unique<PermissionsModel>(root_->runLoop(), desktop.workspace(),
+                                               PermissionsModel::platformServices(
+                                                   desktop, preferences_->defaults(), root_->relauncher(),
+                                                   [weak] {
+                                                       if (auto self = weak.lock()) (*self)->terminate();
+                                                   },
+                                                   mode_));
         model->onFinish = [weak] {
             auto self = weak.lock();
             if (!self || !(*self)->permissionsWindowController_) return;

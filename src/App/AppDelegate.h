@@ -10,6 +10,7 @@
 
 #include "App/AppPlatform.h"
 #include "App/BarLifecycle.h"
+#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/PermissionsPolicy.h"
 #include "Model/OperatingMode.h"
 #include "Platform/MenuPresenter.h"
@@ -145,6 +146,7 @@ class AppDelegate {
     std::unique_ptr<QtFilePicker> filePicker_;
     std::unique_ptr<SettingsModel> settingsModel_;
     std::unique_ptr<SettingsWindowController> settingsWindowController_;
+    OperatingModePolicy::SharedGate mode_;
     std::unique_ptr<OperatingModeMonitor> modeMonitor_;
     std::unique_ptr<AboutModel> aboutModel_;
     std::unique_ptr<AboutWindowController> aboutWindowController_;

@@ -24,12 +24,14 @@ SetupDisplay::list(const std::vector<std::tuple<uint32_t, std::string, SnapPosit
 
 SetupModel::Services SetupModel::platformServices(Platform::Desktop& desktop, Platform::RunLoop& loop,
                                                   std::shared_ptr<Platform::Defaults> standardDefaults,
-                                                  std::optional<std::string> ownBundleID) {
+                                                  std::optional<std::string> ownBundleID,
+                                                  OperatingModePolicy::SharedGate mode) {
     Platform::Desktop* d = &desktop;
     Platform::RunLoop* l = &loop;
     Services s;
-    s.checkAccessibility = [d] {
-        if (OperatingModePolicy::chosen() == OperatingMode::strict) return false;
+    if (!mode) mode = OperatingModePolicy::strictGate();
+    s.checkAccessibility = [d, mode] {
+        if (mode->chosen() == OperatingMode::strict) return false;
         return d->accessibility().isProcessTrusted();
     };
     s.checkScreenRecording = [d] { return d->screenCapture().hasAccess(); };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Actions/OperatingModePolicy.h"
 #include "Model/HidingMode.h"
 #include "Model/Observable.h"
 #include "Model/SnapPosition.h"
@@ -42,11 +43,13 @@ class SetupModel {
         std::function<bool()> requestScreenRecording;
     };
 
-    /// The services of a desktop: its trust check (never trusted while strict is chosen), its
-    /// capture access, login items and settings pages, and the capture on `loop`.
+    /// The services of a desktop: its trust check (never trusted while strict is chosen in `mode`,
+    /// the app's gate; without one nothing counts as chosen), its capture access, login items and
+    /// settings pages, and the capture on `loop`.
     static Services platformServices(Platform::Desktop& desktop, Platform::RunLoop& loop,
                                      std::shared_ptr<Platform::Defaults> standardDefaults,
-                                     std::optional<std::string> ownBundleID);
+                                     std::optional<std::string> ownBundleID,
+                                     OperatingModePolicy::SharedGate mode = nullptr);
 
     SetupModel(Preferences& preferences, SetupBarActions bars, Services services);
     SetupModel(const SetupModel&) = delete;

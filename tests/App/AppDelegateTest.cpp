@@ -9,6 +9,7 @@
 #include "Engine/Actions/OperatingModeMonitor.h"
 #include "Platform/Clock.h"
 #include "Platform/ManualRunLoop.h"
+#include "Platform/MemoryDefaultsProvider.h"
 #include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Settings/Preferences.h"
@@ -43,9 +44,11 @@ struct AppWorld {
 
     explicit AppWorld(const Platform::PlistValue::Dictionary& settings, const char* scenario = twoDisplays) {
         std::string error;
-        auto root = CompositionRoot::forScenario(scenario, loop, clock, &error);
-        EXPECT_TRUE(root) << error;
-        sim = root->simDesktop();
+        auto desk = Platform::Sim::SimDesktop::fromScenario(scenario, loop, clock, &error);
+        EXPECT_TRUE(desk) << error;
+        sim = desk.get();
+        auto root = std::make_unique<CompositionRoot>(CompositionRoot::Parts{
+            loop, clock, std::move(desk), std::make_unique<Platform::MemoryDefaultsProvider>()});
         for (const auto& [key, value] : settings)
             root->defaults().standard()->set(key, value);
         app = std::make_unique<AppDelegate>(std::move(root));

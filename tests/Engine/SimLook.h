@@ -1,5 +1,6 @@
 #pragma once
 // A small desktop on the simulated world for the sensing tests, and a plain look at it.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -98,13 +99,24 @@ inline const MinimizedWindowInfo* findMinimized(const WindowSnapshot& s, uint32_
     return nullptr;
 }
 
-/// Makes the process-wide mode gate follow the simulated trust, and resets it afterwards.
-struct TrustFromDesk {
-    explicit TrustFromDesk(SimDesktop& desk) {
-        OperatingModePolicy::setChosenProvider(nullptr);
-        OperatingModePolicy::setTrustCheck([&desk] { return desk.accessibility().isProcessTrusted(); });
+/// The app's mode gate for a test: the simulated desktop's trust and a stored choice (none until
+/// `choose`). Components are handed `gate` or `normal()`, as the app hands them its own.
+struct DeskMode {
+    explicit DeskMode(SimDesktop& desk) : chosen(std::make_shared<std::atomic<int>>(-1)) {
+        auto choice = chosen;
+        gate = std::make_shared<const OperatingModePolicy::Gate>(
+            [choice]() -> std::optional<OperatingMode> {
+                const int c = choice->load();
+                if (c < 0) return std::nullopt;
+                return static_cast<OperatingMode>(c);
+            },
+            [&desk] { return desk.accessibility().isProcessTrusted(); });
     }
-    ~TrustFromDesk() { OperatingModePolicy::setTrustCheck(nullptr); }
+    void choose(std::optional<OperatingMode> mode) { chosen->store(mode ? static_cast<int>(*mode) : -1); }
+    std::function<bool()> normal() const { return OperatingModePolicy::normalCheck(gate); }
+
+    std::shared_ptr<std::atomic<int>> chosen; // read on the scan and badge queues
+    OperatingModePolicy::SharedGate gate;
 };
 
 } // namespace SimLook

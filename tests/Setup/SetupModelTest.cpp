@@ -294,7 +294,8 @@ TEST(SetupModel, RealInitialCaptureOnTheSimulatedDesktop) {
     auto defaults = makeDefaults();
     Preferences prefs(defaults);
     RecordingBars bars;
-    auto services = SetupModel::platformServices(*w.desk, w.loop, defaults, std::string("com.tavrelin.app"));
+    auto services =
+        SetupModel::platformServices(*w.desk, w.loop, defaults, std::string("com.tavrelin.app"), w.mode);
     services.checkAccessibility = [] { return true; };
     SetupModel model(prefs, bars.actions(), services);
     model.flow.chooseMode(OperatingMode::normal);
@@ -312,7 +313,7 @@ TEST(SetupModel, LoginItemOnTheSimulatedDesktop) {
     Preferences prefs(defaults);
     RecordingBars bars;
     SetupModel model(prefs, bars.actions(),
-                     SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt));
+                     SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt, w.mode));
     EXPECT_FALSE(model.openAtLogin());
     model.setOpenAtLogin(true);
     EXPECT_TRUE(w.desk->loginItems().isRegistered());
@@ -341,7 +342,7 @@ TEST(SetupModel, ScreenRecordingRequestPromptsFirstThenShowsTheWayByHand) {
     Preferences prefs(defaults);
     RecordingBars bars;
     SetupModel model(prefs, bars.actions(),
-                     SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt));
+                     SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt, w.mode));
     model.requestScreenRecording();
     EXPECT_EQ(w.desk->screenRecordingPrompts(), 1);
     EXPECT_TRUE(w.desk->openedSettingsPanes().empty());
@@ -360,7 +361,7 @@ TEST(SetupModel, StrictModeNeverReadsAccessibilityAsGranted) {
     w.desk->setAccessibilityTrusted(true);
     auto defaults = makeDefaults({{"operatingMode", V(std::string("strict"))}});
     w.readModeFrom(defaults);
-    auto services = SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt);
+    auto services = SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt, w.mode);
     EXPECT_FALSE(services.checkAccessibility());
     defaults->set("operatingMode", V(std::string("normal")));
     EXPECT_TRUE(services.checkAccessibility());

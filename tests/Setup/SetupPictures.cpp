@@ -39,7 +39,7 @@ bool drawSetup(const QString& folder) {
     bars.list = {{1, "Built-in", {BarEdge::bottom, BarSpot::middle}},
                  {2, "Studio", {BarEdge::left, BarSpot::start}}};
     auto model = std::make_unique<SetupModel>(
-        prefs, bars.actions(), SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt));
+        prefs, bars.actions(), SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt, w.mode));
     SetupWindowController c(std::move(model), w.loop, w.desk->workspace(), w.desk->screens());
     c.showWindow();
     SetupModel& m = c.model();
@@ -72,7 +72,8 @@ bool drawSetup(const QString& folder) {
 bool drawPermissions(const QString& folder) {
     SetupWorld::World w;
     auto defaults = std::make_shared<Platform::MemoryDefaults>("");
-    auto services = PermissionsModel::platformServices(*w.desk, defaults, nullptr, [] {});
+    auto services = PermissionsModel::platformServices(
+        *w.desk, defaults, nullptr, [] {}, w.mode);
     auto model = std::make_unique<PermissionsModel>(w.loop, w.desk->workspace(), services);
     Platform::Sim::SimDesktop* desk = w.desk.get();
     PermissionsWindowController c(std::move(model), w.loop,

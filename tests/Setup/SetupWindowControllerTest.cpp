@@ -35,7 +35,7 @@ struct Fixture {
         bars.list = std::move(displays);
         w.readModeFrom(defaults);
         auto services =
-            SetupModel::platformServices(*w.desk, w.loop, defaults, std::string("com.tavrelin.app"));
+            SetupModel::platformServices(*w.desk, w.loop, defaults, std::string("com.tavrelin.app"), w.mode);
         auto check = services.checkAccessibility;
         services.checkAccessibility = [this, check] {
             ++checks;
@@ -257,9 +257,9 @@ TEST(SetupWindowController, AppearanceStepDrivesSampleBarsWhileTheRealBarsStop) 
 
     lifecycle.setupWillOpen();
     EXPECT_TRUE(w.controller->isStopped);
-    auto model =
-        std::make_unique<SetupModel>(w.preferences, setupBars.actions(),
-                                     SetupModel::platformServices(*w.desk, w.loop, w.defaults, std::nullopt));
+    auto model = std::make_unique<SetupModel>(
+        w.preferences, setupBars.actions(),
+        SetupModel::platformServices(*w.desk, w.loop, w.defaults, std::nullopt, w.mode));
     SetupWindowController controller(std::move(model), w.loop, w.desk->workspace(), w.desk->screens());
     // As the app does when the Setup window closes.
     controller.onClose = [&] {

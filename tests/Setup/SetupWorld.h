@@ -55,20 +55,27 @@ struct World {
     Platform::ManualRunLoop loop{clock};
     std::unique_ptr<Platform::Sim::SimDesktop> desk;
 
+    /// Where the gate reads the chosen mode; none until `readModeFrom`.
+    std::shared_ptr<std::shared_ptr<Platform::Defaults>> modeDefaults =
+        std::make_shared<std::shared_ptr<Platform::Defaults>>();
+    /// The app's gate: the chosen mode from `modeDefaults`, the simulated trust.
+    OperatingModePolicy::SharedGate mode;
+
     explicit World(Platform::Sim::SimWorld w = world())
         : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, std::move(w))) {
-        OperatingModePolicy::setChosenProvider(nullptr);
+        Platform::Sim::SimDesktop* d = desk.get();
+        mode = std::make_shared<const OperatingModePolicy::Gate>(
+            [source = modeDefaults]() -> std::optional<OperatingMode> {
+                if (!*source) return std::nullopt;
+                const auto v = (*source)->object("operatingMode");
+                const auto* s = v.asString();
+                return s ? operatingModeFromRaw(*s) : std::nullopt;
+            },
+            [d] { return d->accessibility().isProcessTrusted(); });
     }
-    ~World() { OperatingModePolicy::setChosenProvider(nullptr); }
 
-    /// Reads the chosen mode from `defaults`, as the app does once it has launched.
-    void readModeFrom(std::shared_ptr<Platform::Defaults> defaults) {
-        OperatingModePolicy::setChosenProvider([defaults]() -> std::optional<OperatingMode> {
-            const auto v = defaults->object("operatingMode");
-            const auto* s = v.asString();
-            return s ? operatingModeFromRaw(*s) : std::nullopt;
-        });
-    }
+    /// Reads the chosen mode from `defaults`, as the app does.
+    void readModeFrom(std::shared_ptr<Platform::Defaults> defaults) { *modeDefaults = std::move(defaults); }
     void settle() { loop.advance(0); }
     void advance(double seconds) { loop.advance(seconds); }
     /// The user comes back to this app (from the system's settings).

@@ -75,8 +75,6 @@ class CompositionRoot final : public AppPlatform {
     Platform::SystemIcons& systemIcons() override { return *systemIcons_; }
     Platform::Relauncher* relauncher() override { return relauncher_.get(); }
     bool showWorldView(std::function<void()> onQuit) override;
-    /// The simulated desktop when it is the one in use (tests drive it), else null.
-    Platform::Sim::SimDesktop* simDesktop() const { return sim_; }
 
   private:
     std::unique_ptr<Platform::RunLoop> ownedLoop_;

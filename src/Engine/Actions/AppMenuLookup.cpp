@@ -28,9 +28,9 @@ std::vector<AXElement> children(Platform::Accessibility& ax, const AXElement& el
     return *list;
 }
 
-std::optional<AXElement> newWindowItem(Platform::Accessibility& ax, const Platform::Clock& clock,
-                                       int32_t pid) {
-    if (OperatingModePolicy::current() == EffectiveMode::strict) return std::nullopt;
+std::optional<AXElement> newWindowItem(Platform::Accessibility& ax, const Platform::Clock& clock, int32_t pid,
+                                       const OperatingModePolicy::Gate& mode) {
+    if (mode.current() == EffectiveMode::strict) return std::nullopt;
     const double until = clock.uptime() + deadline;
     const AXElement app = ax.applicationElement(pid);
     ax.setMessagingTimeout(app, Platform::Accessibility::messagingTimeout);

@@ -1,4 +1,5 @@
 #pragma once
+#include "Engine/Actions/OperatingModePolicy.h"
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -17,8 +18,8 @@ std::vector<Platform::AXElement> children(Platform::Accessibility& ax, const Pla
 
 /// The enabled "New Window" item of the app's "File" menus; none in strict mode (without asking
 /// the app anything), when there is none or it is disabled, or once 0.5 s of searching are spent.
-/// The caller presses it.
+/// The caller presses it. `mode` is the app's gate.
 std::optional<Platform::AXElement> newWindowItem(Platform::Accessibility& ax, const Platform::Clock& clock,
-                                                 int32_t pid);
+                                                 int32_t pid, const OperatingModePolicy::Gate& mode);
 
 } // namespace AppMenuLookup

@@ -1,7 +1,7 @@
 #include "Engine/Actions/OperatingModeMonitor.h"
 
 OperatingModeMonitor::OperatingModeMonitor(Reader read)
-    : read_(read ? std::move(read) : Reader(OperatingModePolicy::current)), last_(read_()) {}
+    : read_(read ? std::move(read) : Reader([] { return EffectiveMode::strict; })), last_(read_()) {}
 
 void OperatingModeMonitor::check() {
     const EffectiveMode value = read_();

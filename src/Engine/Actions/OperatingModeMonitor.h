@@ -9,8 +9,8 @@ class OperatingModeMonitor {
   public:
     using Reader = std::function<EffectiveMode()>;
 
-    /// `read` defaults to the policy's mode in force; `last` starts at its current value.
-    explicit OperatingModeMonitor(Reader read = OperatingModePolicy::current);
+    /// `last` starts at the current value of `read` (the app's gate); none reads strict.
+    explicit OperatingModeMonitor(Reader read);
 
     /// Re-reads the mode; on a change remembers it and calls `onChange` with the new value.
     void check();

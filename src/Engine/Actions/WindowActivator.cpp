@@ -1,19 +1,11 @@
 #include "Engine/Actions/WindowActivator.h"
 
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/AXWindowMatcher.h"
 
-namespace {
-
-bool isNormal() {
-    return OperatingModePolicy::current() == EffectiveMode::normal;
-}
-
-} // namespace
-
 WindowActivator::WindowActivator(Platform::RunLoop& loop, Platform::Workspace& workspace,
-                                 Platform::Accessibility& ax)
-    : loop_(loop), workspace_(workspace), ax_(ax) {}
+                                 Platform::Accessibility& ax, std::function<bool()> isNormal)
+    : loop_(loop), workspace_(workspace), ax_(ax),
+      isNormal_(isNormal ? std::move(isNormal) : [] { return false; }) {}
 
 WindowActivator::Elements WindowActivator::resolve(int32_t pid, const std::vector<WindowInfo>& windows) {
     std::vector<CGWindowDescriptor> descriptors;
@@ -28,7 +20,7 @@ WindowActivator::Elements WindowActivator::resolve(int32_t pid, const std::vecto
 }
 
 void WindowActivator::raisePass(const Elements& elements) {
-    if (!isNormal()) return;
+    if (!isNormal_()) return;
     for (const auto& element : elements) {
         ax_.performAction(element, Platform::AXName::raise);
         ax_.setAttribute(element, Platform::AXName::main, true);
@@ -43,7 +35,7 @@ bool WindowActivator::isCurrent(int32_t pid, uint64_t generation) const {
 void WindowActivator::raise(int32_t pid, const std::vector<WindowInfo>& windows,
                             std::shared_ptr<ClickOutcome> outcome) {
     const uint64_t generation = nextGeneration(clickedApp(pid, outcome));
-    if (!isNormal()) {
+    if (!isNormal_()) {
         workspace_.activate(pid, Platform::ActivateOption::none);
         return;
     }
@@ -68,7 +60,7 @@ void WindowActivator::activate(int32_t pid, uint64_t generation, std::shared_ptr
         WindowActivator& self = *alive;
         if (!self.isCurrent(clicked, generation)) return; // a newer click on this app took over
         const auto front = self.workspace_.frontmostApplication();
-        if ((front && front->pid == pid) || !isNormal()) {
+        if ((front && front->pid == pid) || !self.isNormal_()) {
             done();
             return;
         }
@@ -87,7 +79,7 @@ void WindowActivator::minimize(int32_t pid, const std::vector<WindowInfo>& windo
                                std::shared_ptr<ClickOutcome> outcome) {
     // A minimize is a newer click too: a pending raise of the same app must not undo it.
     nextGeneration(clickedApp(pid, outcome));
-    if (!isNormal()) return;
+    if (!isNormal_()) return;
     for (const auto& element : resolve(pid, windows))
         ax_.setAttribute(element, Platform::AXName::minimized, true);
 }

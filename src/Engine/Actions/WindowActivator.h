@@ -23,7 +23,9 @@ class WindowActivator {
     /// The last raise pass follows that request by this much.
     static constexpr double finalPass = 0.15;
 
-    WindowActivator(Platform::RunLoop& loop, Platform::Workspace& workspace, Platform::Accessibility& ax);
+    /// `isNormal` tells whether the mode in force is normal (the app's gate); none: strict.
+    WindowActivator(Platform::RunLoop& loop, Platform::Workspace& workspace, Platform::Accessibility& ax,
+                    std::function<bool()> isNormal);
 
     /// Raises `windows` (in this order) of the app and activates it. Only `windowID`, `frame` and
     /// `title` of each window are used, to find its element; a window without one is skipped.
@@ -50,6 +52,7 @@ class WindowActivator {
     Platform::RunLoop& loop_;
     Platform::Workspace& workspace_;
     Platform::Accessibility& ax_;
+    std::function<bool()> isNormal_;
     std::map<int32_t, uint64_t> generations_;
     Platform::Lifetime<WindowActivator> life_{this};
 };

@@ -29,7 +29,7 @@ class AppWatcherRegistry;
 /// main thread; all Accessibility work runs on the shared minimized-scan queue.
 class AXObserverHub final : public AppChangeSource {
   public:
-    /// `isAllowed` (default: the operating mode in force is normal) is asked on the queue.
+    /// `isAllowed` (the app's gate says normal; default: never) is asked on the queue.
     AXObserverHub(Platform::RunLoop& loop, Platform::SerialQueue& queue, Platform::Clock& clock,
                   Platform::Workspace& workspace, Platform::Accessibility& accessibility,
                   std::function<bool()> isAllowed = {});

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/AXWindowMatcher.h"
 
 using Platform::AXElement;
@@ -26,9 +25,7 @@ AXElement makeAppElement(Platform::Accessibility& accessibility, int32_t pid) {
 AppWatcher::AppWatcher(int32_t pid_, Platform::Accessibility& accessibility, std::function<bool()> isAllowed,
                        OnNotification onNotification_)
     : pid(pid_), onNotification(std::move(onNotification_)), appElement(makeAppElement(accessibility, pid_)),
-      accessibility_(accessibility), isAllowed_(isAllowed ? std::move(isAllowed) : [] {
-          return OperatingModePolicy::current() == EffectiveMode::normal;
-      }) {}
+      accessibility_(accessibility), isAllowed_(isAllowed ? std::move(isAllowed) : [] { return false; }) {}
 
 bool AppWatcher::attach() {
     if (!isAllowed_()) return false;

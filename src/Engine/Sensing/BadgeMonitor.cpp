@@ -1,10 +1,11 @@
 #include "Engine/Sensing/BadgeMonitor.h"
 
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/BundleIDCache.h"
 #include "Engine/Sensing/DockAXReader.h"
 #include "Platform/BadgeSource.h"
 #include "Platform/Workspace.h"
+
+#include <utility>
 
 namespace {
 constexpr double tickInterval = 2.0;
@@ -27,10 +28,11 @@ BadgeMonitor::BadgeMonitor(
     std::function<bool()> mayRead, Platform::SerialQueue& queue,
     std::function<std::optional<std::string>(const std::string& path)> bundleIDResolver)
     : loop_(loop), isWanted_(std::move(isWanted)), targets_(std::move(targets)), dockPID_(std::move(dockPID)),
-      read_(std::move(read)), stopReading_(std::move(stopReading)), mayRead_(std::move(mayRead)),
-      queue_(queue), bundleIDs_(std::make_shared<BundleIDCache>(std::move(bundleIDResolver))),
+      read_(std::move(read)), stopReading_(std::move(stopReading)),
+      mayRead_(mayRead ? std::move(mayRead) : [] { return false; }), queue_(queue),
+      bundleIDs_(std::make_shared<BundleIDCache>(std::move(bundleIDResolver))),
       dockEvents_(loop, eventCoalescing, [this] {
-          if (timer_.isActive()) tick();
+          if (running_) tick();
       }) {}
 
 BadgeMonitor::~BadgeMonitor() = default;
@@ -38,7 +40,8 @@ BadgeMonitor::~BadgeMonitor() = default;
 std::unique_ptr<BadgeMonitor> BadgeMonitor::live(Platform::RunLoop& loop, Platform::Workspace& workspace,
                                                  Platform::Accessibility& accessibility,
                                                  std::function<bool()> isWanted,
-                                                 std::function<std::vector<BadgeTarget>()> targets) {
+                                                 std::function<std::vector<BadgeTarget>()> targets,
+                                                 std::function<bool()> mayRead) {
     auto reader = DockAXReader::create(loop, accessibility);
     auto dockPID = [&workspace]() -> std::optional<int32_t> {
         for (const auto& app : workspace.runningApplications())
@@ -55,8 +58,7 @@ std::unique_ptr<BadgeMonitor> BadgeMonitor::live(Platform::RunLoop& loop, Platfo
     auto monitor = std::make_unique<BadgeMonitor>(
         loop, std::move(isWanted), std::move(targets), dockPID,
         [reader](int32_t pid) { return reader->read(pid); }, [reader] { reader->teardown(); },
-        [] { return OperatingModePolicy::current() == EffectiveMode::normal; }, loop.queue(queueName),
-        resolver);
+        std::move(mayRead), loop.queue(queueName), resolver);
     reader->onEvent = [weak = monitor->life_.weak()] {
         if (auto* self = weak.get()) self->dockEvent();
     };
@@ -65,7 +67,8 @@ std::unique_ptr<BadgeMonitor> BadgeMonitor::live(Platform::RunLoop& loop, Platfo
 
 std::unique_ptr<BadgeMonitor> BadgeMonitor::fromSource(Platform::RunLoop& loop, Platform::BadgeSource& source,
                                                        std::function<bool()> isWanted,
-                                                       std::function<std::vector<BadgeTarget>()> targets) {
+                                                       std::function<std::vector<BadgeTarget>()> targets,
+                                                       std::function<bool()> mayRead) {
     // The apps' own badges stand where the Dock's items would: same matching, same labels.
     auto read = [&source](int32_t) {
         std::vector<DockItem> items;
@@ -75,7 +78,8 @@ std::unique_ptr<BadgeMonitor> BadgeMonitor::fromSource(Platform::RunLoop& loop, 
     };
     auto monitor = std::make_unique<BadgeMonitor>(
         loop, std::move(isWanted), std::move(targets), [] { return std::optional<int32_t>(0); }, read, [] {},
-        [] { return OperatingModePolicy::current() == EffectiveMode::normal; }, loop.queue(queueName));
+        std::move(mayRead), loop.queue(queueName));
+    monitor->pushed_ = true;
     monitor->sourceToken_ = source.observe([weak = monitor->life_.weak()] {
         if (auto* self = weak.get()) self->dockEvent();
     });
@@ -90,16 +94,18 @@ void BadgeMonitor::update() {
     std::set<int32_t> pids;
     for (const auto& t : targets_())
         pids.insert(t.pid);
-    if (timer_.isActive()) {
+    if (running_) {
         if (pids != polledPIDs_) {
             polledPIDs_ = std::move(pids);
             tick();
         }
         return;
     }
-    timer_ = loop_.timer(tickInterval, tickTolerance, true, [weak = life_.weak()] {
-        if (auto* self = weak.get()) self->tick();
-    });
+    running_ = true;
+    if (!pushed_)
+        timer_ = loop_.timer(tickInterval, tickTolerance, true, [weak = life_.weak()] {
+            if (auto* self = weak.get()) self->tick();
+        });
     polledPIDs_ = std::move(pids);
     tick();
 }
@@ -109,7 +115,11 @@ void BadgeMonitor::tick() {
         stop();
         return;
     }
-    if (inFlight_) return; // reads never overlap
+    if (inFlight_) {
+        // Reads never overlap. Without a timer to catch up, what came meanwhile is read right after.
+        if (pushed_) readAgain_ = true;
+        return;
+    }
     const auto pid = dockPID_();
     if (!pid) return; // no Dock: the badges last delivered stay
     auto targets = targets_();
@@ -129,6 +139,7 @@ void BadgeMonitor::tick() {
             if (!self || self->generation_ != generation) return; // overtaken by a stop()
             self->inFlight_ = false;
             self->deliver(Badges(map.begin(), map.end()));
+            if (weak.get() && std::exchange(self->readAgain_, false)) self->tick();
         });
     });
 }
@@ -140,11 +151,13 @@ void BadgeMonitor::deliver(Badges map) {
 }
 
 void BadgeMonitor::dockEvent() {
-    if (timer_.isActive()) dockEvents_.request();
+    if (running_) dockEvents_.request();
 }
 
 void BadgeMonitor::stop() {
-    if (!timer_.isActive() && badges_.empty() && !inFlight_) return;
+    if (!running_ && badges_.empty() && !inFlight_) return;
+    running_ = false;
+    readAgain_ = false;
     timer_.cancel();
     ++generation_;
     inFlight_ = false;

@@ -22,7 +22,8 @@ class Workspace;
 } // namespace Platform
 
 /// Keeps the bars' notification badges in step with the system Dock's: reads every 2 s, 0.3 s
-/// after a burst of Dock events and whenever the set of apps on the bars changes. Reads and
+/// after a burst of Dock events and whenever the set of apps on the bars changes. Over a source
+/// that pushes every change (`fromSource`) there is no 2 s read: only pushes and new apps cost one. Reads and
 /// matching run on a serial background queue; the labels reach the owner on the main thread,
 /// only when they changed.
 class BadgeMonitor {
@@ -46,12 +47,14 @@ class BadgeMonitor {
     static std::unique_ptr<BadgeMonitor> live(Platform::RunLoop& loop, Platform::Workspace& workspace,
                                               Platform::Accessibility& accessibility,
                                               std::function<bool()> isWanted,
-                                              std::function<std::vector<BadgeTarget>()> targets);
+                                              std::function<std::vector<BadgeTarget>()> targets,
+                                              std::function<bool()> mayRead);
 
     /// The monitor over the badges apps send the desktop themselves (desktops without a Dock).
     static std::unique_ptr<BadgeMonitor> fromSource(Platform::RunLoop& loop, Platform::BadgeSource& source,
                                                     std::function<bool()> isWanted,
-                                                    std::function<std::vector<BadgeTarget>()> targets);
+                                                    std::function<std::vector<BadgeTarget>()> targets,
+                                                    std::function<bool()> mayRead);
 
     /// Starts, re-reads for a new set of apps, or stops when badges are not wanted. Main thread.
     void update();
@@ -63,7 +66,9 @@ class BadgeMonitor {
 
     const Badges& badges() const { return badges_; }
     std::function<void(const Badges&)> onChange;
-    bool isRunning() const { return timer_.isActive(); }
+    bool isRunning() const { return running_; }
+    /// Whether the 2 s read is armed; never over a pushing source.
+    bool isPolling() const { return timer_.isActive(); }
     bool isReadInFlight() const { return inFlight_; }
 
   private:
@@ -80,7 +85,11 @@ class BadgeMonitor {
     std::shared_ptr<BundleIDCache> bundleIDs_;
 
     Badges badges_;
-    Platform::ScopedCancellable timer_; // active exactly while running
+    bool running_ = false;
+    /// Changes are pushed to us: no timer reads while nothing is pushed.
+    bool pushed_ = false;
+    bool readAgain_ = false;
+    Platform::ScopedCancellable timer_; // active exactly while running and not pushed
     uint64_t generation_ = 0;
     bool inFlight_ = false;
     std::set<int32_t> polledPIDs_;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/DockAXReader.h"
 #include "Platform/Defaults.h"
 #include "Platform/Screens.h"
@@ -22,12 +21,11 @@ DockRectMonitor::DockRectMonitor(Platform::RunLoop& loop, Platform::SerialQueue&
                                  std::function<bool()> isWanted, Sources sources)
     : loop_(loop), queue_(queue), isWanted_(std::move(isWanted)), sources_(std::move(sources)) {}
 
-std::unique_ptr<DockRectMonitor> DockRectMonitor::live(Platform::RunLoop& loop,
-                                                       Platform::Workspace& workspace,
-                                                       Platform::Accessibility& accessibility,
-                                                       Platform::Screens& screens, DockDefaults dockDefaults,
-                                                       std::function<Point()> pointer,
-                                                       std::function<bool()> isWanted) {
+std::unique_ptr<DockRectMonitor>
+DockRectMonitor::live(Platform::RunLoop& loop, Platform::Workspace& workspace,
+                      Platform::Accessibility& accessibility, Platform::Screens& screens,
+                      DockDefaults dockDefaults, std::function<Point()> pointer,
+                      std::function<bool()> isWanted, std::function<bool()> mayRead) {
     auto reader = DockAXReader::create(loop, accessibility);
     Sources s;
     s.dockPID = [&workspace]() -> std::optional<int32_t> {
@@ -35,7 +33,7 @@ std::unique_ptr<DockRectMonitor> DockRectMonitor::live(Platform::RunLoop& loop,
             if (app.bundleID == "com.apple.dock" && !app.isTerminated) return app.pid;
         return std::nullopt;
     };
-    s.mayRead = [] { return OperatingModePolicy::current() == EffectiveMode::normal; };
+    s.mayRead = mayRead ? std::move(mayRead) : [] { return false; };
     s.primaryScreenHeight = [&screens]() -> std::optional<double> {
         const auto list = screens.screens();
         if (list.empty()) return std::nullopt;

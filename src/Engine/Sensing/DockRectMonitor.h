@@ -59,11 +59,10 @@ class DockRectMonitor {
 
     /// The monitor over a Dock reader of its own and the platform's sources; `dockDefaults` answers the
     /// Dock's preference domain as it is now (absent when it cannot be opened), `pointer` the pointer.
-    static std::unique_ptr<DockRectMonitor> live(Platform::RunLoop& loop, Platform::Workspace& workspace,
-                                                 Platform::Accessibility& accessibility,
-                                                 Platform::Screens& screens, DockDefaults dockDefaults,
-                                                 std::function<Point()> pointer,
-                                                 std::function<bool()> isWanted);
+    static std::unique_ptr<DockRectMonitor>
+    live(Platform::RunLoop& loop, Platform::Workspace& workspace, Platform::Accessibility& accessibility,
+         Platform::Screens& screens, DockDefaults dockDefaults, std::function<Point()> pointer,
+         std::function<bool()> isWanted, std::function<bool()> mayRead);
 
     std::function<void(const std::optional<DockPlacement>&)> onChange;
 

@@ -2,7 +2,6 @@
 
 #include <unordered_set>
 
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Rules/DisplayAssignment.h"
 #include "Platform/Clock.h"
 #include "Platform/RunLoop.h"
@@ -26,8 +25,7 @@ MinimizedWindowFinder::MinimizedWindowFinder(Platform::RunLoop& loop, Platform::
     isEnabled_ = options.isEnabled ? std::move(options.isEnabled) : [] { return false; };
     normalAppsOnly_ = options.normalAppsOnly ? std::move(options.normalAppsOnly) : [] { return true; };
     onlyRealWindows_ = options.onlyRealWindows ? std::move(options.onlyRealWindows) : [] { return true; };
-    isTrusted_ = options.isTrusted ? std::move(options.isTrusted)
-                                   : [] { return OperatingModePolicy::current() == EffectiveMode::normal; };
+    isTrusted_ = options.isTrusted ? std::move(options.isTrusted) : [] { return false; };
     isRunning_ = options.isRunning ? std::move(options.isRunning) : [&workspace](int32_t pid) {
         const auto app = workspace.runningApplication(pid);
         return app && !app->isTerminated;
@@ -36,9 +34,9 @@ MinimizedWindowFinder::MinimizedWindowFinder(Platform::RunLoop& loop, Platform::
     if (options.scanner) {
         scanner_ = std::move(options.scanner);
     } else if (accessibility) {
-        scanner_ = [&workspace, accessibility, registry = options.registry](
+        scanner_ = [&workspace, accessibility, registry = options.registry, isTrusted = isTrusted_](
                        bool allApps, bool onlyReal, const std::optional<std::set<int32_t>>& pids) {
-            return liveScan(workspace, *accessibility, registry.get(), allApps, onlyReal, pids);
+            return liveScan(workspace, *accessibility, registry.get(), allApps, onlyReal, pids, isTrusted);
         };
     } else {
         scanner_ = [](bool, bool, const std::optional<std::set<int32_t>>&) { return std::vector<Scanned>{}; };

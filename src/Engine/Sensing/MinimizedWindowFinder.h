@@ -74,7 +74,7 @@ class MinimizedWindowFinder {
         std::function<bool()> isEnabled;        // default: false
         std::function<bool()> normalAppsOnly;   // default: true
         std::function<bool()> onlyRealWindows;  // default: true
-        std::function<bool()> isTrusted;        // default: the operating mode in force is normal
+        std::function<bool()> isTrusted;        // the app's gate says normal; default: never
         std::function<bool(int32_t)> isRunning; // default: a running, not terminated app of the workspace
         Executor executor;                      // default: `backgroundExecutor`
         /// Usually an `AXObserverHub` on `scanQueue(loop)`, with its `registry()` below.
@@ -105,10 +105,12 @@ class MinimizedWindowFinder {
     static Executor backgroundExecutor(Platform::RunLoop& loop);
     /// Asks running apps through Accessibility for their minimized windows; scan queue only.
     /// `registry` (may be null) receives every window list read, for the observer hub's watchers.
+    /// `isTrusted` is asked before each app: the mode may change while a long scan runs.
     static std::vector<Scanned> liveScan(Platform::Workspace& workspace,
                                          Platform::Accessibility& accessibility, AppWatcherRegistry* registry,
                                          bool allApps, bool onlyReal,
-                                         const std::optional<std::set<int32_t>>& pids);
+                                         const std::optional<std::set<int32_t>>& pids,
+                                         const std::function<bool()>& isTrusted);
 
     bool isScanInFlight() const { return inFlight_; }
 

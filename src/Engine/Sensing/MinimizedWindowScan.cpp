@@ -1,7 +1,6 @@
 // The slow half of the minimized-window finder: asking apps through Accessibility, on the scan queue.
 #include <algorithm>
 
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/AXWindowMatcher.h"
 #include "Engine/Sensing/AppWatcher.h"
 #include "Engine/Sensing/AppWatcherRegistry.h"
@@ -17,7 +16,8 @@ namespace AXName = Platform::AXName;
 std::vector<MinimizedWindowFinder::Scanned>
 MinimizedWindowFinder::liveScan(Platform::Workspace& workspace, Platform::Accessibility& accessibility,
                                 AppWatcherRegistry* registry, bool allApps, bool onlyReal,
-                                const std::optional<std::set<int32_t>>& pids) {
+                                const std::optional<std::set<int32_t>>& pids,
+                                const std::function<bool()>& isTrusted) {
     const int32_t ownPID = workspace.ownProcessID();
     std::vector<Platform::RunningApp> candidates;
     if (pids) {
@@ -36,7 +36,7 @@ MinimizedWindowFinder::liveScan(Platform::Workspace& workspace, Platform::Access
     std::vector<Scanned> found;
     for (const auto& app : candidates) {
         // The mode may change while a long scan runs; what was found so far is still handed back.
-        if (OperatingModePolicy::current() != EffectiveMode::normal) break;
+        if (!isTrusted || !isTrusted()) break;
         const std::string ownerName = app.name.value_or("");
         const AXElement appElement = accessibility.applicationElement(app.pid);
         accessibility.setMessagingTimeout(appElement, timeout);

@@ -3,13 +3,12 @@
 #include <map>
 #include <unordered_set>
 
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/AXWindowMatcher.h"
 
 RealWindowFilter::RealWindowFilter(Platform::Accessibility& ax, std::function<bool()> isEnabled,
                                    std::function<bool()> isTrusted)
     : ax_(ax), isEnabled_(std::move(isEnabled)), isTrusted_(std::move(isTrusted)) {
-    if (!isTrusted_) isTrusted_ = [] { return OperatingModePolicy::current() == EffectiveMode::normal; };
+    if (!isTrusted_) isTrusted_ = [] { return false; };
 }
 
 WindowSnapshot RealWindowFilter::apply(const WindowSnapshot& snapshot, double now) {

@@ -14,7 +14,7 @@ class RealWindowFilter {
     static constexpr double retryAfter = 5.0;
 
     /// `isEnabled` is asked at every look (the "real windows only" setting). `isTrusted` tells
-    /// whether Accessibility may be used; by default, whether the normal mode is in force.
+    /// whether Accessibility may be used (the app's gate says normal); by default it may not.
     RealWindowFilter(Platform::Accessibility& ax, std::function<bool()> isEnabled,
                      std::function<bool()> isTrusted = {});
 

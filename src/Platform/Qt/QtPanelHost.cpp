@@ -49,7 +49,11 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
 
     ~QtPanel() override {
         *alive_ = false;
-        if (hostAlive_.lock()) std::erase(host_.panels_, this);
+        if (hostAlive_.lock()) {
+            std::erase(host_.panels_, this);
+            if (host_.native_.destroyed && widget_->testAttribute(Qt::WA_WState_Created))
+                host_.native_.destroyed(static_cast<uint64_t>(widget_->winId()));
+        }
         widget_->removeEventFilter(this);
         widget_->hide();
         // Inside a running event loop the panel may be going away from one of its own handlers.
@@ -78,7 +82,11 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
             std::erase(host_.panels_, this);
             host_.panels_.push_back(this);
         }
+        const bool wasShown = widget_->isVisible();
         syncShown();
+        // Ordered front again where it shows: the window system may move it to this desktop.
+        if (wasShown && widget_->isVisible() && hostAlive_.lock() && host_.native_.ordering)
+            host_.native_.ordering(static_cast<uint64_t>(widget_->winId()), style_, true);
         if (hostAlive_.lock()) host_.restack();
     }
 
@@ -89,7 +97,12 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
 
     bool isVisible() const override { return ordered_ && !frame_.isEmpty(); }
     // Desktops are the window manager's; without word from it, a panel is where the user looks.
-    bool isOnActiveDesktop() const override { return true; }
+    bool isOnActiveDesktop() const override {
+        if (!hostAlive_.lock() || !host_.native_.isOnActiveDesktop ||
+            !widget_->testAttribute(Qt::WA_WState_Created))
+            return true;
+        return host_.native_.isOnActiveDesktop(static_cast<uint64_t>(widget_->winId()), style_);
+    }
 
     std::optional<uint32_t> display() const override {
         if (!hostAlive_.lock()) return std::nullopt;
@@ -120,7 +133,7 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
         style_.ignoresMouse = ignores;
         const bool shown = widget_->isVisible();
         widget_->setWindowFlag(Qt::WindowTransparentForInput, ignores);
-        if (shown) widget_->show(); // changing window flags hides a window
+        if (shown) showWidget(); // changing window flags hides a window
     }
     bool hasShadow() const override { return style_.hasShadow; }
     // Shadows need a compositor; the setting is kept for those who ask.
@@ -147,9 +160,17 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
     void syncShown() {
         const bool show = isVisible();
         if (show && !widget_->isVisible())
-            widget_->show();
+            showWidget();
         else if (!show && widget_->isVisible())
             widget_->hide();
+    }
+
+    void showWidget() {
+        // The window system's hints go on before the window is mapped: a window manager reads
+        // them once, when it takes the window on.
+        if (hostAlive_.lock() && host_.native_.ordering)
+            host_.native_.ordering(static_cast<uint64_t>(widget_->winId()), style_, false);
+        widget_->show();
     }
 
     void report(const Rect& old) {

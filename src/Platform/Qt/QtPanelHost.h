@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,19 @@ class QtPanelHost final : public PanelHost {
     /// The panel whose top-level widget is `window`, or null.
     PanelWindow* panelOfWidget(const QWidget* window) const;
 
+    /// What a window system adds to our panels' native windows (their kind, desktop, taskbar
+    /// hints), set once by the backend that owns this host. A window is named by its native id.
+    struct NativeHooks {
+        /// Right before a panel's window is mapped (`mapped` false), and when a mapped panel is
+        /// ordered front again (`mapped` true).
+        std::function<void(uint64_t window, const PanelStyle& style, bool mapped)> ordering;
+        /// Whether the panel's window is on the desktop shown now.
+        std::function<bool(uint64_t window, const PanelStyle& style)> isOnActiveDesktop;
+        /// The panel's window is gone for good.
+        std::function<void(uint64_t window)> destroyed;
+    };
+    void setNativeHooks(NativeHooks hooks) { native_ = std::move(hooks); }
+
   private:
     class QtPanel;
     friend class QtPanel;
@@ -32,6 +46,7 @@ class QtPanelHost final : public PanelHost {
     void restack();
 
     Screens& screens_;
+    NativeHooks native_;
     /// Back to front within each level.
     std::vector<QtPanel*> panels_;
     uint32_t nextNumber_ = 1;

@@ -1,10 +1,12 @@
 // The X11 desktop: the connection, the model of windows, desktops and monitors, and its upkeep.
 #include "Platform/X11/X11Desktop.h"
 
+#include <QGuiApplication>
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <qguiapplication_platform.h>
 #include <sstream>
 #include <unistd.h>
 #include <xcb/randr.h>
@@ -19,12 +21,14 @@
 #include "Platform/Qt/QtPanelHost.h"
 #include "Platform/Qt/QtPointer.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
+#include "Platform/X11/MimeApps.h"
 #include "Platform/X11/X11AppBundles.h"
 #include "Platform/X11/X11Badges.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Facilities.h"
 #include "Platform/X11/X11HotKeys.h"
 #include "Platform/X11/X11Observer.h"
+#include "Platform/X11/X11PanelWindows.h"
 #include "Platform/X11/X11Pointer.h"
 #include "Platform/X11/X11ScreenCapture.h"
 #include "Platform/X11/XbelRecentDocuments.h"
@@ -113,6 +117,29 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
         return;
     }
     usable_ = true;
+    // Our panels are Qt's windows: on this server only when Qt draws on X too.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        xcb_connection_t* qtConnection = nullptr;
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            qtConnection = x11->connection();
+        panelWindows_ = std::make_unique<X11PanelWindows>(
+            *conn_,
+            [this] {
+                std::lock_guard lock(mutex_);
+                return state_.currentDesktop;
+            },
+            qtConnection);
+        QtPanelHost::NativeHooks hooks;
+        X11PanelWindows* windows = panelWindows_.get();
+        hooks.ordering = [windows](uint64_t w, const PanelStyle& style, bool mapped) {
+            windows->ordering(static_cast<uint32_t>(w), style, mapped);
+        };
+        hooks.isOnActiveDesktop = [windows](uint64_t w, const PanelStyle& style) {
+            return windows->isOnActiveDesktop(static_cast<uint32_t>(w), style);
+        };
+        hooks.destroyed = [windows](uint64_t w) { windows->forget(static_cast<uint32_t>(w)); };
+        panels_->setNativeHooks(std::move(hooks));
+    }
 }
 
 X11Desktop::~X11Desktop() {
@@ -124,6 +151,7 @@ X11Desktop::~X11Desktop() {
     pointer_.reset();
     qtPointer_.reset();
     panels_.reset();
+    panelWindows_.reset();
     conn_.reset();
 }
 
@@ -238,6 +266,23 @@ SystemLocations X11Desktop::locations() {
     t.userLibraryFolder = dataHome && *dataHome == '/' ? dataHome : t.homeFolder + "/.local/share";
     t.genericContentTypes = {"application/octet-stream", "text/plain", "inode/directory",
                              "application/x-desktop",    "all/all",    "all/allfiles"};
+    // The file manager is whatever opens folders here.
+    const auto entries = DesktopEntries::scan(t.applicationFolders);
+    if (auto manager = MimeApps::defaultApplication("inode/directory", entries)) {
+        t.fileManagerBundleID = manager->id;
+        t.fileManagerApp = manager->path;
+    } else {
+        t.fileManagerBundleID.clear();
+        t.fileManagerApp.clear();
+    }
+    // These desktops have no app of the user's shortcuts, nor the other system apps the built-in
+    // shortcuts open: the rows that need them are left out.
+    t.shortcutsApp.clear();
+    t.missionControlApp.clear();
+    t.launchpadApp.clear();
+    t.appsApp.clear();
+    t.screenshotApp.clear();
+    t.systemSettingsApp.clear();
     return t;
 }
 

@@ -31,6 +31,7 @@ class XbelRecentDocuments;
 class X11ScreenCapture;
 class X11Badges;
 class X11Pointer;
+class X11PanelWindows;
 
 /// One managed window as the window manager describes it.
 struct X11Client {
@@ -153,6 +154,9 @@ class X11Desktop final : public Desktop {
     /// Reads the desktop entries again.
     void rescanEntries();
     Connection& connection() { return *conn_; }
+    /// Our panels' windows as dock windows on their desktops; null when Qt does not draw on this
+    /// X server (its windows are then none of the server's).
+    X11PanelWindows* panelWindows() { return panelWindows_.get(); }
 
   private:
     class ScreensView;
@@ -245,6 +249,7 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<X11HotKeys> hotKeys_;
     std::unique_ptr<RecentDocuments> recents_;
     std::unique_ptr<QtPanelHost> panels_;
+    std::unique_ptr<X11PanelWindows> panelWindows_;
     std::unique_ptr<QtPointer> qtPointer_;
     std::unique_ptr<X11Pointer> pointer_;
     std::unique_ptr<X11ScreenCapture> capture_;

@@ -60,6 +60,11 @@ class X11Desktop::WorkspaceView final : public Workspace {
     /// Starts the entry's program with `targets`; the pid, or none with `error` set.
     std::optional<int32_t> spawn(const DesktopEntry& entry, const std::vector<std::string>& targets,
                                  std::string* error);
+    /// Asks the entry's app over the session bus to activate or open `uris`; where it cannot be
+    /// reached, starts its command line with `targets`. `done` runs later, on the main thread.
+    void startOverBus(const DesktopEntry& entry, const std::vector<std::string>& uris,
+                      const std::vector<std::string>& targets,
+                      std::function<void(std::optional<int32_t>, const std::string&)> done);
     X11Desktop& desk_;
 };
 

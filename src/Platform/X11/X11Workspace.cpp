@@ -1,5 +1,8 @@
 // The workspace of the X11 desktop: apps, their activation, hiding, quitting and launching.
+#include <QLoggingCategory>
+#include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -14,10 +17,13 @@
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
 #include "Platform/X11/X11AppBundles.h"
+#include "Platform/X11/X11BusActivation.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Facilities.h"
 
 extern char** environ;
+
+Q_LOGGING_CATEGORY(lcX11Workspace, "tavrelin.x11.workspace")
 
 namespace Platform::X11 {
 
@@ -31,7 +37,9 @@ std::string x11PathOfURL(const std::string& url) {
     std::string rest = url.substr(prefix.size());
     std::string out;
     for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size()) {
+        // A '%' without two hex digits after it is a plain character, not an escape.
+        if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
             out += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else {
@@ -259,6 +267,28 @@ std::optional<int32_t> X11Desktop::WorkspaceView::spawn(const DesktopEntry& entr
     return pid;
 }
 
+void X11Desktop::WorkspaceView::startOverBus(
+    const DesktopEntry& entry, const std::vector<std::string>& uris, const std::vector<std::string>& targets,
+    std::function<void(std::optional<int32_t>, const std::string&)> done) {
+    BusActivation::activate(entry, uris,
+                            [alive = desk_.life_.weak(), this, entry, targets, done = std::move(done)](
+                                std::optional<int32_t> pid, const std::string& busError) {
+                                if (!alive.get()) return;
+                                if (pid) {
+                                    done(pid, std::string());
+                                    return;
+                                }
+                                // Not on the bus: the entry's own command line.
+                                qCInfo(lcX11Workspace).noquote()
+                                    << "Starting" << QString::fromStdString(entry.id)
+                                    << "over the session bus failed (" << QString::fromStdString(busError)
+                                    << ") - running its command instead";
+                                std::string error;
+                                const auto started = spawn(entry, targets, &error);
+                                done(started, error);
+                            });
+}
+
 void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
     std::optional<RunningApp> app;
     {
@@ -312,10 +342,17 @@ void X11Desktop::WorkspaceView::launchApplication(const std::string& appPath, La
         activate(*pid, ActivateOption::none);
     } else {
         if (!entry) entry = X11AppBundles::readEntry(appPath);
-        if (!entry)
+        if (!entry) {
             error = "The application \"" + appPath + "\" could not be found.";
-        else
+        } else if (entry->dbusActivatable) {
+            startOverBus(*entry, {}, {},
+                         [completion](std::optional<int32_t> started, const std::string& why) {
+                             if (completion) completion(started, why);
+                         });
+            return;
+        } else {
             pid = spawn(*entry, {}, &error);
+        }
     }
     if (!completion) return;
     desk_.loop_.post([alive = desk_.life_.weak(), completion, pid, error] {
@@ -339,6 +376,20 @@ void X11Desktop::WorkspaceView::open(const std::vector<std::string>& urls,
             std::vector<std::string> targets;
             for (const auto& u : urls)
                 targets.push_back(takesPaths ? x11PathOfURL(u) : u);
+            if (entry->dbusActivatable) {
+                // The bus speaks in URIs only.
+                std::vector<std::string> uris;
+                for (const auto& u : urls)
+                    uris.push_back(u.rfind('/', 0) == 0 ? QUrl::fromLocalFile(QString::fromStdString(u))
+                                                              .toString(QUrl::FullyEncoded)
+                                                              .toStdString()
+                                                        : u);
+                startOverBus(*entry, uris, targets,
+                             [completion](std::optional<int32_t> started, const std::string& why) {
+                                 if (completion) completion(started.has_value(), why);
+                             });
+                return;
+            }
             ok = spawn(*entry, targets, &error).has_value();
         }
     } else {

@@ -72,15 +72,17 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
         openOrderStore_ ? std::move(openOrderStore_) : std::make_shared<OpenAppsOrderStore>(defaults);
 
     Preferences* prefs = &preferences;
-    windowFilter = std::make_unique<RealWindowFilter>(desktop.accessibility(),
-                                                      [prefs] { return prefs->onlyRealWindows(); });
+    const auto normal = OperatingModePolicy::normalCheck(services.mode);
+    windowFilter = std::make_unique<RealWindowFilter>(
+        desktop.accessibility(), [prefs] { return prefs->onlyRealWindows(); }, normal);
     auto& scanQueue = MinimizedWindowFinder::scanQueue(loop);
-    auto hub =
-        std::make_shared<AXObserverHub>(loop, scanQueue, clock, desktop.workspace(), desktop.accessibility());
+    auto hub = std::make_shared<AXObserverHub>(loop, scanQueue, clock, desktop.workspace(),
+                                               desktop.accessibility(), normal);
     MinimizedWindowFinder::Options options;
     options.isEnabled = [prefs] { return prefs->showMinimizedWindows(); };
     options.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
     options.onlyRealWindows = [prefs] { return prefs->onlyRealWindows(); };
+    options.isTrusted = normal;
     options.registry = hub->registry();
     options.observers = hub;
     minimizedFinder = std::make_unique<MinimizedWindowFinder>(loop, clock, desktop.workspace(),
@@ -300,4 +302,8 @@ void BarController::operatingModeChanged() {
     forcePoll();
     if (badgeMonitor) badgeMonitor->update();
     BarControllerParts::syncDockRectMonitor(*this);
+}
+
+const OperatingModePolicy::Gate& BarController::mode() const {
+    return services.mode ? *services.mode : *OperatingModePolicy::strictGate();
 }

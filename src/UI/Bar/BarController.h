@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Engine/Actions/GlobalHotKey.h"
+#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Icons/LiveIconKind.h"
 #include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Previews/PreviewCard.h"
@@ -133,7 +134,13 @@ class BarController final : public BarsControlling {
         Platform::SystemIcons* icons = nullptr;
         /// This program's own bundle identifier, never pinned.
         std::string ownBundleID = "com.tavrelin.app";
+        /// The app's gate before every use of Accessibility; strict when null.
+        OperatingModePolicy::SharedGate mode;
     };
+
+    /// The gate the services name, or one that is never normal.
+    const OperatingModePolicy::Gate& mode() const;
+    bool normalModeInForce() const { return mode().isNormal(); }
 
     /// One folder's list as last read, for its pop-up.
     struct FolderRead {

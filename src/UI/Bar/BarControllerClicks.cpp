@@ -59,7 +59,8 @@ WindowInfo clicksAsWindow(const MinimizedWindowInfo& m) {
 WindowActivator& clicksActivator(BarController& c) {
     if (!c.activator)
         c.activator = std::make_unique<WindowActivator>(*c.services.loop, c.services.desktop->workspace(),
-                                                        c.services.desktop->accessibility());
+                                                        c.services.desktop->accessibility(),
+                                                        OperatingModePolicy::normalCheck(c.services.mode));
     return *c.activator;
 }
 
@@ -149,7 +150,7 @@ void BarController::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
     auto& workspace = services.desktop->workspace();
     const auto front = workspace.frontmostApplication();
     s.isFrontmost = front && front->pid == pid;
-    s.mode = OperatingModePolicy::current();
+    s.mode = mode().current();
     s.multiWindowClick = preferences.multiWindowClick();
     s.secondClick = clicksSecondClick(preferences);
     s.record = clickRecords.memory;
@@ -200,7 +201,7 @@ void BarController::raiseAfterUnhide(int32_t pid, uint32_t displayID, int attemp
             appWindows.push_back(w);
             if (w.displayID == displayID) here.push_back(w.windowID);
         }
-        const bool normal = OperatingModePolicy::current() == EffectiveMode::normal;
+        const bool normal = c.normalModeInForce();
         if (!here.empty()) {
             c.execute(normal ? ClickAction::raise({here.front()}) : ClickAction::activateOnly(), pid,
                       appWindows, {}, normal);
@@ -243,7 +244,7 @@ void BarController::bringWindowForward(int32_t pid, const PreviewCard& card) {
         bringOwnWindowsForward(isAppWindow ? std::vector<uint32_t>{id} : std::vector<uint32_t>{});
         return;
     }
-    const bool normal = OperatingModePolicy::current() == EffectiveMode::normal;
+    const bool normal = normalModeInForce();
     std::vector<MinimizedWindowInfo> minimized;
     for (const auto& m : snapshot.minimizedWindows)
         if (m.ownerPID == pid) minimized.push_back(m);
@@ -290,7 +291,7 @@ void BarController::execute(const ClickAction& action, int32_t pid, const std::v
         clickRecords.memory.reset();
     }
 
-    const bool normal = OperatingModePolicy::current() == EffectiveMode::normal;
+    const bool normal = normalModeInForce();
     switch (action.kind) {
     case Kind::raise:
         clicksActivator(*this).raise(pid, resolved, outcome);

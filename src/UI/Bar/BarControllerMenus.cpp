@@ -65,7 +65,7 @@ void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction&
     case Kind::newWindow: {
         if (!running()) return;
         auto& ax = desktop.accessibility();
-        if (const auto item = AppMenuLookup::newWindowItem(ax, *c.services.clock, *s.pid))
+        if (const auto item = AppMenuLookup::newWindowItem(ax, *c.services.clock, *s.pid, c.mode()))
             ax.performAction(*item, "AXPress");
         workspace.activate(*s.pid, Platform::ActivateOption::none);
         return;
@@ -217,8 +217,9 @@ void BarController::showIconMenu(DockPanel& panel, int index, Point) {
         for (const auto& card : s.cards)
             state.windows.push_back({card.windowID, card.label, card.isMinimized});
         state.hasNewWindow =
-            OperatingModePolicy::current() == EffectiveMode::normal &&
-            AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid).has_value();
+            normalModeInForce() &&
+            AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid, mode())
+                .has_value();
         if (s.bundleID && s.location && recentFiles) {
             // The search runs in the background; this menu shows what was found before.
             recentFiles->refresh(*s.bundleID, *s.location, true);

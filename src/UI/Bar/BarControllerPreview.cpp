@@ -22,8 +22,8 @@ constexpr double previewMessagingTimeout = 0.25;
 constexpr double previewTitleBudget = 1.0;
 } // namespace
 
-bool BarControllerParts::normalModeInForce(const BarController&) {
-    return OperatingModePolicy::current() == EffectiveMode::normal;
+bool BarControllerParts::normalModeInForce(const BarController& c) {
+    return c.normalModeInForce();
 }
 
 // ---- Badges ----
@@ -41,10 +41,12 @@ void BarControllerParts::makeBadgeMonitor(BarController& c) {
     };
     // Where apps send their badges to the desktop themselves, those stand in for the Dock's.
     if (auto* source = desktop.badgeSource())
-        c.badgeMonitor = BadgeMonitor::fromSource(*c.services.loop, *source, isWanted, targets);
+        c.badgeMonitor = BadgeMonitor::fromSource(*c.services.loop, *source, isWanted, targets,
+                                                  OperatingModePolicy::normalCheck(c.services.mode));
     else
-        c.badgeMonitor = BadgeMonitor::live(*c.services.loop, desktop.workspace(), desktop.accessibility(),
-                                            isWanted, targets);
+        c.badgeMonitor =
+            BadgeMonitor::live(*c.services.loop, desktop.workspace(), desktop.accessibility(), isWanted,
+                               targets, OperatingModePolicy::normalCheck(c.services.mode));
     c.badgeMonitor->onChange = [weak](const BadgeMonitor::Badges& badges) {
         if (auto self = weak.lock()) (*self)->applyBadges(badges);
     };

@@ -21,7 +21,8 @@ void BarControllerParts::makeDockRectMonitor(BarController& c) {
         [weak] {
             auto self = weak.lock();
             return self && (*self)->dockRectWanted();
-        });
+        },
+        OperatingModePolicy::normalCheck(c.services.mode));
     c.dockRectMonitor->onChange = [weak](const std::optional<DockPlacement>& placement) {
         if (auto self = weak.lock()) (*self)->dockPlacementChanged(placement);
     };

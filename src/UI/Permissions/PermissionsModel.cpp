@@ -10,14 +10,14 @@ namespace {
 constexpr double permissionsAdvanceDelay = 1.0;
 }
 
-PermissionsModel::Services
-PermissionsModel::platformServices(Platform::Desktop& desktop,
-                                   std::shared_ptr<Platform::Defaults> standardDefaults,
-                                   Platform::Relauncher* relauncher, std::function<void()> terminate) {
+PermissionsModel::Services PermissionsModel::platformServices(
+    Platform::Desktop& desktop, std::shared_ptr<Platform::Defaults> standardDefaults,
+    Platform::Relauncher* relauncher, std::function<void()> terminate, OperatingModePolicy::SharedGate mode) {
     Platform::Desktop* d = &desktop;
     Services s;
-    s.checkAccessibility = [d] {
-        if (OperatingModePolicy::chosen() == OperatingMode::strict) return false;
+    if (!mode) mode = OperatingModePolicy::strictGate();
+    s.checkAccessibility = [d, mode] {
+        if (mode->chosen() == OperatingMode::strict) return false;
         return d->accessibility().isProcessTrusted();
     };
     s.checkScreenRecording = [d] { return d->screenCapture().hasAccess(); };

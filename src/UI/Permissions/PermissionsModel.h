@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/PermissionsPage.h"
 #include "Model/Observable.h"
 #include "Platform/Lifetime.h"
@@ -34,11 +35,13 @@ class PermissionsModel {
         std::function<void()> terminate;
     };
 
-    /// The services of a desktop (trust check never trusted while strict is chosen, capture
-    /// access, settings pages), with the app's relauncher and its way to quit.
+    /// The services of a desktop (trust check never trusted while strict is chosen in `mode`, the
+    /// app's gate; without one nothing counts as chosen), capture access, settings pages, with the
+    /// app's relauncher and its way to quit.
     static Services platformServices(Platform::Desktop& desktop,
                                      std::shared_ptr<Platform::Defaults> standardDefaults,
-                                     Platform::Relauncher* relauncher, std::function<void()> terminate);
+                                     Platform::Relauncher* relauncher, std::function<void()> terminate,
+                                     OperatingModePolicy::SharedGate mode = nullptr);
 
     /// Hears this app's activations on `workspace` (the user returning from the system's settings).
     PermissionsModel(Platform::RunLoop& loop, Platform::Workspace& workspace, Services services);

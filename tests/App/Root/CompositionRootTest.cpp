@@ -8,6 +8,7 @@
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
 #include "Platform/ManualRunLoop.h"
+#include "Platform/MemoryDefaultsProvider.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "TestSupport.h"
 
@@ -31,10 +32,11 @@ TEST(CompositionRoot, EndToEndTestStartsTheAppOnAScenarioAndVirtualTime) {
     VirtualClock clock;
     ManualRunLoop loop(clock);
     std::string error;
-    auto root = CompositionRoot::forScenario(rootScenario, loop, clock, &error);
-    ASSERT_TRUE(root) << error;
-    Sim::SimDesktop* sim = root->simDesktop();
-    ASSERT_NE(sim, nullptr);
+    auto desk = Sim::SimDesktop::fromScenario(rootScenario, loop, clock, &error);
+    ASSERT_TRUE(desk) << error;
+    Sim::SimDesktop* sim = desk.get();
+    auto root = std::make_unique<CompositionRoot>(
+        CompositionRoot::Parts{loop, clock, std::move(desk), std::make_unique<MemoryDefaultsProvider>()});
     EXPECT_EQ(&root->clock(), &clock);
     EXPECT_EQ(&root->runLoop(), &loop);
 
@@ -77,4 +79,6 @@ TEST(CompositionRoot, UnreadableScenarioGivesNoRootAndSaysWhy) {
     std::string error;
     EXPECT_FALSE(CompositionRoot::forScenario(R"({"displays": "none"})", loop, clock, &error));
     EXPECT_FALSE(error.empty());
+    error.clear();
+    EXPECT_TRUE(CompositionRoot::forScenario(rootScenario, loop, clock, &error)) << error;
 }

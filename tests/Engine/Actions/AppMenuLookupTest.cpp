@@ -18,6 +18,7 @@ struct MenuWorld {
     Platform::ManualRunLoop loop{clock};
     std::unique_ptr<SimDesktop> desk;
     std::unique_ptr<RecordingAccessibility> ax;
+    std::unique_ptr<DeskMode> mode;
 
     explicit MenuWorld(std::vector<SimMenuItem> menuBar) {
         SimWorld world = twoDisplays();
@@ -26,9 +27,10 @@ struct MenuWorld {
         addApp(world, editor);
         desk = std::make_unique<SimDesktop>(loop, clock, world);
         ax = std::make_unique<RecordingAccessibility>(desk->accessibility(), clock);
+        mode = std::make_unique<DeskMode>(*desk);
     }
     std::optional<Platform::AXElement> lookup() {
-        return AppMenuLookup::newWindowItem(*ax, clock, editorPID);
+        return AppMenuLookup::newWindowItem(*ax, clock, editorPID, *mode->gate);
     }
 };
 
@@ -45,7 +47,6 @@ SimMenuItem item(std::optional<std::string> title, std::vector<SimMenuItem> chil
 
 TEST(AppMenuLookup, FindsTheEnabledNewWindowItemOfTheFileMenu) {
     MenuWorld w(Platform::Sim::standardMenuBar());
-    TrustFromDesk trust(*w.desk);
     const auto found = w.lookup();
     ASSERT_TRUE(found);
     const auto windowsBefore = w.desk->onScreenWindowIDs().size();
@@ -76,24 +77,20 @@ TEST(AppMenuLookup, MenuTrees) {
     };
     for (const auto& r : rows) {
         MenuWorld w(r.bar);
-        TrustFromDesk trust(*w.desk);
         EXPECT_EQ(w.lookup().has_value(), r.found) << r.name;
     }
 }
 
 TEST(AppMenuLookup, AsksTheAppNothingInStrictMode) {
     MenuWorld w(Platform::Sim::standardMenuBar());
-    TrustFromDesk trust(*w.desk);
-    OperatingModePolicy::setChosenProvider([] { return std::optional(OperatingMode::strict); });
+    w.mode->choose(OperatingMode::strict);
     EXPECT_EQ(w.lookup(), std::nullopt);
-    OperatingModePolicy::setChosenProvider(nullptr);
     EXPECT_TRUE(w.ax->calls.empty());
 }
 
 TEST(AppMenuLookup, GivesUpAfterItsDeadlineAgainstASlowApp) {
     for (double delay : {0.01, 0.1}) {
         MenuWorld w(Platform::Sim::standardMenuBar());
-        TrustFromDesk trust(*w.desk);
         w.desk->setAXBehaviour(editorPID, SimAXBehaviour{SimAXBehaviour::Mode::slow, {}, delay});
         const double start = w.clock.uptime();
         const auto found = w.lookup();
@@ -106,7 +103,6 @@ TEST(AppMenuLookup, GivesUpAfterItsDeadlineAgainstASlowApp) {
         }
     }
     MenuWorld hanging(Platform::Sim::standardMenuBar());
-    TrustFromDesk trust(*hanging.desk);
     hanging.desk->setAXBehaviour(editorPID, SimAXBehaviour{SimAXBehaviour::Mode::hanging, {}, 0});
     const double start = hanging.clock.uptime();
     EXPECT_FALSE(hanging.lookup());

@@ -34,16 +34,10 @@ TEST(OperatingModeMonitor, RemembersAChangeEvenWithoutAHook) {
     EXPECT_EQ(monitor.last(), EffectiveMode::normal);
 }
 
-TEST(OperatingModeMonitor, ReadsThePolicyByDefault) {
-    struct Reset {
-        ~Reset() {
-            OperatingModePolicy::setChosenProvider(nullptr);
-            OperatingModePolicy::setTrustCheck(nullptr);
-        }
-    } reset;
+TEST(OperatingModeMonitor, FollowsTheGateItWasGiven) {
     bool trusted = true;
-    OperatingModePolicy::setTrustCheck([&] { return trusted; });
-    OperatingModeMonitor monitor;
+    const OperatingModePolicy::Gate gate([] { return std::nullopt; }, [&] { return trusted; });
+    OperatingModeMonitor monitor([&] { return gate.current(); });
     EXPECT_EQ(monitor.last(), EffectiveMode::normal);
     std::vector<EffectiveMode> seen;
     monitor.onChange = [&](EffectiveMode m) { seen.push_back(m); };

@@ -6,18 +6,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-// Leaves the process-wide providers as every other test expects them: none installed.
-struct ProvidersReset {
-    ~ProvidersReset() {
-        OperatingModePolicy::setChosenProvider(nullptr);
-        OperatingModePolicy::setTrustCheck(nullptr);
-    }
-};
-
-} // namespace
-
 TEST(OperatingModePolicy, NormalOnlyWhenChosenOrUnchosenAndTrusted) {
     struct Row {
         const char* name;
@@ -33,33 +21,37 @@ TEST(OperatingModePolicy, NormalOnlyWhenChosenOrUnchosenAndTrusted) {
         {"strict, trusted", OperatingMode::strict, true, EffectiveMode::strict},
         {"strict, not trusted", OperatingMode::strict, false, EffectiveMode::strict},
     };
-    ProvidersReset reset;
     for (const auto& r : rows) {
         EXPECT_EQ(OperatingModePolicy::effective(r.chosen, r.trusted), r.want) << r.name;
-        OperatingModePolicy::setChosenProvider([&] { return r.chosen; });
-        OperatingModePolicy::setTrustCheck([&] { return r.trusted; });
-        EXPECT_EQ(OperatingModePolicy::current(), r.want) << r.name;
+        const OperatingModePolicy::Gate gate([&] { return r.chosen; }, [&] { return r.trusted; });
+        EXPECT_EQ(gate.current(), r.want) << r.name;
+        EXPECT_EQ(gate.chosen(), r.chosen) << r.name;
     }
 }
 
 TEST(OperatingModePolicy, ReadsAfreshAndSkipsTheTrustCheckWhenStrictIsChosen) {
-    ProvidersReset reset;
-    EXPECT_EQ(OperatingModePolicy::current(), EffectiveMode::strict) << "nothing installed: not trusted";
+    EXPECT_EQ(OperatingModePolicy::Gate().current(), EffectiveMode::strict) << "no providers: not trusted";
+    EXPECT_FALSE(OperatingModePolicy::strictGate()->isNormal());
+    EXPECT_FALSE(OperatingModePolicy::normalCheck(nullptr)()) << "a component without a gate stays strict";
 
     std::optional<OperatingMode> stored;
     int trustChecks = 0;
     bool trusted = true;
-    OperatingModePolicy::setChosenProvider([&] { return stored; });
-    OperatingModePolicy::setTrustCheck([&] {
-        ++trustChecks;
-        return trusted;
-    });
-    EXPECT_EQ(OperatingModePolicy::current(), EffectiveMode::normal);
+    auto gate = std::make_shared<const OperatingModePolicy::Gate>([&] { return stored; },
+                                                                  [&] {
+                                                                      ++trustChecks;
+                                                                      return trusted;
+                                                                  });
+    const auto normal = OperatingModePolicy::normalCheck(gate);
+    EXPECT_EQ(gate->current(), EffectiveMode::normal);
+    EXPECT_TRUE(normal());
     trusted = false;
-    EXPECT_EQ(OperatingModePolicy::current(), EffectiveMode::strict) << "a withdrawn grant counts at once";
+    EXPECT_EQ(gate->current(), EffectiveMode::strict) << "a withdrawn grant counts at once";
+    EXPECT_FALSE(normal());
+    trusted = true;
     stored = OperatingMode::strict;
     const int before = trustChecks;
-    EXPECT_EQ(OperatingModePolicy::current(), EffectiveMode::strict);
+    EXPECT_EQ(gate->current(), EffectiveMode::strict);
     EXPECT_EQ(trustChecks, before);
 }
 
@@ -71,27 +63,34 @@ TEST(OperatingModePolicy, RawTextsMapToModes) {
     EXPECT_EQ(rawValue(OperatingMode::strict), "strict");
 }
 
-TEST(OperatingModePolicy, SafeToAskFromOtherThreadsWhileTheProvidersChange) {
-    ProvidersReset reset;
+TEST(OperatingModePolicy, SafeToAskFromOtherThreadsWhileTheAnswersChange) {
+    std::atomic<bool> trusted{true};
+    std::atomic<int> chosen{0};
+    auto gate = std::make_shared<const OperatingModePolicy::Gate>(
+        [&]() -> std::optional<OperatingMode> {
+            return chosen % 3 == 0 ? std::optional(OperatingMode::strict) : std::nullopt;
+        },
+        [&] { return trusted.load(); });
     std::atomic<bool> done{false};
     std::atomic<int> asked{0};
     std::vector<std::thread> readers;
     for (int i = 0; i < 3; ++i)
-        readers.emplace_back([&] {
+        readers.emplace_back([&, check = OperatingModePolicy::normalCheck(gate)] {
             while (!done) {
-                const auto mode = OperatingModePolicy::current();
-                EXPECT_TRUE(mode == EffectiveMode::strict || mode == EffectiveMode::normal);
+                check();
                 ++asked;
             }
         });
     for (int i = 0; i < 2000; ++i) {
-        OperatingModePolicy::setTrustCheck([i] { return i % 2 == 0; });
-        OperatingModePolicy::setChosenProvider(
-            [i] { return i % 3 == 0 ? std::optional(OperatingMode::strict) : std::nullopt; });
+        trusted = i % 2 == 0;
+        chosen = i;
     }
     while (asked < 100)
         std::this_thread::yield();
     done = true;
     for (auto& t : readers)
         t.join();
+    chosen = 1;
+    trusted = true;
+    EXPECT_TRUE(gate->isNormal());
 }

@@ -16,6 +16,7 @@ struct ActivatorWorld {
     Platform::ManualRunLoop loop{clock};
     std::unique_ptr<SimDesktop> desk;
     std::unique_ptr<RecordingAccessibility> ax;
+    std::unique_ptr<DeskMode> mode;
     std::unique_ptr<WindowActivator> activator;
     double start = 0;
 
@@ -32,7 +33,8 @@ struct ActivatorWorld {
         world.frontmost = finder;
         desk = std::make_unique<SimDesktop>(loop, clock, world);
         ax = std::make_unique<RecordingAccessibility>(desk->accessibility(), clock);
-        activator = std::make_unique<WindowActivator>(loop, desk->workspace(), *ax);
+        mode = std::make_unique<DeskMode>(*desk);
+        activator = std::make_unique<WindowActivator>(loop, desk->workspace(), *ax, mode->normal());
         start = clock.uptime();
     }
     WindowInfo info(uint32_t id) {
@@ -61,7 +63,6 @@ using Effects = std::vector<std::string>;
 
 TEST(WindowActivator, AFirstClickRaisesActivatesAndAsksForFrontmostWhenTheAppIsSlow) {
     ActivatorWorld w(0.3);
-    TrustFromDesk trust(*w.desk);
     w.activator->raise(editor, {w.info(22), w.info(21)}, ActivatorWorld::outcome("raise", editor));
     EXPECT_EQ(w.frontmost(), finder) << "asked, not yet in front";
     w.loop.advance(0.19);
@@ -78,7 +79,6 @@ TEST(WindowActivator, AFirstClickRaisesActivatesAndAsksForFrontmostWhenTheAppIsS
 
 TEST(WindowActivator, AnAppThatComesForwardGetsItsFinalPassAtTheCheck) {
     ActivatorWorld w;
-    TrustFromDesk trust(*w.desk);
     w.activator->raise(editor, {w.info(21)}, ActivatorWorld::outcome("raise", editor));
     EXPECT_EQ(w.frontmost(), editor);
     w.loop.advance(1.0);
@@ -88,7 +88,6 @@ TEST(WindowActivator, AnAppThatComesForwardGetsItsFinalPassAtTheCheck) {
 
 TEST(WindowActivator, AFrontmostAppIsRaisedTwiceWithNothingScheduled) {
     ActivatorWorld w;
-    TrustFromDesk trust(*w.desk);
     w.activator->raise(finder, {w.info(11)}, ActivatorWorld::outcome("raise", finder));
     EXPECT_EQ(w.loop.pendingTimerCount(), 0u);
     EXPECT_EQ(w.effects(), (Effects{"0: action AXRaise 11", "0: set AXMain 11", "0: action AXRaise 11",
@@ -97,12 +96,10 @@ TEST(WindowActivator, AFrontmostAppIsRaisedTwiceWithNothingScheduled) {
 
 TEST(WindowActivator, StrictModeOnlyActivatesAndNeverMinimizes) {
     ActivatorWorld w;
-    TrustFromDesk trust(*w.desk);
-    OperatingModePolicy::setChosenProvider([] { return std::optional(OperatingMode::strict); });
+    w.mode->choose(OperatingMode::strict);
     w.activator->raise(editor, {w.info(21), w.info(22)}, ActivatorWorld::outcome("activateOnly", editor));
     w.activator->minimize(editor, {w.info(21)}, ActivatorWorld::outcome("minimize", editor));
     w.loop.advance(1.0);
-    OperatingModePolicy::setChosenProvider(nullptr);
     EXPECT_EQ(w.frontmost(), editor);
     EXPECT_TRUE(w.ax->calls.empty()) << "no Accessibility request at all";
     EXPECT_FALSE(w.desk->window(21)->minimized);
@@ -110,7 +107,6 @@ TEST(WindowActivator, StrictModeOnlyActivatesAndNeverMinimizes) {
 
 TEST(WindowActivator, AnEmptyListStillActivatesAndRunsTheFollowUps) {
     ActivatorWorld w(0.3);
-    TrustFromDesk trust(*w.desk);
     w.activator->raise(editor, {}, ActivatorWorld::outcome("raise", editor));
     w.loop.advance(1.0);
     EXPECT_EQ(w.frontmost(), editor);
@@ -119,7 +115,6 @@ TEST(WindowActivator, AnEmptyListStillActivatesAndRunsTheFollowUps) {
 
 TEST(WindowActivator, WindowsWithoutAnElementAreSkipped) {
     ActivatorWorld w;
-    TrustFromDesk trust(*w.desk);
     auto hidden = *w.desk->window(22);
     w.desk->closeWindow(22);
     hidden.inAccessibility = false;
@@ -133,7 +128,6 @@ TEST(WindowActivator, WindowsWithoutAnElementAreSkipped) {
 TEST(WindowActivator, ASecondClickIsNotUndoneByTheFirstClicksFollowUps) {
     // Click, then within 0.35 s click again to send the app back behind the finder.
     ActivatorWorld w;
-    TrustFromDesk trust(*w.desk);
     w.activator->raise(editor, {w.info(21)}, ActivatorWorld::outcome("raise", editor));
     w.loop.advance(0.1);
     w.activator->raise(finder, {w.info(11)}, ActivatorWorld::outcome("sendBack", editor));
@@ -145,7 +139,6 @@ TEST(WindowActivator, ASecondClickIsNotUndoneByTheFirstClicksFollowUps) {
 
     // A minimize within the follow-ups of a raise of a slow app.
     ActivatorWorld m(0.1);
-    TrustFromDesk trustM(*m.desk);
     m.activator->raise(editor, {m.info(21)}, ActivatorWorld::outcome("raise", editor));
     m.loop.advance(0.05);
     m.activator->minimize(editor, {m.info(21)}, ActivatorWorld::outcome("minimize", editor));
@@ -156,7 +149,6 @@ TEST(WindowActivator, ASecondClickIsNotUndoneByTheFirstClicksFollowUps) {
 
 TEST(WindowActivator, AGrantWithdrawnBetweenTheStepsTurnsThemIntoNothing) {
     ActivatorWorld w(0.3);
-    TrustFromDesk trust(*w.desk);
     w.activator->raise(editor, {w.info(21)}, ActivatorWorld::outcome("raise", editor));
     w.loop.advance(0.1);
     w.desk->setAccessibilityTrusted(false);
@@ -167,7 +159,6 @@ TEST(WindowActivator, AGrantWithdrawnBetweenTheStepsTurnsThemIntoNothing) {
 
 TEST(WindowActivator, FollowUpsOfAGoneActivatorDoNothing) {
     ActivatorWorld w(0.3);
-    TrustFromDesk trust(*w.desk);
     w.activator->raise(editor, {w.info(21)}, ActivatorWorld::outcome("raise", editor));
     w.activator.reset();
     w.loop.advance(1.0);

@@ -30,7 +30,6 @@ struct Hub {
     VirtualClock clock;
     ManualRunLoop loop{clock};
     std::unique_ptr<SimDesktop> desk;
-    std::unique_ptr<TrustFromDesk> trust;
     bool allowed = true;
     int attachAsks = 0;
     std::vector<int32_t> reports;
@@ -38,7 +37,6 @@ struct Hub {
 
     explicit Hub(SimWorld world = fourApps()) {
         desk = std::make_unique<SimDesktop>(loop, clock, std::move(world));
-        trust = std::make_unique<TrustFromDesk>(*desk);
         hub = std::make_unique<AXObserverHub>(loop, MinimizedWindowFinder::scanQueue(loop), clock,
                                               desk->workspace(), desk->accessibility(), [this] {
                                                   ++attachAsks;

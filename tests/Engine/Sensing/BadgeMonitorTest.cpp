@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "Engine/Sensing/DockAXReader.h"
 #include "Engine/SimLook.h"
 
@@ -58,7 +60,6 @@ struct Badging {
     VirtualClock clock;
     ManualRunLoop loop{clock};
     std::unique_ptr<SimDesktop> desk;
-    std::unique_ptr<TrustFromDesk> trust;
     bool wanted = true;
     std::vector<BadgeTarget> targets = {target(mail, "Mail"), target(notes, "Notes", false),
                                         target(music, "Music")};
@@ -69,7 +70,6 @@ struct Badging {
 
     explicit Badging(SimWorld world = withDock()) {
         desk = std::make_unique<SimDesktop>(loop, clock, std::move(world));
-        trust = std::make_unique<TrustFromDesk>(*desk);
         reader = DockAXReader::create(loop, desk->accessibility());
         auto dockPID = [this]() -> std::optional<int32_t> {
             for (const auto& a : desk->workspace().runningApplications())
@@ -242,10 +242,10 @@ TEST(BadgeMonitor, LiveMonitorReadsTheSimulatedDock) {
     VirtualClock clock;
     ManualRunLoop loop{clock};
     SimDesktop desk(loop, clock, withDock());
-    TrustFromDesk trust(desk);
+    DeskMode mode(desk);
     auto monitor = BadgeMonitor::live(
         loop, desk.workspace(), desk.accessibility(), [] { return true; },
-        [] { return std::vector<BadgeTarget>{target(mail, "Mail", false)}; });
+        [] { return std::vector<BadgeTarget>{target(mail, "Mail", false)}; }, mode.normal());
     monitor->update();
     loop.runPending();
     EXPECT_EQ(monitor->badges(), (Badges{{mail, "3"}})) << "found by bundle id through the workspace";
@@ -256,4 +256,92 @@ TEST(BadgeMonitor, LiveMonitorReadsTheSimulatedDock) {
     monitor.reset();
     desk.setDockStatusLabel("Mail", "5");
     loop.advance(1.0); // the reader's teardown and the late event run into nothing
+}
+
+namespace {
+
+/// Badges an app pushes itself; counts how often they are read.
+class PushingBadgeSource final : public Platform::BadgeSource {
+  public:
+    std::vector<Platform::AppBadge> badges() const override {
+        ++reads;
+        if (!takenEarlier.empty()) {
+            auto answer = takenEarlier.front();
+            takenEarlier.pop_front();
+            return answer;
+        }
+        return current;
+    }
+    Platform::ObserverToken observe(std::function<void()> changed) override {
+        auto link = std::make_shared<Platform::ObserverLink>();
+        link->detach = [this] { listener = nullptr; };
+        listener = std::move(changed);
+        return Platform::ObserverToken(link);
+    }
+    void push(std::vector<Platform::AppBadge> now) {
+        current = std::move(now);
+        if (listener) listener();
+    }
+    mutable int reads = 0;
+    std::vector<Platform::AppBadge> current;
+    /// Answers of reads that took their picture before a later push (a read in flight).
+    mutable std::deque<std::vector<Platform::AppBadge>> takenEarlier;
+    std::function<void()> listener;
+};
+
+struct PushedBadging {
+    VirtualClock clock;
+    ManualRunLoop loop{clock};
+    PushingBadgeSource source;
+    std::vector<BadgeTarget> targets = {target(mail, "Mail")};
+    std::unique_ptr<BadgeMonitor> monitor = BadgeMonitor::fromSource(
+        loop, source, [] { return true; }, [this] { return targets; }, [] { return true; });
+    ~PushedBadging() {
+        monitor->stop();
+        loop.runPending();
+    }
+};
+
+Platform::AppBadge mailBadge(std::optional<std::string> label) {
+    return {"file:///Applications/Mail.app", "Mail", std::move(label)};
+}
+
+} // namespace
+
+TEST(BadgeMonitor, OverAPushingSourceNothingIsReadWhileNothingIsPushed) {
+    PushedBadging b;
+    b.source.current = {mailBadge("2")};
+    b.monitor->update();
+    b.loop.runPending();
+    EXPECT_EQ(b.monitor->badges(), (Badges{{mail, "2"}}));
+    EXPECT_TRUE(b.monitor->isRunning());
+    EXPECT_FALSE(b.monitor->isPolling());
+    const int reads = b.source.reads;
+    b.loop.advance(60.0);
+    EXPECT_EQ(b.source.reads, reads) << "a minute of quiet costs no read";
+    EXPECT_EQ(b.loop.pendingTimerCount(), 0u) << "and keeps no timer armed";
+
+    b.source.push({mailBadge("5")});
+    b.loop.advance(0.3);
+    EXPECT_EQ(b.source.reads, reads + 1);
+    EXPECT_EQ(b.monitor->badges(), (Badges{{mail, "5"}}));
+
+    b.monitor->stop();
+    b.source.push({mailBadge("6")});
+    b.loop.advance(5.0);
+    EXPECT_EQ(b.source.reads, reads + 1) << "a stopped monitor ignores pushes";
+}
+
+TEST(BadgeMonitor, APushDuringAReadIsReadRightAfterIt) {
+    PushedBadging b;
+    b.source.takenEarlier = {{mailBadge("1")}};
+    b.loop.holdBackground(true);
+    b.monitor->update(); // the first read starts and is held
+    b.source.push({mailBadge("2")});
+    b.loop.advance(0.3); // the pushed change finds the read in flight
+    b.loop.holdBackground(false);
+    b.loop.runBackground();
+    b.loop.runPending();
+    EXPECT_EQ(b.source.reads, 2);
+    EXPECT_EQ(b.monitor->badges(), (Badges{{mail, "2"}})) << "no timer would ever pick it up later";
 }

@@ -175,14 +175,14 @@ TEST(DockRectMonitor, ReadsTheSimulatedDock) {
     for (uint64_t i = 0; i < 5; ++i)
         world.dock.items[i].uid = i + 1;
     SimDesktop desk{loop, clock, world};
-    TrustFromDesk trust(desk);
+    DeskMode mode(desk);
     auto monitor = DockRectMonitor::live(
         loop, desk.workspace(), desk.accessibility(), desk.screens(),
         [&desk] { return desk.foreignDefaults("com.apple.dock"); },
         [] {
             return Point{0, 500};
         },
-        [] { return true; });
+        [] { return true; }, mode.normal());
     std::vector<std::optional<DockPlacement>> published;
     monitor->onChange = [&](const auto& p) { published.push_back(p); };
     monitor->start();

@@ -55,7 +55,7 @@ struct Finder {
     VirtualClock clock;
     ManualRunLoop loop{clock};
     std::unique_ptr<SimDesktop> desk;
-    std::unique_ptr<TrustFromDesk> trust;
+    std::unique_ptr<DeskMode> mode;
     bool enabled = true;
     bool onlyReal = true;
     std::vector<std::string> jobs; // "full" or "apps:<pid>,<pid>", in the order the scans ran
@@ -66,10 +66,10 @@ struct Finder {
     explicit Finder(SimWorld world = mailAndNotes(), MinimizedWindowFinder::Executor executor = {},
                     bool withHub = false) {
         desk = std::make_unique<SimDesktop>(loop, clock, std::move(world));
-        trust = std::make_unique<TrustFromDesk>(*desk);
+        mode = std::make_unique<DeskMode>(*desk);
         if (withHub)
             hub = std::make_shared<AXObserverHub>(loop, MinimizedWindowFinder::scanQueue(loop), clock,
-                                                  desk->workspace(), desk->accessibility());
+                                                  desk->workspace(), desk->accessibility(), mode->normal());
         MinimizedWindowFinder::Options options;
         options.isEnabled = [this] { return enabled; };
         options.onlyRealWindows = [this] { return onlyReal; };
@@ -84,7 +84,7 @@ struct Finder {
             }
             jobs.push_back(job);
             return MinimizedWindowFinder::liveScan(desk->workspace(), desk->accessibility(), nullptr, allApps,
-                                                   real, pids);
+                                                   real, pids, mode->normal());
         };
         auto inner = executor ? std::move(executor) : MinimizedWindowFinder::backgroundExecutor(loop);
         options.executor = [this, inner](auto work, auto completion) {
@@ -357,11 +357,11 @@ struct Scan {
     VirtualClock clock;
     ManualRunLoop loop{clock};
     SimDesktop desk{loop, clock, scanWorld()};
-    TrustFromDesk trust{desk};
+    DeskMode mode{desk};
     std::vector<Scanned> run(bool allApps, bool onlyReal,
                              std::optional<std::set<int32_t>> pids = std::nullopt) {
         return MinimizedWindowFinder::liveScan(desk.workspace(), desk.accessibility(), nullptr, allApps,
-                                               onlyReal, pids);
+                                               onlyReal, pids, mode.normal());
     }
 };
 

@@ -86,24 +86,20 @@ TEST(RealWindowFilter, OffOrUntrustedLeavesSnapshotAndCacheAlone) {
     }
 }
 
-TEST(RealWindowFilter, DefaultTrustFollowsTheOperatingMode) {
-    struct Policy {
-        std::optional<OperatingMode> chosen = OperatingMode::strict;
-        Policy() {
-            OperatingModePolicy::setChosenProvider([this] { return chosen; });
-            OperatingModePolicy::setTrustCheck([] { return true; });
-        }
-        ~Policy() {
-            OperatingModePolicy::setChosenProvider(nullptr);
-            OperatingModePolicy::setTrustCheck(nullptr);
-        }
-    } policy;
+TEST(RealWindowFilter, TrustFollowsTheGateAndIsNeverAssumed) {
+    std::optional<OperatingMode> chosen = OperatingMode::strict;
+    auto gate =
+        std::make_shared<const OperatingModePolicy::Gate>([&] { return chosen; }, [] { return true; });
     Fixture f;
-    RealWindowFilter filter(f.desk->accessibility(), [] { return true; });
+    RealWindowFilter filter(
+        f.desk->accessibility(), [] { return true; }, OperatingModePolicy::normalCheck(gate));
+    RealWindowFilter withoutGate(f.desk->accessibility(), [] { return true; });
     f.open(notes, {150, 150, 300, 200}, "AXDialog");
     EXPECT_EQ(filter.apply(f.enumerator.makeSnapshot(true), 1000).windows.size(), 1u);
-    policy.chosen.reset();
+    chosen.reset();
     EXPECT_TRUE(filter.apply(f.enumerator.makeSnapshot(true), 1001).windows.empty());
+    EXPECT_EQ(withoutGate.apply(f.enumerator.makeSnapshot(true), 1002).windows.size(), 1u)
+        << "without a gate nothing is asked through Accessibility";
 }
 
 TEST(RealWindowFilter, CacheFollowsTheWindowsOnScreen) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Engine/Sensing/RealWindowFilter.h"
 #include "Engine/SensingWorld.h"
@@ -90,13 +89,6 @@ TEST(SnapshotPipeline, SampleBarsSeeDisplaysOnly) {
 }
 
 TEST(SnapshotPipeline, MinimizedWindowFinderFillsTheMinimizedList) {
-    // The scan itself asks the operating mode in force before every app.
-    struct Trusted {
-        Trusted() {
-            OperatingModePolicy::setTrustCheck([] { return true; });
-        }
-        ~Trusted() { OperatingModePolicy::setTrustCheck(nullptr); }
-    } trusted;
     Desk d;
     WindowEnumerator enumerator(d->windowServer(), d->screens(), d->workspace(), d.dockDefaults);
     RealWindowFilter filter(

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <unistd.h>
 
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/BadgeMonitor.h"
@@ -419,9 +421,11 @@ TEST_F(X11Desktop, ABadgeSentOverTheBusReachesTheBadgeReader) {
     target.bundleURL = "file://" + entryPath;
     target.name = "Mail";
     // Badges are read in the normal mode, which the window manager's trust allows here.
-    OperatingModePolicy::setTrustCheck([this] { return desk_->accessibility().isProcessTrusted(); });
+    auto gate = std::make_shared<const OperatingModePolicy::Gate>(
+        [] { return std::nullopt; }, [this] { return desk_->accessibility().isProcessTrusted(); });
     auto monitor = BadgeMonitor::fromSource(
-        *loop_, *source, [] { return true; }, [&] { return std::vector<BadgeTarget>{target}; });
+        *loop_, *source, [] { return true; }, [&] { return std::vector<BadgeTarget>{target}; },
+        OperatingModePolicy::normalCheck(gate));
     std::vector<BadgeMonitor::Badges> seen;
     monitor->onChange = [&](const BadgeMonitor::Badges& b) { seen.push_back(b); };
     monitor->update();
@@ -437,7 +441,6 @@ TEST_F(X11Desktop, ABadgeSentOverTheBusReachesTheBadgeReader) {
     sendLauncherEntry("application://tavrelin-mail.desktop", {{"urgent", false}});
     ASSERT_TRUE(waitUntil([&] { return !seen.back().count(4242); }));
     monitor->stop();
-    OperatingModePolicy::setTrustCheck(nullptr);
 }
 
 TEST_F(X11Desktop, AGlobalMonitorSeesPressesOutsideOurWindowsOnlyWhileItExists) {
@@ -459,4 +462,135 @@ TEST_F(X11Desktop, AGlobalMonitorSeesPressesOutsideOurWindowsOnlyWhileItExists) 
     xterm("tav-after", "20x5+100+100");
     ASSERT_NE(waitForWindow("tav-after"), 0u);
     EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(X11Desktop, TheTableOfPlacesNamesTheAppThatOpensFoldersAsTheFileManager) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME"), config = std::getenv("XDG_CONFIG_HOME");
+    fs::create_directories(data / "applications");
+    fs::create_directories(config);
+    const std::string files = (data / "applications/tavrelin-files.desktop").string();
+    std::ofstream(files) << "[Desktop Entry]\nType=Application\nName=Files\nExec=xterm\n"
+                            "MimeType=inode/directory;\n";
+    std::ofstream(data / "applications/tavrelin-other.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Other\nExec=xterm\nMimeType=inode/directory;\n";
+    std::ofstream(config / "mimeapps.list")
+        << "[Default Applications]\ninode/directory=tavrelin-files.desktop\n";
+    const auto table = X11::X11Desktop::locations();
+    fs::remove(config / "mimeapps.list");
+    EXPECT_EQ(table.fileManagerBundleID, "tavrelin-files");
+    EXPECT_EQ(table.fileManagerApp, files);
+    // No app of the user's shortcuts exists on these desktops: the rows that show one are left out.
+    EXPECT_EQ(table.shortcutsApp, "");
+    EXPECT_EQ(table.appBundleExtension, ".desktop");
+}
+
+namespace {
+
+/// An app that answers "org.freedesktop.Application" on the bus, as a bus-activatable app does;
+/// records each call it gets.
+class BusApplication final : public QDBusVirtualObject {
+  public:
+    explicit BusApplication(const QString& name)
+        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "tavrelin-bus-app-" + name)),
+          name_(name) {
+        QString path = "/" + name;
+        path.replace('.', '/').replace('-', '_');
+        registered_ = bus_.registerVirtualObject(path, this) && bus_.registerService(name);
+    }
+    ~BusApplication() override {
+        bus_.unregisterService(name_);
+        QDBusConnection::disconnectFromBus("tavrelin-bus-app-" + name_);
+    }
+    bool isRegistered() const { return registered_; }
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != "org.freedesktop.Application") return false;
+        calls.push_back(message.member());
+        if (message.member() == "Open" && !message.arguments().isEmpty())
+            opened = message.arguments().front().toStringList();
+        connection.send(message.createReply());
+        return true;
+    }
+    std::vector<QString> calls;
+    QStringList opened;
+
+  private:
+    QDBusConnection bus_;
+    QString name_;
+    bool registered_ = false;
+};
+
+} // namespace
+
+TEST_F(X11Desktop, ABusActivatableEntryIsAskedOverTheBusAndFallsBackToItsCommand) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    const std::string onBus = (data / "applications/org.tavrelin.BusProbe.desktop").string();
+    std::ofstream(onBus) << "[Desktop Entry]\nType=Application\nName=Bus Probe\nDBusActivatable=true\n"
+                            "Exec=false\n";
+    const std::string absent = (data / "applications/org.tavrelin.Absent.desktop").string();
+    std::ofstream(absent) << "[Desktop Entry]\nType=Application\nName=Absent\nDBusActivatable=true\n"
+                             "Exec=xterm -title \"tav bus fallback\"\n";
+    desk_->rescanEntries();
+    BusApplication app("org.tavrelin.BusProbe");
+    ASSERT_TRUE(app.isRegistered());
+
+    std::optional<int32_t> pid;
+    std::string error = "not called";
+    desk_->workspace().launchApplication(onBus, [&](std::optional<int32_t> p, const std::string& e) {
+        pid = p;
+        error = e;
+    });
+    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    EXPECT_EQ(app.calls, std::vector<QString>{"Activate"});
+    ASSERT_TRUE(pid) << error;
+    EXPECT_EQ(*pid, static_cast<int32_t>(::getpid())) << "the process that owns the app's bus name";
+
+    bool opened = false;
+    error = "not called";
+    desk_->workspace().open({"/tmp/a file.txt", "https://example.com/x"}, onBus,
+                            [&](bool ok, const std::string& e) {
+                                opened = ok;
+                                error = e;
+                            });
+    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    EXPECT_TRUE(opened) << error;
+    EXPECT_EQ(app.calls.back(), "Open");
+    EXPECT_EQ(app.opened, (QStringList{"file:///tmp/a%20file.txt", "https://example.com/x"}));
+
+    // Nobody owns the other name and no service starts it: its Exec line runs instead.
+    pid.reset();
+    error = "not called";
+    desk_->workspace().launchApplication(absent, [&](std::optional<int32_t> p, const std::string& e) {
+        pid = p;
+        error = e;
+    });
+    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    ASSERT_TRUE(pid) << error;
+    clients_.push_back(*pid);
+    EXPECT_NE(waitForWindow("tav bus fallback"), 0u);
+}
+
+TEST_F(X11Desktop, OpeningAFileURLWithAnAppHandsItThePathAsOneArgument) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    const std::string viewer = (data / "applications/tavrelin-viewer.desktop").string();
+    std::ofstream(viewer) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=xterm -title %f\n";
+    // Escapes are undone; a '%' that starts none stays as it is.
+    bool ok = false;
+    std::string error = "not called";
+    desk_->workspace().open({"file:///tmp/tav%20report%zz%41.txt"}, viewer,
+                            [&](bool done, const std::string& e) {
+                                ok = done;
+                                error = e;
+                            });
+    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    ASSERT_TRUE(ok) << error;
+    const uint32_t id = waitForWindow("/tmp/tav report%zzA.txt");
+    EXPECT_NE(id, 0u);
+    for (const auto& e : entries("/tmp/tav report"))
+        clients_.push_back(static_cast<pid_t>(numberOf(e, WindowKey::ownerPID)));
 }

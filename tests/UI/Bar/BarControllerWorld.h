@@ -198,6 +198,7 @@ struct World {
     std::unique_ptr<RecentAppsStore> recents;
     PinnedAppsStore pinned{defaults, center, std::string("com.tavrelin.app")};
     std::unique_ptr<BarController> controller;
+    OperatingModePolicy::SharedGate mode;
 
     explicit World(Platform::Sim::SimWorld w = world())
         : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, std::move(w))) {
@@ -206,8 +207,8 @@ struct World {
             Platform::SystemLocations::forHome("/home/u", "", "/Applications/Tavrelin.app"));
         // Normal mode: trusted, no mode chosen.
         Platform::Sim::SimDesktop* d = desk.get();
-        OperatingModePolicy::setChosenProvider(nullptr);
-        OperatingModePolicy::setTrustCheck([d] { return d->accessibility().isProcessTrusted(); });
+        mode = std::make_shared<const OperatingModePolicy::Gate>(
+            [] { return std::nullopt; }, [d] { return d->accessibility().isProcessTrusted(); });
         files.addFolder(trash);
         for (const auto& a : desk->world().apps)
             if (a.bundlePath) files.addFolder(*a.bundlePath);
@@ -221,7 +222,6 @@ struct World {
     }
     ~World() {
         controller.reset();
-        OperatingModePolicy::setTrustCheck(nullptr);
         Platform::SystemLocations::install(std::nullopt);
     }
 
@@ -240,6 +240,7 @@ struct World {
         s.notifications = &center;
         s.trashFolder = trash;
         s.home = "/home/u";
+        s.mode = mode;
         return s;
     }
 

@@ -18,7 +18,8 @@ struct Fixture {
     std::unique_ptr<PermissionsModel> model;
 
     Fixture() {
-        auto s = PermissionsModel::platformServices(*w.desk, defaults, nullptr, [this] { ++terminations; });
+        auto s = PermissionsModel::platformServices(
+            *w.desk, defaults, nullptr, [this] { ++terminations; }, w.mode);
         s.relaunch = [this] {
             ++relaunches;
             return relaunchWorks;
@@ -191,7 +192,8 @@ TEST(PermissionsModel, RestartQuitsOnlyWhenTheNewStartWasArranged) {
     auto defaults = std::make_shared<Platform::MemoryDefaults>("");
     int quits = 0;
     PermissionsModel bare(w.loop, w.desk->workspace(),
-                          PermissionsModel::platformServices(*w.desk, defaults, nullptr, [&] { ++quits; }));
+                          PermissionsModel::platformServices(
+                              *w.desk, defaults, nullptr, [&] { ++quits; }, w.mode));
     bare.restart();
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(bare.restartFailed());

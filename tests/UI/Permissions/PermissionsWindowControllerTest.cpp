@@ -23,7 +23,8 @@ struct Fixture {
     std::unique_ptr<PermissionsWindowController> controller;
 
     Fixture() {
-        auto s = PermissionsModel::platformServices(*w.desk, defaults, nullptr, [this] { ++terminations; });
+        auto s = PermissionsModel::platformServices(
+            *w.desk, defaults, nullptr, [this] { ++terminations; }, w.mode);
         auto check = s.checkAccessibility;
         s.checkAccessibility = [this, check] {
             ++checks;

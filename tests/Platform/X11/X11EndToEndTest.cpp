@@ -1,0 +1,206 @@
+// The app itself on the private X server beside real clients: its bars as the window manager
+// sees them, and clicks on them made with xdotool.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "Platform/Qt/QtRunLoop.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Desktop.h"
+#include "X11Session.h"
+
+using namespace Platform;
+using X11Test::Session;
+using X11Test::waitUntil;
+
+namespace {
+
+bool endToEndHasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
+    return std::find(list.begin(), list.end(), atom) != list.end();
+}
+
+class X11EndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
+        if (!std::filesystem::exists(TAVRELIN_APP_BINARY))
+            GTEST_SKIP() << "no app at " << TAVRELIN_APP_BINARY;
+        loop_ = std::make_unique<QtRunLoop>();
+        desk_ = std::make_unique<X11::X11Desktop>(*loop_);
+        ASSERT_TRUE(desk_->isUsable()) << desk_->whyNotUsable();
+        desk_->start();
+        ASSERT_EQ(Session::get().run({"wmctrl", "-n", "2"}), 0);
+        ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount == 2; }));
+        // A user who has been through Setup, so the bars show at once.
+        const std::filesystem::path config = std::getenv("XDG_CONFIG_HOME");
+        std::filesystem::create_directories(config / "tavrelin");
+        settings("");
+    }
+    /// The app's settings file: Setup done, and `more` fields.
+    void settings(const std::string& more) {
+        const std::filesystem::path config = std::getenv("XDG_CONFIG_HOME");
+        std::ofstream(config / "tavrelin/com.tavrelin.app.json")
+            << R"({"setupCompleted": true, "onboardingCompleted": true)" << more << "}";
+    }
+    void TearDown() override {
+        if (app_ > 0 && desk_) {
+            Session::get().kill(app_);
+            // Its windows leave the server before the next test's may take their numbers.
+            waitUntil([&] {
+                for (const auto& [id, c] : desk_->state().clients)
+                    if (c.pid == app_) return false;
+                return true;
+            });
+        }
+        for (pid_t pid : clients_)
+            Session::get().kill(pid);
+        if (desk_) Session::get().run({"wmctrl", "-s", "0"});
+        desk_.reset();
+    }
+
+    uint32_t startClient(std::vector<std::string> argv, const std::string& title) {
+        clients_.push_back(Session::get().spawn(argv));
+        uint32_t id = 0;
+        waitUntil([&] {
+            for (const auto& [wid, c] : desk_->state().clients)
+                if (c.title == title && c.viewable) id = wid;
+            return id != 0;
+        });
+        return id;
+    }
+
+    void startApp() {
+        app_ =
+            Session::get().spawn({"env", "QT_QPA_PLATFORM=xcb", "TAVRELIN_DESKTOP=x11", TAVRELIN_APP_BINARY});
+        ASSERT_GT(app_, 0);
+    }
+
+    /// The app's bar windows on `desktop` that are shown now, left to right.
+    std::vector<X11::X11Client> bars(int64_t desktop) {
+        std::vector<X11::X11Client> out;
+        for (const auto& [id, c] : desk_->state().clients)
+            if (c.pid == app_ && c.title == "Tavrelin Bar" && c.desktop == desktop && c.viewable)
+                out.push_back(c);
+        std::sort(out.begin(), out.end(),
+                  [](const auto& a, const auto& b) { return a.clientRect.x < b.clientRect.x; });
+        return out;
+    }
+
+    void click(double x, double y) {
+        ASSERT_EQ(Session::get().run(
+                      {"xdotool", "mousemove", std::to_string(int(x)), std::to_string(int(y)), "click", "1"}),
+                  0);
+    }
+
+    bool minimized(uint32_t window) {
+        const auto s = desk_->state();
+        auto it = s.clients.find(window);
+        return it != s.clients.end() &&
+               endToEndHasAtom(it->second.states, desk_->connection().atom(X11::Atom::netWMStateHidden));
+    }
+
+    Point twoXtermsAndTheApp(uint32_t& term, uint32_t& other);
+
+    std::unique_ptr<QtRunLoop> loop_;
+    std::unique_ptr<X11::X11Desktop> desk_;
+    std::vector<pid_t> clients_;
+    pid_t app_ = -1;
+};
+
+TEST_F(X11EndToEnd, EachDisplayAndDesktopGetsOneDockWindowLeftOutOfTaskbars) {
+    ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
+              0u);
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2; }));
+    auto& x = desk_->connection();
+    const auto shown = bars(0);
+    for (const auto& bar : shown) {
+        SCOPED_TRACE(bar.id);
+        EXPECT_EQ(bar.types, std::vector<uint32_t>{x.atom(X11::Atom::netWMWindowTypeDock)});
+        EXPECT_TRUE(endToEndHasAtom(bar.states, x.atom(X11::Atom::netWMStateSkipTaskbar)));
+        EXPECT_TRUE(endToEndHasAtom(bar.states, x.atom(X11::Atom::netWMStateSkipPager)));
+        EXPECT_TRUE(endToEndHasAtom(bar.states, x.atom(X11::Atom::netWMStateAbove)));
+    }
+    // One on each monitor.
+    EXPECT_LT(shown[0].clientRect.maxX(), Session::monitorWidth + 1);
+    EXPECT_GE(shown[1].clientRect.x, Session::monitorWidth);
+    // Our bars are no app of the desktop's.
+    for (const auto& app : desk_->workspace().runningApplications())
+        EXPECT_NE(app.pid, app_) << app.name.value_or("");
+
+    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return bars(1).size() == 2; }));
+    EXPECT_TRUE(bars(0).empty()) << "the first desktop's bars are not shown on the second";
+    // The window manager's own list puts two bars on each desktop.
+    std::string listed;
+    ASSERT_EQ(Session::get().run({"wmctrl", "-l"}, &listed), 0);
+    std::map<int, int> perDesktop;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Tavrelin Bar") != std::string::npos) {
+            std::istringstream fields(line);
+            std::string id;
+            int desktop = -2;
+            fields >> id >> desktop;
+            ++perDesktop[desktop];
+        }
+    EXPECT_EQ(perDesktop, (std::map<int, int>{{0, 2}, {1, 2}})) << listed;
+}
+
+/// Two xterms, each an app of its own, the second in front; the first one's window, and the
+/// second's in `other`. Then the app, whose left bar holds them in that order; the first icon's centre.
+Point X11EndToEnd::twoXtermsAndTheApp(uint32_t& term, uint32_t& other) {
+    term = startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term");
+    // No desktop entry names this class: an app of its own.
+    other = startClient(
+        {"xterm", "-class", "TavrelinOther", "-title", "tav-e2e-other", "-geometry", "40x10+700+300"},
+        "tav-e2e-other");
+    if (!term || !other) return {};
+    Session::get().run({"wmctrl", "-i", "-a", std::to_string(other)});
+    if (!waitUntil([&] { return desk_->state().activeWindow == other; })) return {};
+    startApp();
+    if (!waitUntil([&] { return bars(0).size() == 2 && bars(0)[0].clientRect.width > 100; })) return {};
+    const Rect bar = bars(0)[0].clientRect;
+    return Point{bar.x + bar.width / 4, bar.y + bar.height / 2};
+}
+
+TEST_F(X11EndToEnd, ClickingAnXtermsIconActivatesItAndASecondClickSendsItBack) {
+    uint32_t term = 0, other = 0;
+    const Point icon = twoXtermsAndTheApp(term, other);
+    ASSERT_NE(icon, Point{});
+
+    click(icon.x, icon.y);
+    ASSERT_TRUE(waitUntil([&] { return desk_->state().activeWindow == term; }))
+        << "active: " << desk_->state().activeWindow;
+    // The bar took no focus from it.
+    EXPECT_NE(desk_->state().activeWindow, bars(0)[0].id);
+
+    // As set by default, a second click sends it back behind the app that was in front before.
+    click(icon.x, icon.y);
+    ASSERT_TRUE(waitUntil([&] { return desk_->state().activeWindow == other; }))
+        << "active: " << desk_->state().activeWindow;
+    const auto stacking = desk_->state().stacking; // bottom to top
+    const auto at = [&](uint32_t id) {
+        return std::find(stacking.begin(), stacking.end(), id) - stacking.begin();
+    };
+    EXPECT_LT(at(term), at(other));
+    EXPECT_FALSE(minimized(term));
+}
+
+TEST_F(X11EndToEnd, WhenSetToMinimizeASecondClickMinimizesTheWindow) {
+    settings(R"(, "secondClick": "minimize")");
+    uint32_t term = 0, other = 0;
+    const Point icon = twoXtermsAndTheApp(term, other);
+    ASSERT_NE(icon, Point{});
+    click(icon.x, icon.y);
+    ASSERT_TRUE(waitUntil([&] { return desk_->state().activeWindow == term; }));
+    click(icon.x, icon.y);
+    ASSERT_TRUE(waitUntil([&] { return minimized(term); }));
+    EXPECT_NE(desk_->state().activeWindow, term);
+}
+
+} // namespace

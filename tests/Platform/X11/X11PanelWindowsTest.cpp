@@ -1,0 +1,162 @@
+#include "Platform/X11/X11PanelWindows.h"
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "Platform/Qt/QtRunLoop.h"
+#include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11Desktop.h"
+#include "X11Session.h"
+
+using namespace Platform;
+using X11Test::Session;
+using X11Test::waitUntil;
+
+namespace {
+
+/// Plain windows made over a connection of their own, as the toolkit that draws our panels would.
+class PanelClient {
+  public:
+    PanelClient() : c_(xcb_connect(Session::get().display().c_str(), nullptr)) {}
+    ~PanelClient() { xcb_disconnect(c_); }
+    uint32_t create(int x, int y) {
+        const xcb_window_t w = xcb_generate_id(c_);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, screen->root, static_cast<int16_t>(x),
+                          static_cast<int16_t>(y), 300, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        xcb_flush(c_);
+        return w;
+    }
+    xcb_connection_t* raw() const { return c_; }
+    void map(uint32_t w) {
+        xcb_map_window(c_, w);
+        xcb_flush(c_);
+    }
+
+  private:
+    xcb_connection_t* c_;
+};
+
+/// Each window id `wmctrl -l` lists, with its desktop (-1: every desktop).
+std::map<uint32_t, int> wmctrlDesktops() {
+    std::string out;
+    Session::get().run({"wmctrl", "-l"}, &out);
+    std::map<uint32_t, int> found;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string id;
+        int desktop = 0;
+        if (fields >> id >> desktop) found[static_cast<uint32_t>(std::stoul(id, nullptr, 16))] = desktop;
+    }
+    return found;
+}
+
+bool hasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
+    return std::find(list.begin(), list.end(), atom) != list.end();
+}
+
+class X11PanelWindows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
+        loop_ = std::make_unique<QtRunLoop>();
+        desk_ = std::make_unique<X11::X11Desktop>(*loop_);
+        ASSERT_TRUE(desk_->isUsable()) << desk_->whyNotUsable();
+        desk_->start();
+        ASSERT_EQ(Session::get().run({"wmctrl", "-n", "2"}), 0);
+        ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount == 2; }));
+        windows_ = std::make_unique<X11::X11PanelWindows>(
+            desk_->connection(), [this] { return desk_->state().currentDesktop; }, panels_.raw());
+    }
+    void TearDown() override {
+        if (desk_) Session::get().run({"wmctrl", "-s", "0"});
+        windows_.reset();
+        desk_.reset();
+    }
+
+    std::optional<X11::X11Client> client(uint32_t id) {
+        const auto s = desk_->state();
+        auto it = s.clients.find(id);
+        if (it == s.clients.end()) return std::nullopt;
+        return it->second;
+    }
+    bool managedOn(uint32_t id, int64_t desktop) {
+        auto c = client(id);
+        return c && c->desktop == desktop;
+    }
+    void switchTo(int64_t desktop) {
+        ASSERT_EQ(Session::get().run({"wmctrl", "-s", std::to_string(desktop)}), 0);
+        ASSERT_TRUE(waitUntil([&] { return desk_->state().currentDesktop == desktop; }));
+    }
+
+    std::unique_ptr<QtRunLoop> loop_;
+    std::unique_ptr<X11::X11Desktop> desk_;
+    std::unique_ptr<X11::X11PanelWindows> windows_;
+    PanelClient panels_;
+};
+
+TEST_F(X11PanelWindows, BarsAreDocksSkippedByTaskbarsEachOnTheDesktopItWasShownOn) {
+    const PanelStyle bar{PanelLevel::bar, false, false, false, "Tavrelin Bar"};
+    const uint32_t first = panels_.create(100, 900);
+    windows_->ordering(first, bar, false);
+    panels_.map(first);
+    ASSERT_TRUE(waitUntil([&] { return managedOn(first, 0); }));
+    const auto c = client(first);
+    auto& x = desk_->connection();
+    EXPECT_EQ(c->types, std::vector<uint32_t>{x.atom(X11::Atom::netWMWindowTypeDock)});
+    for (auto state :
+         {X11::Atom::netWMStateSkipTaskbar, X11::Atom::netWMStateSkipPager, X11::Atom::netWMStateAbove})
+        EXPECT_TRUE(hasAtom(c->states, x.atom(state))) << x.atomName(x.atom(state));
+    EXPECT_FALSE(hasAtom(c->states, x.atom(X11::Atom::netWMStateSticky)));
+
+    switchTo(1);
+    EXPECT_FALSE(windows_->isOnActiveDesktop(first, bar));
+    const uint32_t second = panels_.create(100, 900);
+    windows_->ordering(second, bar, false);
+    panels_.map(second);
+    ASSERT_TRUE(waitUntil([&] { return managedOn(second, 1); }));
+    EXPECT_TRUE(windows_->isOnActiveDesktop(second, bar));
+    EXPECT_TRUE(managedOn(first, 0)) << "the first bar stays on its own desktop";
+
+    // The window manager's own tools see one bar on each desktop.
+    const auto listed = wmctrlDesktops();
+    ASSERT_TRUE(listed.count(first) && listed.count(second));
+    EXPECT_EQ(listed.at(first), 0);
+    EXPECT_EQ(listed.at(second), 1);
+    // Shown on neither desktop's list of apps: the windows are ours and docks.
+    for (const auto& app : desk_->workspace().runningApplications())
+        EXPECT_NE(app.pid, desk_->workspace().ownProcessID());
+
+    switchTo(0);
+    EXPECT_TRUE(windows_->isOnActiveDesktop(first, bar));
+    EXPECT_FALSE(windows_->isOnActiveDesktop(second, bar));
+}
+
+TEST_F(X11PanelWindows, PopUpsShowOnEveryDesktopAndABarOrderedFrontElsewhereMovesThere) {
+    const PanelStyle popup{PanelLevel::popup, true, false, false, "Tavrelin Preview"};
+    const uint32_t preview = panels_.create(200, 600);
+    windows_->ordering(preview, popup, false);
+    panels_.map(preview);
+    ASSERT_TRUE(waitUntil([&] { return managedOn(preview, -1); }));
+    EXPECT_EQ(wmctrlDesktops()[preview], -1);
+
+    const PanelStyle bar{PanelLevel::bar, false, false, false, "Tavrelin Bar"};
+    const uint32_t shown = panels_.create(100, 900);
+    windows_->ordering(shown, bar, false);
+    panels_.map(shown);
+    ASSERT_TRUE(waitUntil([&] { return managedOn(shown, 0); }));
+    switchTo(1);
+    EXPECT_TRUE(windows_->isOnActiveDesktop(preview, popup));
+    windows_->ordering(shown, bar, true);
+    ASSERT_TRUE(waitUntil([&] { return managedOn(shown, 1); }));
+    EXPECT_EQ(windows_->desktopOf(shown), 1);
+    EXPECT_TRUE(windows_->isOnActiveDesktop(shown, bar));
+}
+
+} // namespace
