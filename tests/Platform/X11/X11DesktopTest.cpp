@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Actions/RecentFilesRules.h"
 #include "Engine/Sensing/BadgeMonitor.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "X11Session.h"
@@ -593,4 +594,30 @@ TEST_F(X11Desktop, OpeningAFileURLWithAnAppHandsItThePathAsOneArgument) {
     EXPECT_NE(id, 0u);
     for (const auto& e : entries("/tmp/tav report"))
         clients_.push_back(static_cast<pid_t>(numberOf(e, WindowKey::ownerPID)));
+}
+
+TEST_F(X11Desktop, AnAppsDocumentTypesAreTheMimeTypesOfItsEntryLessTheGeneralOnes) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    const std::string notes = (data / "applications/tavrelin-notes.desktop").string();
+    std::ofstream(notes)
+        << "[Desktop Entry]\nType=Application\nName=Notes\nExec=xterm\n"
+           "MimeType=text/plain;image/png;x-scheme-handler/notes;application/x-tavrelin-notes;\n";
+    SystemLocations::install(X11::X11Desktop::locations());
+    const auto types =
+        RecentFilesRules::contentTypes(desk_->appBundles(), notes, [&](const std::string& ext) {
+            return desk_->recentDocuments().typeForExtension(ext);
+        });
+    SystemLocations::install(std::nullopt);
+    ASSERT_TRUE(types);
+    // Plain text describes any app's files; a URL scheme is no document type.
+    EXPECT_EQ(*types, (std::vector<std::string>{"image/png", "application/x-tavrelin-notes"}));
+    const auto info = desk_->appBundles().infoDictionary(notes);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->at("CFBundleName"), PlistValue("Notes"));
+    EXPECT_EQ(info->at("CFBundleIdentifier"), PlistValue("tavrelin-notes"));
+    EXPECT_EQ(info->at("CFBundleURLTypes"),
+              PlistValue(PlistValue::Array{
+                  PlistValue::Dictionary{{"CFBundleURLSchemes", PlistValue::Array{PlistValue("notes")}}}}));
 }
