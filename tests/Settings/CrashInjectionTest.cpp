@@ -17,10 +17,10 @@
 #include "Platform/PlistJson.h"
 #include "TestSupport.h"
 
+extern char** environ;
+
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace CrashInjectionTestFile {
-
-extern char** environ;
 
 namespace {
 

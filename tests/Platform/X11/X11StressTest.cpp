@@ -29,7 +29,8 @@
 #include "X11Session.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of live heap bytes; GCC ships no header declaring it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #define TAVRELIN_STRESS_ASAN 1
 #endif
 
