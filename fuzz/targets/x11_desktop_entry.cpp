@@ -36,17 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto argv = DesktopEntries::execArguments(entry, {first, second});
     if (!argv) return 0;
     FUZZ_CHECK(!argv->empty() && !argv->front().empty());
-    // The program is the entry's own, never a file handed to it.
-    const auto fromExec = [&](const std::string& target) {
-        return entry.exec.find(target) != std::string::npos;
-    };
-    if (!fromExec(first)) FUZZ_CHECK(argv->front().find(first) == std::string::npos);
-    if (!fromExec(second)) FUZZ_CHECK(argv->front().find(second) == std::string::npos);
-    // Without a field code for targets, none may appear (unless the line spells it out itself).
-    if (entry.exec.find('%') == std::string::npos)
-        for (const auto& arg : *argv) {
-            if (!fromExec(first)) FUZZ_CHECK(arg.find(first) == std::string::npos);
-            if (!fromExec(second)) FUZZ_CHECK(arg.find(second) == std::string::npos);
-        }
+    // The program is the entry's own: what it hands over never changes it.
+    const auto bare = DesktopEntries::execArguments(entry, {});
+    FUZZ_CHECK(bare.has_value() && bare->front() == argv->front());
+    // Without a field code the targets have no place in it at all.
+    if (entry.exec.find('%') == std::string::npos) FUZZ_CHECK(*argv == *bare);
     return 0;
 }

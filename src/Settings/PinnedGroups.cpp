@@ -119,7 +119,9 @@ std::optional<std::string> cleanName(const std::optional<std::string>& name) {
     if (!name) return std::nullopt;
     const std::string clean = UnicodeText::trimmed(UnicodeText::removingFormatCharacters(*name, true));
     if (clean.empty()) return std::nullopt;
-    return UnicodeText::prefix(clean, maxNameLength);
+    // Trimmed again: a cut that lands on a blank would leave one at the end, and the stored
+    // name would not read back as itself.
+    return UnicodeText::trimmed(UnicodeText::prefix(clean, maxNameLength));
 }
 
 } // namespace PinnedGroups

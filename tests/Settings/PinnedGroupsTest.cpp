@@ -189,9 +189,15 @@ TEST(PinnedGroups, CleanName) {
         {"only blanks and controls", " \t\x01 \n", std::nullopt},
         {"empty", "", std::nullopt},
         {"cut counts characters, not scalars", manyFlags, fortyFlags},
+        {"cut landing on a blank leaves none", fifty.substr(0, 39) + " and more", fifty.substr(0, 39)},
     };
-    for (const auto& r : rows)
+    for (const auto& r : rows) {
         EXPECT_EQ(PinnedGroups::cleanName(r.in), r.want) << r.name;
+        // A cleaned name is stored and read back through the same cleaning.
+        if (r.want) {
+            EXPECT_EQ(PinnedGroups::cleanName(r.want), r.want) << r.name;
+        }
+    }
 }
 
 } // namespace PinnedGroupsTestFile
