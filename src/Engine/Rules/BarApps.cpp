@@ -34,6 +34,11 @@ std::vector<int32_t> orderedPIDs(const std::vector<int32_t>& windowPIDs,
 }
 
 std::string cleanName(const std::string& name) {
+    // Most names are plain printable ASCII with no space at either end: nothing to remove or trim,
+    // and no need to go through UTF-32 for every app of every bar on every cycle.
+    const bool plain = !name.empty() && name.front() != ' ' && name.back() != ' ' &&
+                       std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+    if (plain) return name;
     return UnicodeText::trimmed(UnicodeText::removingFormatCharacters(name, false));
 }
 

@@ -96,15 +96,16 @@ void RecentAppsStore::clear() {
 }
 
 std::vector<RecentAppEntry> RecentAppsStore::visible(int limit, const std::set<std::string>& excluding) {
-    std::set<std::string> hidden = runningBundleIDs_();
-    hidden.insert(excluding.begin(), excluding.end());
     std::vector<RecentAppEntry> result;
+    // Every bar asks on every update cycle: with nothing to show, do not list the running apps.
+    if (entries_.empty() || limit <= 0) return result;
+    const std::set<std::string> running = runningBundleIDs_();
     // Older or damaged lists can hold an app twice; it is shown once, where it is newest.
     std::set<std::string> returned;
     for (const auto& entry : entries_) {
         if (static_cast<int64_t>(result.size()) >= limit) break;
-        if (hidden.count(entry.bundleID) || returned.count(entry.bundleID) ||
-            entry.bundleID == ownBundleID_ || !bundleExists_(entry.url))
+        if (running.count(entry.bundleID) || excluding.count(entry.bundleID) ||
+            returned.count(entry.bundleID) || entry.bundleID == ownBundleID_ || !bundleExists_(entry.url))
             continue;
         returned.insert(entry.bundleID);
         result.push_back(entry);

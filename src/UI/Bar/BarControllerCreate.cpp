@@ -165,7 +165,7 @@ void BarController::connectHooks(Bar& bar) {
     };
     panel.trashItemCount = [weak] {
         auto self = weak.lock();
-        return self ? (*self)->trashCount.value_or(0) : 0;
+        return self ? (*self)->trashCount : std::optional<int>(0);
     };
     panel.onTrashLook = with([](BarController& c, DockPanel&) { c.lookAtTrash(); });
     panel.onListPicked = [weak](DockPanel& p, const BarListKind& kind, int row) {

@@ -2,6 +2,7 @@
 #include "Engine/Sensing/BadgeMonitor.h"
 #include "Engine/Sensing/DockRectMonitor.h"
 #include "Platform/Desktop.h"
+#include "Platform/FolderWatcher.h"
 #include "Platform/PanelHost.h"
 #include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
@@ -40,9 +41,21 @@ void BarControllerParts::stopDockRectMonitor(BarController& c) {
     if (c.dockRectMonitor) c.dockRectMonitor->stop();
 }
 
-std::shared_ptr<void> BarControllerParts::watchFolder(BarController&, const std::string&,
-                                                      std::function<void()>, std::function<void()>) {
-    return nullptr;
+std::shared_ptr<void> BarControllerParts::watchFolder(BarController& c, const std::string& path,
+                                                      std::function<void()> onChange,
+                                                      std::function<void()> onGone) {
+    if (!c.services.desktop) return nullptr;
+    auto watch = c.services.desktop->folderWatcher().watch(
+        path, [onChange = std::move(onChange), onGone = std::move(onGone)](uint32_t changes) {
+            // The folder itself went away: its watch has ended, so the owner must open a new one.
+            if (changes & (Platform::FolderChange::deleted | Platform::FolderChange::rename)) {
+                if (onGone) onGone();
+            } else if (onChange) {
+                onChange();
+            }
+        });
+    if (!watch) return nullptr;
+    return std::shared_ptr<Platform::FolderWatch>(std::move(watch));
 }
 
 void BarControllerParts::pauseForHiddenBars(BarController& c) {

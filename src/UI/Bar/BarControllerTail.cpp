@@ -24,7 +24,9 @@ bool tailTrashFull(const BarController& c) {
 } // namespace
 
 std::optional<int> BarControllerParts::countTrash(const Platform::FileSystem& fs, const std::string& folder) {
-    // An unreadable Trash is not an empty one: say "unknown" rather than 0.
+    // No Trash folder yet means nothing was ever trashed; one that exists but cannot be read is
+    // not an empty one: say "unknown" rather than 0.
+    if (!fs.fileExists(folder)) return 0;
     if (!fs.entryCount(folder)) return std::nullopt;
     return TrashState::itemCount(fs, folder);
 }
@@ -68,24 +70,37 @@ void BarController::syncTrashTimer() {
         trashCount = 0;
         return;
     }
-    if (trashTimer || trashWatcher) return;
-    lookAtTrash();
+    if (trashWatcher) return;
+    // First look, or the folder could not be watched until now (missing, moved away, no access):
+    // try again, since a folder that came back must be followed by its events, not by the timer.
+    const bool polling = trashTimer.has_value();
     std::weak_ptr<BarController*> weak = life;
+    auto handle = std::make_shared<const void*>(nullptr);
     trashWatcher = BarControllerParts::watchFolder(
         *this, trashFolder(),
         [weak] {
             if (auto self = weak.lock()) (*self)->lookAtTrash();
         },
-        [weak] {
-            // The Trash folder itself went away: drop the watcher; the next cycle opens it again.
+        [weak, handle] {
+            // The Trash folder itself went away and its watch ended: drop the handle (not from
+            // inside its own call) so that the next update cycle opens the folder again.
             auto self = weak.lock();
             if (!self) return;
-            (*self)->services.loop->post([weak] {
-                if (auto again = weak.lock()) (*again)->trashWatcher.reset();
+            (*self)->services.loop->post([weak, handle] {
+                auto again = weak.lock();
+                if (again && (*again)->trashWatcher.get() == *handle) (*again)->trashWatcher.reset();
             });
             (*self)->lookAtTrash();
         });
-    if (trashWatcher) return;
+    *handle = trashWatcher.get();
+    if (trashWatcher) {
+        if (trashTimer) trashTimer->cancel();
+        trashTimer.reset();
+        lookAtTrash();
+        return;
+    }
+    if (polling) return;
+    lookAtTrash();
     trashTimer = services.loop->timer(tailTrashPollInterval, tailTrashPollTolerance, true, [weak] {
         if (auto self = weak.lock()) (*self)->lookAtTrash();
     });

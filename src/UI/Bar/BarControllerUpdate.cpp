@@ -101,10 +101,13 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
     const auto filtered = BarControllerParts::withoutQuitMinimized(*this, given);
     const WindowSnapshot& snapshot = filtered ? *filtered : given;
     syncIconRendering();
-    std::set<uint32_t> onScreen;
-    for (const auto& w : snapshot.windows)
-        onScreen.insert(w.windowID);
-    BarControllerParts::pruneThumbnails(*this, onScreen);
+    if (thumbnails->count() > 0) {
+        // Pictures are kept only while previews are used: most cycles have none to drop.
+        std::set<uint32_t> onScreen;
+        for (const auto& w : snapshot.windows)
+            onScreen.insert(w.windowID);
+        BarControllerParts::pruneThumbnails(*this, onScreen);
+    }
     syncGlass();
 
     const auto wanted = displaysNeedingBars(snapshot.displays);
@@ -279,10 +282,14 @@ void BarController::updateHiddenMemory(const WindowSnapshot& snapshot, const std
     for (const uint32_t id : wanted) {
         const auto key = updateCycleKeyOf(id, desktops);
         if (!key) continue;
-        for (int32_t pid : BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id))
+        // One entry per app, not per window: an app with many windows is looked at once.
+        auto pidsHere = BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id);
+        std::sort(pidsHere.begin(), pidsHere.end());
+        pidsHere.erase(std::unique(pidsHere.begin(), pidsHere.end()), pidsHere.end());
+        for (int32_t pid : pidsHere)
             barsNow[pid].insert(*key);
-        for (int32_t pid : BarIconRule::windowPIDs(snapshot.windows, {}, id))
-            visible.insert(pid);
+        for (const auto& w : snapshot.windows)
+            if (w.displayID == id) visible.insert(w.ownerPID);
     }
     std::set<int32_t> pids;
     for (const auto& [pid, _] : barsNow)
@@ -346,7 +353,7 @@ void BarController::update(Bar& bar, const std::vector<BarApp>& apps, const std:
                            const Platform::ScreenInfo& screenInfo) {
     DockPanel& panel = *bar.panel;
     BarModel& model = panel.model();
-    const auto ordered = OpenOrderRules::ordered(
+    auto ordered = OpenOrderRules::ordered(
         apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore->order(panel.barKey));
     const double iconSize = preferences.iconSize();
     if (model.iconSize() != iconSize) {
@@ -360,7 +367,7 @@ void BarController::update(Bar& bar, const std::vector<BarApp>& apps, const std:
     }
     const bool openDrag = panel.openDragStarted();
     const bool listDrag = panel.listDragActive();
-    if (!openDrag && !listDrag) model.apps.setIfChanged(ordered);
+    if (!openDrag && !listDrag) model.apps.setIfChanged(std::move(ordered));
     if (!panel.pinnedDragStarted() && !openDrag && !listDrag) model.pinned.setIfChanged(pinned);
     if (badgeMonitor) model.badges.setIfChanged(badgeMonitor->badges());
     if (model.stackIcon() != stack) model.stackIcon = stack;

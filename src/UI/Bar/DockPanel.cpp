@@ -27,7 +27,7 @@ DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, Do
     st.fullSize = frame.size();
     recentLimit = [] { return 8; };
     canPinApp = [](const BarApp& app) { return app.bundleURL.has_value() && !app.bundleURL->empty(); };
-    trashItemCount = [] { return 0; };
+    trashItemCount = [] { return std::optional<int>(0); };
 
     Platform::PanelStyle style;
     style.level = PanelLevels::bar;

@@ -144,8 +144,8 @@ class DockPanel {
     std::function<std::optional<ListContent>(DockPanel&, const BarListKind&)> listProvider;
     /// A row of an item list was picked.
     std::function<void(DockPanel&, const BarListKind&, int row)> onListPicked;
-    /// The Trash's item count for its tip; 0 unless set.
-    std::function<int()> trashItemCount;
+    /// The Trash's item count for its tip; 0 unless set, none while the Trash cannot be read.
+    std::function<std::optional<int>()> trashItemCount;
     /// The pointer started hovering the Trash item, or the Trash item was clicked.
     std::function<void()> onTrashLook;
     /// The panel's window moved or was resized, by the program or by the user dragging the bar.

@@ -216,9 +216,12 @@ void DockPanel::State::hoverTrashChanged(bool hovering) {
         const auto slotIndex = trashSlot();
         if (!slotIndex) return;
         if (!services.notice) return;
-        const int n = self.trashItemCount ? self.trashItemCount() : 0;
+        const std::optional<int> count = self.trashItemCount ? self.trashItemCount() : std::optional<int>(0);
+        const int n = count.value_or(0);
         std::string text;
-        if (n < 1)
+        if (!count)
+            text = "Trash can't be read"; // not "empty": the folder may well hold items
+        else if (n < 1)
             text = "Trash is empty";
         else if (n == 1)
             text = "Trash: 1 item";

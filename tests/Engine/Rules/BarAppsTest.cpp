@@ -40,6 +40,10 @@ TEST(BarApps, CleanName) {
         {"line breaks at the ends go", "\n Mail\r\n", "Mail"},
         {"no-break space is white space", "\xC2\xA0Notes\xE2\x80\x83", "Notes"},
         {"plain", "Calendar", "Calendar"},
+        {"plain with inner spaces", "App Store", "App Store"},
+        {"plain but for a trailing tab", "Maps\t", "Maps"},
+        {"plain but for a leading space", " Maps", "Maps"},
+        {"format character after plain text", "Maps\xE2\x80\x8E", "Maps"},
     };
     for (const auto& r : rows)
         EXPECT_EQ(BarApps::cleanName(r.in), r.want) << r.name;

@@ -390,11 +390,11 @@ TEST(DockPanel, ClickedIconKeepsItsPreviewAwayUntilThePointerLeavesIt) {
 
 TEST(DockPanel, TrashTipShowsTheCountAfterAQuarterSecond) {
     struct Row {
-        int count;
+        std::optional<int> count;
         const char* text;
     };
-    for (const Row row :
-         {Row{0, "Trash is empty"}, Row{1, "Trash: 1 item"}, Row{1234, "Trash: 1,234 items"}}) {
+    for (const Row row : {Row{0, "Trash is empty"}, Row{1, "Trash: 1 item"}, Row{1234, "Trash: 1,234 items"},
+                          Row{std::nullopt, "Trash can't be read"}}) {
         World w;
         DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});
         int looks = 0;
