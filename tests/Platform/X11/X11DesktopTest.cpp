@@ -137,8 +137,12 @@ TEST_F(X11Desktop, TheWindowListHoldsTheXtermsFrontToBackWithPidsAndFrames) {
         EXPECT_GT(bounds->width, 200);
         EXPECT_GT(bounds->height, 100);
     }
-    // Each xterm is an app of its own, the active one frontmost.
-    EXPECT_EQ(desk_->workspace().frontmostApplication()->pid, a);
+    // Each xterm is an app of its own, the active one frontmost (the window manager may announce
+    // the active window after the new stacking).
+    EXPECT_TRUE(waitUntil([&] {
+        const auto front = desk_->workspace().frontmostApplication();
+        return front && front->pid == a;
+    }));
     for (pid_t pid : {a, b, c})
         EXPECT_TRUE(desk_->workspace().runningApplication(pid)) << pid;
 }
