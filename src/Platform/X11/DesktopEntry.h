@@ -7,7 +7,8 @@ namespace Platform::X11 {
 
 /// One application's desktop entry: what the menu shows and how the app is started.
 struct DesktopEntry {
-    /// The desktop-file id ("org.example.Editor" for ".../applications/org/example/Editor.desktop").
+    /// The desktop-file id, without ".desktop" ("org-example-Editor" for
+    /// ".../applications/org/example/Editor.desktop").
     std::string id;
     std::string path;
     std::string type;

@@ -253,22 +253,28 @@ std::optional<int32_t> X11Desktop::WorkspaceView::spawn(const DesktopEntry& entr
 void X11Desktop::WorkspaceView::startOverBus(
     const DesktopEntry& entry, const std::vector<std::string>& uris, const std::vector<std::string>& targets,
     std::function<void(std::optional<int32_t>, const std::string&)> done) {
+    auto finish = [this, entry, targets, done = std::move(done)](std::optional<int32_t> pid,
+                                                                 const std::string& busError) {
+        if (pid) {
+            done(pid, std::string());
+            return;
+        }
+        // Not on the bus: the entry's own command line.
+        qCInfo(lcX11Workspace).noquote()
+            << "Starting" << QString::fromStdString(entry.id) << "over the session bus failed ("
+            << QString::fromStdString(busError) << ") - running its command instead";
+        std::string error;
+        const auto started = spawn(entry, targets, &error);
+        done(started, error);
+    };
     BusActivation::activate(entry, uris,
-                            [alive = desk_.life_.weak(), this, entry, targets, done = std::move(done)](
+                            [&loop = desk_.loop_, alive = desk_.life_.weak(), finish = std::move(finish)](
                                 std::optional<int32_t> pid, const std::string& busError) {
-                                if (!alive.get()) return;
-                                if (pid) {
-                                    done(pid, std::string());
-                                    return;
-                                }
-                                // Not on the bus: the entry's own command line.
-                                qCInfo(lcX11Workspace).noquote()
-                                    << "Starting" << QString::fromStdString(entry.id)
-                                    << "over the session bus failed (" << QString::fromStdString(busError)
-                                    << ") - running its command instead";
-                                std::string error;
-                                const auto started = spawn(entry, targets, &error);
-                                done(started, error);
+                                // A later turn even when the answer is known at once: the caller is
+                                // never called back from inside its own call.
+                                loop.post([alive, finish, pid, busError] {
+                                    if (alive.get()) finish(pid, busError);
+                                });
                             });
 }
 

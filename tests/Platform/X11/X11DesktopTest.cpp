@@ -137,8 +137,12 @@ TEST_F(X11Desktop, TheWindowListHoldsTheXtermsFrontToBackWithPidsAndFrames) {
         EXPECT_GT(bounds->width, 200);
         EXPECT_GT(bounds->height, 100);
     }
-    // Each xterm is an app of its own, the active one frontmost.
-    EXPECT_EQ(desk_->workspace().frontmostApplication()->pid, a);
+    // Each xterm is an app of its own, the active one frontmost (the window manager may announce
+    // the active window after the new stacking).
+    EXPECT_TRUE(waitUntil([&] {
+        const auto front = desk_->workspace().frontmostApplication();
+        return front && front->pid == a;
+    }));
     for (pid_t pid : {a, b, c})
         EXPECT_TRUE(desk_->workspace().runningApplication(pid)) << pid;
 }
@@ -572,6 +576,22 @@ TEST_F(X11Desktop, ABusActivatableEntryIsAskedOverTheBusAndFallsBackToItsCommand
     ASSERT_TRUE(pid) << error;
     clients_.push_back(*pid);
     EXPECT_NE(waitForWindow("tav bus fallback"), 0u);
+
+    // An id that can be no bus name fails at once; the answer still comes on a later turn.
+    const std::string nameless = (data / "applications/tavrelin-nameless.desktop").string();
+    std::ofstream(nameless) << "[Desktop Entry]\nType=Application\nName=Nameless\nDBusActivatable=true\n"
+                               "Exec=xterm -title \"tav bus nameless\"\n";
+    pid.reset();
+    error = "not called";
+    desk_->workspace().launchApplication(nameless, [&](std::optional<int32_t> p, const std::string& e) {
+        pid = p;
+        error = e;
+    });
+    EXPECT_EQ(error, "not called");
+    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    ASSERT_TRUE(pid) << error;
+    clients_.push_back(*pid);
+    EXPECT_NE(waitForWindow("tav bus nameless"), 0u);
 }
 
 TEST_F(X11Desktop, OpeningAFileURLWithAnAppHandsItThePathAsOneArgument) {
