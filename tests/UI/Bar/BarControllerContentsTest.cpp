@@ -156,7 +156,9 @@ TEST(BarControllerContents, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
     // in all: ten windows do not cost 2.5 s.
     EXPECT_LE(spent, 1.3);
     for (const auto& card : content.cards) {
-        if (card.windowID != 1001) EXPECT_EQ(card.label.rfind("Untitled", 0), 0u);
+        if (card.windowID != 1001) {
+            EXPECT_EQ(card.label.rfind("Untitled", 0), 0u);
+        }
     }
 }
 

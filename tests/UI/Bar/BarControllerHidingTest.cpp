@@ -3,6 +3,7 @@
 #include "Engine/Bar/BarHideLayout.h"
 #include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Sensing/BadgeMonitor.h"
+#include "Engine/Sensing/DockRectMonitor.h"
 #include "UI/Bar/BarControllerWorld.h"
 #include "UI/Bar/PointerWatcher.h"
 
