@@ -1,6 +1,7 @@
 #include "Platform/PlistJson.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -112,6 +113,17 @@ std::optional<PlistValue> fromTagged(const json& j) {
         if (auto d = realFromJson(value)) return PlistValue(PlistValue::Date{*d});
     } else if (kind == "dictionary" && value.is_object()) {
         return PlistValue(dictionaryFromJson(value));
+    } else if (kind == "dictionary" && value.is_array()) {
+        // Keys JSON cannot hold as keys: [key, value] pairs, each key written as any string is.
+        PlistValue::Dictionary d;
+        for (const json& pair : value) {
+            if (!pair.is_array() || pair.size() != 2) return std::nullopt;
+            const PlistValue key = fromJson(pair[0]);
+            if (!key.asString()) return std::nullopt;
+            PlistValue v = fromJson(pair[1]);
+            if (!v.isAbsent()) d.emplace(*key.asString(), std::move(v));
+        }
+        return PlistValue(std::move(d));
     } else if (kind == "bytes" && value.is_string()) {
         if (auto bytes = fromBase64(value.get_ref<const std::string&>()))
             return PlistValue(std::string(bytes->begin(), bytes->end()));
@@ -149,6 +161,12 @@ json toJson(const PlistValue& value) {
     }
     case PlistValue::Kind::dictionary: {
         const auto& d = *value.asDictionary();
+        if (std::any_of(d.begin(), d.end(), [](const auto& entry) { return !isValidUtf8(entry.first); })) {
+            json pairs = json::array();
+            for (const auto& [key, v] : d)
+                pairs.push_back(json::array({toJson(PlistValue(key)), toJson(v)}));
+            return tagged("dictionary", std::move(pairs));
+        }
         json j = dictionaryToJson(d);
         // A plain dictionary that holds the tag key would otherwise read back as a tagged value.
         if (d.count(tagKey)) return tagged("dictionary", std::move(j));
@@ -191,12 +209,15 @@ PlistValue fromJson(const json& j) {
 }
 
 std::string encodeDomain(const PlistValue::Dictionary& values) {
-    return dictionaryToJson(values).dump(2) + "\n";
+    // A domain with the tag key or a key that is not UTF-8 is written tagged, as a nested one is.
+    return toJson(PlistValue(values)).dump(2) + "\n";
 }
 
 std::optional<PlistValue::Dictionary> decodeDomain(const std::string& text) {
     const json j = json::parse(text, nullptr, /*allow_exceptions*/ false);
     if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    if (j.contains(tagKey) && j[tagKey] == "dictionary")
+        if (auto tagged = fromTagged(j); tagged && tagged->asDictionary()) return *tagged->asDictionary();
     return dictionaryFromJson(j);
 }
 

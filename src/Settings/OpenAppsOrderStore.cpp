@@ -13,8 +13,12 @@ std::vector<std::string> OpenAppsOrderStore::order(const std::optional<BarKey>& 
     return it == byBar_.end() ? std::vector<std::string>{} : it->second;
 }
 
-bool OpenAppsOrderStore::setVisibleOrder(const std::vector<std::string>& shown,
+bool OpenAppsOrderStore::setVisibleOrder(const std::vector<std::string>& shownWithEmpty,
                                          const std::optional<BarKey>& bar) {
+    // An app without an identifier has no place in a saved order: the next start would not read it.
+    std::vector<std::string> shown;
+    for (const auto& id : shownWithEmpty)
+        if (!id.empty()) shown.push_back(id);
     if (!bar || shown.empty()) return false;
     const std::string keyText = bar->text();
     const std::vector<std::string> saved = order(bar);

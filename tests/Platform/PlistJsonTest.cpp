@@ -89,3 +89,18 @@ TEST(PlistJson, RejectsTextThatIsNotADomain) {
         EXPECT_FALSE(PlistJson::decodeDomain(text).has_value()) << text;
     EXPECT_TRUE(PlistJson::decodeDomain("{}").has_value());
 }
+
+TEST(PlistJson, KeysThatAreNotUtf8AreWrittenAndReadBackExactly) {
+    // A key taken from a file name or a window property may hold any bytes; writing it once threw,
+    // which ended the program on its writer thread.
+    const Dict nested{{"caf\xe9", 1}, {"plain", "x"}, {PlistJson::tagKey, "kept"}};
+    const Dict domain{{"ok", PlistValue(nested)}, {"\xff\xfe", 2.5}, {"iconSize", 48}};
+    const std::string text = PlistJson::encodeDomain(domain);
+    const auto back = PlistJson::decodeDomain(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, domain);
+    EXPECT_EQ(PlistJson::decodeDomain(PlistJson::encodeDomain(*back)), back);
+    // A domain holding the tag key itself reads back as written, not as a tagged value.
+    const Dict tagLike{{PlistJson::tagKey, "dictionary"}, {"value", PlistValue(Dict{{"a", 1}})}};
+    EXPECT_EQ(PlistJson::decodeDomain(PlistJson::encodeDomain(tagLike)), tagLike);
+}

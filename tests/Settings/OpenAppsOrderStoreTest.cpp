@@ -29,6 +29,15 @@ TEST(OpenAppsOrderStore, MergesTheShownOrderIntoTheSavedOne) {
     EXPECT_EQ(OpenAppsOrderStore(defaults).byBar(), store.byBar());
 }
 
+TEST(OpenAppsOrderStore, WhatItHoldsIsWhatTheNextStartReads) {
+    auto defaults = makeDefaults({});
+    OpenAppsOrderStore store(defaults);
+    EXPECT_FALSE(store.setVisibleOrder({""}, bar));
+    EXPECT_TRUE(store.setVisibleOrder({"", "B", "", "A"}, bar));
+    EXPECT_EQ(store.order(bar), (Ids{"B", "A"}));
+    EXPECT_EQ(OpenAppsOrderStore(defaults).byBar(), store.byBar());
+}
+
 TEST(OpenAppsOrderStore, NothingToSaveWritesNothing) {
     auto defaults = makeDefaults(
         {{"openAppsOrderByBar", PlistValue::Dictionary{{bar.text(), PlistValue::Array{"A", "B"}}}}});

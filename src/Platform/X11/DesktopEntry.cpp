@@ -181,6 +181,16 @@ std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
         words.push_back(std::move(w));
     }
 
+    // The program is named by the entry itself: a field code there would run a dropped file or URL.
+    if (!words.empty() && !words.front().quoted) {
+        const std::string& program = words.front().text;
+        for (size_t k = 0; k + 1 < program.size(); ++k)
+            if (program[k] == '%') {
+                if (program[k + 1] != '%') return std::nullopt;
+                ++k;
+            }
+    }
+
     std::vector<std::string> argv;
     bool targetsUsed = false;
     for (const Word& w : words) {
@@ -236,6 +246,35 @@ std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
     }
     if (argv.empty() || argv.front().empty()) return std::nullopt;
     return argv;
+}
+
+std::string pathOfURL(const std::string& url) {
+    const std::string prefix = "file://";
+    if (url.rfind(prefix, 0) != 0) return url;
+    std::string rest = url.substr(prefix.size());
+    if (rest.rfind("localhost/", 0) == 0) rest.erase(0, std::string("localhost").size());
+    // Another host's file is no path here.
+    if (rest.empty() || rest.front() != '/') return url;
+    auto hexValue = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const int high = rest[i] == '%' && i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(rest[i + 2]) : -1;
+        if (low < 0) {
+            out += rest[i]; // a stray "%" stays what it is
+            continue;
+        }
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    // An argument ends at a NUL: the program would be handed another path than the one dropped.
+    if (out.find('\0') != std::string::npos) return url;
+    return out;
 }
 
 std::vector<std::string> applicationFolders() {

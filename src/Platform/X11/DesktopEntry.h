@@ -40,6 +40,10 @@ std::optional<DesktopEntry> parse(const std::string& text);
 std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
                                                       const std::vector<std::string>& targets = {});
 
+/// What a program that takes paths (%f, %F) is handed for `url`: the local path of a "file://" URL
+/// on this machine, its escapes undone; any other text, or a URL whose path would hold a NUL, as given.
+std::string pathOfURL(const std::string& url);
+
 /// The folders holding desktop entries, most important first: $XDG_DATA_HOME then $XDG_DATA_DIRS,
 /// each with "/applications".
 std::vector<std::string> applicationFolders();

@@ -10,6 +10,7 @@
 #include "Platform/Qt/QtAppBundles.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
+#include "Platform/X11/X11Properties.h"
 
 namespace Platform::X11 {
 
@@ -100,6 +101,8 @@ ImageRef X11AppBundles::themedIcon(const std::string& name) {
     namespace fs = std::filesystem;
     if (name.empty()) return nullptr;
     if (name.front() == '/') return x11ImageFrom(QImage(QString::fromStdString(name)));
+    // A name is looked up inside the icon folders; "../x" or "a/b" would reach out of them.
+    if (!AppBundles::isPlainFileName(name)) return nullptr;
     static const char* sizes[] = {"256x256", "128x128", "96x96", "64x64", "48x48", "32x32", "24x24", "16x16"};
     const bool svg = QImageReader::supportedImageFormats().contains("svg");
     std::error_code ec;
@@ -143,25 +146,13 @@ ImageRef X11AppBundles::windowIcon(uint32_t window) const {
     auto r = x.reply<xcb_get_property_reply_t>(x.askProperty(window, x.atom(Atom::netWMIcon)));
     auto data = Connection::cardinalsOf(r.get());
     if (!data) return nullptr;
-    // Pictures follow one another as width, height, pixels: take the largest up to 256.
-    size_t best = 0, bestArea = 0;
-    bool found = false;
-    for (size_t i = 0; i + 2 <= data->size();) {
-        const size_t w = (*data)[i], h = (*data)[i + 1];
-        if (w == 0 || h == 0 || i + 2 + w * h > data->size()) break;
-        if (w <= 256 && h <= 256 && w * h > bestArea) {
-            best = i;
-            bestArea = w * h;
-            found = true;
-        }
-        i += 2 + w * h;
-    }
-    if (!found) return nullptr;
-    const int w = static_cast<int>((*data)[best]), h = static_cast<int>((*data)[best + 1]);
+    const auto picture = Properties::largestIcon(*data);
+    if (!picture) return nullptr;
+    const int w = static_cast<int>(picture->width), h = static_cast<int>(picture->height);
     QImage img(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int xx = 0; xx < w; ++xx)
-            img.setPixel(xx, y, (*data)[best + 2 + static_cast<size_t>(y * w + xx)]);
+            img.setPixel(xx, y, (*data)[picture->firstPixel + static_cast<size_t>(y * w + xx)]);
     return x11ImageFrom(img);
 }
 

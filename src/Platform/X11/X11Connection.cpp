@@ -219,17 +219,18 @@ xcb_get_property_cookie_t Connection::askProperty(xcb_window_t window, xcb_atom_
     return xcb_get_property(c_, 0, window, property, XCB_ATOM_ANY, 0, maxWords);
 }
 
+Properties::Value Connection::valueOf(const xcb_get_property_reply_t* r) {
+    if (!r) return {};
+    const auto* data = static_cast<const char*>(xcb_get_property_value(r));
+    return {r->type, r->format, std::string(data, static_cast<size_t>(xcb_get_property_value_length(r)))};
+}
+
 std::optional<std::vector<uint32_t>> Connection::cardinalsOf(const xcb_get_property_reply_t* r) {
-    if (!r || r->type == XCB_ATOM_NONE || r->format != 32) return std::nullopt;
-    const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(r));
-    const int n = xcb_get_property_value_length(r) / 4;
-    return std::vector<uint32_t>(data, data + n);
+    return Properties::cardinals(valueOf(r));
 }
 
 std::optional<std::string> Connection::textOf(const xcb_get_property_reply_t* r) {
-    if (!r || r->type == XCB_ATOM_NONE || r->format != 8) return std::nullopt;
-    const auto* data = static_cast<const char*>(xcb_get_property_value(r));
-    return std::string(data, static_cast<size_t>(xcb_get_property_value_length(r)));
+    return Properties::text(valueOf(r));
 }
 
 std::optional<std::vector<uint32_t>> Connection::cardinals(xcb_window_t window, xcb_atom_t property) {

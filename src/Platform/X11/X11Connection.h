@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/X11/X11Properties.h"
+
 class QSocketNotifier;
 
 namespace Platform {
@@ -120,6 +122,8 @@ class Connection {
     /// The cookie of a whole-property read, for batching several reads before waiting.
     xcb_get_property_cookie_t askProperty(xcb_window_t window, xcb_atom_t property,
                                           uint32_t maxWords = 1u << 20);
+    /// The reply as a plain value for the decoders of X11Properties; an empty value without a reply.
+    static Properties::Value valueOf(const xcb_get_property_reply_t* reply);
     static std::optional<std::vector<uint32_t>> cardinalsOf(const xcb_get_property_reply_t* reply);
     static std::optional<std::string> textOf(const xcb_get_property_reply_t* reply);
 

@@ -1,5 +1,6 @@
 // The X11 desktop: the connection, the model of windows, desktops and monitors, and its upkeep.
 #include "Platform/X11/X11Desktop.h"
+#include "Platform/X11/X11Properties.h"
 
 #include <QGuiApplication>
 #include <QUuid>
@@ -465,8 +466,6 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
             cookies[i][k] = x.askProperty(ids[i], props[k], 4096);
     std::vector<X11Client> read;
     for (size_t i = 0; i < ids.size(); ++i) {
-        X11Client cl;
-        cl.id = ids[i];
         std::array<Reply<xcb_get_property_reply_t>, n> r{
             Reply<xcb_get_property_reply_t>(nullptr, &std::free),
             Reply<xcb_get_property_reply_t>(nullptr, &std::free),
@@ -480,31 +479,12 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
             Reply<xcb_get_property_reply_t>(nullptr, &std::free)};
         for (size_t k = 0; k < n; ++k)
             r[k] = x.reply<xcb_get_property_reply_t>(cookies[i][k]);
-        if (auto pid = Connection::cardinalsOf(r[0].get()); pid && !pid->empty())
-            cl.pid = static_cast<int32_t>(pid->front());
-        if (auto t = Connection::textOf(r[1].get()))
-            cl.title = *t;
-        else if (auto t2 = Connection::textOf(r[2].get()))
-            cl.title = *t2;
-        if (auto cls = Connection::textOf(r[3].get())) {
-            const auto nul = cls->find('\0');
-            cl.wmInstance = cls->substr(0, nul);
-            if (nul != std::string::npos) {
-                std::string rest = cls->substr(nul + 1);
-                cl.wmClass = rest.substr(0, rest.find('\0'));
-            }
-        }
-        cl.types = Connection::cardinalsOf(r[4].get()).value_or(std::vector<uint32_t>{});
-        cl.states = Connection::cardinalsOf(r[5].get()).value_or(std::vector<uint32_t>{});
-        if (auto d = Connection::cardinalsOf(r[6].get()); d && !d->empty())
-            cl.desktop = d->front() == 0xffffffffu ? -1 : static_cast<int64_t>(d->front());
-        if (auto e = Connection::cardinalsOf(r[7].get()); e && e->size() >= 4)
-            for (int k = 0; k < 4; ++k)
-                cl.extents[k] = (*e)[static_cast<size_t>(k)];
-        if (auto a = Connection::textOf(r[8].get()))
-            cl.appID = *a;
-        else if (auto k = Connection::textOf(r[9].get()))
-            cl.appID = *k;
+        const Properties::ClientValues values{
+            Connection::valueOf(r[0].get()), Connection::valueOf(r[1].get()), Connection::valueOf(r[2].get()),
+            Connection::valueOf(r[3].get()), Connection::valueOf(r[4].get()), Connection::valueOf(r[5].get()),
+            Connection::valueOf(r[6].get()), Connection::valueOf(r[7].get()), Connection::valueOf(r[8].get()),
+            Connection::valueOf(r[9].get())};
+        X11Client cl = Properties::client(ids[i], values);
         if (cl.pid == 0) {
             // No pid property: ask the server which client owns the window.
             xcb_res_client_id_spec_t spec{cl.id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
@@ -796,7 +776,10 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
                 continue;
             }
             const X11Client& o = old->second;
-            auto add = [&](const char* name) { ax.push_back({c.pid, id, id, name}); };
+            // Copied out of the bindings: clang 14 cannot capture a structured binding.
+            const int32_t pid = c.pid;
+            const uint32_t window = id;
+            auto add = [&](const char* name) { ax.push_back({pid, window, window, name}); };
             if (o.frame().origin() != c.frame().origin()) add(AXName::moved);
             if (o.frame().size() != c.frame().size()) add(AXName::resized);
             if (o.title != c.title) add(AXName::titleChanged);

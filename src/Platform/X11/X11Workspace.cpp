@@ -31,23 +31,6 @@ namespace {
 constexpr uint32_t x11SourcePager = 2; // requests on behalf of a pager or taskbar, as the user's own
 constexpr uint32_t x11IconicState = 3;
 
-std::string x11PathOfURL(const std::string& url) {
-    const std::string prefix = "file://";
-    if (url.rfind(prefix, 0) != 0) return url;
-    std::string rest = url.substr(prefix.size());
-    std::string out;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        // A '%' without two hex digits after it is a plain character, not an escape.
-        if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
-            out += static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += rest[i];
-        }
-    }
-    return out;
-}
 } // namespace
 
 // ---- Requests to the window manager ------------------------------------------------------------
@@ -375,7 +358,7 @@ void X11Desktop::WorkspaceView::open(const std::vector<std::string>& urls,
                 entry->exec.find("%f") != std::string::npos || entry->exec.find("%F") != std::string::npos;
             std::vector<std::string> targets;
             for (const auto& u : urls)
-                targets.push_back(takesPaths ? x11PathOfURL(u) : u);
+                targets.push_back(takesPaths ? DesktopEntries::pathOfURL(u) : u);
             if (entry->dbusActivatable) {
                 // The bus speaks in URIs only.
                 std::vector<std::string> uris;

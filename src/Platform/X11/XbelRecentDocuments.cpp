@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -40,8 +41,12 @@ std::vector<XbelBookmark> XbelRecentDocuments::parse(const std::string& xml) {
             const QUrl url(reader.attributes().value("href").toString());
             current = nullptr;
             if (!url.isLocalFile()) continue;
+            // "a/../../b" would pass for a file inside a folder it is not in.
+            const std::string path =
+                std::filesystem::path(url.toLocalFile().toStdString()).lexically_normal().string();
+            if (path.empty() || path.front() != '/') continue;
             XbelBookmark b;
-            b.path = url.toLocalFile().toStdString();
+            b.path = path;
             // The latest of the three times is when it was last used.
             double latest = 0;
             for (const char* key : {"modified", "visited", "added"}) {
@@ -63,7 +68,8 @@ std::vector<XbelBookmark> XbelRecentDocuments::parse(const std::string& xml) {
 
 std::vector<RecentDocumentItem> XbelRecentDocuments::matches(const std::vector<XbelBookmark>& bookmarks,
                                                              const RecentDocumentsQuery& query) {
-    std::string scope = query.scopeFolder;
+    std::string scope =
+        query.scopeFolder.empty() ? "" : std::filesystem::path(query.scopeFolder).lexically_normal().string();
     if (!scope.empty() && scope.back() != '/') scope += '/';
     QMimeDatabase db;
     std::vector<RecentDocumentItem> out;

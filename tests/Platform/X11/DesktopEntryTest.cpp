@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -72,9 +74,48 @@ TEST(DesktopEntry, ExecBecomesAnArgumentVector) {
         {R"(editor "bad \q escape")", {}, std::nullopt},
         {"", {}, std::nullopt},
         {"%f", {}, std::nullopt},
+        // A field code never names the program: that would run the file or URL handed over.
+        {"%f", {"/tmp/evil.sh"}, std::nullopt},
+        {"%U --x", {"file:///tmp/evil"}, std::nullopt},
+        {"/usr/bin/%f", {"x"}, std::nullopt},
+        {"%c", {}, std::nullopt},
+        {"ed%%it %f", {"/a"}, std::vector<std::string>{"ed%it", "/a"}},
+        // Targets stay whole whatever they hold, and quoted field codes stay text.
+        {"editor %f",
+         {"/tmp/a;b|c `d` $(e) 'f\" g"},
+         std::vector<std::string>{"editor", "/tmp/a;b|c `d` $(e) 'f\" g"}},
+        {"editor %U", {"x:$(id)", "y: z"}, std::vector<std::string>{"editor", "x:$(id)", "y: z"}},
+        {R"(editor "%f" '%u')", {"/a"}, std::vector<std::string>{"editor", "%f", "'/a'"}},
+        {R"(sh -c "echo \$HOME \`id\`" %f)",
+         {"/a"},
+         std::vector<std::string>{"sh", "-c", "echo $HOME `id`", "/a"}},
+        // A tab separates arguments as a space does.
+        {"editor\tx", {}, std::vector<std::string>{"editor", "x"}},
     };
     for (const auto& r : rows)
         EXPECT_EQ(DesktopEntries::execArguments(entryWithExec(r.exec), r.targets), r.argv) << r.exec;
+}
+
+TEST(DesktopEntry, AFileURLBecomesThePathItNames) {
+    struct Row {
+        std::string url;
+        std::string path;
+    };
+    const std::vector<Row> rows{
+        {"file:///home/u/a%20b.txt", "/home/u/a b.txt"},
+        {"file://localhost/tmp/x", "/tmp/x"},
+        {"file:///tmp/%C3%A9t%c3%a9", "/tmp/\xc3\xa9t\xc3\xa9"},
+        // Text that is no escape stays as it is; once it ended the program.
+        {"file:///tmp/100%zz", "/tmp/100%zz"},
+        {"file:///tmp/%4", "/tmp/%4"},
+        {"file:///tmp/%", "/tmp/%"},
+        // A NUL would cut the argument short: the URL goes as given.
+        {"file:///tmp/a%00b", "file:///tmp/a%00b"},
+        {"file://otherhost/tmp/x", "file://otherhost/tmp/x"},
+        {"https://example.com/a%20b", "https://example.com/a%20b"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(DesktopEntries::pathOfURL(r.url), r.path) << r.url;
 }
 
 TEST(DesktopEntry, AnEarlierFolderHidesTheSameIdLater) {
@@ -110,4 +151,24 @@ TEST(X11AppBundles, AnEntryAnswersAsAnInformationList) {
     EXPECT_EQ(entry->id, file.stem().string());
     EXPECT_FALSE(X11AppBundles::readEntry("/usr/bin/true"));
     fs::remove(file);
+}
+
+TEST(X11AppBundles, AnIconNameNeverReachesOutOfTheIconFolders) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("tavrelin-icons-" + std::to_string(::getpid()));
+    fs::create_directories(root / "data/icons/hicolor/48x48/apps");
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(0xff336699);
+    ASSERT_TRUE(
+        picture.save(QString::fromStdString((root / "data/icons/hicolor/48x48/apps/viewer.png").string())));
+    ASSERT_TRUE(picture.save(QString::fromStdString((root / "data/outside.png").string())));
+    const std::string oldDataHome = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    EXPECT_TRUE(X11AppBundles::themedIcon("viewer"));
+    for (const char* name : {"../../../../outside", "48x48/apps/viewer", ".."})
+        EXPECT_FALSE(X11AppBundles::themedIcon(name)) << name;
+    // A full path names its picture directly, as desktop entries may.
+    EXPECT_TRUE(X11AppBundles::themedIcon((root / "data/outside.png").string()));
+    setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
+    fs::remove_all(root);
 }

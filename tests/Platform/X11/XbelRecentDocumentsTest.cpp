@@ -57,3 +57,19 @@ TEST(XbelRecentDocuments, MatchesByTypeOrItsParentsInScopeAndTime) {
         EXPECT_EQ(paths, r.paths) << r.name;
     }
 }
+
+TEST(XbelRecentDocuments, AFileOutsideTheFolderNeverPassesForOneInsideIt) {
+    const auto marks = XbelRecentDocuments::parse(R"(<xbel>
+  <bookmark href="file:///home/u/Documents/../../../etc/passwd" visited="2026-01-02T10:00:00Z"/>
+  <bookmark href="file:///home/u/Documents/./sub/../a.txt" visited="2026-01-02T10:00:00Z"/>
+  <bookmark href="file:relative/b.txt" visited="2026-01-02T10:00:00Z"/>
+</xbel>)");
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].path, "/etc/passwd");
+    EXPECT_EQ(marks[1].path, "/home/u/Documents/a.txt");
+    std::vector<std::string> paths;
+    for (const auto& item :
+         XbelRecentDocuments::matches(marks, {{"text/plain"}, 0, "/home/u/Documents/sub/.."}))
+        paths.push_back(*item.path);
+    EXPECT_EQ(paths, std::vector<std::string>{"/home/u/Documents/a.txt"});
+}
