@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
+#include "Platform/BudgetedDesktop.h"
 #include "Platform/MemoryDefaultsProvider.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Posix/PosixRelauncher.h"
@@ -86,6 +87,8 @@ CompositionRoot::CompositionRoot(Options options)
         sim_ = sim.get();
         desktop_ = std::move(sim);
     }
+    // No app that answers late or never may hold the main loop.
+    desktop_ = std::make_unique<Platform::BudgetedDesktop>(std::move(desktop_), *loop_, clock());
     defaults_ = std::make_unique<DesktopAwareDefaults>(
         std::make_unique<Platform::FileDefaultsProvider>(*loop_), *desktop_);
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
@@ -139,7 +142,7 @@ CompositionRoot::CompositionRoot(Parts parts)
     if (!systemIcons_) systemIcons_ = std::make_unique<Platform::SimSystemIcons>();
     center_ = std::make_unique<Platform::NotificationCenter>(loop_);
     sim_ = dynamic_cast<Platform::Sim::SimDesktop*>(parts.desktop.get());
-    desktop_ = std::move(parts.desktop);
+    desktop_ = std::make_unique<Platform::BudgetedDesktop>(std::move(parts.desktop), *loop_, clock());
     defaults_ = std::make_unique<DesktopAwareDefaults>(std::move(parts.defaults), *desktop_);
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
     hotKeyRouter_ = std::make_unique<GlobalHotKey::Router>(desktop_->hotKeys());

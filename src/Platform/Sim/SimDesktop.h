@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -147,6 +148,10 @@ class SimDesktop final : public Desktop {
     int64_t addSpace(uint32_t displayID, int64_t type, std::string uuid = {});
     /// Moves a window into a new full-screen Space of its display and shows that Space; returns its id.
     int64_t enterFullScreen(uint32_t windowID);
+    /// The window leaves its full-screen Space: it goes back to the desktop and frame it had
+    /// before, the emptied Space is removed and that desktop is shown. False when the window is
+    /// not full screen.
+    bool exitFullScreen(uint32_t windowID);
     /// Adds a display (an id of 0 is assigned; a display without Spaces gets one desktop). Returns its id.
     uint32_t plugDisplay(SimDisplay display);
     /// Removes a display; its windows move to the main display's current Space.
@@ -216,6 +221,9 @@ class SimDesktop final : public Desktop {
     SimDisplay* findDisplay(uint32_t id);
     const SimDisplay* findDisplay(uint32_t id) const;
     const SimDisplay* displayOfSpace(int64_t spaceID) const;
+    /// Removes a full-screen Space that no window holds any more, showing the display's first
+    /// desktop when it was the one shown.
+    void dropEmptyFullScreenSpace(int64_t spaceID);
     bool isOnScreen(const SimWindow& w) const;
     RunningApp runningApp(const SimApp& app) const;
     void bringToFront(uint32_t id);
@@ -275,6 +283,12 @@ class SimDesktop final : public Desktop {
     std::unique_ptr<SimToolRunner> tools_ = std::make_unique<SimToolRunner>();
     std::vector<std::pair<int32_t, std::weak_ptr<ExitHandle>>> exitWatches_;
     std::unordered_map<AXElement, double> timeouts_;
+    /// Where a full-screen window came from: its Space and frame, for its way back.
+    struct FullScreenOrigin {
+        int64_t space = 0;
+        Rect frame;
+    };
+    std::map<uint32_t, FullScreenOrigin> fullScreenOrigins_;
     std::vector<std::weak_ptr<SimObserver>> observers_;
     std::vector<std::pair<std::string, std::string>> opened_;
     std::vector<std::vector<std::string>> revealed_;

@@ -123,9 +123,13 @@ bool SimDesktop::closeWindow(uint32_t id) {
     SimWindow* w = findWindow(id);
     if (!w) return false;
     const AXElement element = windowElement(*w);
+    const int64_t space = w->space;
     std::erase(world_.zOrder, id);
     std::erase_if(world_.windows, [id](const SimWindow& x) { return x.id == id; });
     timeouts_.erase(element);
+    fullScreenOrigins_.erase(id);
+    // A full-screen Space lives only as long as its window.
+    dropEmptyFullScreenSpace(space);
     emitAX(element, element, AXName::elementDestroyed);
     return true;
 }
@@ -261,12 +265,66 @@ int64_t SimDesktop::enterFullScreen(uint32_t windowID) {
     if (!home) return 0;
     const uint32_t displayID = home->id;
     const Rect bounds = home->bounds;
-    const int64_t space = addSpace(displayID, 4, "FS-" + std::to_string(windowID));
+    fullScreenOrigins_[windowID] = {w->space, w->frame};
+    const int64_t space = addSpace(displayID, SpaceType::fullScreen, "FS-" + std::to_string(windowID));
     w = findWindow(windowID);
     w->space = space;
     w->frame = bounds;
     switchSpace(displayID, space);
     return space;
+}
+
+bool SimDesktop::exitFullScreen(uint32_t windowID) {
+    std::lock_guard lock(mutex_);
+    SimWindow* w = findWindow(windowID);
+    const SimDisplay* display = w ? displayOfSpace(w->space) : nullptr;
+    if (!display) return false;
+    const int64_t fullSpace = w->space;
+    auto space = std::find_if(display->spaces.begin(), display->spaces.end(),
+                              [&](const SimSpace& s) { return s.id == fullSpace; });
+    if (space == display->spaces.end() || space->type != SpaceType::fullScreen) return false;
+    const FullScreenOrigin origin =
+        fullScreenOrigins_.count(windowID) ? fullScreenOrigins_[windowID] : FullScreenOrigin{0, w->frame};
+    fullScreenOrigins_.erase(windowID);
+    // The desktop it came from may have gone meanwhile (its display was unplugged): then this
+    // display's first desktop takes it.
+    int64_t back = origin.space;
+    if (displayOfSpace(back) != display || back == 0)
+        for (const auto& s : display->spaces)
+            if (s.type == SpaceType::desktop) {
+                back = s.id;
+                break;
+            }
+    w->space = back;
+    w->frame = origin.frame;
+    SimDisplay* home = findDisplay(display->id);
+    const bool switches = home->currentSpace != back;
+    home->currentSpace = back;
+    dropEmptyFullScreenSpace(fullSpace);
+    if (switches) notify(Workspace::activeSpaceDidChange);
+    emitAX(windowElement(*findWindow(windowID)), windowElement(*findWindow(windowID)), AXName::resized);
+    return true;
+}
+
+void SimDesktop::dropEmptyFullScreenSpace(int64_t spaceID) {
+    if (spaceID == 0) return;
+    if (std::any_of(world_.windows.begin(), world_.windows.end(),
+                    [&](const SimWindow& w) { return w.space == spaceID; }))
+        return;
+    for (auto& d : world_.displays) {
+        auto it = std::find_if(d.spaces.begin(), d.spaces.end(),
+                               [&](const SimSpace& s) { return s.id == spaceID; });
+        if (it == d.spaces.end() || it->type != SpaceType::fullScreen) continue;
+        d.spaces.erase(it);
+        if (d.currentSpace == spaceID) {
+            auto first = std::find_if(d.spaces.begin(), d.spaces.end(),
+                                      [](const SimSpace& s) { return s.type == SpaceType::desktop; });
+            d.currentSpace =
+                first != d.spaces.end() ? first->id : (d.spaces.empty() ? 0 : d.spaces.front().id);
+            notify(Workspace::activeSpaceDidChange);
+        }
+        return;
+    }
 }
 
 uint32_t SimDesktop::plugDisplay(SimDisplay display) {

@@ -649,3 +649,43 @@ TEST(SimDesktop, WorldChangesAreAnnouncedOncePerBurst) {
     f.loop.advance(10);
     EXPECT_EQ(announced, 1) << "nothing more while nothing changes";
 }
+
+TEST(SimDesktop, LeavingFullScreenReturnsTheWindowToItsDesktopAndRemovesTheSpace) {
+    Fixture f;
+    const Rect frame = f.desk->window(31)->frame;
+    const int64_t full = f.desk->enterFullScreen(31);
+    ASSERT_NE(full, 0);
+    f.loop.runPending();
+    Recorder rec(f.workspace().notificationCenter(), {Workspace::activeSpaceDidChange});
+    EXPECT_FALSE(f.desk->exitFullScreen(11)) << "a window on an ordinary desktop is not full screen";
+
+    ASSERT_TRUE(f.desk->exitFullScreen(31));
+    f.loop.runPending();
+    EXPECT_EQ(rec.names(), std::vector<std::string>{Workspace::activeSpaceDidChange});
+    const auto w = f.desk->window(31);
+    EXPECT_EQ(w->space, 1);
+    EXPECT_EQ(w->frame, frame);
+    const auto display = f.desk->world().displays.front();
+    EXPECT_EQ(display.currentSpace, 1);
+    EXPECT_TRUE(std::none_of(display.spaces.begin(), display.spaces.end(),
+                             [&](const auto& s) { return s.id == full; }));
+    EXPECT_FALSE(f.desk->exitFullScreen(31));
+}
+
+TEST(SimDesktop, AFullScreenSpaceGoesWithItsWindow) {
+    Fixture f;
+    // Window 22 holds the scenario's full-screen Space 3; shown, then closed.
+    ASSERT_TRUE(f.desk->switchSpace(1, 3));
+    f.loop.runPending();
+    Recorder rec(f.workspace().notificationCenter(), {Workspace::activeSpaceDidChange});
+    ASSERT_TRUE(f.desk->closeWindow(22));
+    f.loop.runPending();
+    const auto display = f.desk->world().displays.front();
+    EXPECT_EQ(display.currentSpace, 1) << "the display shows its first desktop again";
+    EXPECT_TRUE(
+        std::none_of(display.spaces.begin(), display.spaces.end(), [](const auto& s) { return s.id == 3; }));
+    EXPECT_EQ(rec.names(), std::vector<std::string>{Workspace::activeSpaceDidChange});
+    // An ordinary desktop stays when its last window goes.
+    ASSERT_TRUE(f.desk->closeWindow(41));
+    EXPECT_EQ(f.desk->world().displays[1].spaces.size(), 2u);
+}
