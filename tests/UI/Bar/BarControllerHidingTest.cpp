@@ -3,6 +3,7 @@
 #include "Engine/Bar/BarHideLayout.h"
 #include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Sensing/BadgeMonitor.h"
+#include "Engine/Sensing/DockRectMonitor.h"
 #include "UI/Bar/BarControllerWorld.h"
 #include "UI/Bar/PointerWatcher.h"
 
@@ -132,11 +133,13 @@ TEST(BarControllerHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) 
     ASSERT_TRUE(w.controller->liveTicker->isTimerArmed());
     ASSERT_TRUE(w.controller->badgeMonitor->isRunning());
     ASSERT_TRUE(w.controller->dockRectWanted());
+    ASSERT_TRUE(w.controller->dockRectMonitor && w.controller->dockRectMonitor->isRunning());
     w.controller->setAllBarsHidden(true);
     EXPECT_TRUE(w.controller->barsByDisplay.empty());
     EXPECT_FALSE(w.controller->liveTicker->isTimerArmed());
     EXPECT_FALSE(w.controller->badgeMonitor->isRunning());
     EXPECT_FALSE(w.controller->dockRectWanted());
+    EXPECT_FALSE(w.controller->dockRectMonitor->isRunning()) << "stopped now, not at the next poll";
     // No update creates a bar while hidden; showing them again recreates them.
     w.advance(3.5);
     EXPECT_TRUE(w.controller->barsByDisplay.empty());
