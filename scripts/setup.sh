@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
+  # The sanitized test build: Clang, its sanitizer runtimes and lld.
+  clang lld libclang-rt-dev
   qt6-base-dev libgl-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test. The tests are built once, with
+# Installs what is missing, builds, and runs every test. The tests are built once, by Clang with
 # AddressSanitizer and UBSan, in their own folder (BUILD_DIR, default build-test), so a fault in
 # memory use fails the run; CI runs this and nothing else. Extra arguments go to cmake's configure step.
 set -euo pipefail
@@ -7,7 +7,12 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 export BUILD_DIR=${BUILD_DIR:-build-test}
 # Line tables only (-g1): the sanitizers still name file and line, and the build is a quarter faster.
-BUILD_TYPE=${BUILD_TYPE:-Debug} scripts/build.sh -DTAVRELIN_SANITIZE=ON -DTAVRELIN_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 "$@"
+# Clang with lld builds this sanitized tree in half the CPU time GCC takes; CXX=g++ picks GCC.
+cxx=${CXX:-clang++}
+linker=()
+case "$(basename "$cxx")" in clang++*) linker=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld) ;; esac
+BUILD_TYPE=${BUILD_TYPE:-Debug} scripts/build.sh -DCMAKE_CXX_COMPILER="$cxx" "${linker[@]}" \
+  -DTAVRELIN_SANITIZE=ON -DTAVRELIN_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 "$@"
 export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 TZ=UTC
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -267,7 +267,7 @@ class Storm {
                                                                            {"com.example.notes", "Notes"}};
         const auto& [bundleID, name] = pick(pool);
         if (std::any_of(world.apps.begin(), world.apps.end(),
-                        [&](const auto& a) { return a.bundleID == bundleID; }))
+                        [&id = bundleID](const auto& a) { return a.bundleID == id; }))
             return "no launch: " + name + " runs";
         Platform::Sim::SimApp app;
         app.bundleID = bundleID;

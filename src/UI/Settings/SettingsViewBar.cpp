@@ -212,7 +212,7 @@ void SettingsView::buildPinned(QVBoxLayout* layout) {
     auto* list = group->add(new SettingsRowList);
     list->setObjectName("pinnedRows");
     auto built = std::make_shared<std::optional<std::vector<PinnedRow>>>();
-    onSync([=, this, &m] {
+    onSync([=, &m] {
         add->setEnabled(m.selectedBarKey().has_value());
         pickerLine->setVisible(!m.barChoices().empty());
         {
@@ -317,7 +317,7 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
     v->addLayout(restoreLine);
 
     auto built = std::make_shared<std::optional<std::vector<SettingsModel::ShortcutRow>>>();
-    onSync([=, this, &m] {
+    onSync([=, &m] {
         // Menus follow what is loaded and what the list holds.
         barClearMenu(shortcutMenu);
         std::set<std::string> keys;
@@ -422,7 +422,7 @@ void SettingsView::buildFolders(QVBoxLayout* layout) {
     group->add(hint);
 
     auto built = std::make_shared<std::optional<std::vector<SettingsModel::FolderRow>>>();
-    onSync([=, this, &m] {
+    onSync([=, &m] {
         {
             QSignalBlocker block(same);
             same->setChecked(!m.foldersPerDisplay());

@@ -49,7 +49,7 @@ void SettingsView::buildGeneral() {
         b->setAutoDefault(false);
         buttons->addButton(b);
         seg->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [&m, value] { m.operatingMode = value; });
+        connect(b, &QPushButton::clicked, this, [&m, mode = value] { m.operatingMode = mode; });
         modeButtons.push_back({b, value});
     }
     onSync([modeButtons, &m] {
@@ -85,7 +85,7 @@ void SettingsView::buildGeneral() {
     approval->setObjectName("loginApproval");
     auto* problem = login->add(new SettingsRow("exclamationmark.triangle.fill", "red", "Problem"));
     problem->setObjectName("loginProblem");
-    onSync([=, this, &m] {
+    onSync([=, &m] {
         {
             QSignalBlocker block(loginSwitch);
             loginSwitch->setChecked(m.openAtLogin());

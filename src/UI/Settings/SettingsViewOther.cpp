@@ -27,7 +27,7 @@ void SettingsView::buildWindows() {
                                     {"All apps with windows", SettingsModel::AppScope::allWithWindows}})));
     auto* realRow = group->add(new SettingsRow("macwindow", "green", "Show only standard windows",
                                                makeSwitch(m.onlyRealWindows, "onlyRealWindows")));
-    onSync([=, this, &m] {
+    onSync([=, &m] {
         const bool strict = m.operatingMode() == OperatingMode::strict;
         minimized->setEnabled(!strict);
         if (strict)
@@ -92,7 +92,7 @@ void SettingsView::buildPermissions() {
                                              })));
     guide->setObjectName("guideRow");
     guide->setSubtitle(QString("Explains both permissions and how to grant them."));
-    onSync([=, this, &m] {
+    onSync([=, &m] {
         const bool strict = m.operatingMode() == OperatingMode::strict;
         if (strict) {
             ax->setBadge("accessibility", "gray");

@@ -32,7 +32,7 @@ TEST(ScriptedMenuPresenter, RecordsTheMenuAndAnswersTheChosenTag) {
     EXPECT_EQ(menus.popUp(appMenu(), {120, 300}), std::optional<int>(4));
     ASSERT_EQ(menus.shown().size(), 1u);
     EXPECT_EQ(menus.shown()[0].menu, appMenu());
-    EXPECT_EQ(menus.shown()[0].topLeft, Point(120, 300));
+    EXPECT_EQ(menus.shown()[0].topLeft, (Point{120, 300}));
     EXPECT_EQ(visibleMenuTitles(menus.shown()[0].menu),
               (std::vector<std::string>{"Recent Files", "Recent Files > a.txt", "Recent Files > b.txt", "-",
                                         "Show All Windows", "Hide", "Quit"}));
@@ -82,7 +82,7 @@ TEST(ScriptedMenuPresenter, AnswersScriptedChoicesInOrderAndSizesTheMenuByItsRow
     EXPECT_EQ(menus.popUp(appMenu(), {}), std::nullopt) << "nothing scripted: closed without a choice";
     EXPECT_EQ(openCalls, 3);
     // Four rows and one separator: the alternate shares the row of the item it stands in for.
-    EXPECT_EQ(menus.menuSize(appMenu()), Size(200, 10 + 4 * 22 + 10));
+    EXPECT_EQ(menus.menuSize(appMenu()), (Size{200, 10 + 4 * 22 + 10}));
 }
 
 TEST(ScriptedAlertPresenter, AnswersByButtonTitleWithTheFieldsText) {

@@ -28,10 +28,17 @@
 #include "UI/Bar/DockPanel.h"
 #include "X11Session.h"
 
+// GCC and Clang say in different ways that AddressSanitizer is on.
 #if defined(__SANITIZE_ADDRESS__)
+#define TAVRELIN_STRESS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRELIN_STRESS_ASAN 1
+#endif
+#endif
+#ifdef TAVRELIN_STRESS_ASAN
 // The sanitizer runtime's count of live heap bytes; GCC ships no header declaring it.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#define TAVRELIN_STRESS_ASAN 1
 #endif
 
 using X11Test::Session;
