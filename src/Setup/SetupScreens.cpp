@@ -12,6 +12,7 @@
 #include "Setup/SetupFeature.h"
 #include "Setup/SetupText.h"
 #include "UI/Permissions/PermissionsText.h"
+#include "UI/Settings/LoginItemText.h"
 
 using namespace GuideWidgets;
 
@@ -493,21 +494,6 @@ void SetupAppearanceStep::refresh() {
 
 // Startup step ------------------------------------------------------------------------------------
 
-QString SetupStartupStep::statusText(Platform::LoginItemStatus status) {
-    switch (status) {
-    case Platform::LoginItemStatus::notRegistered:
-        return "Off.";
-    case Platform::LoginItemStatus::enabled:
-        return "On. Tavrelin opens automatically when you log in.";
-    case Platform::LoginItemStatus::requiresApproval:
-        return "Approval required. Open System Settings, choose General, then Login Items, and allow "
-               "Tavrelin.";
-    case Platform::LoginItemStatus::notFound:
-        return "macOS cannot find the app. Please move Tavrelin to the Applications folder.";
-    }
-    return "The status is unknown.";
-}
-
 SetupStartupStep::SetupStartupStep(SetupModel& model, QWidget* parent) : SetupScreen(model, parent) {
     // A change made in the system's settings while setup was open shows when the step appears.
     model_.refreshLoginStatus();
@@ -548,7 +534,7 @@ SetupStartupStep::SetupStartupStep(SetupModel& model, QWidget* parent) : SetupSc
 void SetupStartupStep::refresh() {
     const QSignalBlocker b1(login_), b2(beta_);
     login_->setChecked(model_.openAtLogin());
-    loginRow_->subtitleLabel()->setText(statusText(model_.loginStatus()));
+    loginRow_->subtitleLabel()->setText(loginItemStatusText(model_.loginStatus()));
     loginRow_->subtitleLabel()->setVisible(true);
     const auto error = model_.loginError();
     errorRow_->titleLabel()->setText(error ? QString::fromStdString(*error) : QString());

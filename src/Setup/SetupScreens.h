@@ -154,8 +154,6 @@ class SetupStartupStep : public SetupScreen {
     SetupDisclosure* experimental() const { return disclosure_; }
     QWidget* betaGroup() const { return betaGroup_; }
     QCheckBox* betaSwitch() const { return beta_; }
-    /// The line under the login switch for a status.
-    static QString statusText(Platform::LoginItemStatus status);
 
   private:
     QCheckBox* login_;

@@ -13,6 +13,7 @@
 #include "Setup/SetupWindowController.h"
 #include "Setup/SetupWorld.h"
 #include "UI/Bar/BarControllerWorld.h"
+#include "UI/Settings/LoginItemText.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace SetupWindowControllerTestFile {
@@ -238,7 +239,7 @@ TEST(SetupWindowController, StartupStepShowsEachLoginStatus) {
          "macOS cannot find the app. Please move Tavrelin to the Applications folder."},
     };
     for (const auto& [status, text] : rows)
-        EXPECT_EQ(SetupStartupStep::statusText(status), text);
+        EXPECT_EQ(loginItemStatusText(status), text);
 }
 
 // The whole road with the real coordinator: real bars stop, sample bars come and follow the look,

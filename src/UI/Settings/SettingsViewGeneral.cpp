@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "Platform/SystemLocations.h"
+#include "UI/Settings/LoginItemText.h"
 #include "UI/Settings/SettingsBlocks.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Settings/SettingsView.h"
@@ -10,21 +11,6 @@
 #include "UI/Settings/ShortcutRecorder.h"
 
 namespace {
-
-QString generalLoginCaption(Platform::LoginItemStatus status) {
-    switch (status) {
-    case Platform::LoginItemStatus::notRegistered:
-        return "Off.";
-    case Platform::LoginItemStatus::enabled:
-        return "On. Tavrelin opens automatically when you log in.";
-    case Platform::LoginItemStatus::requiresApproval:
-        return "Approval required. Open System Settings, choose General, then Login Items, and allow "
-               "Tavrelin.";
-    case Platform::LoginItemStatus::notFound:
-        return "macOS cannot find the app. Please move Tavrelin to the Applications folder.";
-    }
-    return "The status is unknown.";
-}
 
 const QColor generalRed(0xff, 0x3b, 0x30);
 
@@ -90,7 +76,7 @@ void SettingsView::buildGeneral() {
             QSignalBlocker block(loginSwitch);
             loginSwitch->setChecked(m.openAtLogin());
         }
-        loginRow->setSubtitle(generalLoginCaption(m.loginStatus()));
+        loginRow->setSubtitle(loginItemStatusText(m.loginStatus()));
         approval->setVisible(m.loginStatus() == Platform::LoginItemStatus::requiresApproval);
         problem->setVisible(m.loginError().has_value());
         if (m.loginError()) problem->setSubtitle(QString::fromStdString(*m.loginError()), generalRed);
