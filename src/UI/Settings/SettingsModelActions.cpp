@@ -13,6 +13,22 @@
 #include "UI/Settings/SettingsBars.h"
 #include "UI/Settings/SettingsModel.h"
 
+namespace {
+
+/// Several apps from the applications folder, the start of every picker that adds apps.
+FilePickRequest appsPickRequest() {
+    FilePickRequest request;
+    request.prompt = "Add";
+    request.startFolder = "/Applications";
+    request.chooseFiles = true;
+    request.chooseFolders = false;
+    request.multiple = true;
+    request.applicationsOnly = true;
+    return request;
+}
+
+} // namespace
+
 void SettingsModel::checkDownloadsAccess() {
     if (!showDownloads.get()) {
         downloadsDenied = false;
@@ -68,14 +84,7 @@ void SettingsModel::askForAccess(const std::string& path) {
 
 void SettingsModel::pickShortcutApp() {
     if (!services_.picker) return;
-    FilePickRequest request;
-    request.prompt = "Add";
-    request.startFolder = "/Applications";
-    request.chooseFiles = true;
-    request.chooseFolders = false;
-    request.multiple = true;
-    request.applicationsOnly = true;
-    const auto chosen = services_.picker->choose(request);
+    const auto chosen = services_.picker->choose(appsPickRequest());
     if (!chosen) return;
     const std::string ext = Platform::SystemLocations::current().appBundleExtension;
     for (const auto& path : *chosen)
@@ -100,14 +109,8 @@ void SettingsModel::pickFolders() {
 void SettingsModel::addPinnedApps() {
     if (!services_.picker) return;
     const std::string home = Platform::SystemLocations::current().homeFolder;
-    FilePickRequest request;
+    FilePickRequest request = appsPickRequest();
     request.title = "Choose apps to keep in Tavrelin";
-    request.prompt = "Add";
-    request.startFolder = "/Applications";
-    request.chooseFiles = true;
-    request.chooseFolders = false;
-    request.multiple = true;
-    request.applicationsOnly = true;
     request.allows = [home](const std::string& path) {
         return PinnedSettingsRules::isAllowedPick(path, home);
     };
