@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "App/AppDelegate.h"
+#include "App/AppOnSimDesktop.h"
 #include "App/Root/CompositionRoot.h"
 #include "Platform/Clock.h"
 #include "Platform/ManualRunLoop.h"
@@ -75,57 +76,10 @@ std::string stormDesktopID(const Platform::Sim::SimSpace& space) {
 }
 
 /// The app started on the storm's world over settings files in `folder`, on the virtual clock.
-struct StormDesk {
-    Platform::VirtualClock clock;
-    Platform::ManualRunLoop loop{clock};
-    Platform::Sim::SimDesktop* sim = nullptr;
-    std::unique_ptr<AppDelegate> app;
-
-    explicit StormDesk(const std::filesystem::path& folder) {
-        std::string error;
-        auto desk = Platform::Sim::SimDesktop::fromScenario(stormScenario, loop, clock, &error);
-        EXPECT_TRUE(desk) << error;
-        sim = desk.get();
-        auto defaults = std::make_unique<Platform::FileDefaultsProvider>(loop, "com.tavrelin.app", folder);
-        defaults->standard()->set(Preferences::Keys::setupCompleted, Platform::PlistValue(true));
-        defaults->standard()->set(Preferences::Keys::onboardingCompleted, Platform::PlistValue(true));
-        app = std::make_unique<AppDelegate>(std::make_unique<CompositionRoot>(
-            CompositionRoot::Parts{loop, clock, std::move(desk), std::move(defaults)}));
-        app->applicationDidFinishLaunching();
-        loop.advance(2.0);
-    }
-    ~StormDesk() {
-        if (app) app->root().defaults().flush();
-    }
-
-    BarController& bars() { return app->barController(); }
-    Bar* activeBar(uint32_t display) {
-        for (auto& b : bars().barsByDisplay[display])
-            if (b->panel->isOnActiveDesktop()) return b.get();
-        return nullptr;
-    }
-    void moveTo(Point p) {
-        sim->movePointer(p);
-        loop.runPending();
-    }
-    void click(Point p) {
-        moveTo(p);
-        sim->pressButton();
-        loop.runPending();
-        sim->releaseButton();
-        loop.runPending();
-    }
-    void drag(Point from, Point to, int steps = 6) {
-        moveTo(from);
-        sim->pressButton();
-        loop.advance(0.05);
-        for (int i = 1; i <= steps; ++i) {
-            moveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
-            loop.advance(0.05);
-        }
-        sim->releaseButton();
-        loop.runPending();
-    }
+struct StormDesk : AppOnSimDesktop {
+    explicit StormDesk(const std::filesystem::path& folder)
+        : AppOnSimDesktop(stormScenario, folder, true, 2.0) {}
+    void drag(Point from, Point to) { AppOnSimDesktop::drag(from, to, 6); }
 };
 
 /// What the user set that no storm step but a drag on the bars may change.

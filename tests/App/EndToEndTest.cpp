@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "App/AppDelegate.h"
+#include "App/AppOnSimDesktop.h"
 #include "App/Root/CompositionRoot.h"
 #include "App/SampleBars.h"
 #include "Platform/Clock.h"
@@ -62,41 +63,14 @@ const char* e2eScenario = R"({
   "permissions": {"accessibility": true, "screenRecording": true}
 })";
 
-/// The app as a person starts it, over settings files in `folder`; a restart is a new `E2E` over
-/// the same folder.
-struct E2E {
-    Platform::VirtualClock clock;
-    Platform::ManualRunLoop loop{clock};
-    Platform::Sim::SimDesktop* sim = nullptr;
-    std::unique_ptr<AppDelegate> app;
-
-    explicit E2E(const std::filesystem::path& folder, bool setupDone = true) {
-        std::string error;
-        auto desk = Platform::Sim::SimDesktop::fromScenario(e2eScenario, loop, clock, &error);
-        EXPECT_TRUE(desk) << error;
-        sim = desk.get();
-        auto defaults = std::make_unique<Platform::FileDefaultsProvider>(loop, "com.tavrelin.app", folder);
-        if (setupDone) {
-            defaults->standard()->set(Preferences::Keys::setupCompleted, Platform::PlistValue(true));
-            defaults->standard()->set(Preferences::Keys::onboardingCompleted, Platform::PlistValue(true));
-        }
-        app = std::make_unique<AppDelegate>(std::make_unique<CompositionRoot>(
-            CompositionRoot::Parts{loop, clock, std::move(desk), std::move(defaults)}));
-        app->applicationDidFinishLaunching();
-        settle();
-    }
-    ~E2E() {
-        if (app) app->root().defaults().flush();
-    }
+/// The app on the two-display world, over settings files in `folder`; a restart is a new `E2E`
+/// over the same folder.
+struct E2E : AppOnSimDesktop {
+    explicit E2E(const std::filesystem::path& folder, bool setupDone = true)
+        : AppOnSimDesktop(e2eScenario, folder, setupDone, 1.5) {}
 
     /// Lets the program's own start-up moves and slides finish.
     void settle(double seconds = 1.5) { loop.advance(seconds); }
-    BarController& bars() { return app->barController(); }
-    Bar* activeBar(uint32_t display) {
-        for (auto& b : bars().barsByDisplay[display])
-            if (b->panel->isOnActiveDesktop()) return b.get();
-        return nullptr;
-    }
     int visibleBarCount() {
         int n = 0;
         for (auto& [display, list] : bars().barsByDisplay)
@@ -126,29 +100,7 @@ struct E2E {
                 ids.push_back(p.bundleID);
         return ids;
     }
-    // The person's pointer.
-    void moveTo(Point p) {
-        sim->movePointer(p);
-        loop.runPending();
-    }
-    void click(Point p) {
-        moveTo(p);
-        sim->pressButton();
-        loop.runPending();
-        sim->releaseButton();
-        loop.runPending();
-    }
-    void drag(Point from, Point to, int steps = 8) {
-        moveTo(from);
-        sim->pressButton();
-        loop.advance(0.05);
-        for (int i = 1; i <= steps; ++i) {
-            moveTo({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
-            loop.advance(0.05);
-        }
-        sim->releaseButton();
-        loop.runPending();
-    }
+    void drag(Point from, Point to) { AppOnSimDesktop::drag(from, to, 8); }
     /// The frontmost window of another app (our own bars stand above them all).
     uint32_t frontWindow() {
         for (uint32_t id : sim->onScreenWindowIDs())
