@@ -16,6 +16,7 @@
 #include "Engine/Actions/RecentFilesRules.h"
 #include "Engine/Sensing/BadgeMonitor.h"
 #include "Platform/Qt/QtRunLoop.h"
+#include "X11DesktopFixture.h"
 #include "X11Session.h"
 
 using namespace Platform;
@@ -47,22 +48,8 @@ int64_t numberOf(const PlistValue& entry, const char* key) {
 }
 
 /// A desktop on the private server, started, with the clients it was shown.
-class X11Desktop : public ::testing::Test {
+class X11Desktop : public X11Test::DesktopFixture {
   protected:
-    void SetUp() override {
-        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
-        loop_ = std::make_unique<QtRunLoop>();
-        desk_ = std::make_unique<X11::X11Desktop>(*loop_);
-        ASSERT_TRUE(desk_->isUsable()) << desk_->whyNotUsable();
-        desk_->start();
-    }
-    void TearDown() override {
-        for (pid_t pid : clients_)
-            Session::get().kill(pid);
-        if (switched_) Session::get().run({"wmctrl", "-s", "0"});
-        desk_.reset();
-    }
-
     pid_t xterm(const std::string& title, const std::string& geometry, std::vector<std::string> extra = {}) {
         std::vector<std::string> argv{"xterm", "-title", title, "-geometry", geometry};
         argv.insert(argv.end(), extra.begin(), extra.end());
@@ -98,11 +85,6 @@ class X11Desktop : public ::testing::Test {
             if (numberOf(e, WindowKey::number) == id) return true;
         return false;
     }
-
-    std::unique_ptr<QtRunLoop> loop_;
-    std::unique_ptr<X11::X11Desktop> desk_;
-    std::vector<pid_t> clients_;
-    bool switched_ = false;
 };
 
 TEST_F(X11Desktop, TheWindowListHoldsTheXtermsFrontToBackWithPidsAndFrames) {

@@ -11,6 +11,7 @@
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
+#include "X11DesktopFixture.h"
 #include "X11Session.h"
 
 using namespace Platform;
@@ -19,22 +20,15 @@ using X11Test::waitUntil;
 
 namespace {
 
-bool endToEndHasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
-    return std::find(list.begin(), list.end(), atom) != list.end();
-}
-
-class X11EndToEnd : public ::testing::Test {
+class X11EndToEnd : public X11Test::DesktopFixture {
   protected:
     void SetUp() override {
-        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
         if (!std::filesystem::exists(TAVRELIN_APP_BINARY))
             GTEST_SKIP() << "no app at " << TAVRELIN_APP_BINARY;
-        loop_ = std::make_unique<QtRunLoop>();
-        desk_ = std::make_unique<X11::X11Desktop>(*loop_);
-        ASSERT_TRUE(desk_->isUsable()) << desk_->whyNotUsable();
-        desk_->start();
-        ASSERT_EQ(Session::get().run({"wmctrl", "-n", "2"}), 0);
-        ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount == 2; }));
+        DesktopFixture::SetUp();
+        if (!setUpHeld()) return;
+        useTwoDesktops();
+        if (!setUpHeld()) return;
         // A user who has been through Setup, so the bars show at once.
         const std::filesystem::path config = std::getenv("XDG_CONFIG_HOME");
         std::filesystem::create_directories(config / "tavrelin");
@@ -56,10 +50,7 @@ class X11EndToEnd : public ::testing::Test {
                 return true;
             });
         }
-        for (pid_t pid : clients_)
-            Session::get().kill(pid);
-        if (desk_) Session::get().run({"wmctrl", "-s", "0"});
-        desk_.reset();
+        DesktopFixture::TearDown();
     }
 
     uint32_t startClient(std::vector<std::string> argv, const std::string& title) {
@@ -100,14 +91,11 @@ class X11EndToEnd : public ::testing::Test {
         const auto s = desk_->state();
         auto it = s.clients.find(window);
         return it != s.clients.end() &&
-               endToEndHasAtom(it->second.states, desk_->connection().atom(X11::Atom::netWMStateHidden));
+               hasAtom(it->second.states, desk_->connection().atom(X11::Atom::netWMStateHidden));
     }
 
     Point twoXtermsAndTheApp(uint32_t& term, uint32_t& other);
 
-    std::unique_ptr<QtRunLoop> loop_;
-    std::unique_ptr<X11::X11Desktop> desk_;
-    std::vector<pid_t> clients_;
     pid_t app_ = -1;
 };
 
@@ -121,9 +109,9 @@ TEST_F(X11EndToEnd, EachDisplayAndDesktopGetsOneDockWindowLeftOutOfTaskbars) {
     for (const auto& bar : shown) {
         SCOPED_TRACE(bar.id);
         EXPECT_EQ(bar.types, std::vector<uint32_t>{x.atom(X11::Atom::netWMWindowTypeDock)});
-        EXPECT_TRUE(endToEndHasAtom(bar.states, x.atom(X11::Atom::netWMStateSkipTaskbar)));
-        EXPECT_TRUE(endToEndHasAtom(bar.states, x.atom(X11::Atom::netWMStateSkipPager)));
-        EXPECT_TRUE(endToEndHasAtom(bar.states, x.atom(X11::Atom::netWMStateAbove)));
+        EXPECT_TRUE(hasAtom(bar.states, x.atom(X11::Atom::netWMStateSkipTaskbar)));
+        EXPECT_TRUE(hasAtom(bar.states, x.atom(X11::Atom::netWMStateSkipPager)));
+        EXPECT_TRUE(hasAtom(bar.states, x.atom(X11::Atom::netWMStateAbove)));
     }
     // One on each monitor.
     EXPECT_LT(shown[0].clientRect.maxX(), Session::monitorWidth + 1);

@@ -9,6 +9,7 @@
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
+#include "X11DesktopFixture.h"
 #include "X11Session.h"
 
 using namespace Platform;
@@ -57,27 +58,19 @@ std::map<uint32_t, int> wmctrlDesktops() {
     return found;
 }
 
-bool hasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
-    return std::find(list.begin(), list.end(), atom) != list.end();
-}
-
-class X11PanelWindows : public ::testing::Test {
+class X11PanelWindows : public X11Test::DesktopFixture {
   protected:
     void SetUp() override {
-        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
-        loop_ = std::make_unique<QtRunLoop>();
-        desk_ = std::make_unique<X11::X11Desktop>(*loop_);
-        ASSERT_TRUE(desk_->isUsable()) << desk_->whyNotUsable();
-        desk_->start();
-        ASSERT_EQ(Session::get().run({"wmctrl", "-n", "2"}), 0);
-        ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount == 2; }));
+        DesktopFixture::SetUp();
+        if (!setUpHeld()) return;
+        useTwoDesktops();
+        if (!setUpHeld()) return;
         windows_ = std::make_unique<X11::X11PanelWindows>(
             desk_->connection(), [this] { return desk_->state().currentDesktop; }, panels_.raw());
     }
     void TearDown() override {
-        if (desk_) Session::get().run({"wmctrl", "-s", "0"});
         windows_.reset();
-        desk_.reset();
+        DesktopFixture::TearDown();
     }
 
     std::optional<X11::X11Client> client(uint32_t id) {
@@ -95,8 +88,6 @@ class X11PanelWindows : public ::testing::Test {
         ASSERT_TRUE(waitUntil([&] { return desk_->state().currentDesktop == desktop; }));
     }
 
-    std::unique_ptr<QtRunLoop> loop_;
-    std::unique_ptr<X11::X11Desktop> desk_;
     std::unique_ptr<X11::X11PanelWindows> windows_;
     PanelClient panels_;
 };

@@ -1,0 +1,52 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "Platform/Qt/QtRunLoop.h"
+#include "Platform/X11/X11Desktop.h"
+#include "X11Session.h"
+
+namespace X11Test {
+
+/// A test over the private session with our desktop layer started on it. Skips without a session;
+/// ends the clients it started and goes back to the first desktop when it switched.
+class DesktopFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
+        loop_ = std::make_unique<Platform::QtRunLoop>();
+        desk_ = std::make_unique<Platform::X11::X11Desktop>(*loop_);
+        ASSERT_TRUE(desk_->isUsable()) << desk_->whyNotUsable();
+        desk_->start();
+    }
+    void TearDown() override {
+        for (pid_t pid : clients_)
+            Session::get().kill(pid);
+        if (switched_ && desk_) Session::get().run({"wmctrl", "-s", "0"});
+        desk_.reset();
+    }
+    /// Whether a derived SetUp may go on after this one.
+    bool setUpHeld() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    /// Two desktops on the window manager, the second of them free to switch to.
+    void useTwoDesktops() {
+        switched_ = true;
+        ASSERT_EQ(Session::get().run({"wmctrl", "-n", "2"}), 0);
+        ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount == 2; }));
+    }
+    static bool hasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
+        return std::find(list.begin(), list.end(), atom) != list.end();
+    }
+
+    std::unique_ptr<Platform::QtRunLoop> loop_;
+    std::unique_ptr<Platform::X11::X11Desktop> desk_;
+    std::vector<pid_t> clients_;
+    bool switched_ = false;
+};
+
+} // namespace X11Test
