@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 /// Window levels of our floating panels: the bars, and the pop-ups that stand above them. The drag
@@ -67,4 +68,19 @@ class GlassBackgroundView : public QWidget {
     const double cornerRadius_;
     std::optional<bool> glassOn_;
     QWidget* backing_ = nullptr;
+};
+
+/// The glass background of a pop-up that wants to know when the pointer comes in and goes out.
+class HoverGlassBackgroundView : public GlassBackgroundView {
+  public:
+    HoverGlassBackgroundView() : GlassBackgroundView(GlassSurface::preview, 14, true) {}
+    std::function<void()> onEnter, onExit;
+
+  protected:
+    void enterEvent(QEnterEvent*) override {
+        if (onEnter) onEnter();
+    }
+    void leaveEvent(QEvent*) override {
+        if (onExit) onExit();
+    }
 };

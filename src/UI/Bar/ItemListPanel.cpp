@@ -24,20 +24,6 @@ QFont listRowFont() {
     return f;
 }
 
-/// The list's background, reporting the pointer entering and leaving it.
-class ListPanelBackgroundView : public GlassBackgroundView {
-  public:
-    ListPanelBackgroundView() : GlassBackgroundView(GlassSurface::preview, 14, true) {}
-    std::function<void()> onEnter, onExit;
-
-  protected:
-    void enterEvent(QEnterEvent*) override {
-        if (onEnter) onEnter();
-    }
-    void leaveEvent(QEvent*) override {
-        if (onExit) onExit();
-    }
-};
 } // namespace
 
 ListPanelRowView::ListPanelRowView(const ListPanelItem& item, double width,
@@ -126,7 +112,7 @@ void ListPanelRowView::leaveEvent(QEvent*) {
 }
 
 ItemListPanel::ItemListPanel(Platform::PanelHost& host, Platform::Pointer* pointer) : pointer_(pointer) {
-    auto* bg = new ListPanelBackgroundView();
+    auto* bg = new HoverGlassBackgroundView();
     background_ = bg;
     header_ = new QLabel(background_);
     header_->setFont(listHeaderFont());
@@ -203,24 +189,18 @@ Size ItemListPanel::buildContent(const std::optional<std::string>& title,
 }
 
 void ItemListPanel::installMonitors() {
-    if (monitorsInstalled_ || !pointer_) return;
-    monitorsInstalled_ = true;
-    std::weak_ptr<char> w = alive_;
-    globalMonitor_ = pointer_->addGlobalMonitor(Platform::PointerEventMasks::presses, [this, w](const auto&) {
-        if (!w.expired() && onOutsideClick) onOutsideClick();
-    });
-    localMonitor_ = pointer_->addLocalMonitor(
-        Platform::PointerEventMasks::presses, [this, w](const Platform::PointerEvent& e) {
-            if (w.expired() || e.windowNumber == window_->windowNumber()) return;
-            if (shouldIgnoreLocalPress && shouldIgnoreLocalPress(e)) return;
+    monitors_.install(
+        pointer_, *window_,
+        [this] {
             if (onOutsideClick) onOutsideClick();
+        },
+        [this](const Platform::PointerEvent& e) {
+            return shouldIgnoreLocalPress && shouldIgnoreLocalPress(e);
         });
 }
 
 void ItemListPanel::removeMonitors() {
-    globalMonitor_.reset();
-    localMonitor_.reset();
-    monitorsInstalled_ = false;
+    monitors_.remove();
 }
 
 void ItemListPanel::hide() {

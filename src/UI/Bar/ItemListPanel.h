@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "Model/Geometry.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/PanelHost.h"
 #include "Platform/Pointer.h"
 #include "UI/Bar/ListPanelItem.h"
+#include "UI/Bar/OutsideClickMonitors.h"
 
 class GlassBackgroundView;
 class QLabel;
@@ -69,7 +69,7 @@ class ItemListPanel {
     void installMonitors();
     void removeMonitors();
     void hide();
-    bool hasMonitors() const { return monitorsInstalled_; }
+    bool hasMonitors() const { return monitors_.installed(); }
 
     bool isOpen = false;
     const std::vector<ListPanelRowView*>& rows() const { return rows_; }
@@ -85,8 +85,6 @@ class ItemListPanel {
     std::unique_ptr<Platform::PanelWindow> window_;
     std::vector<ListPanelRowView*> rows_;
     std::vector<ListPanelItem> items_;
-    Platform::ObserverToken globalMonitor_;
-    Platform::ObserverToken localMonitor_;
-    bool monitorsInstalled_ = false;
+    OutsideClickMonitors monitors_;
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };

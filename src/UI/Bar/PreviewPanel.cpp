@@ -54,19 +54,6 @@ class SidewaysScrollArea : public QScrollArea {
     }
 };
 
-class PreviewBackgroundView : public GlassBackgroundView {
-  public:
-    PreviewBackgroundView() : GlassBackgroundView(GlassSurface::preview, 14, true) {}
-    std::function<void()> onEnter, onExit;
-
-  protected:
-    void enterEvent(QEnterEvent*) override {
-        if (onEnter) onEnter();
-    }
-    void leaveEvent(QEvent*) override {
-        if (onExit) onExit();
-    }
-};
 } // namespace
 
 // ---- Card ----
@@ -208,7 +195,7 @@ void PreviewHelpButton::leaveEvent(QEvent*) {
 
 // ---- Panel ----
 PreviewPanel::PreviewPanel(Platform::PanelHost& host) : host_(host) {
-    auto* bg = new PreviewBackgroundView();
+    auto* bg = new HoverGlassBackgroundView();
     background_ = bg;
     header_ = new QLabel(background_);
     header_->setFont(previewHeaderFont());

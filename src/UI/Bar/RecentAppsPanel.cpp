@@ -130,24 +130,18 @@ Size RecentAppsPanel::buildContent(const std::vector<RecentApp>& apps, int perRo
 }
 
 void RecentAppsPanel::installMonitors() {
-    if (monitorsInstalled_ || !pointer_) return;
-    monitorsInstalled_ = true;
-    std::weak_ptr<char> w = alive_;
-    globalMonitor_ = pointer_->addGlobalMonitor(Platform::PointerEventMasks::presses, [this, w](const auto&) {
-        if (!w.expired() && onOutsideClick) onOutsideClick();
-    });
-    localMonitor_ = pointer_->addLocalMonitor(
-        Platform::PointerEventMasks::presses, [this, w](const Platform::PointerEvent& e) {
-            if (w.expired() || e.windowNumber == window_->windowNumber()) return;
-            if (shouldIgnoreLocalPress && shouldIgnoreLocalPress(e)) return;
+    monitors_.install(
+        pointer_, *window_,
+        [this] {
             if (onOutsideClick) onOutsideClick();
+        },
+        [this](const Platform::PointerEvent& e) {
+            return shouldIgnoreLocalPress && shouldIgnoreLocalPress(e);
         });
 }
 
 void RecentAppsPanel::removeMonitors() {
-    globalMonitor_.reset();
-    localMonitor_.reset();
-    monitorsInstalled_ = false;
+    monitors_.remove();
 }
 
 void RecentAppsPanel::hide() {

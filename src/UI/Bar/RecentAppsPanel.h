@@ -6,9 +6,9 @@
 
 #include "Model/Geometry.h"
 #include "Model/RecentApp.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/PanelHost.h"
 #include "Platform/Pointer.h"
+#include "UI/Bar/OutsideClickMonitors.h"
 
 class GlassBackgroundView;
 class QLabel;
@@ -69,8 +69,6 @@ class RecentAppsPanel {
     std::unique_ptr<Platform::PanelWindow> window_;
     std::vector<RecentAppCellView*> cells_;
     std::vector<RecentApp> apps_;
-    Platform::ObserverToken globalMonitor_;
-    Platform::ObserverToken localMonitor_;
-    bool monitorsInstalled_ = false;
+    OutsideClickMonitors monitors_;
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };
