@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "Model/Geometry.h"
+#include "Platform/ObserverList.h"
 #include "Platform/ObserverToken.h"
 
 namespace Platform {
@@ -80,6 +81,34 @@ class Pointer {
     /// Events that go to our own windows, before the window handles them. Presses inside our own
     /// open context menus are not reported.
     [[nodiscard]] virtual ObserverToken addLocalMonitor(PointerEventMask mask, Monitor monitor) = 0;
+};
+
+/// The monitors a pointer holds, each told of the event types in its mask.
+class PointerMonitorList {
+  public:
+    explicit PointerMonitorList(std::function<void()> changed = {}) : list_(std::move(changed)) {}
+    [[nodiscard]] ObserverToken add(PointerEventMask mask, Pointer::Monitor monitor) {
+        return list_.add(Entry{mask, std::move(monitor)});
+    }
+    bool empty() const { return list_.empty(); }
+    /// Whether any monitor wants events of `type`.
+    bool wants(PointerEventType type) const {
+        bool any = false;
+        list_.forEach([&](const Entry& e) { any = any || (e.mask & pointerEventBit(type)); });
+        return any;
+    }
+    void deliver(const PointerEvent& event) const {
+        list_.forEach([&](const Entry& e) {
+            if ((e.mask & pointerEventBit(event.type)) && e.monitor) e.monitor(event);
+        });
+    }
+
+  private:
+    struct Entry {
+        PointerEventMask mask = 0;
+        Pointer::Monitor monitor;
+    };
+    ObserverList<Entry> list_;
 };
 
 } // namespace Platform

@@ -62,12 +62,6 @@ std::optional<PointerEventType> qtPointerType(QEvent::Type type, Qt::MouseButton
 }
 } // namespace
 
-struct QtPointer::Registration {
-    std::shared_ptr<ObserverLink> link;
-    PointerEventMask mask = 0;
-    Monitor monitor;
-};
-
 class QtPointer::Filter final : public QObject {
   public:
     explicit Filter(QtPointer& owner) : owner_(owner) { qApp->installEventFilter(this); }
@@ -99,9 +93,7 @@ class QtPointer::Filter final : public QObject {
         e.modifierFlags = qtPointerModifiers(mouse->modifiers());
         e.clickCount = type == QEvent::MouseButtonDblClick ? 2 : (type == QEvent::MouseButtonPress ? 1 : 0);
         e.timestamp = double(mouse->timestamp()) / 1000.0;
-        const auto batch = *owner_.local_;
-        for (const auto& r : batch)
-            if (r->link->active && (r->mask & pointerEventBit(e.type)) && r->monitor) r->monitor(e);
+        owner_.local_.deliver(e);
         return false;
     }
 
@@ -112,15 +104,10 @@ class QtPointer::Filter final : public QObject {
     quint64 lastTime_ = 0;
 };
 
-QtPointer::QtPointer(QtPanelHost& panels)
-    : panels_(panels), local_(std::make_shared<std::vector<std::shared_ptr<Registration>>>()) {}
+QtPointer::QtPointer(QtPanelHost& panels) : panels_(panels) {}
 
 QtPointer::~QtPointer() {
     filter_.reset();
-    for (auto& r : *local_) {
-        r->link->active = false;
-        r->link->detach = nullptr;
-    }
 }
 
 Point QtPointer::location() const {
@@ -136,27 +123,12 @@ ObserverToken QtPointer::addGlobalMonitor(PointerEventMask, Monitor) {
 }
 
 ObserverToken QtPointer::addLocalMonitor(PointerEventMask mask, Monitor monitor) {
-    auto reg = std::make_shared<Registration>();
-    reg->link = std::make_shared<ObserverLink>();
-    reg->mask = mask;
-    reg->monitor = std::move(monitor);
-    std::weak_ptr<std::vector<std::shared_ptr<Registration>>> list = local_;
-    std::weak_ptr<Registration> weak = reg;
-    reg->link->detach = [this, list, weak] {
-        auto l = list.lock();
-        auto r = weak.lock();
-        if (!l || !r) return;
-        std::erase(*l, r);
-        syncFilter();
-    };
-    local_->push_back(reg);
-    syncFilter();
-    return ObserverToken(reg->link);
+    return local_.add(mask, std::move(monitor));
 }
 
 void QtPointer::syncFilter() {
     // Nothing watches our events while nobody asks.
-    if (local_->empty())
+    if (local_.empty())
         filter_.reset();
     else if (!filter_)
         filter_ = std::make_unique<Filter>(*this);

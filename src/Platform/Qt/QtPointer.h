@@ -27,13 +27,12 @@ class QtPointer final : public Pointer {
     ObserverToken addLocalMonitor(PointerEventMask mask, Monitor monitor) override;
 
   private:
-    struct Registration;
     class Filter;
     void syncFilter();
 
     QtPanelHost& panels_;
-    std::shared_ptr<std::vector<std::shared_ptr<Registration>>> local_;
     std::unique_ptr<Filter> filter_;
+    PointerMonitorList local_{[this] { syncFilter(); }};
 };
 
 } // namespace Platform

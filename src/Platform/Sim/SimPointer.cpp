@@ -78,12 +78,6 @@ PointerEventType simMoveType(uint32_t buttons) {
 }
 } // namespace
 
-struct SimPointer::Registration {
-    std::shared_ptr<ObserverLink> link;
-    PointerEventMask mask = 0;
-    Monitor monitor;
-};
-
 /// Watches real mouse events on this app's windows while the app runs on a real display.
 class SimPointer::RealFollower final : public QObject {
   public:
@@ -128,41 +122,15 @@ SimPointer::SimPointer(SimDesktop& desk, SimPanelHost& panels) : desk_(desk), pa
 
 SimPointer::~SimPointer() {
     follower_.reset();
-    for (auto* list : {&global_, &local_})
-        for (auto& r : *list) {
-            r->link->active = false;
-            r->link->detach = nullptr;
-        }
-}
-
-ObserverToken SimPointer::add(std::vector<std::shared_ptr<Registration>>& list, PointerEventMask mask,
-                              Monitor monitor) {
-    auto reg = std::make_shared<Registration>();
-    reg->link = std::make_shared<ObserverLink>();
-    reg->mask = mask;
-    reg->monitor = std::move(monitor);
-    std::weak_ptr<Registration> weak = reg;
-    reg->link->detach = [&list, weak] {
-        if (auto r = weak.lock()) std::erase(list, r);
-    };
-    list.push_back(reg);
-    return ObserverToken(reg->link);
 }
 
 ObserverToken SimPointer::addGlobalMonitor(PointerEventMask mask, Monitor monitor) {
     if (!globalAvailable_) return ObserverToken{};
-    return add(global_, mask, std::move(monitor));
+    return global_.add(mask, std::move(monitor));
 }
 
 ObserverToken SimPointer::addLocalMonitor(PointerEventMask mask, Monitor monitor) {
-    return add(local_, mask, std::move(monitor));
-}
-
-void SimPointer::deliver(const std::vector<std::shared_ptr<Registration>>& list, const PointerEvent& event) {
-    // A monitor may remove itself or others while it runs.
-    const auto batch = list;
-    for (const auto& r : batch)
-        if (r->link->active && (r->mask & pointerEventBit(event.type)) && r->monitor) r->monitor(event);
+    return local_.add(mask, std::move(monitor));
 }
 
 PointerEvent SimPointer::makeEvent(PointerEventType type, PanelWindow* target, uint64_t modifiers) const {
@@ -180,12 +148,12 @@ void SimPointer::move(Point location, uint64_t modifiers) {
     PanelWindow* target = grabPanel_ != 0 ? panels_.panel(grabPanel_) : panels_.panelAt(location_);
     const PointerEvent e = makeEvent(simMoveType(buttons_), target, modifiers);
     if (target) {
-        deliver(local_, e);
+        local_.deliver(e);
         updateHover(grabPanel_ != 0 ? nullptr : panels_.panelAt(location_));
         sendToWidget(target, QEvent::MouseMove, 0, modifiers);
     } else {
         updateHover(nullptr);
-        deliver(global_, e);
+        global_.deliver(e);
     }
 }
 
@@ -204,12 +172,12 @@ void SimPointer::press(uint32_t button, uint64_t modifiers) {
     e.clickCount = clickCount_;
     if (target) {
         grabPanel_ = target->windowNumber();
-        deliver(local_, e);
+        local_.deliver(e);
         sendToWidget(target, clickCount_ == 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
                      button, modifiers);
         return;
     }
-    deliver(global_, e);
+    global_.deliver(e);
     bringForwardAtPointer();
 }
 
@@ -232,10 +200,10 @@ void SimPointer::release(uint32_t button, uint64_t modifiers) {
     e.clickCount = clickCount_;
     if (buttons_ == 0) grabPanel_ = 0;
     if (target) {
-        deliver(local_, e);
+        local_.deliver(e);
         sendToWidget(target, QEvent::MouseButtonRelease, button, modifiers);
     } else {
-        deliver(global_, e);
+        global_.deliver(e);
     }
     if (buttons_ == 0) {
         grabWidget_ = nullptr;
@@ -319,10 +287,10 @@ void SimPointer::followReal(QWidget* window, int qtType, QPoint screen, uint32_t
     e.clickCount = type == QEvent::MouseButtonDblClick ? 2 : (kind == simDownType(button) ? 1 : 0);
     // The backdrop stands for the other apps' windows and the desktop.
     if (dynamic_cast<SimWorldView*>(window)) {
-        deliver(global_, e);
+        global_.deliver(e);
         if (kind == simDownType(button)) bringForwardAtPointer();
     } else {
-        deliver(local_, e);
+        local_.deliver(e);
     }
 }
 

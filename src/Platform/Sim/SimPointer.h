@@ -47,11 +47,7 @@ class SimPointer final : public Pointer {
     void followRealPointer(bool on);
 
   private:
-    struct Registration;
     class RealFollower;
-    ObserverToken add(std::vector<std::shared_ptr<Registration>>& list, PointerEventMask mask,
-                      Monitor monitor);
-    void deliver(const std::vector<std::shared_ptr<Registration>>& list, const PointerEvent& event);
     PointerEvent makeEvent(PointerEventType type, PanelWindow* target, uint64_t modifiers) const;
     /// Sends a Qt mouse event to the widget of `panel` under the pointer (or the one holding it).
     void sendToWidget(PanelWindow* panel, int qtType, uint32_t button, uint64_t modifiers);
@@ -66,8 +62,8 @@ class SimPointer final : public Pointer {
     Point location_;
     uint32_t buttons_ = 0;
     bool globalAvailable_ = true;
-    std::vector<std::shared_ptr<Registration>> global_;
-    std::vector<std::shared_ptr<Registration>> local_;
+    PointerMonitorList global_;
+    PointerMonitorList local_;
     /// The panel a press went to, until the last button is released.
     uint32_t grabPanel_ = 0;
     QPointer<QWidget> grabWidget_;

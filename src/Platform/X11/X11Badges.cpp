@@ -6,10 +6,6 @@
 
 namespace Platform::X11 {
 
-struct X11Badges::Registration : ObserverLink {
-    std::function<void()> changed;
-};
-
 X11Badges::X11Badges(X11Desktop& desk) : desk_(desk) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
@@ -22,8 +18,6 @@ X11Badges::~X11Badges() {
     if (listening_)
         QDBusConnection::sessionBus().disconnect(QString(), QString(), "com.canonical.Unity.LauncherEntry",
                                                  "Update", this, SLOT(onUpdate(QString, QVariantMap)));
-    for (const auto& r : *observers_)
-        r->active = false;
 }
 
 void X11Badges::onUpdate(const QString& appURI, const QVariantMap& properties) {
@@ -38,10 +32,9 @@ void X11Badges::apply(const std::string& appURI, const QVariantMap& properties) 
         if (properties.contains("count-visible")) s.countVisible = properties.value("count-visible").toBool();
         if (properties.contains("urgent")) s.urgent = properties.value("urgent").toBool();
     }
-    // A copy: an observer may release its token while being told.
-    const auto observers = *observers_;
-    for (const auto& r : observers)
-        if (r->active && r->changed) r->changed();
+    observers_.forEach([](const auto& changed) {
+        if (changed) changed();
+    });
 }
 
 std::vector<AppBadge> X11Badges::badges() const {
@@ -69,13 +62,7 @@ std::vector<AppBadge> X11Badges::badges() const {
 }
 
 ObserverToken X11Badges::observe(std::function<void()> changed) {
-    auto r = std::make_shared<Registration>();
-    r->changed = std::move(changed);
-    r->detach = [list = std::weak_ptr(observers_), raw = r.get()] {
-        if (auto l = list.lock()) std::erase_if(*l, [raw](const auto& p) { return p.get() == raw; });
-    };
-    observers_->push_back(r);
-    return ObserverToken(r);
+    return observers_.add(std::move(changed));
 }
 
 } // namespace Platform::X11

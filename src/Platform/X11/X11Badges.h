@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/BadgeSource.h"
+#include "Platform/ObserverList.h"
 
 namespace Platform::X11 {
 
@@ -40,13 +41,11 @@ class X11Badges final : public QObject, public BadgeSource {
         bool countVisible = false;
         bool urgent = false;
     };
-    struct Registration;
     X11Desktop& desk_;
     bool listening_ = false;
     mutable std::mutex mutex_; // the badges are read off the main thread
     std::map<std::string, State> states_;
-    std::shared_ptr<std::vector<std::shared_ptr<Registration>>> observers_ =
-        std::make_shared<std::vector<std::shared_ptr<Registration>>>();
+    ObserverList<std::function<void()>> observers_;
 };
 
 } // namespace Platform::X11

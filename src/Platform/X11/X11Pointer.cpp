@@ -8,11 +8,6 @@
 
 namespace Platform::X11 {
 
-struct X11Pointer::Registration : ObserverLink {
-    PointerEventMask mask = 0;
-    Monitor monitor;
-};
-
 X11Pointer::X11Pointer(X11Desktop& desk, QtPointer& local) : desk_(desk), local_(local) {
     Connection& x = desk_.connection();
     if (!x.isOpen()) return;
@@ -23,10 +18,7 @@ X11Pointer::X11Pointer(X11Desktop& desk, QtPointer& local) : desk_(desk), local_
 }
 
 X11Pointer::~X11Pointer() {
-    for (const auto& r : *monitors_)
-        r->active = false;
-    monitors_->clear();
-    syncSelection();
+    select(false);
 }
 
 Point X11Pointer::location() const {
@@ -51,18 +43,7 @@ uint32_t X11Pointer::pressedButtons() const {
 
 ObserverToken X11Pointer::addGlobalMonitor(PointerEventMask mask, Monitor monitor) {
     if (!opcode_ || !monitor) return ObserverToken();
-    auto r = std::make_shared<Registration>();
-    r->mask = mask;
-    r->monitor = std::move(monitor);
-    r->detach = [this, list = std::weak_ptr(monitors_), raw = r.get()] {
-        auto l = list.lock();
-        if (!l) return;
-        std::erase_if(*l, [raw](const auto& p) { return p.get() == raw; });
-        syncSelection();
-    };
-    monitors_->push_back(r);
-    syncSelection();
-    return ObserverToken(r);
+    return monitors_.add(mask, std::move(monitor));
 }
 
 ObserverToken X11Pointer::addLocalMonitor(PointerEventMask mask, Monitor monitor) {
@@ -71,7 +52,10 @@ ObserverToken X11Pointer::addLocalMonitor(PointerEventMask mask, Monitor monitor
 
 void X11Pointer::syncSelection() {
     // Raw events are asked for only while someone listens: an idle desktop sends us nothing.
-    const bool want = !monitors_->empty();
+    select(!monitors_.empty());
+}
+
+void X11Pointer::select(bool want) {
     if (want == selected_ || !opcode_) return;
     Connection& x = desk_.connection();
     struct {
@@ -116,11 +100,7 @@ void X11Pointer::rawEvent(const void* raw) {
     default:
         return;
     }
-    const auto copy = *monitors_;
-    bool wanted = false;
-    for (const auto& r : copy)
-        wanted = wanted || (r->mask & pointerEventBit(type));
-    if (!wanted) return;
+    if (!monitors_.wants(type)) return;
     PointerEvent ev;
     ev.type = type;
     ev.location = location();
@@ -129,8 +109,7 @@ void X11Pointer::rawEvent(const void* raw) {
     // Events over our own panels go to the local monitors instead.
     for (PanelWindow* p : desk_.panelHost().visiblePanels())
         if (p->frame().contains(ev.location)) return;
-    for (const auto& r : copy)
-        if (r->active && (r->mask & pointerEventBit(type)) && r->monitor) r->monitor(ev);
+    monitors_.deliver(ev);
 }
 
 } // namespace Platform::X11

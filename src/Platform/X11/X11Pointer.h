@@ -31,16 +31,15 @@ class X11Pointer final : public Pointer {
     uint8_t opcode() const { return opcode_; }
 
   private:
-    struct Registration;
     void syncSelection();
+    void select(bool want);
 
     X11Desktop& desk_;
     QtPointer& local_;
     uint8_t opcode_ = 0;
     bool selected_ = false;
     uint32_t held_ = 0;
-    std::shared_ptr<std::vector<std::shared_ptr<Registration>>> monitors_ =
-        std::make_shared<std::vector<std::shared_ptr<Registration>>>();
+    PointerMonitorList monitors_{[this] { syncSelection(); }};
 };
 
 } // namespace Platform::X11
