@@ -79,6 +79,21 @@ class PanelWindow {
     /// Run when the panel's origin / size changes, by `setFrame` or by the window system.
     std::function<void()> onMoved;
     std::function<void()> onResized;
+
+  protected:
+    /// Runs `onMoved` when the origin changed and then `onResized` when the size did, unless the
+    /// first hook ended this window (`alive` expired by then).
+    void announceFrameChange(const Rect& old, const Rect& now, const std::weak_ptr<bool>& alive) {
+        if (old.origin() != now.origin() && onMoved) {
+            auto hook = onMoved;
+            hook();
+        }
+        if (alive.expired()) return;
+        if (old.size() != now.size() && onResized) {
+            auto hook = onResized;
+            hook();
+        }
+    }
 };
 
 /// Makes panels and knows which of them are on screen. Main thread only.

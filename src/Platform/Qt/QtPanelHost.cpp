@@ -173,18 +173,7 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
         widget_->show();
     }
 
-    void report(const Rect& old) {
-        std::weak_ptr<bool> alive = alive_;
-        if (old.origin() != frame_.origin() && onMoved) {
-            auto hook = onMoved;
-            hook();
-        }
-        if (!alive.lock()) return;
-        if (old.size() != frame_.size() && onResized) {
-            auto hook = onResized;
-            hook();
-        }
-    }
+    void report(const Rect& old) { announceFrameChange(old, frame_, alive_); }
 
     QtPanelHost& host_;
     std::weak_ptr<bool> hostAlive_;

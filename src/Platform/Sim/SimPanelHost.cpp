@@ -56,16 +56,7 @@ class SimPanelHost::SimPanel final : public PanelWindow {
         frame_ = frame;
         if (ordered_) syncWorld(false);
         syncWidget();
-        std::weak_ptr<bool> alive = alive_;
-        if (old.origin() != frame.origin() && onMoved) {
-            auto hook = onMoved;
-            hook();
-        }
-        if (!alive.lock()) return;
-        if (old.size() != frame.size() && onResized) {
-            auto hook = onResized;
-            hook();
-        }
+        announceFrameChange(old, frame, alive_);
     }
 
     void orderFront() override {
