@@ -189,14 +189,7 @@ Size ItemListPanel::buildContent(const std::optional<std::string>& title,
 }
 
 void ItemListPanel::installMonitors() {
-    monitors_.install(
-        pointer_, *window_,
-        [this] {
-            if (onOutsideClick) onOutsideClick();
-        },
-        [this](const Platform::PointerEvent& e) {
-            return shouldIgnoreLocalPress && shouldIgnoreLocalPress(e);
-        });
+    monitors_.install(pointer_, *window_, onOutsideClick, shouldIgnoreLocalPress);
 }
 
 void ItemListPanel::removeMonitors() {

@@ -4,18 +4,22 @@
 #include "Platform/Pointer.h"
 
 void OutsideClickMonitors::install(Platform::Pointer* pointer, const Platform::PanelWindow& window,
-                                   std::function<void()> outside,
-                                   std::function<bool(const Platform::PointerEvent&)> ignore) {
+                                   const std::function<void()>& outside,
+                                   const std::function<bool(const Platform::PointerEvent&)>& ignore) {
     if (installed_ || !pointer) return;
     installed_ = true;
+    const auto* hook = &outside;
+    const auto* exempt = &ignore;
     global_ = pointer->addGlobalMonitor(Platform::PointerEventMasks::presses,
-                                        [outside](const Platform::PointerEvent&) { outside(); });
+                                        [hook](const Platform::PointerEvent&) {
+                                            if (*hook) (*hook)();
+                                        });
     const Platform::PanelWindow* own = &window;
     local_ = pointer->addLocalMonitor(Platform::PointerEventMasks::presses,
-                                      [own, outside, ignore](const Platform::PointerEvent& e) {
+                                      [own, hook, exempt](const Platform::PointerEvent& e) {
                                           if (e.windowNumber == own->windowNumber()) return;
-                                          if (ignore && ignore(e)) return;
-                                          outside();
+                                          if (*exempt && (*exempt)(e)) return;
+                                          if (*hook) (*hook)();
                                       });
 }
 

@@ -18,9 +18,11 @@ class OutsideClickMonitors {
     OutsideClickMonitors(const OutsideClickMonitors&) = delete;
     OutsideClickMonitors& operator=(const OutsideClickMonitors&) = delete;
 
-    /// Installs both once; a second call while installed does nothing.
+    /// Installs both once; a second call while installed does nothing. `outside` and `ignore` are
+    /// the owner's hooks, read at each press, and must outlive this.
     void install(Platform::Pointer* pointer, const Platform::PanelWindow& window,
-                 std::function<void()> outside, std::function<bool(const Platform::PointerEvent&)> ignore);
+                 const std::function<void()>& outside,
+                 const std::function<bool(const Platform::PointerEvent&)>& ignore);
     void remove();
     bool installed() const { return installed_; }
 

@@ -130,14 +130,7 @@ Size RecentAppsPanel::buildContent(const std::vector<RecentApp>& apps, int perRo
 }
 
 void RecentAppsPanel::installMonitors() {
-    monitors_.install(
-        pointer_, *window_,
-        [this] {
-            if (onOutsideClick) onOutsideClick();
-        },
-        [this](const Platform::PointerEvent& e) {
-            return shouldIgnoreLocalPress && shouldIgnoreLocalPress(e);
-        });
+    monitors_.install(pointer_, *window_, onOutsideClick, shouldIgnoreLocalPress);
 }
 
 void RecentAppsPanel::removeMonitors() {
