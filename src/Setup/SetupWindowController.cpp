@@ -7,25 +7,12 @@
 
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
+#include "UI/WindowCloseFilter.h"
 
 namespace {
 
 constexpr double setupPollInterval = 1.0;
 constexpr double setupPollTolerance = 0.2;
-
-/// Hears the Setup window's close.
-class SetupCloseFilter : public QObject {
-  public:
-    SetupCloseFilter(QObject* parent, std::function<void()> closed)
-        : QObject(parent), closed_(std::move(closed)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Close && closed_) closed_();
-        return false;
-    }
-
-  private:
-    std::function<void()> closed_;
-};
 
 } // namespace
 
@@ -50,7 +37,7 @@ SetupWindowController::SetupWindowController(std::unique_ptr<SetupModel> model, 
     window_ = window;
 
     const auto weak = life_.weak();
-    window->installEventFilter(new SetupCloseFilter(window, [weak] {
+    window->installEventFilter(new WindowCloseFilter(window, [weak] {
         if (auto* self = weak.get()) self->windowClosed();
     }));
     Platform::Workspace* ws = &workspace_;

@@ -6,26 +6,13 @@
 #include <QVBoxLayout>
 
 #include "UI/Permissions/GuideWidgets.h"
+#include "UI/WindowCloseFilter.h"
 
 namespace {
 
 constexpr double permissionsPollInterval = 1.0;
 constexpr double permissionsPollTolerance = 0.2;
 constexpr double permissionsRefitDelay = 0.05;
-
-/// Hears the window's close, which only hides it.
-class PermissionsCloseFilter : public QObject {
-  public:
-    PermissionsCloseFilter(QObject* parent, std::function<void()> closed)
-        : QObject(parent), closed_(std::move(closed)) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Close && closed_) closed_();
-        return false;
-    }
-
-  private:
-    std::function<void()> closed_;
-};
 
 QRect permissionsVisibleArea(const QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -86,7 +73,7 @@ PermissionsWindowController::PermissionsWindowController(std::unique_ptr<Permiss
             if (auto* self = weak.get()) self->fitWindow();
         }));
     });
-    closeFilter_ = new PermissionsCloseFilter(window, [weak] {
+    closeFilter_ = new WindowCloseFilter(window, [weak] {
         if (auto* self = weak.get()) self->windowClosed();
     });
     window->installEventFilter(closeFilter_);
