@@ -11,15 +11,6 @@
 
 using Platform::PlistValue;
 
-namespace {
-
-PlistValue recentRecord(const RecentAppEntry& e) {
-    return PlistValue::Dictionary{
-        {"bundleID", e.bundleID}, {"url", e.url}, {"date", PlistValue::Date{e.date}}};
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::vector<std::string> words{
         "bundleID", "url",   "date",    "com.example.Mail", "file:///Applications/Mail.app",
@@ -33,15 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!e.bundleID.empty() && !e.url.empty() && std::isfinite(e.date));
 
     // Saved as the store saves it, the list reads back unchanged.
-    PlistValue::Array saved;
-    for (const auto& e : list)
-        saved.push_back(recentRecord(e));
-    Platform::MemoryDefaults resaved("", {{RecentAppsStore::key, PlistValue(saved)}});
+    Platform::MemoryDefaults resaved("", {{RecentAppsStore::key, RecentAppsStore::encode(list)}});
     FUZZ_CHECK(RecentAppsStore::load(resaved) == list);
 
     PlistValue::Array records = FuzzSupport::damagedRecords(value);
     const RecentAppEntry good{"fuzz.good", "file:///Applications/Good.app", 1798761600.5};
-    records.insert(records.begin(), recentRecord(good));
+    records.insert(records.begin(), RecentAppsStore::encode({good}).asArray()->front());
     Platform::MemoryDefaults withGood("", {{RecentAppsStore::key, PlistValue(records)}});
     const auto read = RecentAppsStore::load(withGood);
     FUZZ_CHECK(!read.empty() && read.front() == good);

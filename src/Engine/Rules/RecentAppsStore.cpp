@@ -81,12 +81,16 @@ std::set<std::string> RecentAppsStore::systemRunningBundleIDs(const Platform::Wo
     return ids;
 }
 
-void RecentAppsStore::save() {
+PlistValue RecentAppsStore::encode(const std::vector<RecentAppEntry>& entries) {
     PlistValue::Array array;
-    for (const auto& e : entries_)
+    for (const auto& e : entries)
         array.emplace_back(PlistValue::Dictionary{
             {"bundleID", e.bundleID}, {"url", e.url}, {"date", PlistValue::Date{e.date}}});
-    defaults_->set(key, std::move(array));
+    return PlistValue(std::move(array));
+}
+
+void RecentAppsStore::save() {
+    defaults_->set(key, encode(entries_));
 }
 
 void RecentAppsStore::clear() {

@@ -37,6 +37,8 @@ class RecentAppsStore {
 
     /// The stored list, unreadable records skipped, at most 30.
     static std::vector<RecentAppEntry> load(const Platform::Defaults& defaults);
+    /// The list as it is stored under `key`, which `load` reads back.
+    static Platform::PlistValue encode(const std::vector<RecentAppEntry>& entries);
     /// The bundle IDs of every running app that is not terminated, whatever its activation policy.
     static std::set<std::string> systemRunningBundleIDs(const Platform::Workspace& workspace);
 
