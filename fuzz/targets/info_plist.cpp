@@ -109,23 +109,29 @@ void infoPlistWrite(const PlistValue& v, std::string& out) {
     }
 }
 
+// `value` written as a whole document reads back as itself.
+void infoPlistRoundTrip(const PlistValue& value) {
+    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
+    infoPlistWrite(value, document);
+    document += "</plist>\n";
+    const auto back = Platform::PlistXml::decode(document);
+    FUZZ_CHECK(back.has_value());
+    FUZZ_CHECK(FuzzSupport::samePlist(*back, value));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Whatever a document reads as, written out again, reads back the same (when it is of kinds
+    // the writer keeps as they are).
     const std::string text(reinterpret_cast<const char*>(data), size);
     const auto value = Platform::PlistXml::decode(text);
-    if (value) FUZZ_CHECK(FuzzSupport::samePlist(*Platform::PlistXml::decode(text), *value));
+    if (value && FuzzSupport::samePlist(infoPlistWritable(*value), *value)) infoPlistRoundTrip(*value);
 
     static const std::vector<std::string> words{
         "CFBundleIdentifier", "CFBundleName", "CFBundleIconFile", "LSUIElement",
         "com.example.Mail",   "Mail",         "icon.png"};
     FuzzSupport::Bytes in(data, size);
-    const PlistValue original = infoPlistWritable(FuzzSupport::plist(in, words));
-    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">";
-    infoPlistWrite(original, document);
-    document += "</plist>\n";
-    const auto back = Platform::PlistXml::decode(document);
-    FUZZ_CHECK(back.has_value());
-    FUZZ_CHECK(FuzzSupport::samePlist(*back, original));
+    infoPlistRoundTrip(infoPlistWritable(FuzzSupport::plist(in, words)));
     return 0;
 }
