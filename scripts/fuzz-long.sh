@@ -16,7 +16,7 @@ CC=${CC:-clang-14} CXX=${CXX:-clang++-14} cmake -S . -B "$build" -DCMAKE_BUILD_T
 targets=${TARGETS:-$(cd fuzz/targets && ls *.cpp | sed 's/\.cpp$//')}
 # Targets of the X11 desktop do not exist in a build without xcb.
 available=$(cmake --build "$build" --target help | grep -o 'fuzz_[a-z0-9_]*' | sort -u)
-wanted=$(for t in $targets; do echo "$available" | grep -qx "fuzz_$t" && echo "fuzz_$t"; done)
+wanted=$(for t in $targets; do if echo "$available" | grep -qx "fuzz_$t"; then echo "fuzz_$t"; fi; done)
 cmake --build "$build" -j "${BUILD_JOBS:-4}" --target $wanted
 mkdir -p "$build/findings" "$build/logs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} QT_QPA_PLATFORM=offscreen
@@ -35,5 +35,5 @@ run_one() {
 export -f run_one
 export build seconds
 printf '%s\n' $targets | while read -r t; do
-  [ -x "$build/fuzz/fuzz_$t" ] && echo "$t"
+  if [ -x "$build/fuzz/fuzz_$t" ]; then echo "$t"; fi
 done | xargs -P "$jobs" -I{} bash -c 'run_one {}'
