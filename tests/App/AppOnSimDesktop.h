@@ -3,6 +3,7 @@
 // it, the virtual clock, settings files on disk, and a pointer played through the simulated desktop.
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -30,7 +31,8 @@ struct AppOnSimDesktop {
                     double settleSeconds) {
         std::string error;
         auto desk = Platform::Sim::SimDesktop::fromScenario(scenario, loop, clock, &error);
-        EXPECT_TRUE(desk) << error;
+        // GoogleTest reports the throw as this test's failure, instead of a crash on a missing app.
+        if (!desk) throw std::runtime_error("the scenario cannot be read: " + error);
         sim = desk.get();
         auto defaults = std::make_unique<Platform::FileDefaultsProvider>(loop, "com.tavrelin.app", folder);
         if (setupDone) {

@@ -6,6 +6,7 @@
 
 #include "Engine/Sensing/DockAXReader.h"
 #include "Engine/SimLook.h"
+#include "Platform/ObserverList.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace BadgeMonitorTestFile {
@@ -276,20 +277,17 @@ class PushingBadgeSource final : public Platform::BadgeSource {
         return current;
     }
     Platform::ObserverToken observe(std::function<void()> changed) override {
-        auto link = std::make_shared<Platform::ObserverLink>();
-        link->detach = [this] { listener = nullptr; };
-        listener = std::move(changed);
-        return Platform::ObserverToken(link);
+        return listeners.add(std::move(changed));
     }
     void push(std::vector<Platform::AppBadge> now) {
         current = std::move(now);
-        if (listener) listener();
+        listeners.forEach([](const auto& changed) { changed(); });
     }
     mutable int reads = 0;
     std::vector<Platform::AppBadge> current;
     /// Answers of reads that took their picture before a later push (a read in flight).
     mutable std::deque<std::vector<Platform::AppBadge>> takenEarlier;
-    std::function<void()> listener;
+    Platform::ObserverList<std::function<void()>> listeners;
 };
 
 struct PushedBadging {

@@ -181,6 +181,13 @@ TEST(BarControllerTrash, FollowsTheTrashFolderByItsEventsWithoutPolling) {
 TEST(BarControllerTrash, AChangeDuringACountCountsAgainWhenItEnds) {
     TrashWorld w;
     HandBackHookLoop loop(w.loop);
+    // The controller goes back to the world's loop before `loop` ends, so its teardown never
+    // posts to a loop that is gone.
+    struct Restore {
+        BarController& c;
+        Platform::RunLoop* was;
+        ~Restore() { c.services.loop = was; }
+    } restore{*w.controller, w.controller->services.loop};
     w.controller->services.loop = &loop;
     // The count reads one item; a second one arrives before that count is back on the main loop.
     loop.beforeNextHandBack = [&] { w.files.addFile(trash + "/late.txt"); };
