@@ -51,14 +51,6 @@ namespace {
 
 constexpr const char* ownBundleID = "com.tavrelin.app";
 
-std::optional<OperatingMode> modeFromText(const Platform::PlistValue& value) {
-    const std::string* text = value.asString();
-    if (!text) return std::nullopt;
-    if (*text == "strict") return OperatingMode::strict;
-    if (*text == "normal") return OperatingMode::normal;
-    return std::nullopt;
-}
-
 } // namespace
 
 /// Tells the delegate that one of its windows is about to close, once, while it is still shown.
@@ -99,7 +91,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     // The one gate before every use of Accessibility: the stored choice and the desktop's trust.
     Platform::Accessibility* ax = &desktop.accessibility();
     mode_ = std::make_shared<const OperatingModePolicy::Gate>(
-        [standard] { return modeFromText(standard->object(Preferences::Keys::operatingMode)); },
+        [standard] { return OperatingModePolicy::chosenIn(*standard); },
         [ax] { return ax->isProcessTrusted(); });
     positionStore_ = std::make_unique<BarPositionStore>(standard);
     clickRecords_ = std::make_unique<ClickRecordStore>(workspace);
@@ -219,12 +211,7 @@ Platform::MenuSpec AppDelegate::makeStatusMenu() const {
         s.enabled = false;
         return s;
     };
-    const bool isStrict = [&] {
-        const Platform::PlistValue stored =
-            preferences_->defaults()->object(Preferences::Keys::operatingMode);
-        const std::string* text = stored.asString();
-        return text && *text == "strict";
-    }();
+    const bool isStrict = mode_->chosen() == OperatingMode::strict;
     if (isStrict) {
         items.push_back(
             line(OperatingModeText::modeLine(OperatingMode::strict, EffectiveMode::strict), modeLineTag));

@@ -66,10 +66,7 @@ struct World {
         Platform::Sim::SimDesktop* d = desk.get();
         mode = std::make_shared<const OperatingModePolicy::Gate>(
             [source = modeDefaults]() -> std::optional<OperatingMode> {
-                if (!*source) return std::nullopt;
-                const auto v = (*source)->object("operatingMode");
-                const auto* s = v.asString();
-                return s ? operatingModeFromRaw(*s) : std::nullopt;
+                return *source ? OperatingModePolicy::chosenIn(**source) : std::nullopt;
             },
             [d] { return d->accessibility().isProcessTrusted(); });
     }

@@ -1,10 +1,19 @@
 #include "Engine/Actions/OperatingModePolicy.h"
 
+#include "Platform/Defaults.h"
+#include "Settings/Preferences.h"
+
 namespace OperatingModePolicy {
 
 EffectiveMode effective(std::optional<OperatingMode> chosen, bool trusted) {
     if (chosen == OperatingMode::strict) return EffectiveMode::strict;
     return trusted ? EffectiveMode::normal : EffectiveMode::strict;
+}
+
+std::optional<OperatingMode> chosenIn(const Platform::Defaults& defaults) {
+    const Platform::PlistValue stored = defaults.object(Preferences::Keys::operatingMode);
+    const std::string* text = stored.asString();
+    return text ? operatingModeFromRaw(*text) : std::nullopt;
 }
 
 Gate::Gate(ChosenProvider chosen, TrustCheck trust) : chosen_(std::move(chosen)), trust_(std::move(trust)) {}

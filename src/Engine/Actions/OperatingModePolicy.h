@@ -6,6 +6,10 @@
 #include "Model/EffectiveMode.h"
 #include "Model/OperatingMode.h"
 
+namespace Platform {
+class Defaults;
+}
+
 /// The one gate before every use of Accessibility.
 namespace OperatingModePolicy {
 
@@ -14,6 +18,9 @@ using TrustCheck = std::function<bool()>;
 
 /// Normal is in force only when normal is chosen, or nothing is, and the process is trusted.
 EffectiveMode effective(std::optional<OperatingMode> chosen, bool trusted);
+
+/// The mode chosen in the app's settings; none when nothing readable is stored.
+std::optional<OperatingMode> chosenIn(const Platform::Defaults& defaults);
 
 /// The app makes one gate over the stored choice and the platform's trust check and hands it to
 /// every component that asks. It never changes once made, so the scan, badge and Dock queues may
