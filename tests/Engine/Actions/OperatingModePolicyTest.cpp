@@ -66,36 +66,19 @@ TEST(OperatingModePolicy, RawTextsMapToModes) {
     EXPECT_EQ(rawValue(OperatingMode::strict), "strict");
 }
 
-TEST(OperatingModePolicy, SafeToAskFromOtherThreadsWhileTheAnswersChange) {
+// The scan and badge queues keep the hook after the component that made it is gone.
+TEST(OperatingModePolicy, ANormalCheckKeepsItsGateAndReadsItAfreshFromAnyThread) {
     std::atomic<bool> trusted{true};
-    std::atomic<int> chosen{0};
-    auto gate = std::make_shared<const OperatingModePolicy::Gate>(
-        [&]() -> std::optional<OperatingMode> {
-            return chosen % 3 == 0 ? std::optional(OperatingMode::strict) : std::nullopt;
-        },
-        [&] { return trusted.load(); });
-    std::atomic<bool> done{false};
-    std::atomic<int> asked{0};
-    std::vector<std::thread> readers;
-    for (int i = 0; i < 3; ++i)
-        readers.emplace_back([&, check = OperatingModePolicy::normalCheck(gate)] {
-            while (!done) {
-                check();
-                ++asked;
-            }
-        });
-    for (int i = 0; i < 2000; ++i) {
-        trusted = i % 2 == 0;
-        chosen = i;
-    }
-    while (asked < 100)
-        std::this_thread::yield();
-    done = true;
-    for (auto& t : readers)
-        t.join();
-    chosen = 1;
-    trusted = true;
-    EXPECT_TRUE(gate->isNormal());
+    auto gate = std::make_shared<const OperatingModePolicy::Gate>([] { return std::nullopt; },
+                                                                  [&] { return trusted.load(); });
+    const auto check = OperatingModePolicy::normalCheck(gate);
+    gate.reset();
+    EXPECT_TRUE(check());
+    trusted = false;
+    bool onAnotherThread = true;
+    std::thread([&] { onAnotherThread = check(); }).join();
+    EXPECT_FALSE(onAnotherThread);
+    EXPECT_FALSE(OperatingModePolicy::normalCheck(nullptr)()) << "no gate is never normal";
 }
 
 } // namespace OperatingModePolicyTestFile
