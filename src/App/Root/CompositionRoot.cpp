@@ -6,7 +6,6 @@
 #include <QLoggingCategory>
 
 #include "Platform/BudgetedDesktop.h"
-#include "Platform/MemoryDefaultsProvider.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Posix/PosixRelauncher.h"
 #include "Platform/Qt/QtMenus.h"
@@ -123,7 +122,7 @@ std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::strin
         return nullptr;
     }
     qCInfo(lcRoot).noquote() << "Running on the X11 desktop";
-    Platform::SystemLocations::install(Platform::X11::X11Desktop::locations());
+    Platform::SystemLocations::install(Platform::X11::X11Desktop::locations(x11->entries()));
     return x11;
 #else
     qCWarning(lcRoot).noquote() << "This build has no X11 desktop (Qt platform" << qpa
@@ -146,15 +145,6 @@ CompositionRoot::CompositionRoot(Parts parts)
     defaults_ = std::make_unique<DesktopAwareDefaults>(std::move(parts.defaults), *desktop_);
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
     hotKeyRouter_ = std::make_unique<GlobalHotKey::Router>(desktop_->hotKeys());
-}
-
-std::unique_ptr<CompositionRoot> CompositionRoot::forScenario(const std::string& scenarioJSON,
-                                                              Platform::RunLoop& loop, Platform::Clock& clock,
-                                                              std::string* error) {
-    auto sim = Platform::Sim::SimDesktop::fromScenario(scenarioJSON, loop, clock, error);
-    if (!sim) return nullptr;
-    return std::make_unique<CompositionRoot>(
-        Parts{loop, clock, std::move(sim), std::make_unique<Platform::MemoryDefaultsProvider>()});
 }
 
 Platform::StatusItem& CompositionRoot::statusItem() {

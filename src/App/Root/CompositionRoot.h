@@ -48,12 +48,6 @@ class CompositionRoot final : public AppPlatform {
     /// Needs the Qt application object: the run loop is Qt's.
     explicit CompositionRoot(Options options);
     explicit CompositionRoot(Parts parts);
-    /// A root on the simulated desktop of `scenarioJSON` (see docs/simulated-desktop.md) over
-    /// `loop` and `clock`, with in-memory defaults: what an end-to-end test starts the app on.
-    /// Null, with the reason in `error`, when the scenario cannot be read.
-    static std::unique_ptr<CompositionRoot> forScenario(const std::string& scenarioJSON,
-                                                        Platform::RunLoop& loop, Platform::Clock& clock,
-                                                        std::string* error = nullptr);
     ~CompositionRoot();
     /// The real desktop `name` asks for ("x11", or "auto" when Qt runs on xcb), when it can be
     /// used; null, with a log line saying why, for the simulated one.

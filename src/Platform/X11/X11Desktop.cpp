@@ -260,6 +260,10 @@ ToolRunner& X11Desktop::toolRunner() {
 }
 
 SystemLocations X11Desktop::locations() {
+    return locations(DesktopEntries::scan(DesktopEntries::applicationFolders()));
+}
+
+SystemLocations X11Desktop::locations(const std::vector<DesktopEntry>& entries) {
     SystemLocations t = SystemLocations::fromEnvironment();
     t.applicationFolders = DesktopEntries::applicationFolders();
     t.appBundleExtension = ".desktop";
@@ -268,7 +272,6 @@ SystemLocations X11Desktop::locations() {
     t.genericContentTypes = {"application/octet-stream", "text/plain", "inode/directory",
                              "application/x-desktop",    "all/all",    "all/allfiles"};
     // The file manager is whatever opens folders here.
-    const auto entries = DesktopEntries::scan(t.applicationFolders);
     if (auto manager = MimeApps::defaultApplication("inode/directory", entries)) {
         t.fileManagerBundleID = manager->id;
         t.fileManagerApp = manager->path;

@@ -144,6 +144,9 @@ class X11Desktop final : public Desktop {
     std::string backendName() const override { return "x11"; }
 
     /// This desktop's table of places: desktop entries are its apps, MIME types its document types.
+    /// `entries` are the installed entries (a desktop's own `entries()` saves reading them again).
+    static SystemLocations locations(const std::vector<DesktopEntry>& entries);
+    /// The same over the entries installed now.
     static SystemLocations locations();
 
     /// A copy of the model (tests and the world view).

@@ -76,14 +76,4 @@ TEST(CompositionRoot, EndToEndTestStartsTheAppOnAScenarioAndVirtualTime) {
     }
 }
 
-TEST(CompositionRoot, UnreadableScenarioGivesNoRootAndSaysWhy) {
-    VirtualClock clock;
-    ManualRunLoop loop(clock);
-    std::string error;
-    EXPECT_FALSE(CompositionRoot::forScenario(R"({"displays": "none"})", loop, clock, &error));
-    EXPECT_FALSE(error.empty());
-    error.clear();
-    EXPECT_TRUE(CompositionRoot::forScenario(rootScenario, loop, clock, &error)) << error;
-}
-
 } // namespace CompositionRootTestFile

@@ -168,7 +168,7 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
     Platform::QtRunLoop loop;
     auto desktop = std::make_unique<Platform::X11::X11Desktop>(loop);
     ASSERT_TRUE(desktop->isUsable()) << desktop->whyNotUsable();
-    Platform::SystemLocations::install(Platform::X11::X11Desktop::locations());
+    Platform::SystemLocations::install(Platform::X11::X11Desktop::locations(desktop->entries()));
     auto defaults = std::make_unique<Platform::FileDefaultsProvider>(loop, "com.tavrelin.app", config.path());
     defaults->standard()->set(Preferences::Keys::setupCompleted, Platform::PlistValue(true));
     defaults->standard()->set(Preferences::Keys::onboardingCompleted, Platform::PlistValue(true));
