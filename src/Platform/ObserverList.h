@@ -42,6 +42,12 @@ template <class Entry> class ObserverList {
     }
     bool empty() const { return state_->entries.empty(); }
 
+    /// Whether `test` holds for an entry still registered; `test` must not touch the list.
+    template <class F> bool anyOf(F&& test) const {
+        for (const auto& r : state_->entries)
+            if (r->active && test(r->entry)) return true;
+        return false;
+    }
     template <class F> void forEach(F&& f) const {
         const auto batch = state_->entries;
         for (const auto& r : batch)

@@ -93,9 +93,7 @@ class PointerMonitorList {
     bool empty() const { return list_.empty(); }
     /// Whether any monitor wants events of `type`.
     bool wants(PointerEventType type) const {
-        bool any = false;
-        list_.forEach([&](const Entry& e) { any = any || (e.mask & pointerEventBit(type)); });
-        return any;
+        return list_.anyOf([type](const Entry& e) { return (e.mask & pointerEventBit(type)) != 0; });
     }
     void deliver(const PointerEvent& event) const {
         list_.forEach([&](const Entry& e) {
