@@ -13,8 +13,6 @@ class BudgetedDesktop final : public Desktop {
     BudgetedDesktop(std::unique_ptr<Desktop> inner, RunLoop& loop, Clock& clock)
         : inner_(std::move(inner)), accessibility_(inner_->accessibility(), loop, clock) {}
 
-    Desktop& inner() { return *inner_; }
-
     Screens& screens() override { return inner_->screens(); }
     WindowServer& windowServer() override { return inner_->windowServer(); }
     Workspace& workspace() override { return inner_->workspace(); }
