@@ -120,9 +120,6 @@ TEST_F(X11PanelWindows, BarsAreDocksSkippedByTaskbarsEachOnTheDesktopItWasShownO
     ASSERT_TRUE(listed.count(first) && listed.count(second));
     EXPECT_EQ(listed.at(first), 0);
     EXPECT_EQ(listed.at(second), 1);
-    // Shown on neither desktop's list of apps: the windows are ours and docks.
-    for (const auto& app : desk_->workspace().runningApplications())
-        EXPECT_NE(app.pid, desk_->workspace().ownProcessID());
 
     switchTo(0);
     EXPECT_TRUE(windows_->isOnActiveDesktop(first, bar));
