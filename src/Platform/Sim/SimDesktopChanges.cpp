@@ -283,23 +283,28 @@ bool SimDesktop::exitFullScreen(uint32_t windowID) {
     auto space = std::find_if(display->spaces.begin(), display->spaces.end(),
                               [&](const SimSpace& s) { return s.id == fullSpace; });
     if (space == display->spaces.end() || space->type != SpaceType::fullScreen) return false;
-    const FullScreenOrigin origin =
-        fullScreenOrigins_.count(windowID) ? fullScreenOrigins_[windowID] : FullScreenOrigin{0, w->frame};
-    fullScreenOrigins_.erase(windowID);
-    // The desktop it came from may have gone meanwhile (its display was unplugged): then this
+    const auto recorded = fullScreenOrigins_.find(windowID);
+    const std::optional<FullScreenOrigin> origin =
+        recorded != fullScreenOrigins_.end() ? std::optional(recorded->second) : std::nullopt;
+    if (origin) fullScreenOrigins_.erase(recorded);
+    int64_t firstDesktop = 0;
+    for (const auto& s : display->spaces)
+        if (s.type == SpaceType::desktop) {
+            firstDesktop = s.id;
+            break;
+        }
+    // A window that was on every desktop goes back to every desktop, and the display shows its first
+    // one. The desktop it came from may have gone meanwhile (its display was unplugged): then this
     // display's first desktop takes it.
-    int64_t back = origin.space;
-    if (displayOfSpace(back) != display || back == 0)
-        for (const auto& s : display->spaces)
-            if (s.type == SpaceType::desktop) {
-                back = s.id;
-                break;
-            }
+    const bool everywhere = origin && origin->space == 0;
+    int64_t back = origin ? origin->space : 0;
+    if (!everywhere && displayOfSpace(back) != display) back = firstDesktop;
+    const int64_t shown = everywhere ? firstDesktop : back;
     w->space = back;
-    w->frame = origin.frame;
+    w->frame = origin ? origin->frame : w->frame;
     SimDisplay* home = findDisplay(display->id);
-    const bool switches = home->currentSpace != back;
-    home->currentSpace = back;
+    const bool switches = home->currentSpace != shown;
+    home->currentSpace = shown;
     dropEmptyFullScreenSpace(fullSpace);
     if (switches) notify(Workspace::activeSpaceDidChange);
     emitAX(windowElement(*findWindow(windowID)), windowElement(*findWindow(windowID)), AXName::resized);

@@ -675,6 +675,19 @@ TEST(SimDesktop, LeavingFullScreenReturnsTheWindowToItsDesktopAndRemovesTheSpace
     EXPECT_FALSE(f.desk->exitFullScreen(31));
 }
 
+TEST(SimDesktop, AWindowOnEveryDesktopLeavesFullScreenOnEveryDesktop) {
+    Fixture f;
+    const uint32_t id = f.desk->openWindow(newWindow(201, Rect(10, 30, 400, 300), 0));
+    ASSERT_NE(id, 0u);
+    const int64_t full = f.desk->enterFullScreen(id);
+    ASSERT_NE(full, 0);
+    EXPECT_EQ(f.desk->window(id)->space, full);
+    ASSERT_TRUE(f.desk->exitFullScreen(id));
+    EXPECT_EQ(f.desk->window(id)->space, 0) << "back on every desktop, not on the first one alone";
+    EXPECT_EQ(f.desk->window(id)->frame, Rect(10, 30, 400, 300));
+    EXPECT_EQ(f.desk->world().displays.front().currentSpace, 1) << "the display shows its first desktop";
+}
+
 TEST(SimDesktop, AFullScreenSpaceGoesWithItsWindow) {
     Fixture f;
     // Window 22 holds the scenario's full-screen Space 3; shown, then closed.
