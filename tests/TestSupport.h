@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace TestSupport {
@@ -16,6 +17,20 @@ class TempDir {
 
   private:
     std::filesystem::path path_;
+};
+
+/// Sets an environment variable (or unsets it, for none) until the object ends, then puts back
+/// what was there, so that a test leaves the process as it found it even when it stops early.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> previous_;
 };
 
 /// Writes `text` to `file`, creating parent folders.

@@ -11,13 +11,6 @@ namespace Platform::X11 {
 
 namespace {
 
-std::string trimEntryText(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
 // The escapes of a string value: \s \n \t \r \\ (and "\;" kept for lists to split on).
 std::string unescapeEntryValue(const std::string& v, bool keepSemicolonEscape) {
     std::string out;
@@ -106,7 +99,7 @@ std::optional<DesktopEntry> parse(const std::string& text) {
     std::string line;
     bool inGroup = false, sawGroup = false;
     while (std::getline(in, line)) {
-        const std::string t = trimEntryText(line);
+        const std::string t = DesktopEntries::trimmed(line);
         if (t.empty() || t[0] == '#') continue;
         if (t[0] == '[') {
             inGroup = t == "[Desktop Entry]";
@@ -116,8 +109,8 @@ std::optional<DesktopEntry> parse(const std::string& text) {
         if (!inGroup) continue;
         const auto eq = t.find('=');
         if (eq == std::string::npos) continue;
-        const std::string key = trimEntryText(t.substr(0, eq));
-        const std::string value = trimEntryText(t.substr(eq + 1));
+        const std::string key = DesktopEntries::trimmed(t.substr(0, eq));
+        const std::string value = DesktopEntries::trimmed(t.substr(eq + 1));
         if (key.find('[') != std::string::npos) continue; // a translation
         if (key == "Type")
             e.type = value;
@@ -277,11 +270,18 @@ std::string pathOfURL(const std::string& url) {
     return out;
 }
 
+std::string trimmed(const std::string& text) {
+    const auto b = text.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    const auto e = text.find_last_not_of(" \t\r");
+    return text.substr(b, e - b + 1);
+}
+
 std::vector<std::string> applicationFolders() {
     std::vector<std::string> out;
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    if (dataHome && *dataHome)
+    if (dataHome && *dataHome == '/')
         out.push_back(std::string(dataHome) + "/applications");
     else if (home && *home)
         out.push_back(std::string(home) + "/.local/share/applications");
@@ -290,7 +290,7 @@ std::vector<std::string> applicationFolders() {
     std::stringstream ss(list);
     std::string dir;
     while (std::getline(ss, dir, ':'))
-        if (!dir.empty()) out.push_back(dir + "/applications");
+        if (!dir.empty() && dir.front() == '/') out.push_back(dir + "/applications");
     return out;
 }
 

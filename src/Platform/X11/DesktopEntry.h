@@ -35,6 +35,10 @@ namespace DesktopEntries {
 /// has no name. Localised keys are left out; string values have their escapes undone.
 std::optional<DesktopEntry> parse(const std::string& text);
 
+/// `text` without the blanks (space, tab, carriage return) at either end, as keys and values of
+/// these files are read.
+std::string trimmed(const std::string& text);
+
 /// The argument vector an Exec line stands for, with `targets` (paths or URLs) put in place of the
 /// field codes that take them. Quoting follows the desktop entry rules; nothing is ever handed to a
 /// shell. None when the line is malformed (an open quote, a bad escape, an empty program).
@@ -46,7 +50,8 @@ std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
 std::string pathOfURL(const std::string& url);
 
 /// The folders holding desktop entries, most important first: $XDG_DATA_HOME then $XDG_DATA_DIRS,
-/// each with "/applications".
+/// each with "/applications"; a relative folder in either is left out, as the base directory rules
+/// ask.
 std::vector<std::string> applicationFolders();
 
 /// Every entry of type Application in `folders`; an id found in an earlier folder hides later ones.

@@ -6,23 +6,18 @@
 #include <set>
 #include <sstream>
 
+#include "Platform/Posix/XdgAutostartLoginItems.h"
+
 namespace Platform::X11 {
 
 namespace {
-
-std::string mimeAppsTrim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
 
 std::vector<std::string> mimeAppsSplit(const std::string& text, char separator) {
     std::vector<std::string> out;
     std::stringstream ss(text);
     std::string item;
     while (std::getline(ss, item, separator))
-        if (!(item = mimeAppsTrim(item)).empty()) out.push_back(item);
+        if (!(item = DesktopEntries::trimmed(item)).empty()) out.push_back(item);
     return out;
 }
 
@@ -42,7 +37,7 @@ MimeAppsGroups mimeAppsRead(const std::string& text, const std::string& mimeType
     std::stringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
-        line = mimeAppsTrim(line);
+        line = DesktopEntries::trimmed(line);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
             group = line == "[Default Applications]"   ? &g.defaults
@@ -52,7 +47,8 @@ MimeAppsGroups mimeAppsRead(const std::string& text, const std::string& mimeType
             continue;
         }
         const auto eq = line.find('=');
-        if (!group || eq == std::string::npos || mimeAppsTrim(line.substr(0, eq)) != mimeType) continue;
+        if (!group || eq == std::string::npos || DesktopEntries::trimmed(line.substr(0, eq)) != mimeType)
+            continue;
         for (auto& id : mimeAppsSplit(line.substr(eq + 1), ';'))
             group->push_back(id);
     }
@@ -72,15 +68,9 @@ const DesktopEntry* mimeAppsInstalled(const std::string& fileID, const std::vect
 namespace MimeApps {
 
 std::vector<std::string> listFiles() {
-    const std::string home = mimeAppsEnv("HOME");
-    std::string configHome = mimeAppsEnv("XDG_CONFIG_HOME");
-    if (configHome.empty() || configHome.front() != '/') configHome = home + "/.config";
+    const std::string configHome = Posix::XdgAutostartLoginItems::defaultConfigHome().string();
     std::string configDirs = mimeAppsEnv("XDG_CONFIG_DIRS");
     if (configDirs.empty()) configDirs = "/etc/xdg";
-    std::string dataHome = mimeAppsEnv("XDG_DATA_HOME");
-    if (dataHome.empty() || dataHome.front() != '/') dataHome = home + "/.local/share";
-    std::string dataDirs = mimeAppsEnv("XDG_DATA_DIRS");
-    if (dataDirs.empty()) dataDirs = "/usr/local/share:/usr/share";
     // "GNOME:Unity" asks for "gnome-mimeapps.list" then "unity-mimeapps.list".
     std::vector<std::string> desktops;
     for (auto d : mimeAppsSplit(mimeAppsEnv("XDG_CURRENT_DESKTOP"), ':')) {
@@ -97,9 +87,8 @@ std::vector<std::string> listFiles() {
     addFolder(configHome);
     for (const auto& dir : mimeAppsSplit(configDirs, ':'))
         addFolder(dir);
-    addFolder(dataHome + "/applications");
-    for (const auto& dir : mimeAppsSplit(dataDirs, ':'))
-        addFolder(dir + "/applications");
+    for (const auto& folder : DesktopEntries::applicationFolders())
+        addFolder(folder);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "Platform/X11/X11AppBundles.h"
+#include "TestSupport.h"
 
 using namespace Platform::X11;
 
@@ -137,6 +138,14 @@ TEST(DesktopEntry, AnEarlierFolderHidesTheSameIdLater) {
     fs::remove_all(root);
 }
 
+TEST(DesktopEntry, RelativeDataFoldersAreLeftOut) {
+    const std::string home = std::getenv("HOME");
+    const TestSupport::ScopedEnv dataHome("XDG_DATA_HOME", "relative/data");
+    const TestSupport::ScopedEnv dataDirs("XDG_DATA_DIRS", "share:/opt/share");
+    EXPECT_EQ(DesktopEntries::applicationFolders(),
+              (std::vector<std::string>{home + "/.local/share/applications", "/opt/share/applications"}));
+}
+
 TEST(X11AppBundles, AnEntryAnswersAsAnInformationList) {
     namespace fs = std::filesystem;
     const fs::path file =
@@ -162,13 +171,11 @@ TEST(X11AppBundles, AnIconNameNeverReachesOutOfTheIconFolders) {
     ASSERT_TRUE(
         picture.save(QString::fromStdString((root / "data/icons/hicolor/48x48/apps/viewer.png").string())));
     ASSERT_TRUE(picture.save(QString::fromStdString((root / "data/outside.png").string())));
-    const std::string oldDataHome = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    const TestSupport::ScopedEnv dataHome("XDG_DATA_HOME", (root / "data").c_str());
     EXPECT_TRUE(X11AppBundles::themedIcon("viewer"));
     for (const char* name : {"../../../../outside", "48x48/apps/viewer", ".."})
         EXPECT_FALSE(X11AppBundles::themedIcon(name)) << name;
     // A full path names its picture directly, as desktop entries may.
     EXPECT_TRUE(X11AppBundles::themedIcon((root / "data/outside.png").string()));
-    setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
     fs::remove_all(root);
 }

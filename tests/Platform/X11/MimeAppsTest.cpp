@@ -1,5 +1,7 @@
 #include "Platform/X11/MimeApps.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,9 +72,9 @@ TEST(MimeApps, TheDefaultApplicationFollowsTheListsInTheOrderTheyCount) {
 }
 
 TEST(MimeApps, ListFilesGoFromTheUsersConfigToTheSystemsData) {
-    setenv("XDG_CURRENT_DESKTOP", "XFCE:Mine", 1);
-    setenv("XDG_CONFIG_DIRS", "/etc/xdg", 1);
-    setenv("XDG_DATA_DIRS", "/usr/share", 1);
+    const TestSupport::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "XFCE:Mine");
+    const TestSupport::ScopedEnv configDirs("XDG_CONFIG_DIRS", "/etc/xdg");
+    const TestSupport::ScopedEnv dataDirs("XDG_DATA_DIRS", "/usr/share");
     const std::string config = std::getenv("XDG_CONFIG_HOME"), data = std::getenv("XDG_DATA_HOME");
     const std::vector<std::string> want{
         config + "/xfce-mimeapps.list",
@@ -97,9 +99,6 @@ TEST(MimeApps, ListFilesGoFromTheUsersConfigToTheSystemsData) {
     const auto found = MimeApps::defaultApplication(
         "inode/directory", {mimeEntry("pcmanfm", {"inode/directory"}), mimeEntry("thunar")});
     fs::remove(config + "/mimeapps.list");
-    unsetenv("XDG_CURRENT_DESKTOP");
-    unsetenv("XDG_CONFIG_DIRS");
-    unsetenv("XDG_DATA_DIRS");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, "thunar");
 }
