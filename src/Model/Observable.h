@@ -1,9 +1,8 @@
 #pragma once
 #include <functional>
-#include <memory>
 #include <utility>
-#include <vector>
 
+#include "Platform/ObserverList.h"
 #include "Platform/ObserverToken.h"
 
 /// A published field of an observable model: holds a value and announces every assignment to its
@@ -18,10 +17,6 @@ template <class T> class Observable {
 
     Observable() = default;
     explicit Observable(T value) : value_(std::move(value)) {}
-    ~Observable() {
-        for (const auto& e : *entries_)
-            e->active = false;
-    }
     Observable(const Observable&) = delete;
     Observable& operator=(const Observable&) = delete;
 
@@ -50,31 +45,15 @@ template <class T> class Observable {
     }
 
     [[nodiscard]] Platform::ObserverToken observe(Observer observer) {
-        auto entry = std::make_shared<Entry>();
-        entry->observer = std::move(observer);
-        std::weak_ptr<Entries> weak = entries_;
-        Entry* raw = entry.get();
-        entry->detach = [weak, raw] {
-            if (auto entries = weak.lock())
-                std::erase_if(*entries, [raw](const auto& e) { return e.get() == raw; });
-        };
-        entries_->push_back(entry);
-        return Platform::ObserverToken(entry);
+        return observers_.add(std::move(observer));
     }
-    std::size_t observerCount() const { return entries_->size(); }
+    std::size_t observerCount() const { return observers_.size(); }
 
   private:
-    struct Entry : Platform::ObserverLink {
-        Observer observer;
-    };
-    using Entries = std::vector<std::shared_ptr<Entry>>;
-
     void announce() {
-        const Entries targets = *entries_;
-        for (const auto& e : targets)
-            if (e->active) e->observer(value_);
+        observers_.forEach([this](const Observer& observer) { observer(value_); });
     }
 
     T value_{};
-    std::shared_ptr<Entries> entries_ = std::make_shared<Entries>();
+    Platform::ObserverList<Observer> observers_;
 };

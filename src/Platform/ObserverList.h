@@ -41,6 +41,7 @@ template <class Entry> class ObserverList {
         return ObserverToken(r);
     }
     bool empty() const { return state_->entries.empty(); }
+    std::size_t size() const { return state_->entries.size(); }
 
     /// Whether `test` holds for an entry still registered; `test` must not touch the list.
     template <class F> bool anyOf(F&& test) const {
