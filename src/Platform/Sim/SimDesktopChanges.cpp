@@ -313,8 +313,9 @@ bool SimDesktop::exitFullScreen(uint32_t windowID) {
 
 void SimDesktop::dropEmptyFullScreenSpace(int64_t spaceID) {
     if (spaceID == 0) return;
+    // Our own panels shown there (a bar, a pop-up) do not hold the app's full-screen desktop open.
     if (std::any_of(world_.windows.begin(), world_.windows.end(),
-                    [&](const SimWindow& w) { return w.space == spaceID; }))
+                    [&](const SimWindow& w) { return w.space == spaceID && w.pid != world_.ownPID; }))
         return;
     for (auto& d : world_.displays) {
         auto it = std::find_if(d.spaces.begin(), d.spaces.end(),

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Platform/ManualRunLoop.h"
+#include "Platform/PanelHost.h"
 #include "Platform/Sim/SimDesktop.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -690,8 +691,12 @@ TEST(SimDesktop, AWindowOnEveryDesktopLeavesFullScreenOnEveryDesktop) {
 
 TEST(SimDesktop, AFullScreenSpaceGoesWithItsWindow) {
     Fixture f;
-    // Window 22 holds the scenario's full-screen Space 3; shown, then closed.
+    // Window 22 holds the scenario's full-screen Space 3; shown, then closed. A window of our own
+    // shown there meanwhile (a bar) does not keep it.
     ASSERT_TRUE(f.desk->switchSpace(1, 3));
+    auto bar = f.desk->panelHost().makePanel(PanelStyle{});
+    bar->setFrame(Rect(10, 30, 400, 60));
+    bar->orderFront();
     f.loop.runPending();
     Recorder rec(f.workspace().notificationCenter(), {Workspace::activeSpaceDidChange});
     ASSERT_TRUE(f.desk->closeWindow(22));
