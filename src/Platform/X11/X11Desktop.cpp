@@ -14,6 +14,7 @@
 #include <xcb/res.h>
 
 #include "Platform/Posix/InotifyFolderWatcher.h"
+#include "Platform/Posix/OsRelease.h"
 #include "Platform/Posix/PosixFileSystem.h"
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Posix/PosixToolRunner.h"
@@ -257,6 +258,17 @@ BadgeSource* X11Desktop::badgeSource() {
 }
 ToolRunner& X11Desktop::toolRunner() {
     return *tools_;
+}
+
+const DesktopWords& X11Desktop::words() const {
+    if (!words_) {
+        DesktopWords::Names names;
+        if (auto manager = MimeApps::defaultApplication("inode/directory", entries()))
+            names.fileManager = manager->name;
+        names.system = Posix::OsRelease::systemName();
+        words_ = DesktopWords::freedesktop(std::move(names));
+    }
+    return *words_;
 }
 
 SystemLocations X11Desktop::locations() {

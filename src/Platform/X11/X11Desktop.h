@@ -142,6 +142,9 @@ class X11Desktop final : public Desktop {
     void start() override;
     void stop() override;
     std::string backendName() const override { return "x11"; }
+    /// A freedesktop desktop's words, with the file manager's name from its desktop entry and the
+    /// system's from os-release (read once, at first use).
+    const DesktopWords& words() const override;
 
     /// This desktop's table of places: desktop entries are its apps, MIME types its document types.
     /// `entries` are the installed entries (a desktop's own `entries()` saves reading them again).
@@ -162,6 +165,7 @@ class X11Desktop final : public Desktop {
     X11PanelWindows* panelWindows() { return panelWindows_.get(); }
 
   private:
+    mutable std::optional<DesktopWords> words_;
     class ScreensView;
     class WindowServerView;
     class WorkspaceView;
