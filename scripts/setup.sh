@@ -12,6 +12,8 @@ packages=(
   # The X11 desktop and its tests: xcb helpers, a window manager, real clients and the tools that drive them.
   libxcb1-dev libxcb-randr0-dev libxcb-res0-dev libxcb-composite0-dev libxcb-keysyms1-dev libxcb-xinput-dev
   openbox xterm wmctrl xdotool dbus
+  # Real apps with desktop entries, whose windows the X11 tests match to their entries.
+  mousepad featherpad galculator gpicview gucharmap l3afpad lxterminal mtpaint xarchiver
 )
 missing=()
 for p in "${packages[@]}"; do
