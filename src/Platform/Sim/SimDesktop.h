@@ -185,6 +185,8 @@ class SimDesktop final : public Desktop {
     void releaseButton(uint32_t button = PointerButton::left, uint64_t modifiers = 0);
     /// False: this desktop cannot watch other apps' pointer events (global monitors are refused).
     void setGlobalPointerMonitorAvailable(bool available);
+    /// A compositor starts or ends; our panels follow at once.
+    void setCompositor(bool running);
     /// The machine wakes from sleep: `Workspace::didWake` on the next turn.
     void wake();
     /// Moves this process to another time zone (the TZ variable, as the system would) and posts

@@ -26,6 +26,7 @@
 #include "Platform/X11/X11AppBundles.h"
 #include "Platform/X11/X11Badges.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11DesktopLook.h"
 #include "Platform/X11/X11Facilities.h"
 #include "Platform/X11/X11HotKeys.h"
 #include "Platform/X11/X11Observer.h"
@@ -140,6 +141,12 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
         };
         hooks.destroyed = [windows](uint64_t w) { windows->forget(static_cast<uint32_t>(w)); };
         panels_->setNativeHooks(std::move(hooks));
+        look_ = std::make_unique<X11DesktopLook>(*conn_);
+        QtPanelHost* host = panels_.get();
+        X11DesktopLook* look = look_.get();
+        look_->onCompositingChanged = [host](bool on) { host->setCompositing(on); };
+        look_->onBackdropChanged = [host] { host->backdropChanged(); };
+        host->setBackdrop([look](const QRect& r) { return look->backdrop(r); });
     }
 }
 
@@ -152,6 +159,7 @@ X11Desktop::~X11Desktop() {
     pointer_.reset();
     qtPointer_.reset();
     panels_.reset();
+    look_.reset();
     panelWindows_.reset();
     conn_.reset();
 }
@@ -182,6 +190,7 @@ void X11Desktop::start() {
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     }
     conn_->flush();
+    if (look_) look_->start();
     hotKeys_->start();
     capture_->start();
     // Everything read before the events were asked for is read again, so nothing falls between.
@@ -548,6 +557,7 @@ void X11Desktop::handleEvent(const void* raw) {
     const auto* e = static_cast<const xcb_generic_event_t*>(raw);
     const uint8_t type = e->response_type & 0x7f;
     Connection& x = *conn_;
+    if (look_ && look_->handle(*e)) return;
     switch (type) {
     case XCB_PROPERTY_NOTIFY: {
         const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);

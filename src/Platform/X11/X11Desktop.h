@@ -32,6 +32,7 @@ class X11ScreenCapture;
 class X11Badges;
 class X11Pointer;
 class X11PanelWindows;
+class X11DesktopLook;
 
 /// One managed window as the window manager describes it.
 struct X11Client {
@@ -253,6 +254,8 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<RecentDocuments> recents_;
     std::unique_ptr<QtPanelHost> panels_;
     std::unique_ptr<X11PanelWindows> panelWindows_;
+    /// The compositor and the background picture behind our panels; only when they are X windows.
+    std::unique_ptr<X11DesktopLook> look_;
     std::unique_ptr<QtPointer> qtPointer_;
     std::unique_ptr<X11Pointer> pointer_;
     std::unique_ptr<X11ScreenCapture> capture_;

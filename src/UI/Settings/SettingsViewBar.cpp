@@ -21,6 +21,7 @@
 #include "UI/Settings/SettingsSymbols.h"
 #include "UI/Settings/SettingsView.h"
 #include "UI/Settings/SettingsViewParts.h"
+#include "UI/SystemFont.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ QWidget* barListText(const QString& text, bool present, bool bold) {
         auto* missing = new QLabel("Not found");
         missing->setObjectName("notFound");
         QFont f = missing->font();
-        f.setPointSizeF(f.pointSizeF() * 0.85);
+        f = SystemFont::sized(f, SystemFont::points(f) * 0.85);
         missing->setFont(f);
         QPalette p = missing->palette();
         p.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
