@@ -85,6 +85,8 @@ struct X11State {
 /// An app: a process with managed windows, or one we launched.
 struct X11App {
     int32_t pid = 0;
+    /// Its stable id: the entry's, else one made from its window class; empty until it is known.
+    std::string id;
     std::optional<DesktopEntry> entry;
     std::string fallbackName;
     std::optional<double> launchDate;
@@ -195,7 +197,8 @@ class X11Desktop final : public Desktop {
     const X11App* findApp(int32_t pid) const;
     RunningApp runningApp(const X11App& app) const;
     std::string appName(const X11App& app) const;
-    const DesktopEntry* matchEntry(const X11Client& c, int32_t pid) const;
+    /// Gives `app` its entry, id and name from its first window.
+    void identify(X11App& app, const X11Client& window) const;
     int64_t spaceID(size_t monitorIndex, int64_t desktop) const;
     size_t monitorOf(const Rect& rootRect) const;
     /// The windows an app's element lists, top first.

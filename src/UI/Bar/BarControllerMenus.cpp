@@ -5,6 +5,7 @@
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/RecentFilesProvider.h"
 #include "Engine/Rules/IconMenuModel.h"
+#include "Engine/Rules/RecentAppsRules.h"
 #include "Platform/Desktop.h"
 #include "Platform/FileSystem.h"
 #include "Platform/MenuPresenter.h"
@@ -242,7 +243,8 @@ void BarController::showRecentMenu(const RecentApp& app, Point screenPoint, Dock
     MenusSubject s;
     s.name = app.name;
     s.bundleID = app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID);
-    s.location = app.url.empty() ? std::nullopt : std::optional<std::string>(app.url);
+    s.location =
+        app.url.empty() ? std::nullopt : std::optional<std::string>(RecentAppsRules::bundlePath(app.url));
     s.displayID = panel.displayID();
     s.barKey = panel.barKey;
 
