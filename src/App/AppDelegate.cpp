@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPixmap>
+#include <QShortcut>
 #include <QWidget>
 
 #include "App/About/AboutText.h"
@@ -188,8 +189,7 @@ void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
 }
 
 void AppDelegate::terminate() {
-    // Queued, so that a menu action or event handler asking for it returns before the loop ends.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+    root_->quit();
 }
 
 // MARK: Status menu
@@ -203,7 +203,9 @@ Platform::MenuSpec AppDelegate::makeStatusMenu() const {
     items.push_back(MenuItemSpec::item("Check for Updates…", checkForUpdatesTag));
     items.push_back(MenuItemSpec::item("Send Feedback…", sendFeedbackTag));
     items.push_back(MenuItemSpec::separator());
-    items.push_back(MenuItemSpec::item("Settings…", settingsTag));
+    MenuItemSpec settings = MenuItemSpec::item("Settings…", settingsTag);
+    settings.keyEquivalent = ",";
+    items.push_back(settings);
     items.push_back(MenuItemSpec::separator());
 
     auto line = [](std::string title, int tag) {
@@ -230,7 +232,9 @@ Platform::MenuSpec AppDelegate::makeStatusMenu() const {
                              screenRecordingLineTag));
     }
     items.push_back(MenuItemSpec::separator());
-    items.push_back(MenuItemSpec::item("Quit Tavrelin", quitTag));
+    MenuItemSpec quit = MenuItemSpec::item("Quit Tavrelin", quitTag);
+    quit.keyEquivalent = "q";
+    items.push_back(quit);
     return menu;
 }
 
@@ -559,6 +563,7 @@ void AppDelegate::presentWindow(QWidget* window) {
         workspace.setOwnActivationPolicy(Platform::ActivationPolicy::regular);
         root_->statusItem().setVisible(true);
     }
+    addWindowShortcuts(window);
     if (!windowCloseObservers_.count(window)) {
         std::weak_ptr<AppDelegate*> weak = life_;
         windowCloseObservers_[window] = std::make_unique<CloseWatcher>(window, [weak](QWidget* w) {
@@ -571,6 +576,20 @@ void AppDelegate::presentWindow(QWidget* window) {
     window->raise();
     window->activateWindow();
     forceBarPoll();
+}
+
+void AppDelegate::addWindowShortcuts(QWidget* window) {
+    constexpr const char* marker = "tavrelinWindowShortcuts";
+    if (window->findChild<QShortcut*>(marker, Qt::FindDirectChildrenOnly)) return;
+    // The window that has the keyboard answers: Ctrl+W closes it, Ctrl+Q ends the app.
+    auto* close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
+    close->setObjectName(marker);
+    QObject::connect(close, &QShortcut::activated, window, [window] { window->close(); });
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
+    std::weak_ptr<AppDelegate*> weak = life_;
+    QObject::connect(quit, &QShortcut::activated, window, [weak] {
+        if (auto self = weak.lock()) (*self)->terminate();
+    });
 }
 
 void AppDelegate::windowClosed(QWidget* window) {

@@ -125,6 +125,8 @@ class AppDelegate {
     bool screenRecordingState() const;
     std::optional<OperatingMode> chosenMode() const;
     void forceBarPoll();
+    /// Ctrl+W and Ctrl+Q on one of our windows, once per window.
+    void addWindowShortcuts(QWidget* window);
     /// The Setup window closed: the sample bars go, the real bars start, the controller goes later.
     void setupClosed(SetupWindowController* closed);
 

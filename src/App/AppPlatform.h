@@ -35,6 +35,8 @@ class AppPlatform {
     virtual GlobalHotKey::Router& hotKeyRouter() = 0;
     /// The system's own pictures (the Trash, the generic app icon).
     virtual Platform::SystemIcons& systemIcons() = 0;
+    /// Ends the app: its event loop stops on a later turn, whatever windows are open.
+    virtual void quit() = 0;
     /// Starts this program again after the process ended; null where it cannot.
     virtual Platform::Relauncher* relauncher() { return nullptr; }
     /// Draws the desktop's own world below our windows when the backend has one to draw (the

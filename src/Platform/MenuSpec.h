@@ -23,6 +23,9 @@ struct MenuItemSpec {
     ImageRef icon;
     /// Shown in place of the item just before it while Alt is held during tracking.
     bool isAlternate = false;
+    /// The key that, with the desktop's command modifier, does what the item does ("q"); shown beside
+    /// the title. Empty for none.
+    std::string keyEquivalent;
 
     bool operator==(const MenuItemSpec&) const = default;
 

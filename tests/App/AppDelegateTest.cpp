@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 #include "App/Root/CompositionRoot.h"
@@ -18,6 +20,7 @@
 #include "UI/Bar/BarController.h"
 #include "UI/Permissions/PermissionsModel.h"
 #include "UI/Permissions/PermissionsWindowController.h"
+#include "UI/Settings/SettingsWindowController.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace AppDelegateTestFile {
@@ -44,14 +47,18 @@ struct AppWorld {
     Platform::ManualRunLoop loop{clock};
     Platform::Sim::SimDesktop* sim = nullptr;
     std::unique_ptr<AppDelegate> app;
+    /// Times the app asked to end.
+    int quits = 0;
 
     explicit AppWorld(const Platform::PlistValue::Dictionary& settings, const char* scenario = twoDisplays) {
         std::string error;
         auto desk = Platform::Sim::SimDesktop::fromScenario(scenario, loop, clock, &error);
         EXPECT_TRUE(desk) << error;
         sim = desk.get();
-        auto root = std::make_unique<CompositionRoot>(CompositionRoot::Parts{
-            loop, clock, std::move(desk), std::make_unique<Platform::MemoryDefaultsProvider>()});
+        CompositionRoot::Parts parts{loop, clock, std::move(desk),
+                                     std::make_unique<Platform::MemoryDefaultsProvider>()};
+        parts.quit = [this] { ++quits; };
+        auto root = std::make_unique<CompositionRoot>(std::move(parts));
         for (const auto& [key, value] : settings)
             root->defaults().standard()->set(key, value);
         app = std::make_unique<AppDelegate>(std::move(root));
@@ -236,6 +243,42 @@ TEST(AppDelegate, TheAppIsRegularWhileOneOfItsWindowsIsOpen) {
     EXPECT_EQ(workspace.ownActivationPolicy(), Platform::ActivationPolicy::regular);
     about.close();
     EXPECT_EQ(workspace.ownActivationPolicy(), Platform::ActivationPolicy::accessory);
+}
+
+TEST(AppDelegate, TheStatusMenuShowsItsKeysAndItsQuitEndsTheAppWithAWindowOpen) {
+    AppWorld w(setUpUser());
+    w.launch();
+    std::map<std::string, std::string> keys;
+    for (const auto& item : w.app->statusMenu().items)
+        if (!item.keyEquivalent.empty()) keys[item.title] = item.keyEquivalent;
+    EXPECT_EQ(keys, (std::map<std::string, std::string>{{"Settings…", ","}, {"Quit Tavrelin", "q"}}));
+
+    auto& item = static_cast<Platform::Sim::SimStatusItem&>(w.app->root().statusItem());
+    ASSERT_TRUE(item.trigger("Settings…"));
+    ASSERT_TRUE(item.trigger("Quit Tavrelin"));
+    EXPECT_EQ(w.quits, 1);
+}
+
+TEST(AppDelegate, CtrlWClosesTheFrontWindowAndCtrlQQuits) {
+    AppWorld w(setUpUser());
+    w.launch();
+    w.app->openSettings();
+    w.app->showAbout();
+    QWidget* settings = w.app->settingsWindowController()->window();
+    QWidget* about = w.app->aboutWindowController()->window();
+    QApplication::setActiveWindow(about);
+    QTest::keyClick(about, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(w.quits, 0);
+
+    QApplication::setActiveWindow(settings);
+    QTest::keyClick(settings, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(w.quits, 1);
+    EXPECT_TRUE(settings->isVisible()) << "quitting closes nothing first";
+    QTest::keyClick(settings, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(w.app->openWindows().empty());
 }
 
 TEST(AppDelegate, StatusMenuOpensAbout) {

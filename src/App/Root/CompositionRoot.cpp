@@ -133,7 +133,8 @@ std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::strin
 
 CompositionRoot::CompositionRoot(Parts parts)
     : loop_(&parts.loop), clock_(&parts.clock), menus_(std::move(parts.menus)),
-      alerts_(std::move(parts.alerts)), statusItem_(std::move(parts.statusItem)) {
+      alerts_(std::move(parts.alerts)), statusItem_(std::move(parts.statusItem)),
+      quit_(std::move(parts.quit)) {
     if (!menus_) menus_ = std::make_unique<Platform::Sim::ScriptedMenuPresenter>();
     if (!alerts_) alerts_ = std::make_unique<Platform::Sim::ScriptedAlertPresenter>();
     if (!statusItem_) statusItem_ = std::make_unique<Platform::Sim::SimStatusItem>();
@@ -145,6 +146,15 @@ CompositionRoot::CompositionRoot(Parts parts)
     defaults_ = std::make_unique<DesktopAwareDefaults>(std::move(parts.defaults), *desktop_);
     animator_ = std::make_unique<Platform::Animator>(*loop_, clock());
     hotKeyRouter_ = std::make_unique<GlobalHotKey::Router>(desktop_->hotKeys());
+}
+
+void CompositionRoot::quit() {
+    if (quit_) return quit_();
+    // Queued, so that a menu action or event handler asking for it returns before the loop ends.
+    // exit, not quit: quit first asks every window to close, and our windows only hide when asked,
+    // which would cancel it while Settings or another of them is open.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 Platform::StatusItem& CompositionRoot::statusItem() {

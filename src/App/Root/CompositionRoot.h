@@ -43,6 +43,8 @@ class CompositionRoot final : public AppPlatform {
         std::unique_ptr<Platform::AlertPresenter> alerts = nullptr;
         std::unique_ptr<Platform::StatusItem> statusItem = nullptr;
         std::unique_ptr<Platform::SystemIcons> systemIcons = nullptr;
+        /// Null: quitting ends the Qt event loop.
+        std::function<void()> quit = nullptr;
     };
 
     /// Needs the Qt application object: the run loop is Qt's.
@@ -68,6 +70,7 @@ class CompositionRoot final : public AppPlatform {
     GlobalHotKey::Router& hotKeyRouter() override { return *hotKeyRouter_; }
     Platform::SystemIcons& systemIcons() override { return *systemIcons_; }
     Platform::Relauncher* relauncher() override { return relauncher_.get(); }
+    void quit() override;
     bool showWorldView(std::function<void()> onQuit) override;
 
   private:
@@ -86,4 +89,5 @@ class CompositionRoot final : public AppPlatform {
     std::unique_ptr<Platform::SystemIcons> systemIcons_;
     std::unique_ptr<Platform::Relauncher> relauncher_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
+    std::function<void()> quit_;
 };

@@ -34,7 +34,8 @@ int run(int argc, char** argv) {
     // teardown then meets, and the loop ends so the rest tears down in order.
     Platform::TerminationSignals termination([&delegate](int) {
         if (delegate) delegate->root().defaults().flush();
-        QCoreApplication::quit();
+        // exit, not quit: an open window of ours would cancel a quit.
+        QCoreApplication::exit(0);
     });
     const bool showWorld = env.value("TAVRELIN_SIM_VIEW") == "1";
     if (delegate)

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -94,6 +95,14 @@ void fillQtMenu(QMenu& menu, const std::vector<MenuItemSpec>& items) {
         } else {
             action = menu.addAction(qtMenuIcon(item.icon), QString::fromStdString(item.title));
             action->setData(item.tag);
+            if (!item.keyEquivalent.empty()) {
+                // Shown as this desktop writes it ("Ctrl+Q"); the windows that answer it carry
+                // the working shortcut, so the menu's own copy only names it.
+                action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") +
+                                                 QString::fromStdString(item.keyEquivalent).toUpper()));
+                action->setShortcutContext(Qt::WidgetShortcut);
+                action->setShortcutVisibleInContextMenu(true);
+            }
         }
         action->setEnabled(item.enabled);
         if (item.checked) {

@@ -124,6 +124,31 @@ TEST(AppDelegate, TerminateEndsTheEventLoop) {
     EXPECT_TRUE(delegate.hasFinishedLaunching());
 }
 
+TEST(AppDelegate, TerminateEndsTheEventLoopWithEveryWindowOpen) {
+    TestSupport::TempDir dir;
+    TestSupport::writeFile(dir / "one.json", oneDisplay);
+    AppDelegate delegate(
+        std::make_unique<CompositionRoot>(CompositionRoot::Options{"sim", (dir / "one.json").string()}));
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(2);
+    });
+    guard.start(TestSupport::eventDeadline);
+    QTimer::singleShot(0, [&] {
+        delegate.applicationDidFinishLaunching();
+        delegate.openSettings();
+        delegate.showAbout();
+        delegate.openPermissions(PermissionsPage::accessibility);
+        EXPECT_GE(delegate.openWindows().size(), 3u); // and Setup, on a first start
+        delegate.terminate();
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
+}
+
 TEST(AppDelegate, LaunchingStartsTheScenarioTimeline) {
     TestSupport::TempDir dir;
     TestSupport::writeFile(dir / "timeline.json", R"({"displays": [{"bounds": [0, 0, 800, 600]}],

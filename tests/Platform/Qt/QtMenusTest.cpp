@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include "Platform/Qt/QtMenus.h"
@@ -90,3 +91,53 @@ TEST(QtAlertPresenter, AnswersTheClickedButtonAndTheFieldsText) {
 }
 
 } // namespace QtMenusTestFile
+
+namespace QtMenusReturnTestFile {
+
+using namespace Platform;
+
+/// Types `text` into the modal window's field once it is up and presses Return there, as a person does.
+void typeAndPressReturn(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        auto* field = modal->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+}
+
+TEST(QtAlertPresenter, ReturnInTheTextFieldChoosesTheReturnKeyButton) {
+    QtAlertPresenter alerts;
+    AlertSpec rename;
+    rename.message = "Rename Group";
+    rename.buttons = {"Rename", "Cancel"};
+    rename.textField = "Work";
+    typeAndPressReturn("Projects");
+    EXPECT_EQ(alerts.run(rename), (AlertResponse{1000, "Projects"}));
+}
+
+} // namespace QtMenusReturnTestFile
+
+namespace QtMenusKeysTestFile {
+
+using namespace Platform;
+
+TEST(QtMenus, AnItemsKeyEquivalentIsShownAsThisDesktopWritesIt) {
+    QMenu menu;
+    MenuItemSpec quit = MenuItemSpec::item("Quit Tavrelin", 14);
+    quit.keyEquivalent = "q";
+    MenuItemSpec settings = MenuItemSpec::item("Settings…", 5);
+    settings.keyEquivalent = ",";
+    fillQtMenu(menu, {settings, MenuItemSpec::item("About Tavrelin", 1), quit});
+    const auto actions = menu.actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->shortcut().toString(QKeySequence::NativeText), "Ctrl+,");
+    EXPECT_TRUE(actions[1]->shortcut().isEmpty());
+    EXPECT_EQ(actions[2]->shortcut().toString(QKeySequence::NativeText), "Ctrl+Q");
+    EXPECT_TRUE(actions[2]->isShortcutVisibleInContextMenu());
+}
+
+} // namespace QtMenusKeysTestFile
