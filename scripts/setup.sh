@@ -15,6 +15,8 @@ packages=(
   # Icons drawn from SVG files of the icon theme; a compositor for the tests and pictures with one.
   libqt6svg6 xcompmgr
   openbox xterm wmctrl xdotool dbus
+  # Real apps with desktop entries, whose windows the X11 tests match to their entries.
+  mousepad featherpad galculator gpicview gucharmap l3afpad lxterminal mtpaint xarchiver
 )
 missing=()
 for p in "${packages[@]}"; do

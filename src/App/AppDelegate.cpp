@@ -318,6 +318,7 @@ void AppDelegate::sendFeedback() {
         workspace.activate(workspace.ownProcessID(), Platform::ActivateOption::ignoringOtherApps);
     };
     desktop.alerts = &root_->alertPresenter();
+    desktop.systemLine = FeedbackMail::systemLine(root_->desktop().words());
     FeedbackMail::open(desktop, MainBundle::info());
 }
 
