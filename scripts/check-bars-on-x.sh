@@ -45,7 +45,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" LANG=C.UTF-8 TZ=UT
 mkdir -p "$XDG_CONFIG_HOME/tavrelin"
 echo '{"setupCompleted": true, "onboardingCompleted": true}' >"$XDG_CONFIG_HOME/tavrelin/com.tavrelin.app.json"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-TAVRELIN_SCENARIO="$scenario" "$app" >"$work/app.log" 2>&1 &
+TAVRELIN_DESKTOP=sim TAVRELIN_SCENARIO="$scenario" "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 
 # The mapped bar windows as "x y width height", read from the server.

@@ -65,7 +65,8 @@ echo "Running Tavrelin on the virtual display $DISPLAY ($screen) for $seconds s"
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME/tavrelin"
 echo '{"setupCompleted": true, "onboardingCompleted": true}' >"$XDG_CONFIG_HOME/tavrelin/com.tavrelin.app.json"
-TAVRELIN_SIM_VIEW=${TAVRELIN_SIM_VIEW:-1} "$app" &
+# Headless there is no desktop of the person's to sense: the demo's simulated one, asked for by name.
+TAVRELIN_DESKTOP=${TAVRELIN_DESKTOP:-sim} TAVRELIN_SIM_VIEW=${TAVRELIN_SIM_VIEW:-1} "$app" &
 app_pid=$!
 sleep "$seconds"
 if ! kill -0 "$app_pid" 2>/dev/null; then

@@ -21,6 +21,7 @@
 #include "Engine/Actions/OperatingModeMonitor.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/OperatingModeText.h"
+#include "Engine/Icons/IconImage.h"
 #include "Engine/Icons/LiveIconProvider.h"
 #include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/RecentAppsStore.h"
@@ -174,7 +175,8 @@ void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
 
     auto& item = root_->statusItem();
     if (!item.isAvailable())
-        qCInfo(lcDelegate) << "No status area on this desktop; the app runs without its menu";
+        qCInfo(lcDelegate) << "No status area on this desktop yet; the status item appears when one starts,"
+                              " and the desktop entry's actions reach its commands meanwhile";
     item.setToolTip("Tavrelin");
     item.setIcon(root_->desktop().workspace().ownAppIcon());
     item.onWillOpen = [weak] {
@@ -276,13 +278,36 @@ void AppDelegate::chooseStatusItem(int tag) {
 
 // MARK: Commands
 
+void AppDelegate::perform(AppCommand command) {
+    switch (command) {
+    case AppCommand::settings:
+        openSettings();
+        break;
+    case AppCommand::permissions:
+        if (chosenMode() == OperatingMode::strict) {
+            openSettings();
+            if (settingsWindowController_) settingsWindowController_->show(SettingsPane::permissions);
+        } else {
+            openPermissionsFromMenu();
+        }
+        break;
+    case AppCommand::about:
+        showAbout();
+        break;
+    case AppCommand::quit:
+        terminate();
+        break;
+    }
+}
+
 void AppDelegate::showAbout() {
     if (!aboutWindowController_) {
         aboutModel_ = std::make_unique<AboutModel>(AboutText::versionLine(MainBundle::info()));
         AboutView::Texts texts{QString::fromUtf8(AboutText::websiteURL),
                                QString::fromUtf8(AboutText::feedbackAddress),
                                QString::fromUtf8(AboutText::copyrightNotice)};
-        aboutWindowController_ = std::make_unique<AboutWindowController>(*aboutModel_, texts, QPixmap());
+        aboutWindowController_ =
+            std::make_unique<AboutWindowController>(*aboutModel_, texts, appIconPixmap());
         std::weak_ptr<AppDelegate*> weak = life_;
         if (AboutView* view = aboutWindowController_->hosting()) {
             view->onFeedback = [weak] {
@@ -412,8 +437,8 @@ void AppDelegate::openSetup() {
         d.savePolicyFlags();
         if (d.setupWindowController_) d.setupWindowController_->close();
     };
-    auto controller = std::make_unique<SetupWindowController>(std::move(model), root_->runLoop(),
-                                                              desktop.workspace(), desktop.screens());
+    auto controller = std::make_unique<SetupWindowController>(
+        std::move(model), root_->runLoop(), desktop.workspace(), desktop.screens(), appIconPixmap());
     SetupWindowController* raw = controller.get();
     controller->onClose = [weak, raw] {
         if (auto self = weak.lock()) (*self)->setupClosed(raw);
@@ -579,6 +604,12 @@ void AppDelegate::presentWindow(QWidget* window) {
     window->raise();
     window->activateWindow();
     forceBarPoll();
+}
+
+QPixmap AppDelegate::appIconPixmap() const {
+    const Platform::ImageRef icon = root_->desktop().workspace().ownAppIcon();
+    if (!icon) return {};
+    return QPixmap::fromImage(IconImage::view(*icon).copy());
 }
 
 void AppDelegate::addWindowShortcuts(QWidget* window) {

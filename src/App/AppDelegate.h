@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <QPixmap>
 #include <QPointer>
 
+#include "App/AppCommand.h"
 #include "App/AppPlatform.h"
 #include "App/BarLifecycle.h"
 #include "Engine/Actions/OperatingModePolicy.h"
@@ -80,6 +82,10 @@ class AppDelegate {
     void openSettings();
     void openModeSettings();
     void openPermissionsFromMenu();
+    /// A command of the status menu asked for from outside (our desktop entry's actions, a second
+    /// start): done as the menu does it. Permissions… in strict mode shows Settings' Permissions pane,
+    /// where the menu has no such line.
+    void perform(AppCommand command);
     void openSetup();
     void checkForUpdates();
 
@@ -125,6 +131,8 @@ class AppDelegate {
     bool screenRecordingState() const;
     std::optional<OperatingMode> chosenMode() const;
     void forceBarPoll();
+    /// The app's own icon, for About and Setup.
+    QPixmap appIconPixmap() const;
     /// Ctrl+W and Ctrl+Q on one of our windows, once per window.
     void addWindowShortcuts(QWidget* window);
     /// The Setup window closed: the sample bars go, the real bars start, the controller goes later.

@@ -53,7 +53,11 @@ constexpr const char* fallbackScenario =
 CompositionRoot::Options CompositionRoot::optionsFromEnvironment(const QProcessEnvironment& env) {
     Options o;
     const QString desktop = env.value("TAVRELIN_DESKTOP").trimmed();
-    if (!desktop.isEmpty()) o.desktop = desktop.toStdString();
+    if (desktop == "x11" || desktop == "sim" || desktop == "auto")
+        o.desktop = desktop.toStdString();
+    else if (!desktop.isEmpty())
+        qCWarning(lcRoot).noquote() << "Unknown desktop" << desktop
+                                    << "in TAVRELIN_DESKTOP (x11, sim or auto) - using auto";
     const QString scenario = env.value("TAVRELIN_SCENARIO");
     o.scenarioPath = scenario.isEmpty() ? defaultScenarioPath() : scenario.toStdString();
     return o;
@@ -72,8 +76,10 @@ CompositionRoot::CompositionRoot(Options options)
       menus_(std::make_unique<Platform::QtMenuPresenter>()),
       alerts_(std::make_unique<Platform::QtAlertPresenter>()),
       center_(std::make_unique<Platform::NotificationCenter>(loop_)) {
-    if (auto real = realDesktop(options.desktop)) {
-        desktop_ = std::move(real);
+    if (options.desktop != "sim") {
+        desktop_ = realDesktop(options.desktop, &problem_);
+        // The simulated world starts only when asked for by name; the caller explains the rest.
+        if (!desktop_) return;
     } else {
         std::string error;
         auto sim = Platform::Sim::SimDesktop::fromScenarioFile(options.scenarioPath, *loop_, clock(), &error);
@@ -98,36 +104,32 @@ CompositionRoot::CompositionRoot(Options options)
         QCoreApplication::applicationFilePath().toStdString(), std::vector<std::string>{});
 }
 
-std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::string& name) {
-    if (name == "sim") return nullptr;
-    if (name != "auto" && name != "x11") {
-        qCWarning(lcRoot) << "Unknown desktop" << QString::fromStdString(name)
-                          << "- using the simulated desktop";
-        return nullptr;
-    }
+std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::string& name,
+                                                                std::optional<DesktopProblem>* problem) {
     const QString qpa = QGuiApplication::platformName();
+    const auto found = [&](DesktopProblem::Kind kind,
+                           std::string detail) -> std::unique_ptr<Platform::Desktop> {
+        if (problem) *problem = DesktopProblem{kind, std::move(detail)};
+        return nullptr;
+    };
 #ifdef TAVRELIN_HAVE_X11
-    if (name == "auto" && qpa != "xcb") {
-        if (qpa.startsWith("wayland"))
-            qCInfo(lcRoot) << "A Wayland session without X11 windows to sense - using the simulated desktop";
-        else
-            qCInfo(lcRoot).noquote() << "The Qt platform is" << qpa << "- using the simulated desktop";
-        return nullptr;
-    }
+    // Asked for by name, the X11 desktop is tried whatever Qt draws on (tests sense a server while Qt
+    // draws offscreen); found by itself, only where Qt draws on X11 too.
+    if (name != "x11" && qpa != "xcb")
+        return found(qpa.startsWith("wayland") ? DesktopProblem::Kind::wayland
+                                               : DesktopProblem::Kind::otherPlatform,
+                     qpa.toStdString());
     auto x11 = std::make_unique<Platform::X11::X11Desktop>(*loop_);
-    if (!x11->isUsable()) {
-        qCWarning(lcRoot).noquote() << "The X11 desktop cannot be used:"
-                                    << QString::fromStdString(x11->whyNotUsable())
-                                    << "- using the simulated desktop";
-        return nullptr;
-    }
+    if (!x11->isUsable())
+        return found(x11->hasServer() ? DesktopProblem::Kind::noWindowManager
+                                      : DesktopProblem::Kind::noXServer,
+                     x11->whyNotUsable());
     qCInfo(lcRoot).noquote() << "Running on the X11 desktop";
     Platform::SystemLocations::install(Platform::X11::X11Desktop::locations(x11->entries()));
     return x11;
 #else
-    qCWarning(lcRoot).noquote() << "This build has no X11 desktop (Qt platform" << qpa
-                                << ") - using the simulated desktop";
-    return nullptr;
+    (void)name;
+    return found(DesktopProblem::Kind::noX11Backend, qpa.toStdString());
 #endif
 }
 

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "App/AppPlatform.h"
+#include "App/DesktopNeededWindow.h"
 
 namespace Platform::Sim {
 class SimDesktop;
@@ -47,13 +48,17 @@ class CompositionRoot final : public AppPlatform {
         std::function<void()> quit = nullptr;
     };
 
-    /// Needs the Qt application object: the run loop is Qt's.
+    /// Needs the Qt application object: the run loop is Qt's. When the desktop `options` ask for
+    /// cannot be used, the root holds nothing but `problem()`.
     explicit CompositionRoot(Options options);
     explicit CompositionRoot(Parts parts);
     ~CompositionRoot();
-    /// The real desktop `name` asks for ("x11", or "auto" when Qt runs on xcb), when it can be
-    /// used; null, with a log line saying why, for the simulated one.
-    std::unique_ptr<Platform::Desktop> realDesktop(const std::string& name);
+    /// Why the desktop the options asked for cannot be used; none when the root runs on it.
+    const std::optional<DesktopProblem>& problem() const { return problem_; }
+    /// The X11 desktop `name` asks for ("x11", or "auto" when Qt runs on xcb), when it can be used;
+    /// null, with the reason in `problem`, otherwise.
+    std::unique_ptr<Platform::Desktop> realDesktop(const std::string& name,
+                                                   std::optional<DesktopProblem>* problem = nullptr);
     CompositionRoot(const CompositionRoot&) = delete;
     CompositionRoot& operator=(const CompositionRoot&) = delete;
 
@@ -90,4 +95,5 @@ class CompositionRoot final : public AppPlatform {
     std::unique_ptr<Platform::Relauncher> relauncher_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
     std::function<void()> quit_;
+    std::optional<DesktopProblem> problem_;
 };

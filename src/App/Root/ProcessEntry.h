@@ -1,13 +1,21 @@
 #pragma once
 #include <memory>
+#include <optional>
 
 #include <QProcessEnvironment>
+
+#include "App/DesktopNeededWindow.h"
 
 class AppDelegate;
 
 namespace ProcessEntry {
 
-/// Starts the application and runs its event loop until it quits; returns the exit code.
+/// The session bus name the running instance owns, and where it answers.
+inline constexpr const char* busName = "com.tavrelin.app";
+inline constexpr const char* busPath = "/com/tavrelin/app";
+
+/// Starts the application and runs its event loop until it quits; returns the exit code. A start
+/// while another instance runs in the session hands it its command ("--settings") and returns 0.
 int run(int argc, char** argv);
 
 /// True when the environment names a test session ("TAVRELIN_TEST_CONFIGURATION_FILE_PATH" or
@@ -15,7 +23,9 @@ int run(int argc, char** argv);
 bool isTestSession(const QProcessEnvironment& env);
 
 /// The delegate the process runs with, over the desktop the environment chooses; none in a test
-/// session. Needs the Qt application object.
-std::unique_ptr<AppDelegate> makeDelegate(const QProcessEnvironment& env);
+/// session, and none when that desktop cannot be used, with the reason in `problem`. Needs the Qt
+/// application object.
+std::unique_ptr<AppDelegate> makeDelegate(const QProcessEnvironment& env,
+                                          std::optional<DesktopProblem>* problem = nullptr);
 
 } // namespace ProcessEntry

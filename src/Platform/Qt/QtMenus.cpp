@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <QAction>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -10,15 +11,12 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcMenus, "tavrelin.menus")
 
 namespace Platform {
 
@@ -64,13 +62,6 @@ QPoint qtGlobalPoint(Point yUp) {
     const QScreen* primary = QGuiApplication::primaryScreen();
     const double height = primary ? primary->geometry().height() : 0;
     return QPoint(static_cast<int>(std::lround(yUp.x)), static_cast<int>(std::lround(height - yUp.y)));
-}
-
-void logNoTrayOnce() {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    qCInfo(lcMenus) << "this desktop has no status area; the status item stays hidden";
 }
 
 } // namespace
@@ -205,10 +196,8 @@ AlertResponse QtAlertPresenter::run(const AlertSpec& alert) {
 }
 
 QtStatusItem::QtStatusItem() : menu_(std::make_unique<QMenu>()) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        logNoTrayOnce();
-        return;
-    }
+    // Made whether or not a status area exists now: Qt puts the icon in one that starts later
+    // (it hears the tray's selection being taken) and takes it out when the area goes.
     tray_ = std::make_unique<QSystemTrayIcon>();
     tray_->setContextMenu(menu_.get());
     QObject::connect(menu_.get(), &QMenu::aboutToShow, [this] {
@@ -216,6 +205,10 @@ QtStatusItem::QtStatusItem() : menu_(std::make_unique<QMenu>()) {
     });
     QObject::connect(menu_.get(), &QMenu::triggered, [this](QAction* action) {
         if (action->data().isValid() && onChoose) onChoose(action->data().toInt());
+    });
+    // On these desktops a left click is how a tray item's menu is opened.
+    QObject::connect(tray_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason why) {
+        if (why == QSystemTrayIcon::Trigger && !menu_->isVisible()) menu_->popup(QCursor::pos());
     });
 }
 
@@ -249,7 +242,7 @@ bool QtStatusItem::isVisible() const {
 }
 
 bool QtStatusItem::isAvailable() const {
-    return tray_ != nullptr;
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 } // namespace Platform

@@ -25,8 +25,8 @@ class QtAlertPresenter final : public AlertPresenter {
     AlertResponse run(const AlertSpec& alert) override;
 };
 
-/// The status item in the desktop's tray. Without a tray (a bare X server) it says so once in
-/// the log and does nothing else.
+/// The status item in the desktop's tray: it follows the tray as it comes and goes (one started
+/// after the app gets the icon), and a left click opens the same menu as a right click.
 class QtStatusItem final : public StatusItem {
   public:
     QtStatusItem();

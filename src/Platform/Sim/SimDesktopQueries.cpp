@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "Platform/MemoryDefaults.h"
+#include "Platform/OwnAppIcon.h"
 #include "Platform/Sim/SimFacilities.h"
 
 namespace Platform::Sim {
@@ -399,8 +400,12 @@ ImageRef SimDesktop::WorkspaceView::appIcon(int32_t pid) const {
 }
 
 ImageRef SimDesktop::WorkspaceView::ownAppIcon() const {
-    // One picture for the process, so callers can tell it is the same image.
-    static const ImageRef icon = Image::filled(128, 128, {64, 64}, 0xff2f6fd0);
+    // One picture for the process, so callers can tell it is the same image: the app's own icon, a
+    // plain tile only when the toolkit cannot draw it.
+    static const ImageRef icon = [] {
+        if (auto drawn = Platform::ownAppIcon(128, 64)) return drawn;
+        return Image::filled(128, 128, {64, 64}, 0xff2f6fd0);
+    }();
     return icon;
 }
 

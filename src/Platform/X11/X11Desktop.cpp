@@ -196,6 +196,10 @@ X11Desktop::~X11Desktop() {
     conn_.reset();
 }
 
+bool X11Desktop::hasServer() const {
+    return conn_ && conn_->isOpen();
+}
+
 bool X11Desktop::probe(const std::string& display, std::string* why) {
     xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
     if (!c || xcb_connection_has_error(c)) {

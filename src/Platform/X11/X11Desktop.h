@@ -115,6 +115,8 @@ class X11Desktop final : public Desktop {
     X11Desktop& operator=(const X11Desktop&) = delete;
 
     bool isUsable() const { return usable_; }
+    /// Whether an X server answered at all (it may still lack a compliant window manager).
+    bool hasServer() const;
     const std::string& whyNotUsable() const { return why_; }
 
     /// Whether an EWMH window manager runs on `display` that lists the client stacking, the active

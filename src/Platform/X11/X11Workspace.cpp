@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Platform/OwnAppIcon.h"
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
 #include "Platform/X11/X11AppBundles.h"
@@ -428,7 +429,11 @@ ImageRef X11Desktop::WorkspaceView::appIcon(int32_t pid) const {
 }
 
 ImageRef X11Desktop::WorkspaceView::ownAppIcon() const {
-    static const ImageRef icon = Image::filled(128, 128, {64, 64}, 0xff2f6fd0);
+    // Our own icon; a plain tile only when the toolkit cannot draw it.
+    static const ImageRef icon = [] {
+        if (auto drawn = Platform::ownAppIcon(128, 64)) return drawn;
+        return Image::filled(128, 128, {64, 64}, 0xff2f6fd0);
+    }();
     return icon;
 }
 

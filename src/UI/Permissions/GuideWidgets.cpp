@@ -256,7 +256,11 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWid
     pal.setColor(QPalette::WindowText, colour);
     l->setPalette(pal);
     l->setTextFormat(Qt::PlainText);
-    l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // Kept height-for-width: a plain policy would drop what word wrap set, and whether the label
+    // measures by its width would then depend on whether the style touched it before the layout.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    l->setSizePolicy(policy);
     return l;
 }
 

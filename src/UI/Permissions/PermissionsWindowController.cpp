@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "UI/Permissions/GuideWidgets.h"
+#include "UI/ScreenChangeWatch.h"
 #include "UI/WindowCloseFilter.h"
 
 namespace {
@@ -73,6 +74,10 @@ PermissionsWindowController::PermissionsWindowController(std::unique_ptr<Permiss
             if (auto* self = weak.get()) self->fitWindow();
         }));
     });
+    // A display's resolution or work area changed: the window fits inside it again.
+    new ScreenChangeWatch(window, [weak] {
+        if (auto* self = weak.get()) self->fitWindow();
+    });
     closeFilter_ = new WindowCloseFilter(window, [weak] {
         if (auto* self = weak.get()) self->windowClosed();
     });
@@ -110,7 +115,10 @@ void PermissionsWindowController::fitWindow() {
     const int h = view_->heightForWidth(PermissionsView::width);
     const QSize wanted(PermissionsView::width, h);
     const auto frame = fittedFrame(window_->geometry(), wanted, permissionsVisibleArea(window_));
-    // A frame that already fits is left alone, so repeated refits never move the window.
+    // The person does not resize this window: it always has its fitted size. A frame that already
+    // fits is left alone, so repeated refits never move the window.
+    const QSize size = frame ? frame->size() : window_->size();
+    if (window_->minimumSize() != size || window_->maximumSize() != size) window_->setFixedSize(size);
     if (frame) window_->setGeometry(*frame);
 }
 

@@ -1,5 +1,7 @@
 #include "UI/Settings/SettingsWindowController.h"
 
+#include "UI/ScreenChangeWatch.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -122,9 +124,8 @@ SettingsWindowController::SettingsWindowController(SettingsModel& model, Platfor
             if (auto self = weak.lock()) (*self)->fitWindow(false);
         });
     });
-    QObject::connect(qApp, &QGuiApplication::screenAdded, window_, refit);
-    QObject::connect(qApp, &QGuiApplication::screenRemoved, window_, refit);
-    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, window_, refit);
+    // A display added, removed, or its resolution or work area changed.
+    new ScreenChangeWatch(window_, refit);
     window_->winId(); // makes the native window, so its screen can be followed
     if (QWindow* handle = window_->windowHandle())
         QObject::connect(handle, &QWindow::screenChanged, window_, refit);
@@ -190,9 +191,16 @@ void SettingsWindowController::fitWindow(bool animate) {
     QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     if (screen) in.visible = settingsYUp(screen->availableGeometry(), H);
     const Rect next = SettingsWindowFit::frame(in);
-    if (!SettingsWindowFit::differs(next, in.frame)) return;
-    window_->setGeometry(QRect(int(std::lround(next.x)), int(std::lround(H - next.y - next.height)),
-                               int(std::lround(next.width)), int(std::lround(next.height))));
+    // The person does not resize this window: it always has its fitted size.
+    if (!SettingsWindowFit::differs(next, in.frame)) {
+        const QSize size = window_->size();
+        if (window_->minimumSize() != size || window_->maximumSize() != size) window_->setFixedSize(size);
+        return;
+    }
+    const QRect target(int(std::lround(next.x)), int(std::lround(H - next.y - next.height)),
+                       int(std::lround(next.width)), int(std::lround(next.height)));
+    window_->setFixedSize(target.size());
+    window_->setGeometry(target);
 }
 
 void SettingsWindowController::windowDidBecomeKey() {

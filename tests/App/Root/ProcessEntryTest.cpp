@@ -50,11 +50,52 @@ TEST(ProcessEntry, TestSessionKeysRunNoDelegate) {
 TEST(ProcessEntry, DelegateRunsOnTheDesktopTheEnvironmentNames) {
     TestSupport::TempDir dir;
     TestSupport::writeFile(dir / "one.json", oneDisplay);
-    auto delegate = ProcessEntry::makeDelegate(envWith({{"TAVRELIN_SCENARIO", (dir / "one.json").c_str()}}));
+    auto delegate = ProcessEntry::makeDelegate(
+        envWith({{"TAVRELIN_DESKTOP", "sim"}, {"TAVRELIN_SCENARIO", (dir / "one.json").c_str()}}));
     ASSERT_TRUE(delegate);
     EXPECT_EQ(delegate->root().desktop().backendName(), "sim");
     EXPECT_EQ(delegate->root().desktop().windowServer().activeDisplays(), std::vector<uint32_t>{7});
     EXPECT_FALSE(delegate->hasFinishedLaunching());
+}
+
+TEST(ProcessEntry, TheSimulatedDesktopStartsOnlyWhenAskedForByName) {
+    TestSupport::TempDir dir;
+    TestSupport::writeFile(dir / "one.json", oneDisplay);
+    // These tests run on Qt's offscreen platform: no X11 desktop for auto to find. An unknown name
+    // counts as auto.
+    for (const char* name : {"", "auto", "wayland"}) {
+        std::optional<DesktopProblem> problem;
+        auto delegate = ProcessEntry::makeDelegate(
+            envWith({{"TAVRELIN_DESKTOP", name}, {"TAVRELIN_SCENARIO", (dir / "one.json").c_str()}}),
+            &problem);
+        EXPECT_FALSE(delegate) << name;
+        ASSERT_TRUE(problem) << name;
+        EXPECT_EQ(problem->kind, DesktopProblem::Kind::otherPlatform) << name;
+        EXPECT_EQ(problem->detail, "offscreen") << name;
+    }
+}
+
+TEST(DesktopNeededText, SaysWhatWasFoundWhatIsNeededAndHowToTryTheDemo) {
+    struct Row {
+        DesktopProblem problem;
+        const char* found;
+    };
+    const Row rows[] = {
+        {{DesktopProblem::Kind::wayland, "wayland"}, "QT_QPA_PLATFORM=xcb"},
+        {{DesktopProblem::Kind::noXServer, "no X display could be opened"}, "could not reach an X server"},
+        {{DesktopProblem::Kind::noWindowManager, "no window manager publishes _NET_SUPPORTING_WM_CHECK"},
+         "cannot work with it: no window manager publishes _NET_SUPPORTING_WM_CHECK."},
+        {{DesktopProblem::Kind::otherPlatform, "eglfs"}, "\"eglfs\""},
+        {{DesktopProblem::Kind::noX11Backend, "xcb"}, "built without its X11 desktop"},
+    };
+    for (const auto& r : rows) {
+        const auto paragraphs = DesktopNeededText::paragraphs(r.problem);
+        ASSERT_EQ(paragraphs.size(), 3u);
+        EXPECT_NE(paragraphs[0].find(r.found), std::string::npos) << paragraphs[0];
+        EXPECT_NE(paragraphs[1].find("EWMH"), std::string::npos);
+        EXPECT_NE(paragraphs[2].find("TAVRELIN_DESKTOP=sim"), std::string::npos);
+        EXPECT_EQ(DesktopNeededText::logText(r.problem).find(DesktopNeededText::title()), 0u);
+    }
 }
 
 TEST(CompositionRoot, OptionsFromTheEnvironment) {
@@ -75,9 +116,11 @@ TEST(CompositionRoot, AnUnreadableScenarioGivesAPlainDesktop) {
         EXPECT_EQ(root.desktop().windowServer().activeDisplays().size(), 1u) << path;
         EXPECT_TRUE(root.desktop().workspace().runningApplication(root.desktop().workspace().ownProcessID()));
     }
-    // An unknown backend falls back to the simulated desktop as well.
+    // The simulated desktop starts only when asked for by name: an unknown backend gets none, and
+    // says why (Qt draws offscreen here, where no desktop is to be sensed).
     CompositionRoot other({"wayland", (dir / "missing.json").string()});
-    EXPECT_EQ(other.desktop().backendName(), "sim");
+    ASSERT_TRUE(other.problem());
+    EXPECT_EQ(other.problem()->kind, DesktopProblem::Kind::otherPlatform);
 }
 
 TEST(CompositionRoot, TheExampleScenarioAndItsDockPreferences) {

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
+#include "App/AppCommand.h"
 #include "Platform/X11/X11AppBundles.h"
 #include "TestSupport.h"
 
@@ -193,4 +196,57 @@ TEST(X11AppBundles, AnIconNameNeverReachesOutOfTheIconFolders) {
     // A full path names its picture directly, as desktop entries may.
     EXPECT_TRUE(X11AppBundles::themedIcon((root / "data/outside.png").string()));
     fs::remove_all(root);
+}
+
+namespace {
+
+/// The groups of a desktop file, by header, each with its key-value lines.
+std::map<std::string, std::map<std::string, std::string>> desktopGroups(const std::string& text) {
+    std::map<std::string, std::map<std::string, std::string>> groups;
+    std::string group;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+            group = line.substr(1, line.size() - 2);
+            groups[group];
+        } else if (const auto eq = line.find('='); eq != std::string::npos && !group.empty()) {
+            groups[group][line.substr(0, eq)] = line.substr(eq + 1);
+        }
+    }
+    return groups;
+}
+
+} // namespace
+
+// Where no status area exists, the status menu's commands are reached from the desktop's launcher
+// through our entry's actions; each starts the program with the argument the running one performs.
+TEST(DesktopEntry, OurEntryOffersTheStatusMenusCommandsAsActions) {
+    std::ifstream in(std::string(TAVRELIN_SOURCE_DIR) + "/data/tavrelin.desktop");
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto entry = DesktopEntries::parse(text.str());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, "Tavrelin");
+    EXPECT_EQ(entry->icon, "tavrelin");
+    EXPECT_EQ(DesktopEntries::execArguments(*entry), (std::vector<std::string>{"tavrelin"}));
+
+    const auto groups = desktopGroups(text.str());
+    EXPECT_EQ(groups.at("Desktop Entry").at("Actions"), "settings;permissions;about;quit;");
+    const std::pair<AppCommand, const char*> actions[] = {{AppCommand::settings, "Settings…"},
+                                                          {AppCommand::permissions, "Permissions…"},
+                                                          {AppCommand::about, "About Tavrelin"},
+                                                          {AppCommand::quit, "Quit Tavrelin"}};
+    for (const auto& [command, title] : actions) {
+        const std::string name = AppCommands::name(command);
+        SCOPED_TRACE(name);
+        const auto& group = groups.at("Desktop Action " + name);
+        EXPECT_EQ(group.at("Name"), title) << "named as the status menu names it";
+        DesktopEntry action = *entry;
+        action.exec = group.at("Exec");
+        const auto argv = DesktopEntries::execArguments(action);
+        ASSERT_TRUE(argv);
+        ASSERT_EQ(argv->size(), 2u);
+        EXPECT_EQ(argv->front(), "tavrelin");
+        EXPECT_EQ(AppCommands::fromArguments({argv->back()}), command);
+    }
 }

@@ -338,4 +338,256 @@ TEST_F(X11EndToEnd, AnAppWithoutAnEntryShowsTheIconOfItsWindow) {
     x.flush();
 }
 
+// A day on a real desktop: reaching the app, quitting it, one instance, what a desktop it cannot
+// use gets.
+
+/// How long a sanitized start of the app may take to show its first window on a loaded machine.
+constexpr std::chrono::seconds appStartLimit{60};
+
+/// The windows below `window` on `c` (the window itself first), depth first.
+std::vector<xcb_window_t> windowsBelow(xcb_connection_t* c, xcb_window_t window) {
+    std::vector<xcb_window_t> out{window};
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+    if (!tree) return out;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+        for (xcb_window_t w : windowsBelow(c, children[i]))
+            out.push_back(w);
+    std::free(tree);
+    return out;
+}
+
+/// A window's WM_CLASS as "instance.Class".
+std::string windowClass(xcb_connection_t* c, xcb_window_t w) {
+    auto* p = xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64),
+                                     nullptr);
+    std::string out;
+    if (p) {
+        const char* v = static_cast<const char*>(xcb_get_property_value(p));
+        const int n = xcb_get_property_value_length(p);
+        out.assign(v, static_cast<size_t>(n));
+        std::replace(out.begin(), out.end(), '\0', '.');
+        if (!out.empty() && out.back() == '.') out.pop_back();
+    }
+    std::free(p);
+    return out;
+}
+
+/// A window's WM_NAME.
+std::string windowName(xcb_connection_t* c, xcb_window_t w) {
+    auto* p =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, XCB_ATOM_WM_NAME, XCB_ATOM_ANY, 0, 256), nullptr);
+    std::string out;
+    if (p) out.assign(static_cast<const char*>(xcb_get_property_value(p)), xcb_get_property_value_length(p));
+    std::free(p);
+    return out;
+}
+
+bool isViewable(xcb_connection_t* c, xcb_window_t w) {
+    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return viewable;
+}
+
+/// Our icon inside the tray's window, as the X server holds it: its centre on the screen, or none.
+std::optional<Point> trayIconCentre(X11::Connection& x) {
+    xcb_connection_t* c = x.raw();
+    for (xcb_window_t tray : windowsBelow(c, x.root())) {
+        if (windowClass(c, tray) != "panel.trayer") continue;
+        for (xcb_window_t w : windowsBelow(c, tray)) {
+            if (windowClass(c, w) != "tavrelin.Tavrelin" || !isViewable(c, w)) continue;
+            auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+            auto* t =
+                xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, w, x.root(), 0, 0), nullptr);
+            std::optional<Point> centre;
+            if (g && t) centre = Point{double(t->dst_x + g->width / 2), double(t->dst_y + g->height / 2)};
+            std::free(g);
+            std::free(t);
+            return centre;
+        }
+    }
+    return std::nullopt;
+}
+
+/// The app's shown top-level windows that no window manager frames (its menus and pop-ups).
+int shownPopUps(X11::Connection& x) {
+    xcb_connection_t* c = x.raw();
+    int count = 0;
+    auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, x.root()), nullptr);
+    if (!tree) return 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE &&
+            windowClass(c, children[i]) == "tavrelin.Tavrelin" &&
+            windowName(c, children[i]) != "Tavrelin Bar")
+            ++count;
+        std::free(a);
+    }
+    std::free(tree);
+    return count;
+}
+
+class X11AppSession : public X11EndToEnd {
+  protected:
+    /// The app as it runs, with its bars on the first desktop.
+    void startAndWaitForBars() {
+        startApp();
+        ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2; }, appStartLimit)) << "no bars";
+    }
+    /// Starts the program again, as the launcher or a desktop action does; its exit status.
+    int startAgain(std::vector<std::string> arguments) {
+        std::vector<std::string> argv{"env", "QT_QPA_PLATFORM=xcb", "TAVRELIN_DESKTOP=x11",
+                                      TAVRELIN_APP_BINARY};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return Session::get().waitForExit(Session::get().spawn(argv), appStartLimit);
+    }
+    /// The first instance's shown window titled `title`; 0 when none shows within the start limit.
+    uint32_t appWindow(const std::string& title) {
+        uint32_t id = 0;
+        waitUntil(
+            [&] {
+                for (const auto& [wid, c] : desk_->state().clients)
+                    if (c.pid == app_ && c.title == title && c.viewable) id = wid;
+                return id != 0;
+            },
+            appStartLimit);
+        return id;
+    }
+    /// The app ended by itself: its exit status (-1 when it did not within the limit).
+    int appExit() {
+        const int status = Session::get().waitForExit(app_, appStartLimit);
+        if (status != -1) {
+            waitUntil([&] {
+                for (const auto& [id, c] : desk_->state().clients)
+                    if (c.pid == app_) return false;
+                return true;
+            });
+            app_ = -1;
+        }
+        return status;
+    }
+    int barsOfAnyInstance(int64_t desktop) {
+        int n = 0;
+        for (const auto& [id, c] : desk_->state().clients)
+            if (c.title == "Tavrelin Bar" && c.desktop == desktop && c.viewable) ++n;
+        return n;
+    }
+};
+
+TEST_F(X11AppSession, ASecondStartHandsItsCommandToTheFirstAndEndsAtOnce) {
+    startAndWaitForBars();
+    EXPECT_EQ(startAgain({}), 0);
+    EXPECT_EQ(startAgain({"--settings"}), 0);
+    EXPECT_NE(appWindow("General (Tavrelin Settings)"), 0u) << "the first instance opened Settings";
+    // Still one set of bars: two displays, one bar each, all the first instance's.
+    EXPECT_EQ(barsOfAnyInstance(0), 2);
+    EXPECT_EQ(bars(0).size(), 2u);
+    EXPECT_EQ(startAgain({"--about"}), 0);
+    EXPECT_NE(appWindow("About Tavrelin"), 0u);
+}
+
+TEST_F(X11AppSession, QuitEndsTheAppWithSettingsOpen) {
+    const char* ways[] = {"Ctrl+Q in Settings", "the desktop entry's Quit action", "SIGTERM"};
+    for (const std::string way : ways) {
+        SCOPED_TRACE(way);
+        startAndWaitForBars();
+        ASSERT_EQ(startAgain({"--settings"}), 0);
+        const uint32_t settings = appWindow("General (Tavrelin Settings)");
+        ASSERT_NE(settings, 0u);
+        if (way == ways[0])
+            ASSERT_EQ(Session::get().run({"xdotool", "windowactivate", "--sync", std::to_string(settings),
+                                          "key", "--clearmodifiers", "ctrl+q"}),
+                      0);
+        else if (way == ways[1])
+            EXPECT_EQ(startAgain({"--quit"}), 0);
+        else
+            ::kill(app_, SIGTERM);
+        EXPECT_EQ(appExit(), 0);
+        if (app_ > 0) return; // still running: the next way would meet it
+    }
+}
+
+TEST_F(X11AppSession, ATrayStartedAfterTheAppGetsItsIconAndALeftClickOpensTheMenu) {
+    if (Session::get().run({"sh", "-c", "command -v trayer"}) != 0)
+        GTEST_SKIP() << "'trayer' is not installed (scripts/setup.sh installs it)";
+    startAndWaitForBars();
+    EXPECT_FALSE(trayIconCentre(desk_->connection()));
+    // The tray starts after the app, as at a login where the panel comes up late.
+    clients_.push_back(Session::get().spawn(
+        {"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28"}));
+    std::optional<Point> icon;
+    ASSERT_TRUE(
+        waitUntil([&] { return (icon = trayIconCentre(desk_->connection())).has_value(); }, appStartLimit))
+        << "our icon never reached the tray";
+    ASSERT_EQ(shownPopUps(desk_->connection()), 0);
+    click(icon->x, icon->y); // the left button
+    ASSERT_TRUE(waitUntil([&] { return shownPopUps(desk_->connection()) == 1; }, appStartLimit))
+        << "a left click opened no menu";
+    // The menu's last item is "Quit Tavrelin".
+    ASSERT_EQ(Session::get().run({"xdotool", "key", "Up", "Return"}), 0);
+    EXPECT_EQ(appExit(), 0);
+}
+
+TEST_F(X11AppSession, ThePermissionsWindowShowsItsPage) {
+    startAndWaitForBars();
+    ASSERT_EQ(startAgain({"--permissions"}), 0);
+    const uint32_t id = appWindow("Permissions (Tavrelin)");
+    ASSERT_NE(id, 0u);
+    // What the X server shows in it: dark text on the light page, not an empty window.
+    int dark = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto s = desk_->state();
+            const auto it = s.clients.find(id);
+            if (it == s.clients.end()) return false;
+            const Rect r = it->second.clientRect;
+            ImageRef picture;
+            desk_->screenCapture().captureWindow(id, int(r.width), int(r.height), {},
+                                                 [&](ImageRef img) { picture = img; });
+            dark = 0;
+            if (picture)
+                for (uint32_t p : picture->argb)
+                    if (((p >> 16) & 0xff) < 90 && ((p >> 8) & 0xff) < 90 && (p & 0xff) < 90) ++dark;
+            return dark > 300;
+        },
+        appStartLimit))
+        << dark << " dark pixels";
+    const auto window = desk_->state().clients.at(id);
+    EXPECT_EQ(window.clientRect.width, 520);
+    EXPECT_GT(window.clientRect.height, 150);
+}
+
+TEST_F(X11AppSession, AnXServerWithoutAWindowManagerGetsTheExplanation) {
+    const std::string bare = Session::get().startBareServer();
+    ASSERT_FALSE(bare.empty());
+    app_ = Session::get().spawn(
+        {"env", "-u", "TAVRELIN_DESKTOP", "DISPLAY=" + bare, "QT_QPA_PLATFORM=xcb", TAVRELIN_APP_BINARY});
+    xcb_connection_t* c = xcb_connect(bare.c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto named = [&](const std::string& name) {
+        int n = 0;
+        for (xcb_window_t w : windowsBelow(c, root))
+            if (windowName(c, w) == name && isViewable(c, w)) ++n;
+        return n;
+    };
+    const bool explained = waitUntil([&] { return named("Tavrelin") == 1; }, appStartLimit);
+    const int bars = named("Tavrelin Bar"), world = named("Tavrelin \u2013 simulated desktop");
+    xcb_disconnect(c);
+    ASSERT_TRUE(explained) << "no explanation shown";
+    EXPECT_EQ(bars, 0) << "no bars of a simulated world";
+    EXPECT_EQ(world, 0);
+    // Its Quit button is the default one; the app ends with the window.
+    // No window manager gives it the keyboard: the test does, then presses Return.
+    ASSERT_EQ(Session::get().run({"env", "DISPLAY=" + bare, "xdotool", "search", "--onlyvisible", "--name",
+                                  "^Tavrelin$", "windowfocus"}),
+              0);
+    ASSERT_EQ(Session::get().run({"env", "DISPLAY=" + bare, "xdotool", "key", "Return"}), 0);
+    const int status = Session::get().waitForExit(app_, appStartLimit);
+    EXPECT_EQ(status, 1);
+    if (status != -1) app_ = -1;
+}
+
 } // namespace

@@ -259,6 +259,27 @@ void Session::kill(pid_t pid) {
     std::erase(children_, pid);
 }
 
+int Session::waitForExit(pid_t pid, std::chrono::milliseconds limit) {
+    if (pid <= 0) return -1;
+    int status = 0;
+    const bool ended = waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit);
+    if (!ended) return -1;
+    std::erase(children_, pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Session::startBareServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid =
+        spawnWith({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, -1, fds[1]);
+    ::close(fds[1]);
+    const std::string number = readLine(fds[0], std::chrono::seconds(10));
+    ::close(fds[0]);
+    if (pid > 0) children_.push_back(pid);
+    return number.empty() ? std::string() : ":" + number;
+}
+
 Session::~Session() {
     for (pid_t pid : children_)
         ::kill(pid, SIGKILL);

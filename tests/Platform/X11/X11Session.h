@@ -33,6 +33,12 @@ class Session {
     int run(const std::vector<std::string>& argv, std::string* output = nullptr);
     /// Stops a program started by `spawn` and reaps it.
     void kill(pid_t pid);
+    /// Waits for a program started by `spawn` to end by itself and reaps it: its exit status, or
+    /// -1 when it did not end within `limit` (it is left running) or died of a signal.
+    int waitForExit(pid_t pid, std::chrono::milliseconds limit);
+    /// A second X server beside this one, with no window manager and no RandR monitors: its
+    /// display name, or empty when it did not start. It ends with the session.
+    std::string startBareServer();
 
     ~Session();
 

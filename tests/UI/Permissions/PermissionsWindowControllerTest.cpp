@@ -182,6 +182,24 @@ TEST(PermissionsWindowController, FitWindowGrowsAndShrinksDownwardsWithTheTopFix
     EXPECT_EQ(window->geometry().top(), top);
 }
 
+TEST(PermissionsWindowController, ThePersonCannotResizeItAndADisplayChangeRefitsIt) {
+    Fixture f;
+    f.controller->showAt(PermissionsPage::accessibility);
+    QWidget* window = f.controller->window();
+    const QSize fitted = window->size();
+    EXPECT_EQ(window->minimumSize(), fitted);
+    EXPECT_EQ(window->maximumSize(), fitted);
+    window->resize(fitted.width(), fitted.height() + 80);
+    EXPECT_EQ(window->size(), fitted) << "a drag on the frame changes nothing";
+
+    // Moved half off its display; the display's work area changes: it is inside again.
+    const QRect area = window->screen()->availableGeometry();
+    window->move(area.right() - 100, area.top() + 10);
+    emit window->screen()->availableGeometryChanged(area);
+    EXPECT_LE(window->geometry().right(), area.right());
+    EXPECT_EQ(window->size(), fitted);
+}
+
 TEST(PermissionsWindowController, FitWindowKeepsTheWindowInsideItsScreen) {
     const QRect visible(0, 25, 800, 575);
     struct Row {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <QAction>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -60,12 +62,37 @@ TEST(SettingsWindowController, AModelChangeRefitsTheWindowAMomentLater) {
     c.showWindow();
     c.show(SettingsPane::windows);
     const int fitted = c.window()->height();
-    c.window()->resize(520, fitted + 150); // stretched by hand
+    // Stretched by something other than the fit (the person cannot: the size is fixed).
+    c.window()->setMinimumSize(0, 0);
+    c.window()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    c.window()->resize(520, fitted + 150);
     world.model->showMinimized = true;
     EXPECT_EQ(c.window()->height(), fitted + 150) << "not inside the change itself";
     world.loop.advance(0.06);
     EXPECT_EQ(c.window()->height(), fitted);
     EXPECT_EQ(c.window()->width(), 520);
+}
+
+TEST(SettingsWindowController, ThePersonCannotResizeItAndADisplayChangeRefitsIt) {
+    World world;
+    Window window(world);
+    auto& c = window.controller;
+    c.showWindow();
+    c.show(SettingsPane::clicks);
+    const QSize fitted = c.window()->size();
+    EXPECT_EQ(c.window()->minimumSize(), fitted);
+    EXPECT_EQ(c.window()->maximumSize(), fitted);
+    c.window()->resize(fitted.width() + 100, fitted.height() + 100);
+    EXPECT_EQ(c.window()->size(), fitted) << "a drag on the frame changes nothing";
+
+    c.window()->setMinimumSize(0, 0);
+    c.window()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    c.window()->resize(520, fitted.height() + 150);
+    // The work area of its display changed (a panel came or went): the window fits again.
+    QScreen* screen = c.window()->screen();
+    ASSERT_NE(screen, nullptr);
+    emit screen->availableGeometryChanged(screen->availableGeometry());
+    EXPECT_EQ(c.window()->size(), fitted);
 }
 
 TEST(SettingsWindowFit, TheWindowFollowsItsContentWithinItsScreen) {

@@ -1,0 +1,11 @@
+#pragma once
+#include "Platform/Image.h"
+
+namespace Platform {
+
+/// This app's own icon (a bar of app tiles below two screens), drawn from its vector source at
+/// `pixels` square for `points` square. One shared picture per size; null only when the toolkit
+/// cannot draw vector images at all (its SVG plugin is missing).
+ImageRef ownAppIcon(int pixels = 256, double points = 128);
+
+} // namespace Platform

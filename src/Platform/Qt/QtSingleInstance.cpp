@@ -1,0 +1,118 @@
+#include "Platform/Qt/QtSingleInstance.h"
+
+#include <QTimer>
+
+#ifdef TAVRELIN_HAVE_DBUS
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#endif
+
+namespace Platform {
+
+namespace {
+
+constexpr const char* applicationInterface = "org.freedesktop.Application";
+// A running instance answers at once; one that hangs is not waited for long.
+constexpr int handOverTimeoutMs = 5000;
+
+} // namespace
+
+#ifdef TAVRELIN_HAVE_DBUS
+/// Answers the freedesktop Application interface for the first instance: Activate and
+/// ActivateAction, each read only when its signature is the interface's.
+class QtSingleInstance::Receiver final : public QDBusVirtualObject {
+  public:
+    explicit Receiver(QtSingleInstance& owner) : owner_(owner) {}
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"org.freedesktop.Application\">"
+            "<method name=\"Activate\"><arg type=\"a{sv}\" direction=\"in\"/></method>"
+            "<method name=\"ActivateAction\"><arg type=\"s\" direction=\"in\"/>"
+            "<arg type=\"av\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/></method>"
+            "</interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != QLatin1String(applicationInterface)) return false;
+        std::string action;
+        if (message.member() == QLatin1String("Activate") && message.signature() == QLatin1String("a{sv}")) {
+            action.clear();
+        } else if (message.member() == QLatin1String("ActivateAction") &&
+                   message.signature() == QLatin1String("sava{sv}")) {
+            action = message.arguments().front().toString().toStdString();
+        } else {
+            connection.send(
+                message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("not offered")));
+            return true;
+        }
+        connection.send(message.createReply());
+        // After the answer is on its way: the action may open a modal window.
+        QTimer::singleShot(0, [this, action] {
+            if (owner_.onAction) owner_.onAction(action);
+        });
+        return true;
+    }
+
+  private:
+    QtSingleInstance& owner_;
+};
+#else
+class QtSingleInstance::Receiver {};
+#endif
+
+QtSingleInstance::QtSingleInstance(std::string busName, std::string objectPath)
+    : busName_(std::move(busName)), objectPath_(std::move(objectPath)) {}
+
+QtSingleInstance::~QtSingleInstance() {
+#ifdef TAVRELIN_HAVE_DBUS
+    if (owned_) {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterObject(QString::fromStdString(objectPath_));
+        bus.unregisterService(QString::fromStdString(busName_));
+    }
+#endif
+}
+
+QtSingleInstance::Claim QtSingleInstance::claim() {
+#ifdef TAVRELIN_HAVE_DBUS
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) return Claim::noBus;
+    const auto reply = bus.interface()->registerService(QString::fromStdString(busName_),
+                                                        QDBusConnectionInterface::DontQueueService,
+                                                        QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) return Claim::noBus;
+    if (reply.value() != QDBusConnectionInterface::ServiceRegistered) return Claim::another;
+    receiver_ = std::make_unique<Receiver>(*this);
+    bus.registerVirtualObject(QString::fromStdString(objectPath_), receiver_.get());
+    owned_ = true;
+    return Claim::first;
+#else
+    return Claim::noBus;
+#endif
+}
+
+bool QtSingleInstance::handOver(const std::string& action) {
+#ifdef TAVRELIN_HAVE_DBUS
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    const QString name = QString::fromStdString(busName_), path = QString::fromStdString(objectPath_);
+    QDBusMessage call;
+    if (action.empty()) {
+        call = QDBusMessage::createMethodCall(name, path, applicationInterface, QStringLiteral("Activate"));
+        call << QVariantMap();
+    } else {
+        call = QDBusMessage::createMethodCall(name, path, applicationInterface,
+                                              QStringLiteral("ActivateAction"));
+        call << QString::fromStdString(action) << QVariantList() << QVariantMap();
+    }
+    const QDBusMessage reply = bus.call(call, QDBus::Block, handOverTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+#else
+    (void)action;
+    return false;
+#endif
+}
+
+} // namespace Platform

@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Platform {
+
+/// One instance of the app per user session: the first start owns a well-known name on the
+/// session bus and hears later starts there; a later start hands its command to the first and
+/// ends. The commands travel as the freedesktop Application interface's actions. Main thread.
+class QtSingleInstance {
+  public:
+    enum class Claim {
+        first,   ///< this process owns the name now
+        another, ///< another process owns it
+        noBus,   ///< there is no session bus, so nothing can be told
+    };
+
+    /// `busName` is owned by the first instance and answers at `objectPath`.
+    QtSingleInstance(std::string busName, std::string objectPath);
+    ~QtSingleInstance();
+    QtSingleInstance(const QtSingleInstance&) = delete;
+    QtSingleInstance& operator=(const QtSingleInstance&) = delete;
+
+    /// Asks for the name; the first to ask keeps it until its process ends.
+    Claim claim();
+    /// Hands `action` ("" for none) to the instance that owns the name; false when it did not answer.
+    bool handOver(const std::string& action);
+
+    /// In the first instance: a later start asked for `action` ("" for none: it was only started
+    /// again). Runs on the main thread, after the bus has had its answer.
+    std::function<void(const std::string& action)> onAction;
+
+  private:
+    class Receiver;
+    std::string busName_;
+    std::string objectPath_;
+    std::unique_ptr<Receiver> receiver_;
+    bool owned_ = false;
+};
+
+} // namespace Platform
