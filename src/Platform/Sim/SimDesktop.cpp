@@ -386,4 +386,14 @@ void SimDesktop::setURLHandlers(std::vector<std::string> schemes) {
     world_.urlHandlers = std::move(schemes);
 }
 
+void SimDesktop::setUnopenableEndings(std::vector<std::string> endings) {
+    std::lock_guard lock(mutex_);
+    world_.unopenableEndings = std::move(endings);
+}
+
+void SimDesktop::setFileManagerAnswers(bool answers) {
+    std::lock_guard lock(mutex_);
+    world_.fileManagerAnswers = answers;
+}
+
 } // namespace Platform::Sim

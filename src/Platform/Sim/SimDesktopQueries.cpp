@@ -339,8 +339,11 @@ void SimDesktop::WorkspaceView::open(const std::vector<std::string>& urls,
     std::string unhandled;
     {
         std::lock_guard lock(desk_.mutex_);
-        for (const auto& u : urls)
+        for (const auto& u : urls) {
             if (!appPath && !hasHandler(urlSchemeOf(u))) unhandled = u;
+            for (const auto& ending : desk_.world_.unopenableEndings)
+                if (!appPath && u.size() >= ending.size() && u.ends_with(ending)) unhandled = u;
+        }
         if (unhandled.empty())
             for (const auto& u : urls)
                 desk_.opened_.emplace_back(u, appPath.value_or(""));
@@ -375,6 +378,13 @@ bool SimDesktop::WorkspaceView::hasHandler(const std::string& scheme) const {
 
 bool SimDesktop::WorkspaceView::revealInFileManager(const std::vector<std::string>& paths) {
     std::lock_guard lock(desk_.mutex_);
+    if (paths.empty()) return false;
+    if (!desk_.world_.fileManagerAnswers) {
+        // As a desktop does without one: the folder that holds the first item opens.
+        const auto slash = paths.front().find_last_of('/');
+        desk_.opened_.emplace_back(slash == 0 ? "/" : paths.front().substr(0, slash), "");
+        return true;
+    }
     desk_.revealed_.push_back(paths);
     return true;
 }

@@ -184,8 +184,12 @@ struct SimWorld {
     /// A compositor blends translucent windows; without one our panels are cut to their shapes and
     /// paint the desktop's picture behind their glass.
     bool compositor = false;
-    /// URL schemes some app of the world handles; files always open.
+    /// URL schemes some app of the world handles.
     std::vector<std::string> urlHandlers = {"http", "https"};
+    /// File name endings (".xyz") that no app of the world opens; other files and folders open.
+    std::vector<std::string> unopenableEndings;
+    /// Whether a file manager answers a request to show items; without one, their folder opens.
+    bool fileManagerAnswers = true;
 };
 
 } // namespace Platform::Sim

@@ -130,6 +130,8 @@ std::optional<DesktopEntry> parse(const std::string& text) {
             e.dbusActivatable = isTrueEntryValue(value);
         else if (key == "NoDisplay")
             e.noDisplay = isTrueEntryValue(value);
+        else if (key == "Terminal")
+            e.terminal = isTrueEntryValue(value);
         else if (key == "Hidden")
             e.hidden = isTrueEntryValue(value);
     }

@@ -21,6 +21,8 @@ struct DesktopEntry {
     bool dbusActivatable = false;
     bool noDisplay = false;
     bool hidden = false;
+    /// The program runs in a terminal (Terminal=true): started alone it would have no window.
+    bool terminal = false;
     bool operator==(const DesktopEntry&) const = default;
 
     /// The URL schemes among the MIME types ("mailto" for "x-scheme-handler/mailto").

@@ -65,6 +65,12 @@ class X11Desktop::WorkspaceView final : public Workspace {
     void startOverBus(const DesktopEntry& entry, const std::vector<std::string>& uris,
                       const std::vector<std::string>& targets,
                       std::function<void(std::optional<int32_t>, const std::string&)> done);
+    /// Opens one URL or path with the desktop's default application for it (mimeapps.list), Qt's
+    /// opener and xdg-open only when that cannot; `done` gets whether it opened and why not.
+    void openWithDefault(const std::string& url, OpenCompletion done);
+    /// The installed entry that opens `url` by default: its MIME type's, else a parent type's.
+    /// `what` says what the URL is, for a message.
+    std::optional<DesktopEntry> defaultEntry(const std::string& url, std::string* what) const;
     X11Desktop& desk_;
 };
 

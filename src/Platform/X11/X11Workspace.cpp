@@ -1,5 +1,7 @@
 // The workspace of the X11 desktop: apps, their activation, hiding, quitting and launching.
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMimeDatabase>
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
@@ -17,6 +19,7 @@
 #include "Platform/OwnAppIcon.h"
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
+#include "Platform/X11/MimeApps.h"
 #include "Platform/X11/X11AppBundles.h"
 #include "Platform/X11/X11BusActivation.h"
 #include "Platform/X11/X11Connection.h"
@@ -384,15 +387,86 @@ void X11Desktop::WorkspaceView::open(const std::vector<std::string>& urls,
             ok = spawn(*entry, targets, &error).has_value();
         }
     } else {
+        // Each with its own default app; one answer for all, once every one has answered.
+        struct Tally {
+            size_t left = 0;
+            bool ok = true;
+            std::string error;
+        };
+        auto tally = std::make_shared<Tally>();
+        tally->left = urls.size();
         for (const auto& u : urls)
-            if (!desk_.services_->open(u)) {
-                ok = false;
-                error = "There is no application set to open the URL " + u + ".";
-            }
+            openWithDefault(u, [tally, completion](bool opened, const std::string& why) {
+                if (!opened) {
+                    tally->ok = false;
+                    tally->error = why;
+                }
+                if (--tally->left == 0 && completion) completion(tally->ok, tally->error);
+            });
+        if (!urls.empty()) return;
     }
     if (!completion) return;
     desk_.loop_.post([alive = desk_.life_.weak(), completion, ok, error] {
         if (alive.get()) completion(ok, error);
+    });
+}
+
+std::optional<DesktopEntry> X11Desktop::WorkspaceView::defaultEntry(const std::string& url,
+                                                                    std::string* what) const {
+    std::vector<std::string> types;
+    const bool local = url.starts_with("/") || url.starts_with("file:");
+    if (local) {
+        const QString path = QString::fromStdString(DesktopEntries::pathOfURL(url));
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+        // Parents too: a C source opens with the editor of plain text when nothing names C.
+        types.push_back(type.name().toStdString());
+        for (const QString& parent : type.allAncestors())
+            types.push_back(parent.toStdString());
+        if (what)
+            *what = QFileInfo(path).fileName().toStdString() + " (" + type.comment().toStdString() + ")";
+    } else {
+        const std::string scheme = url.substr(0, url.find(':'));
+        types.push_back("x-scheme-handler/" + scheme);
+        if (what) *what = url;
+    }
+    std::vector<DesktopEntry> installed;
+    {
+        std::lock_guard lock(desk_.mutex_);
+        installed = desk_.entries_;
+    }
+    // A terminal program started alone would run with no window to show the item in.
+    std::erase_if(installed, [](const DesktopEntry& e) { return e.terminal; });
+    for (const auto& type : types)
+        if (auto entry = MimeApps::defaultApplication(type, installed)) return entry;
+    return std::nullopt;
+}
+
+void X11Desktop::WorkspaceView::openWithDefault(const std::string& url, OpenCompletion done) {
+    const auto later = [this, done](bool ok, std::string why) {
+        desk_.loop_.post([alive = desk_.life_.weak(), done, ok, why] {
+            if (alive.get() && done) done(ok, why);
+        });
+    };
+    const bool local = url.starts_with("/") || url.starts_with("file:");
+    const std::string path = local ? DesktopEntries::pathOfURL(url) : std::string();
+    if (local && !QFileInfo::exists(QString::fromStdString(path)))
+        return later(false, "The item \"" + path + "\" does not exist.");
+    // Handing a program to its default handler may start it; showing it cannot.
+    if (local && QtWorkspaceServices::couldRun(path)) {
+        const bool shown = revealInFileManager({path});
+        return later(shown, shown ? std::string() : "No file manager could show \"" + path + "\".");
+    }
+    std::string what;
+    const auto entry = defaultEntry(url, &what);
+    const auto fallback = [this, url, what, later](const std::string& why) {
+        // Qt's opener and xdg-open, where they are, when the desktop's own choice cannot.
+        if (desk_.services_->open(url)) return later(true, {});
+        later(false, why.empty() ? "No application is set to open " + what + "." : why);
+    };
+    if (!entry) return fallback({});
+    open({url}, entry->path, [fallback, later](bool ok, const std::string& why) {
+        if (ok) return later(true, {});
+        fallback(why);
     });
 }
 
@@ -402,7 +476,21 @@ bool X11Desktop::WorkspaceView::hasHandler(const std::string& scheme) const {
 }
 
 bool X11Desktop::WorkspaceView::revealInFileManager(const std::vector<std::string>& paths) {
-    return desk_.services_->revealInFileManager(paths);
+    if (paths.empty()) return false;
+    if (desk_.services_->revealInFileManager(paths)) return true;
+    // No file manager answers the bus: the folder that holds the first item opens with the app
+    // that opens folders.
+    const std::string folder = std::filesystem::path(paths.front()).parent_path().string();
+    std::vector<DesktopEntry> installed;
+    {
+        std::lock_guard lock(desk_.mutex_);
+        installed = desk_.entries_;
+    }
+    if (auto manager = MimeApps::defaultApplication("inode/directory", installed)) {
+        std::string error;
+        if (spawn(*manager, {folder}, &error)) return true;
+    }
+    return desk_.services_->open(folder);
 }
 
 std::optional<std::string> X11Desktop::WorkspaceView::appPath(const std::string& bundleID) const {

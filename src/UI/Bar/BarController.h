@@ -331,6 +331,11 @@ class BarController final : public BarsControlling {
     void handleClick(DockPanel& panel, int32_t pid, bool isPinned);
     void reopenApp(int32_t pid, bool hasAnyWindow);
     void launchApp(const std::string& appPath, const std::optional<std::string>& bundleID);
+    /// Opens items with `appPath`, or each with its default app; when nothing could open them, an
+    /// alert says so.
+    void openItems(const std::vector<std::string>& urls, const std::optional<std::string>& appPath);
+    /// Shows an item in the file manager; when none can, an alert says so.
+    void revealItem(const std::string& path);
     /// Unhides and activates a running app, forgets it among the hidden ones kept on bars, and
     /// raises its windows on `displayID` once they are back.
     void unhideApp(int32_t pid, uint32_t displayID);

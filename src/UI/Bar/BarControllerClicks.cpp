@@ -115,7 +115,7 @@ void BarController::handleIconClick(DockPanel& panel, int index) {
         const auto tail = m.tailItems();
         if (i >= tail.size()) return;
         if (tail[i].kind == TailItem::Kind::accessory && tail[i].accessory.kind == BarAccessory::Kind::trash)
-            services.desktop->workspace().open({trashFolder()}, std::nullopt, nullptr);
+            openItems({trashFolder()}, std::nullopt);
         return;
     }
     }
@@ -175,7 +175,7 @@ void BarController::reopenApp(int32_t pid, bool hasAnyWindow) {
     const auto locations = Platform::SystemLocations::current();
     if (app->bundleID && *app->bundleID == locations.fileManagerBundleID && !hasAnyWindow) {
         // A file manager without windows opens one on the home folder.
-        workspace.open({locations.homeFolder}, std::nullopt, nullptr);
+        openItems({locations.homeFolder}, std::nullopt);
         workspace.activate(pid, Platform::ActivateOption::none);
         return;
     }

@@ -38,7 +38,7 @@ bool dropsOpenFiles(BarController& c, const std::vector<std::string>& urls, int 
         app = m.apps()[i].bundleURL;
     }
     if (!app) return false;
-    c.services.desktop->workspace().open(urls, app, nullptr);
+    c.openItems(urls, app);
     return true;
 }
 

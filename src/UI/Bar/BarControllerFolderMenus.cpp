@@ -26,8 +26,7 @@ void BarController::showFolderMenu(DockPanel& panel, int index, const std::strin
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item(
         services.desktop->words().text(Platform::Phrase::openInFileManager), target->add([weak, path] {
-            if (auto self = weak.lock())
-                (*self)->services.desktop->workspace().open({path}, std::nullopt, nullptr);
+            if (auto self = weak.lock()) (*self)->openItems({path}, std::nullopt);
         })));
     menu.items.push_back(Platform::MenuItemSpec::item("Remove from Bar", target->add([weak, path, uuid] {
         auto self = weak.lock();

@@ -201,21 +201,20 @@ void BarController::folderPicked(const std::string& path, int row, const DockPan
         if (it == folderReads.end()) return;
         record = &it->second;
     }
-    auto& workspace = services.desktop->workspace();
     switch (record->state) {
     case FolderRead::State::loading:
         return;
     case FolderRead::State::denied:
-        workspace.open({path}, std::nullopt, nullptr);
+        openItems({path}, std::nullopt);
         return;
     case FolderRead::State::ready: {
         const auto count = static_cast<int>(record->entries.size());
         // Opened as a document by its default app: an entry that is a script or a launcher is shown,
         // never run.
         if (row >= 0 && row < count)
-            workspace.open({record->entries[static_cast<std::size_t>(row)].path}, std::nullopt, nullptr);
+            openItems({record->entries[static_cast<std::size_t>(row)].path}, std::nullopt);
         else if (row == count)
-            workspace.open({path}, std::nullopt, nullptr);
+            openItems({path}, std::nullopt);
         return;
     }
     }

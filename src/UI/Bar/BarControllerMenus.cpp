@@ -61,7 +61,7 @@ void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction&
             }
         return;
     case Kind::openRecentFile:
-        if (s.location) workspace.open({action.url}, s.location, nullptr);
+        if (s.location) c.openItems({action.url}, s.location);
         return;
     case Kind::newWindow: {
         if (!running()) return;
@@ -81,7 +81,7 @@ void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction&
         if (s.bundleID) c.pinnedStore.unpin(*s.bundleID, s.barKey);
         return;
     case Kind::showInFinder:
-        if (s.location) workspace.revealInFileManager({*s.location});
+        if (s.location) c.revealItem(*s.location);
         return;
     case Kind::hide:
         if (running()) workspace.hide(*s.pid);

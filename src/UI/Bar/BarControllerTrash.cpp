@@ -59,7 +59,7 @@ void BarController::showTrashMenu(DockPanel& panel, int index) {
     menu.items.push_back(Platform::MenuItemSpec::item("Open Trash", target->add([weak] {
         auto self = weak.lock();
         if (!self) return;
-        (*self)->services.desktop->workspace().open({(*self)->trashFolder()}, std::nullopt, nullptr);
+        (*self)->openItems({(*self)->trashFolder()}, std::nullopt);
     })));
     auto empty = Platform::MenuItemSpec::item("Empty Trash…", target->add([weak] {
         if (auto self = weak.lock()) (*self)->confirmAndEmptyTrash();

@@ -250,3 +250,14 @@ TEST(DesktopEntry, OurEntryOffersTheStatusMenusCommandsAsActions) {
         EXPECT_EQ(AppCommands::fromArguments({argv->back()}), command);
     }
 }
+
+TEST(DesktopEntry, ATerminalProgramSaysSo) {
+    const auto vim =
+        DesktopEntries::parse("[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\nTerminal=true\n");
+    ASSERT_TRUE(vim);
+    EXPECT_TRUE(vim->terminal);
+    const auto editor =
+        DesktopEntries::parse("[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\n");
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->terminal);
+}

@@ -15,6 +15,8 @@
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/RecentFilesRules.h"
 #include "Engine/Sensing/BadgeMonitor.h"
+#include <QUrl>
+
 #include "Platform/Posix/OsRelease.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "X11DesktopFixture.h"
@@ -670,3 +672,97 @@ TEST_F(X11Desktop, AnAppsDocumentTypesAreTheMimeTypesOfItsEntryLessTheGeneralOne
               PlistValue(PlistValue::Array{
                   PlistValue::Dictionary{{"CFBundleURLSchemes", PlistValue::Array{PlistValue("notes")}}}}));
 }
+
+namespace X11OpeningTestFile {
+
+using namespace Platform;
+using X11Test::Session;
+using X11Test::waitUntil;
+
+class X11Opening : public X11Test::DesktopFixture {
+  protected:
+    /// Every window whose title is `title`, over all apps.
+    int windowsTitled(const std::string& title) {
+        int n = 0;
+        for (const auto& [id, c] : desk_->state().clients)
+            if (c.title == title && c.viewable) ++n;
+        return n;
+    }
+    void TearDown() override {
+        // The apps the test opened are xterms titled with what they were handed.
+        if (desk_ && !opened_.empty())
+            for (const auto& [id, c] : desk_->state().clients)
+                if (c.title && c.title->rfind(opened_, 0) == 0) clients_.push_back(c.pid);
+        DesktopFixture::TearDown();
+        if (!opened_.empty()) std::filesystem::remove_all(opened_);
+    }
+    std::string opened_;
+};
+
+// Without xdg-utils (as on this machine) and without a file manager on the bus, files and folders
+// open with the defaults mimeapps.list names, started from their entries by argument vector.
+TEST_F(X11Opening, FilesAndFoldersOpenWithTheDefaultAppsOfMimeappsList) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME"), config = std::getenv("XDG_CONFIG_HOME");
+    fs::create_directories(data / "applications");
+    fs::create_directories(config);
+    // Each "app" is an xterm titled with what it was handed, so the window says what opened.
+    std::ofstream(data / "applications/tav-editor.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Tav Editor\nExec=xterm -title %f\nMimeType=text/plain;\n";
+    std::ofstream(data / "applications/tav-files.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Tav Files\nExec=xterm -title "
+           "%f\nMimeType=inode/directory;\n";
+    std::ofstream(config / "mimeapps.list")
+        << "[Default Applications]\ntext/plain=tav-editor.desktop\ninode/directory=tav-files.desktop\n";
+    desk_->rescanEntries();
+    const fs::path folder = fs::temp_directory_path() / ("tav open " + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    opened_ = folder.string();
+    std::ofstream(folder / "report.txt") << "a report\n";
+
+    struct Row {
+        const char* name;
+        std::string url;
+        std::string title;
+    };
+    const Row rows[] = {
+        {"a text file by its URL",
+         "file://" + QUrl::fromLocalFile(QString::fromStdString((folder / "report.txt").string()))
+                         .path(QUrl::FullyEncoded)
+                         .toStdString(),
+         (folder / "report.txt").string()},
+        {"a folder", folder.string(), folder.string()},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        bool ok = false;
+        std::string error = "not called";
+        desk_->workspace().open({r.url}, std::nullopt, [&](bool done, const std::string& e) {
+            ok = done;
+            error = e;
+        });
+        ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+        EXPECT_TRUE(ok) << error;
+        EXPECT_TRUE(waitUntil([&] { return windowsTitled(r.title) == 1; }, std::chrono::seconds(30)));
+    }
+
+    // "Show in Finder" with no file manager on the bus: the folder that holds the item opens.
+    EXPECT_TRUE(desk_->workspace().revealInFileManager({(folder / "report.txt").string()}));
+    EXPECT_TRUE(waitUntil([&] { return windowsTitled(folder.string()) == 2; }, std::chrono::seconds(30)));
+
+    // What nothing opens is an answer too, with the reason.
+    bool ok = true;
+    std::string error = "not called";
+    desk_->workspace().open({"tavrelin-nothing://anything"}, std::nullopt,
+                            [&](bool done, const std::string& e) {
+                                ok = done;
+                                error = e;
+                            });
+    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("tavrelin-nothing://anything"), std::string::npos) << error;
+
+    fs::remove(config / "mimeapps.list");
+}
+
+} // namespace X11OpeningTestFile

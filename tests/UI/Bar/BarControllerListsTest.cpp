@@ -192,3 +192,33 @@ TEST(BarControllerLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
 }
 
 } // namespace BarControllerListsTestFile
+
+namespace BarControllerOpeningTestFile {
+
+using namespace BarControllerWorld;
+
+// A row that nothing can open says so; an item that opens says nothing.
+TEST(BarControllerLists, AnItemNothingCanOpenGetsAnAlertNeverSilence) {
+    const std::string folder = "/home/u/Downloads";
+    World w;
+    w.files.addFolder(folder);
+    w.files.addFile(folder + "/notes.txt", 200);
+    w.files.addFile(folder + "/drawing.xyz", 100);
+    w.desk->setUnopenableEndings({".xyz"});
+    w.start();
+    w.controller->folderStore->set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
+    w.settle();
+    w.advance(1.5);
+    w.panel(mainDisplay).showList(BarListKind::folder(folder));
+    w.settle();
+    w.controller->listPicked(BarListKind::folder(folder), 0, w.panel(mainDisplay)); // notes.txt, the newest
+    w.settle();
+    EXPECT_TRUE(w.alerts.shown().empty());
+    w.controller->listPicked(BarListKind::folder(folder), 1, w.panel(mainDisplay)); // drawing.xyz
+    w.settle();
+    ASSERT_EQ(w.alerts.shown().size(), 1u);
+    EXPECT_EQ(w.alerts.shown()[0].message, "\u201Cdrawing.xyz\u201D could not be opened.");
+    EXPECT_NE(w.alerts.shown()[0].informativeText.find("drawing.xyz"), std::string::npos);
+}
+
+} // namespace BarControllerOpeningTestFile
