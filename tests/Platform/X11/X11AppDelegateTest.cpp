@@ -16,6 +16,7 @@
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/SystemLocations.h"
 #include "Platform/X11/X11Desktop.h"
+#include "Settings/BarPositionStore.h"
 #include "Settings/OpenAppsOrderStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
@@ -25,6 +26,7 @@
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/BarRootView.h"
 #include "UI/Bar/DockPanel.h"
+#include "UI/Settings/SettingsModel.h"
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
 
@@ -275,4 +277,34 @@ TEST_F(X11AppDelegate, APinnedXtermShowsItsRunningDotWhereItsWindowIsAlsoInItsGr
     EXPECT_EQ(list->items[0].title, "XTerm");
     EXPECT_TRUE(list->items[0].showsDot);
     EXPECT_FALSE(list->items[1].showsDot);
+}
+
+TEST_F(X11AppDelegate, ABarDraggedToANewPlaceShowsThereInTheSettingsPositionRows) {
+    client({"xterm", "-title", "tav-pos-term", "-geometry", "40x10+100+100"});
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bar(0) && !model(0)->apps().empty(); }, std::chrono::seconds(15)));
+    app_->openSettings();
+    SettingsModel* settings = app_->settingsModel();
+    ASSERT_TRUE(settings);
+    Bar& moved = *bar(0);
+    const uint32_t display = moved.panel->displayID();
+    auto row = [&]() -> std::optional<SettingsModel::DisplayRow> {
+        for (const auto& r : settings->displays())
+            if (r.id == display) return r;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(row());
+    EXPECT_EQ(row()->position.edge, BarEdge::bottom);
+    // The program's own moves of the start are over before the person takes the bar.
+    auto& clock = SystemClock::shared();
+    ASSERT_TRUE(waitUntil([&] { return moved.animating == 0 && clock.uptime() >= moved.ignoreMovesUntil; }));
+    const Rect f = moved.panel->frame();
+    moved.panel->window().setFrame(Rect{Session::monitorWidth - f.width - 40.0,
+                                        Session::monitorHeight - f.height - 30.0, f.width, f.height});
+    ASSERT_TRUE(moved.userMoved);
+    const SnapPosition topEnd{BarEdge::top, BarSpot::end};
+    EXPECT_TRUE(waitUntil([&] { return row() && row()->position == topEnd; }))
+        << "the Position row still says " << (row() ? row()->position.storageText() : "nothing");
+    EXPECT_TRUE(row()->canReset);
+    EXPECT_EQ(app_->positionStore().snap(moved.panel->displayUUID()), topEnd);
 }
