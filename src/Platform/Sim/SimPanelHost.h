@@ -31,6 +31,8 @@ class SimPanelHost final : public PanelHost {
     std::unique_ptr<PanelWindow> makePanel(const PanelStyle& style) override;
     std::vector<PanelWindow*> visiblePanels() const override;
     PanelWindow* panel(uint32_t windowNumber) const override;
+    /// How many panels exist now, shown or not.
+    std::size_t panelCount() const { return panels_.size(); }
 
     /// The panel that takes pointer events at `location` (global, y up): the frontmost window there
     /// when it is one of our panels that does not ignore the mouse (panels that do are seen
