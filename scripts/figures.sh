@@ -100,6 +100,9 @@ window_sizes() {
 }
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Microseconds on a processor, summed over the threads alive now: finer than the clock ticks above,
+# which count in 10 ms steps (a thread that ends in between takes its time with it).
+cpu_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n / 1000 }'; }
 rss_kb() { awk '/VmRSS/ { print $2 }' "/proc/$1/status"; }
 # What only this process holds: resident pages no other process shares.
 private_kb() { awk '/^Private_(Clean|Dirty):/ { n += $2 } END { print n + 0 }' "/proc/$1/smaps_rollup"; }
@@ -121,14 +124,17 @@ measure() {
   local started
   started=$(cat "$work/pid")
   sleep 2 # the start-up is over
-  local c0 c1 hz
+  local c0 c1 u0 u1 hz
   hz=$(getconf CLK_TCK)
   c0=$(cpu_ticks "$started")
+  u0=$(cpu_us "$started")
   sleep "$seconds"
   c1=$(cpu_ticks "$started")
+  u1=$(cpu_us "$started")
   [ "$name" = tavrelin ] && window_sizes "$window" >"$work/bars"
-  printf '%-9s start to first bar: median %4d ms (%s)   RSS after %ss: %6d KiB (private %6d KiB)   CPU in %ss idle: %d ms\n' \
-    "$name" "$median" "${times[*]}" "$seconds" "$(rss_kb "$started")" "$(private_kb "$started")" "$seconds" $(((c1 - c0) * 1000 / hz))
+  printf '%-9s start to first bar: median %4d ms (%s)   RSS after %ss: %6d KiB (private %6d KiB)   CPU in %ss idle: %d ms (%d.%03d ms on a processor)\n' \
+    "$name" "$median" "${times[*]}" "$seconds" "$(rss_kb "$started")" "$(private_kb "$started")" "$seconds" $(((c1 - c0) * 1000 / hz)) \
+    $(((u1 - u0) / 1000)) $(((u1 - u0) % 1000))
   stop "$started"
 }
 
