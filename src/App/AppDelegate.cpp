@@ -20,6 +20,7 @@
 #include "Engine/Actions/OperatingModeMonitor.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/OperatingModeText.h"
+#include "Engine/Icons/LiveIconProvider.h"
 #include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/AppProcessWatcher.h"
@@ -113,6 +114,8 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     services.menus = &root_->menuPresenter();
     services.alerts = &root_->alertPresenter();
     services.glyphs = QtIconGlyphs::system();
+    services.liveApps = LiveIconProvider::liveAppsOf(Platform::SystemLocations::current().calendarApps,
+                                                     Platform::SystemLocations::current().clockApps);
     services.liveIconEvents = {
         {&desktop.systemEvents(), Platform::SystemEvent::dayChanged},
         {&desktop.systemEvents(), Platform::SystemEvent::clockChanged},
@@ -317,6 +320,7 @@ void AppDelegate::sendFeedback() {
         workspace.activate(workspace.ownProcessID(), Platform::ActivateOption::ignoringOtherApps);
     };
     desktop.alerts = &root_->alertPresenter();
+    desktop.systemLine = FeedbackMail::systemLine(root_->desktop().words());
     FeedbackMail::open(desktop, MainBundle::info());
 }
 

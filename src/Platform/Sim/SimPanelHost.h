@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 
@@ -33,6 +35,13 @@ class SimPanelHost final : public PanelHost {
     PanelWindow* panel(uint32_t windowNumber) const override;
     /// How many panels exist now, shown or not.
     std::size_t panelCount() const { return panels_.size(); }
+    bool compositing() const override;
+    /// The world's compositor came or went: every panel follows.
+    void compositingChanged();
+    /// The colour of a display's desktop picture, as the backdrop of the world draws it.
+    static QColor desktopColour() { return QColor(58, 84, 120); }
+    /// The desktop pictures under a rectangle of Qt's screen: each display's colour, black between.
+    QImage backdrop(const QRect& screenRect) const;
 
     /// The panel that takes pointer events at `location` (global, y up): the frontmost window there
     /// when it is one of our panels that does not ignore the mouse (panels that do are seen
