@@ -65,8 +65,9 @@ TEST(SampleBars, ShowTheDesktopsOwnAppsWhereItNamesThem) {
     const Platform::SystemLocations before = table;
     table.sampleApps.clear();
     for (int i = 0; i < 8; ++i)
-        table.sampleApps.push_back({"App " + std::to_string(i), "org.example.app" + std::to_string(i),
-                                    "/usr/share/applications/org.example.app" + std::to_string(i) + ".desktop"});
+        table.sampleApps.push_back(
+            {"App " + std::to_string(i), "org.example.app" + std::to_string(i),
+             "/usr/share/applications/org.example.app" + std::to_string(i) + ".desktop"});
     Platform::SystemLocations::install(table);
     {
         Platform::MemoryDefaultsProvider provider;
