@@ -20,6 +20,7 @@
 #include "Engine/Actions/OperatingModeMonitor.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/OperatingModeText.h"
+#include "Engine/Icons/LiveIconProvider.h"
 #include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/AppProcessWatcher.h"
@@ -113,6 +114,8 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     services.menus = &root_->menuPresenter();
     services.alerts = &root_->alertPresenter();
     services.glyphs = QtIconGlyphs::system();
+    services.liveApps = LiveIconProvider::liveAppsOf(Platform::SystemLocations::current().calendarApps,
+                                                     Platform::SystemLocations::current().clockApps);
     services.liveIconEvents = {
         {&desktop.systemEvents(), Platform::SystemEvent::dayChanged},
         {&desktop.systemEvents(), Platform::SystemEvent::clockChanged},
@@ -130,6 +133,8 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     barController_ =
         std::make_unique<BarController>(services, *positionStore_, *preferences_, *clickRecords_,
                                         *recentStore_, *pinnedStore_, nullptr, false, nullptr, nullptr);
+    // The end of a burst of looks is when what it left behind can go back to the system.
+    barController_->monitor->onIdle = [root = root_.get()] { root->giveMemoryBack(); };
     barLifecycle_ = std::make_unique<BarLifecycle>(*barController_);
     sampleBars_ = std::make_unique<SampleBars>(services, *preferences_, root_->defaults());
     setupBars_ = std::make_unique<SetupBars>(*barController_, *sampleBars_, desktop.screens());
@@ -315,6 +320,7 @@ void AppDelegate::sendFeedback() {
         workspace.activate(workspace.ownProcessID(), Platform::ActivateOption::ignoringOtherApps);
     };
     desktop.alerts = &root_->alertPresenter();
+    desktop.systemLine = FeedbackMail::systemLine(root_->desktop().words());
     FeedbackMail::open(desktop, MainBundle::info());
 }
 

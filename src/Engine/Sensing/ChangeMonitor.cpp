@@ -42,6 +42,7 @@ void ChangeMonitor::stop() {
 
 void ChangeMonitor::scheduleNext() {
     const bool idle = clock_.uptime() - lastActivity_ >= idleAfter;
+    const bool turnedIdle = idle && currentInterval_ == activeInterval;
     currentInterval_ = idle ? idleInterval : activeInterval;
     timer_ =
         loop_.timer(currentInterval_, idle ? idleTolerance : activeTolerance, false, [weak = life_.weak()] {
@@ -51,6 +52,7 @@ void ChangeMonitor::scheduleNext() {
             // The handler may have stopped or released the monitor; then nothing is armed.
             if (weak.get() && self->isStarted()) self->scheduleNext();
         });
+    if (turnedIdle && onIdle) onIdle();
 }
 
 void ChangeMonitor::onScreensChanged() {

@@ -42,6 +42,9 @@ class ChangeMonitor {
     std::function<int64_t()> quickSignature;
     /// Runs at the end of every poll, skipped or not.
     std::function<void()> afterPoll;
+    /// Runs each time the looks slow down after `idleAfter` seconds without activity: the burst of
+    /// work is over, and what it left behind can be given back.
+    std::function<void()> onIdle;
 
     /// Installs the observers and the first timer; no poll of its own. Starting twice keeps one set.
     void start();

@@ -88,6 +88,23 @@ TEST(ChangeMonitor, TicksEverySecondWhileActiveAndEveryThreeWhenIdle) {
     EXPECT_EQ(f.pollTimes(2.2, t0), (std::vector<double>{38, 39}));
 }
 
+TEST(ChangeMonitor, TurningIdleIsToldOnceEachTimeTheLooksSlowDown) {
+    Fixture f;
+    std::vector<double> idleAt;
+    const double t0 = f.clock.uptime();
+    f.monitor.onIdle = [&] { idleAt.push_back(std::round(f.clock.uptime() - t0)); };
+    f.monitor.start();
+    f.loop.advance(29.5);
+    EXPECT_TRUE(idleAt.empty());
+    f.loop.advance(60.0); // 89.5 s: twenty idle ticks, one turn to idle
+    EXPECT_EQ(idleAt, std::vector<double>{30});
+    f.workspaceCenter.post(Workspace::didLaunchApplication);
+    f.loop.advance(29.0);
+    EXPECT_EQ(idleAt.size(), 1u);
+    f.loop.advance(40.0);
+    EXPECT_EQ(idleAt, (std::vector<double>{30, 120}));
+}
+
 TEST(ChangeMonitor, OwnTicksAreNoActivity) {
     Fixture f;
     f.monitor.start();

@@ -15,6 +15,7 @@
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/RecentFilesRules.h"
 #include "Engine/Sensing/BadgeMonitor.h"
+#include "Platform/Posix/OsRelease.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
@@ -504,7 +505,13 @@ TEST_F(X11Desktop, TheTableOfPlacesNamesTheAppThatOpensFoldersAsTheFileManager) 
     std::ofstream(config / "mimeapps.list")
         << "[Default Applications]\ninode/directory=tavrelin-files.desktop\n";
     const auto table = X11::X11Desktop::locations();
+    desk_->rescanEntries();
+    const auto words = desk_->words();
     fs::remove(config / "mimeapps.list");
+    // The texts that name the file manager say its own name; the system is the one os-release names.
+    EXPECT_FALSE(words.isOriginal());
+    EXPECT_EQ(words.text(Phrase::showInFileManager), "Show in Files");
+    EXPECT_EQ(words.names().system, Posix::OsRelease::systemName());
     EXPECT_EQ(table.fileManagerBundleID, "tavrelin-files");
     EXPECT_EQ(table.fileManagerApp, files);
     // No app of the user's shortcuts exists on these desktops: the rows that show one are left out.

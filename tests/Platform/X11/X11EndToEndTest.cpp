@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <cstring>
@@ -357,6 +358,52 @@ TEST_F(X11EndToEnd, ABarShowsItsRoundGlassOverTheDesktopWithOrWithoutACompositor
     ASSERT_TRUE(waitUntil([&] { return compositorOwner(x) == 0; }));
     EXPECT_TRUE(waitUntil([&] { return pixelOf(x, x.root(), left + 1, top + 1) == wallpaper; }))
         << std::hex << pixelOf(x, x.root(), left + 1, top + 1);
+}
+
+TEST_F(X11EndToEnd, AnAppWithoutAnEntryShowsTheIconOfItsWindow) {
+    // A window of this process with a picture of its own (solid red) and a class no entry matches.
+    auto& x = desk_->connection();
+    xcb_connection_t* c = x.raw();
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x.root(), 300, 300, 200, 120, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char wmClass[] = "tavnoentry\0TavNoEntry";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass,
+                        wmClass);
+    const std::string title = "tav-icon-only";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(X11::Atom::netWMName),
+                        x.atom(X11::Atom::utf8String), 8, uint32_t(title.size()), title.data());
+    const uint32_t pid = uint32_t(::getpid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(X11::Atom::netWMPid), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
+    std::vector<uint32_t> icon = {16, 16};
+    icon.resize(2 + 16 * 16, 0xffe01010u);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(X11::Atom::netWMIcon), XCB_ATOM_CARDINAL, 32,
+                        uint32_t(icon.size()), icon.data());
+    xcb_map_window(c, w);
+    x.flush();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& [id, cl] : desk_->state().clients)
+            if (cl.title == title && cl.viewable) return true;
+        return false;
+    }));
+
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2; }));
+    // Somewhere along the bar's middle line the icon's red shows.
+    auto redOnTheBar = [&] {
+        for (const auto& bar : bars(0)) {
+            const Rect r = bar.clientRect;
+            for (int px = int(r.x) + 8; px < int(r.maxX()) - 8; px += 2) {
+                const uint32_t v = pixelOf(x, x.root(), px, int(r.midY()));
+                if (qRed(v) > 200 && qGreen(v) < 60 && qBlue(v) < 60) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(redOnTheBar, std::chrono::seconds(10)));
+    xcb_destroy_window(c, w);
+    x.flush();
 }
 
 } // namespace
