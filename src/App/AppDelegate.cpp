@@ -94,7 +94,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     mode_ = std::make_shared<const OperatingModePolicy::Gate>(
         [standard] { return OperatingModePolicy::chosenIn(*standard); },
         [ax] { return ax->isProcessTrusted(); });
-    positionStore_ = std::make_unique<BarPositionStore>(standard);
+    positionStore_ = std::make_unique<BarPositionStore>(standard, &center);
     clickRecords_ = std::make_unique<ClickRecordStore>(workspace);
     processWatcher_ = std::make_shared<AppProcessWatcher>(
         std::string(ownBundleID), AppProcessWatcher::systemList(workspace),

@@ -1,5 +1,7 @@
 #include "BarPanelWorld.h"
 
+#include <QPainterPath>
+
 #include "Model/BarPanelLayout.h"
 #include "Platform/Sim/ScriptedPresenters.h"
 #include "UI/Bar/DragGhostWindow.h"
@@ -374,6 +376,23 @@ TEST(DockPanel, HoverOpensThePreviewAfterAQuarterSecondBesideTheIcon) {
     w.advance(0.02);
     EXPECT_FALSE(preview.window().isVisible());
     EXPECT_EQ(p.previewIconIndex(), std::nullopt);
+}
+
+TEST(DockPanel, TheBarsWindowShowsItsRoundedGlassAndNothingAroundIt) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a", 200)}, {openApp(300, "x")});
+    const Rect f = p.frame();
+    QPainterPath shape = p.window().shape();
+    EXPECT_TRUE(shape.contains(QPointF(f.width / 2, f.height / 2)));
+    EXPECT_FALSE(shape.contains(QPointF(1, 1))) << "a round corner";
+    EXPECT_FALSE(shape.contains(QPointF(f.width - 1, f.height - 1)));
+    // A panel taller than the bar (as during a drag) shows the bar where it stands, and nothing above.
+    p.setFrame({f.x, f.y, f.width + 100, f.height + 50});
+    p.setContentOffset({0, 0});
+    shape = p.window().shape();
+    EXPECT_TRUE(shape.contains(QPointF(f.width / 2, 50 + f.height / 2)));
+    EXPECT_FALSE(shape.contains(QPointF(f.width / 2, 25))) << "the empty part of the panel";
+    EXPECT_FALSE(shape.contains(QPointF(f.width + 50, 50 + f.height / 2)));
 }
 
 TEST(DockPanel, PreviewHiddenHalfAMinuteIsReleasedAndMadeAgainOnTheNextHover) {
