@@ -24,7 +24,9 @@ export CHURN_DRIVER="$PWD/scripts/churn-driver.py"
   xterm -title "resting" -geometry 80x24+80+80 2>/dev/null &
   QT_QPA_PLATFORM=xcb TAVRELIN_DESKTOP=x11 "$TAVRELIN_APP" >/dev/null 2>&1 &
   app=$!
-  sleep 30 # start-up and the first 30 s of frequent looks are over
+  # The start-up is over and the app has been quiet for half a minute, so it has given back what
+  # its start left: the level it rests at.
+  sleep 60
   before=$(rss "$app")
   echo "before the churn: $before KiB"
   python3 "$CHURN_DRIVER" "$CHURN_SECONDS" "$CHURN_RATE" >/dev/null &

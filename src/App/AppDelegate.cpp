@@ -133,8 +133,9 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     barController_ =
         std::make_unique<BarController>(services, *positionStore_, *preferences_, *clickRecords_,
                                         *recentStore_, *pinnedStore_, nullptr, false, nullptr, nullptr);
-    // The end of a burst of looks is when what it left behind can go back to the system.
-    barController_->monitor->onIdle = [root = root_.get()] { root->giveMemoryBack(); };
+    // Half a minute without activity or a change to the bars ends a burst: what it left behind
+    // can go back to the system.
+    barController_->monitor->onQuiet = [root = root_.get()] { root->giveMemoryBack(); };
     barLifecycle_ = std::make_unique<BarLifecycle>(*barController_);
     sampleBars_ = std::make_unique<SampleBars>(services, *preferences_, root_->defaults());
     setupBars_ = std::make_unique<SetupBars>(*barController_, *sampleBars_, desktop.screens());

@@ -103,8 +103,8 @@ CompositionRoot::CompositionRoot(Options options)
 void CompositionRoot::giveMemoryBack() {
     if (!givesMemoryBack_) return;
     const auto r = Platform::Posix::MemoryTrim::giveBack(true);
-    qCDebug(lcRoot) << "Gave memory back on turning idle:" << r.residentBefore << "KiB resident before,"
-                    << r.residentAfter << "after";
+    qCDebug(lcRoot) << "Gave memory back after a quiet spell:" << r.residentBefore << "KiB resident before,"
+                    << r.residentAfter << "after, in" << r.cpuMilliseconds << "ms";
 }
 
 std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::string& name) {
