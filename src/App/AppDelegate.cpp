@@ -96,7 +96,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     mode_ = std::make_shared<const OperatingModePolicy::Gate>(
         [standard] { return OperatingModePolicy::chosenIn(*standard); },
         [ax] { return ax->isProcessTrusted(); });
-    positionStore_ = std::make_unique<BarPositionStore>(standard);
+    positionStore_ = std::make_unique<BarPositionStore>(standard, &center);
     clickRecords_ = std::make_unique<ClickRecordStore>(workspace);
     processWatcher_ = std::make_shared<AppProcessWatcher>(
         std::string(ownBundleID), AppProcessWatcher::systemList(workspace),
@@ -135,6 +135,9 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     barController_ =
         std::make_unique<BarController>(services, *positionStore_, *preferences_, *clickRecords_,
                                         *recentStore_, *pinnedStore_, nullptr, false, nullptr, nullptr);
+    // Half a minute without activity or a change to the bars ends a burst: what it left behind
+    // can go back to the system.
+    barController_->monitor->onQuiet = [root = root_.get()] { root->giveMemoryBack(); };
     barLifecycle_ = std::make_unique<BarLifecycle>(*barController_);
     sampleBars_ = std::make_unique<SampleBars>(services, *preferences_, root_->defaults());
     setupBars_ = std::make_unique<SetupBars>(*barController_, *sampleBars_, desktop.screens());

@@ -22,6 +22,8 @@ struct SystemLocations {
 
     /// The folders whose app bundles (and those in their subfolders) the user may pin.
     std::vector<std::string> applicationFolders;
+    /// The one of them where installed apps are found: where app pickers start.
+    std::string mainApplicationFolder;
     /// The name ending of an app bundle.
     std::string appBundleExtension;
     /// Document type identifiers too general to describe an app's documents.

@@ -77,6 +77,7 @@ class CompositionRoot final : public AppPlatform {
     Platform::Relauncher* relauncher() override { return relauncher_.get(); }
     void quit() override;
     bool showWorldView(std::function<void()> onQuit) override;
+    void giveMemoryBack() override;
 
   private:
     std::unique_ptr<Platform::RunLoop> ownedLoop_;
@@ -96,4 +97,6 @@ class CompositionRoot final : public AppPlatform {
     QPointer<Platform::Sim::SimWorldView> worldView_;
     std::function<void()> quit_;
     std::optional<DesktopProblem> problem_;
+    /// Only the process's own root gives memory back; a root built from parts leaves its host alone.
+    bool givesMemoryBack_ = false;
 };

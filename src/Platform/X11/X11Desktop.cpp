@@ -32,6 +32,7 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11DesktopLook.h"
 #include "Platform/X11/X11Facilities.h"
+#include "Platform/X11/X11FileSystem.h"
 #include "Platform/X11/X11HotKeys.h"
 #include "Platform/X11/X11IconTheme.h"
 #include "Platform/X11/X11Observer.h"
@@ -127,7 +128,7 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     qtPointer_ = std::make_unique<QtPointer>(*panels_);
     pointer_ = std::make_unique<X11Pointer>(*this, *qtPointer_);
     capture_ = std::make_unique<X11ScreenCapture>(*this);
-    files_ = std::make_unique<PosixFileSystem>();
+    files_ = std::make_unique<X11FileSystem>();
     folders_ = std::make_unique<Posix::InotifyFolderWatcher>();
     trash_ = std::make_unique<Posix::PosixTrashEmptier>();
     tools_ = std::make_unique<Posix::PosixToolRunner>();
@@ -325,6 +326,21 @@ SystemLocations X11Desktop::locations(const std::vector<DesktopEntry>& entries) 
     SystemLocations t = SystemLocations::fromEnvironment();
     t.applicationFolders = DesktopEntries::applicationFolders();
     t.appBundleExtension = ".desktop";
+    // The system's folder that holds the most installed entries (the user's own folder holds a few
+    // of theirs, a Flatpak export its apps only).
+    t.mainApplicationFolder = "/usr/share/applications";
+    size_t most = 0;
+    for (size_t i = 1; i < t.applicationFolders.size(); ++i) {
+        const std::string prefix = t.applicationFolders[i] + "/";
+        const auto n =
+            static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const DesktopEntry& e) {
+                return e.path.compare(0, prefix.size(), prefix) == 0;
+            }));
+        if (n > most) {
+            most = n;
+            t.mainApplicationFolder = t.applicationFolders[i];
+        }
+    }
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     t.userLibraryFolder = dataHome && *dataHome == '/' ? dataHome : t.homeFolder + "/.local/share";
     t.genericContentTypes = {"application/octet-stream", "text/plain", "inode/directory",

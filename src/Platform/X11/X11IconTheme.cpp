@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "Platform/AppBundles.h"
+#include "Platform/X11/DesktopEntry.h"
 
 namespace Platform::X11 {
 
@@ -57,19 +57,14 @@ bool iconThemeInstalled(const std::string& name, const std::vector<std::string>&
 namespace X11IconTheme {
 
 std::vector<std::string> searchFolders() {
+    // The icon theme rules put ~/.icons right after the user's data folder.
     std::vector<std::string> out;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    if (dataHome && *dataHome == '/')
-        out.push_back(std::string(dataHome) + "/icons");
-    else if (home && *home)
-        out.push_back(std::string(home) + "/.local/share/icons");
-    if (home && *home) out.push_back(std::string(home) + "/.icons");
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    std::stringstream ss(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
-    std::string dir;
-    while (std::getline(ss, dir, ':'))
-        if (!dir.empty() && dir.front() == '/') out.push_back(dir + "/icons");
+    const auto data = DesktopEntries::dataFolders();
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        out.push_back(data[i] + "/icons");
+        if (i == 0 && home && *home) out.push_back(std::string(home) + "/.icons");
+    }
     return out;
 }
 

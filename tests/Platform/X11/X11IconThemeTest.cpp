@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -145,4 +146,18 @@ TEST(X11IconTheme, TheTrashAndDownloadedFilesShowTheThemesPictures) {
     QtAppBundles bundles;
     EXPECT_EQ(centre(bundles.fileIcon(f.path() + "/Downloads/report.pdf")), QColor(230, 30, 30));
     EXPECT_EQ(centre(bundles.fileIcon(f.path() + "/Downloads/photo.png")), QColor(30, 160, 230));
+}
+
+TEST(X11IconTheme, FeatherpadsOnlyIconAnSvgFileRenders) {
+    const std::string svg = "/usr/share/icons/hicolor/scalable/apps/featherpad.svg";
+    if (!std::filesystem::exists(svg)) GTEST_SKIP() << "featherpad is not installed";
+    IconFixture f; // the user's theme inherits hicolor, where featherpad's icon is
+    // The system's hicolor theme, behind the fixture's own folders.
+    const ImageRef icon = X11AppBundles::themedIcon("featherpad");
+    ASSERT_TRUE(icon) << "no SVG image plugin (libqt6svg6)";
+    EXPECT_GE(icon->pixelWidth, 128) << "drawn from the vector file at the size asked for";
+    std::size_t opaque = 0;
+    for (uint32_t px : icon->argb)
+        opaque += qAlpha(px) > 200;
+    EXPECT_GT(opaque, icon->argb.size() / 4) << "a picture, not a blank page";
 }
