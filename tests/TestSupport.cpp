@@ -1,9 +1,18 @@
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -31,6 +40,36 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+ChildEnd waitForChild(int pid, double seconds) {
+    ChildEnd end;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    struct rusage usage {};
+    for (;;) {
+        const pid_t done = ::wait4(pid, &end.status, WNOHANG, &usage);
+        if (done == pid || (done < 0 && errno != EINTR)) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            end.timedOut = true;
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &end.status, 0, &usage);
+            break;
+        }
+        // The descriptor of the process becomes readable when it ends.
+        struct pollfd p {
+            pidfd, POLLIN, 0
+        };
+        if (pidfd >= 0)
+            ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        else
+            ::poll(nullptr, 0, 10);
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    end.maxResidentKilobytes = usage.ru_maxrss;
+    return end;
 }
 
 void writeFile(const std::filesystem::path& file, const std::string& text) {

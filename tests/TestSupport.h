@@ -33,6 +33,19 @@ class ScopedEnv {
     std::optional<std::string> previous_;
 };
 
+/// How a child process ended.
+struct ChildEnd {
+    /// It had not ended when the time was up, and was killed.
+    bool timedOut = false;
+    /// As waitpid reports it.
+    int status = 0;
+    /// Its peak resident memory.
+    long maxResidentKilobytes = 0;
+};
+/// Waits for the child `pid` to end, for at most `seconds` (then kills it); woken by its end, not
+/// by a clock.
+ChildEnd waitForChild(int pid, double seconds);
+
 /// Writes `text` to `file`, creating parent folders.
 void writeFile(const std::filesystem::path& file, const std::string& text);
 std::string readFile(const std::filesystem::path& file);
