@@ -1,12 +1,11 @@
 // Reading a scenario: the JSON form of a simulated world and its timeline.
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/InputLimits.h"
 #include "Platform/Sim/SimDesktop.h"
 
 namespace Platform::Sim {
@@ -534,12 +533,24 @@ Parsed parse(const json& root) {
     return p;
 }
 
+/// The scenario's JSON. The parser keeps its own stack; values nested deeper than the limit are
+/// dropped as it reads, so nothing that walks the result (its checks, the events' descriptions)
+/// recurses past the limit either.
+json parseScenarioText(const std::string& text) {
+    const json::parser_callback_t shallowEnough = [](int depth, json::parse_event_t event, json&) {
+        const bool opens =
+            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        return !opens || depth < InputLimits::maxDepth;
+    };
+    return json::parse(text, shallowEnough);
+}
+
 } // namespace
 
 std::unique_ptr<SimDesktop> SimDesktop::fromScenario(const std::string& jsonText, RunLoop& loop, Clock& clock,
                                                      std::string* error) {
     try {
-        Parsed p = parse(json::parse(jsonText));
+        Parsed p = parse(parseScenarioText(jsonText));
         auto desk = std::make_unique<SimDesktop>(loop, clock, std::move(p.world));
         desk->setTimeline(std::move(p.timeline));
         desk->toolRunner().setShortcuts(std::move(p.shortcuts));
@@ -558,15 +569,14 @@ std::unique_ptr<SimDesktop> SimDesktop::fromScenario(const std::string& jsonText
 
 std::unique_ptr<SimDesktop> SimDesktop::fromScenarioFile(const std::string& path, RunLoop& loop, Clock& clock,
                                                          std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read the scenario file " + path;
+    // Never a blocking read of a FIFO or device, nor one without end.
+    const auto read = InputLimits::readFile(path);
+    if (read.status != InputLimits::FileContents::Status::read) {
+        if (error) *error = "cannot read the scenario file " + path + ": it " + read.problem;
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string message;
-    auto desk = fromScenario(text.str(), loop, clock, &message);
+    auto desk = fromScenario(read.text, loop, clock, &message);
     if (!desk && error) *error = path + ": " + message;
     return desk;
 }

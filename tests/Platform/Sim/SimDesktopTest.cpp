@@ -6,6 +6,9 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/PanelHost.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "TestSupport.h"
+
+#include <sys/stat.h>
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace SimDesktopTestFile {
@@ -217,6 +220,49 @@ TEST(SimDesktop, RejectsBrokenScenariosWithAMessage) {
     std::string error;
     EXPECT_FALSE(SimDesktop::fromScenarioFile("/nonexistent/scenario.json", loop, clock, &error));
     EXPECT_NE(error.find("/nonexistent/scenario.json"), std::string::npos);
+}
+
+TEST(SimDesktop, DeeplyNestedValuesInAScenarioAreDroppedWithoutExhaustingTheStack) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += i % 2 ? "[" : R"({"k": )";
+    deep += "0";
+    for (int i = 100000 - 1; i >= 0; --i)
+        deep += i % 2 ? "]" : "}";
+    const std::string world =
+        R"({"displays": [{"bounds": [0,0,800,600]}], "apps": [{"pid": 5, "windows": [{"id": 1, "frame": [0,0,100,100]}]}],
+            "extra": )" +
+        deep + R"(, "timeline": [{"at": 1, "event": "setTitle", "window": 1, "title": "after", "note": )" +
+        deep + "}]}";
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    std::string error;
+    auto desk = SimDesktop::fromScenario(world, loop, clock, &error);
+    ASSERT_TRUE(desk) << error;
+    ASSERT_EQ(desk->timeline().size(), 1u);
+    // The event keeps its meaning; its description holds what was kept of the note.
+    EXPECT_LT(desk->timeline()[0].description.size(), 4096u);
+    desk->start();
+    loop.advance(1.0);
+    EXPECT_EQ(desk->window(1)->title, std::optional<std::string>("after"));
+    // Where a field needs a shape, a value too deep for it is refused like any other of the wrong kind.
+    const std::string deepBounds = R"({"displays": [{"bounds": )" + deep + "}]}";
+    EXPECT_FALSE(SimDesktop::fromScenario(deepBounds, loop, clock, &error));
+    EXPECT_NE(error.find("displays[0].bounds"), std::string::npos) << error;
+}
+
+TEST(SimDesktop, AScenarioThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    TestSupport::TempDir dir;
+    const auto fifo = dir / "scenario.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    std::string error;
+    // Opening a FIFO for reading waited for a writer that never came.
+    EXPECT_FALSE(SimDesktop::fromScenarioFile(fifo.string(), loop, clock, &error));
+    EXPECT_NE(error.find("is a FIFO"), std::string::npos) << error;
+    EXPECT_FALSE(SimDesktop::fromScenarioFile("/dev/zero", loop, clock, &error));
+    EXPECT_NE(error.find("is a character device"), std::string::npos) << error;
 }
 
 TEST(SimDesktop, MinimizeAndRestoreHaveTheirEffectsAndEvents) {
