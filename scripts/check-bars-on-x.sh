@@ -34,7 +34,10 @@ expected=$(wc -l <"$work/displays")
 
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+# Every wait below ends on its event; its deadline (DEADLINE seconds) is sized for the sanitized app
+# starting on a loaded two-core machine.
+deadline=$((SECONDS + ${DEADLINE:-60}))
+until [ -s "$work/display" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
@@ -58,23 +61,13 @@ bars() {
   done
 }
 
-found=""
-for _ in $(seq 1 150); do
-  kill -0 "$app_pid" 2>/dev/null || { cat "$work/app.log" >&2; echo "the app ended by itself" >&2; exit 1; }
-  found=$(bars)
-  [ -n "$found" ] && [ "$(echo "$found" | wc -l)" -ge "$expected" ] && break
-  sleep 0.2
-done
-# A moment more: the bars settle at their places after the first show.
-sleep 1
-found=$(bars)
-echo "bar windows (x y width height):"
-echo "${found:-none}"
-
-python3 - "$work/displays" "$expected" <<PY
+# Whether the bars stand as they should: one per display, a bar high, inside it. Prints what is
+# wrong, or that all holds.
+check() {
+  python3 - "$work/displays" "$expected" "$1" <<'PY'
 import sys
 displays = [tuple(map(int, l.split())) for l in open(sys.argv[1])]
-bars = [tuple(map(int, l.split())) for l in """$found""".strip().splitlines() if l.strip()]
+bars = [tuple(map(int, l.split())) for l in sys.argv[3].strip().splitlines() if l.strip()]
 ok = True
 if len(bars) != int(sys.argv[2]):
     print(f"expected {sys.argv[2]} bar windows, found {len(bars)}"); ok = False
@@ -93,3 +86,18 @@ if any(n != 1 for n in per):
 print("one bar per display, at the expected size" if ok else "FAILED")
 sys.exit(0 if ok else 1)
 PY
+}
+
+# The bars settle at their places after the first show: looked at until they stand right.
+deadline=$((SECONDS + ${DEADLINE:-60}))
+while :; do
+  kill -0 "$app_pid" 2>/dev/null || { cat "$work/app.log" >&2; echo "the app ended by itself" >&2; exit 1; }
+  found=$(bars)
+  verdict=$(check "$found") && break
+  [ $SECONDS -ge $deadline ] && break
+  sleep 0.2
+done
+echo "bar windows (x y width height):"
+echo "${found:-none}"
+echo "$verdict"
+[ "$(echo "$verdict" | tail -1)" != FAILED ] || { cat "$work/app.log" >&2; exit 1; }

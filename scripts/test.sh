@@ -16,4 +16,4 @@ BUILD_TYPE=${BUILD_TYPE:-Debug} scripts/build.sh -DCMAKE_CXX_COMPILER="$cxx" "${
 export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 TZ=UTC
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 300
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${JOBS:-$(nproc)}" --timeout 900

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -70,6 +73,19 @@ ChildEnd waitForChild(int pid, double seconds) {
     if (pidfd >= 0) ::close(pidfd);
     end.maxResidentKilobytes = usage.ru_maxrss;
     return end;
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        const qint64 left = limit.count() - timer.elapsed();
+        if (left <= 0) return false;
+        QEventLoop loop;
+        QTimer::singleShot(std::min<qint64>(left, 20), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 void writeFile(const std::filesystem::path& file, const std::string& text) {

@@ -1,9 +1,17 @@
 #pragma once
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace TestSupport {
+
+/// How long a test waits for what another process or thread was set to do: a child to start or
+/// end, a signal or a post from another thread to arrive, a real timer to fire. Sized for a
+/// sanitized start on a loaded two-core machine; a passing run never waits this long, since every
+/// wait ends on the event itself.
+inline constexpr std::chrono::seconds eventDeadline{60};
 
 /// A fresh folder that is removed with the object.
 class TempDir {
@@ -45,6 +53,10 @@ struct ChildEnd {
 /// Waits for the child `pid` to end, for at most `seconds` (then kills it); woken by its end, not
 /// by a clock.
 ChildEnd waitForChild(int pid, double seconds);
+
+/// Runs Qt's event loop until `done` holds or `limit` passes; whether it held. It waits for events,
+/// looking at `done` again at least every 20 ms for changes that send this process none.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = eventDeadline);
 
 /// Writes `text` to `file`, creating parent folders.
 void writeFile(const std::filesystem::path& file, const std::string& text);

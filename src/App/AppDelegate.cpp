@@ -315,6 +315,7 @@ void AppDelegate::sendFeedback() {
         workspace.activate(workspace.ownProcessID(), Platform::ActivateOption::ignoringOtherApps);
     };
     desktop.alerts = &root_->alertPresenter();
+    desktop.systemLine = FeedbackMail::systemLine(root_->desktop().words());
     FeedbackMail::open(desktop, MainBundle::info());
 }
 

@@ -8,6 +8,7 @@
 
 #include "Model/Geometry.h"
 
+class QPainterPath;
 class QWidget;
 
 namespace Platform {
@@ -72,6 +73,16 @@ class PanelWindow {
     /// The number the window list knows this panel by; fixed for the panel's life and never 0.
     virtual uint32_t windowNumber() const = 0;
 
+    /// The part of the window its content draws (rounded glass, an icon, outlines), in the window's
+    /// own points, y down from its top left; until one is set, the whole window. Outside it the
+    /// desktop shows: through the translucent window with a compositor, and without one the window
+    /// is cut to this shape, mouse included.
+    virtual void setShape(const QPainterPath& shape) = 0;
+    /// The window's own rectangle with round corners of `radius`, following its size.
+    virtual void setRoundedShape(double radius) = 0;
+    /// The shape in force now (the rounded one at the current size).
+    virtual QPainterPath shape() const = 0;
+
     /// The top-level widget of the panel; the panel owns it. Put the content in it (a layout, or a
     /// child sized to it) and draw there; the panel sets its geometry, never the caller.
     virtual QWidget* widget() const = 0;
@@ -106,6 +117,9 @@ class PanelHost {
     virtual std::vector<PanelWindow*> visiblePanels() const = 0;
     /// The live panel with this window number, or null.
     virtual PanelWindow* panel(uint32_t windowNumber) const = 0;
+    /// Whether a compositor blends translucent windows now; it may come and go while we run, and
+    /// every panel follows it by itself.
+    virtual bool compositing() const = 0;
 };
 
 } // namespace Platform

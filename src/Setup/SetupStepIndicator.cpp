@@ -6,13 +6,14 @@
 #include <QPainter>
 
 #include "UI/Permissions/GuideWidgets.h"
+#include "UI/SystemFont.h"
 
 namespace {
 constexpr int indicatorCircle = 22, indicatorGap = 5, indicatorSpacing = 6, indicatorConnector = 10;
 
 QFont indicatorTitleFont() {
     QFont f;
-    f.setPointSizeF(9.5);
+    f = SystemFont::sized(f, 9.5);
     return f;
 }
 } // namespace
@@ -87,7 +88,7 @@ void SetupStepIndicator::paintEvent(QPaintEvent*) {
                            QPointF(r.right(), r.top())}));
         } else {
             QFont numberFont = titleFont;
-            numberFont.setPointSizeF(8.5);
+            numberFont = SystemFont::sized(numberFont, 8.5);
             numberFont.setWeight(QFont::DemiBold);
             p.setFont(numberFont);
             p.setPen(item.state == State::current ? QColor(Qt::white) : Colours::secondaryText());

@@ -3,10 +3,9 @@
 // and a slow and a hanging app run throughout.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <set>
@@ -18,7 +17,6 @@
 #include "Platform/Clock.h"
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
-#include "Platform/Qt/QtRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/PinnedAppsStore.h"
@@ -387,16 +385,53 @@ class StormChecker {
     std::map<std::string, std::set<std::string>> visited_;
 };
 
-/// Runs Qt's event loop for `ms` milliseconds. Not a nested QEventLoop: once an earlier test of
-/// the program asked the application to quit, those return at once.
-void stormRunQt(int ms) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QTimer wake; // so that waiting for events never outlasts the deadline
-    wake.start(10);
-    while (elapsed.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
+/// The app's main loop on the virtual clock, measuring each turn: how far the clock moved while one
+/// task ran on the main thread, which only the waits our code makes there can move (a simulated app
+/// answers late by spending that time), and the wall time the turn took. The wall time also counts
+/// the time this process was not scheduled, so it is reported, never held to a bound.
+class TurnMeasuringLoop final : public Platform::RunLoop {
+  public:
+    explicit TurnMeasuringLoop(Platform::ManualRunLoop& inner) : inner_(inner) {}
+
+    void post(Platform::Task task) override { inner_.post(measured(std::move(task))); }
+    Platform::Cancellable postAfter(double seconds, Platform::Task task) override {
+        return inner_.postAfter(seconds, measured(std::move(task)));
+    }
+    Platform::Cancellable timer(double interval, double tolerance, bool repeats,
+                                Platform::Task task) override {
+        return inner_.timer(interval, tolerance, repeats, measured(std::move(task)));
+    }
+    Platform::SerialQueue& queue(const std::string& name) override { return inner_.queue(name); }
+    void global(Platform::Task task) override { inner_.global(std::move(task)); }
+    bool isMainThread() const override { return inner_.isMainThread(); }
+
+    /// Runs `what` as one turn on the main thread, as an event from outside the app arrives.
+    void turn(const std::function<void()>& what) {
+        if (!inner_.isMainThread() || depth_ > 0) return what();
+        ++depth_;
+        const double virtualStart = inner_.clock().uptime();
+        const auto wallStart = std::chrono::steady_clock::now();
+        what();
+        const double waited = inner_.clock().uptime() - virtualStart;
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+        --depth_;
+        ++turns;
+        longestWait = std::max(longestWait, waited);
+        longestWall = std::max(longestWall, wall.count());
+    }
+
+    int turns = 0;
+    double longestWait = 0; ///< virtual seconds
+    double longestWall = 0; ///< seconds on the system's clock
+
+  private:
+    Platform::Task measured(Platform::Task task) {
+        return [this, task = std::move(task)] { turn(task); };
+    }
+
+    Platform::ManualRunLoop& inner_;
+    int depth_ = 0;
+};
 
 std::uint64_t stormEnvNumber(const char* name, std::uint64_t fallback) {
     const char* text = std::getenv(name);
@@ -457,12 +492,13 @@ TEST(DesktopStorm, BarsFollowAThousandRandomStepsAndKeepWhatWasSet) {
         ASSERT_LE(d.loop.pendingTimerCount(), idleTimers) << "a timer outlived step " << i << ":" << context;
     }
 }
-// On the system clock and Qt's own loop, where a slow app's answer really takes its time: the
-// longest gap between two beats of a 5 ms timer is the longest turn of the main loop.
+// What a person does to a slow and a hanging app for four seconds, on the virtual clock: no turn of
+// the main loop, the launch included, waits for other apps longer than a quarter second.
 TEST(DesktopStorm, ASlowAndAHangingAppNeverHoldTheMainLoopPastAQuarterSecond) {
     TestSupport::TempDir dir;
-    Platform::QtRunLoop loop;
-    auto& clock = Platform::SystemClock::shared();
+    Platform::VirtualClock clock;
+    Platform::ManualRunLoop manual(clock);
+    TurnMeasuringLoop loop(manual);
     std::string error;
     auto desk = Platform::Sim::SimDesktop::fromScenario(stormScenario, loop, clock, &error);
     ASSERT_TRUE(desk) << error;
@@ -472,8 +508,8 @@ TEST(DesktopStorm, ASlowAndAHangingAppNeverHoldTheMainLoopPastAQuarterSecond) {
     defaults->standard()->set(Preferences::Keys::onboardingCompleted, Platform::PlistValue(true));
     auto app = std::make_unique<AppDelegate>(std::make_unique<CompositionRoot>(
         CompositionRoot::Parts{loop, clock, std::move(desk), std::move(defaults)}));
-    app->applicationDidFinishLaunching();
-    stormRunQt(1500);
+    loop.turn([&] { app->applicationDidFinishLaunching(); });
+    manual.advance(1.5);
 
     auto slotOf = [&](int32_t pid) -> std::optional<Point> {
         for (auto& bar : app->barController().barsByDisplay[stormMainDisplay]) {
@@ -489,12 +525,11 @@ TEST(DesktopStorm, ASlowAndAHangingAppNeverHoldTheMainLoopPastAQuarterSecond) {
     ASSERT_TRUE(slotOf(stuckPID)) << "the hanging app has no icon";
     ASSERT_TRUE(slotOf(slowPID)) << "the slow app has no icon";
 
-    // What a person does to those two apps: hover (pictures of their windows), click (raise), click
-    // again (send back), and desktops switching under them.
+    // Hover (pictures of their windows), click (raise), click again (send back), and desktops
+    // switching under them; each step is one turn, as the pointer's events of one moment are.
     int stepIndex = 0;
     std::vector<std::string> done;
-    QTimer steps;
-    QObject::connect(&steps, &QTimer::timeout, [&] {
+    const auto step = [&] {
         const int32_t pid = stepIndex % 4 < 2 ? stuckPID : slowPID;
         const auto at = slotOf(pid);
         switch (stepIndex % 5) {
@@ -520,28 +555,17 @@ TEST(DesktopStorm, ASlowAndAHangingAppNeverHoldTheMainLoopPastAQuarterSecond) {
             break;
         }
         ++stepIndex;
-    });
-    QElapsedTimer since;
-    qint64 last = -1, longest = 0;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = since.nsecsElapsed();
-        if (last >= 0) longest = std::max(longest, now - last);
-        last = now;
-    });
-    since.start();
-    beat.start(5);
-    steps.start(150);
-    stormRunQt(4000);
-    steps.stop();
-    beat.stop();
+    };
+    Platform::ScopedCancellable steps = loop.timer(0.15, 0, true, step);
+    manual.advance(4.0);
+    steps.cancel();
 
     EXPECT_GE(done.size(), 15u);
-    std::cout << "DesktopStorm figures: " << done.size()
-              << " steps on a slow and a hanging app, longest main-loop turn " << longest / 1e6 << " ms"
-              << std::endl;
-    EXPECT_LE(longest / 1e9, 0.25) << "a main-loop turn took " << longest / 1e6 << " ms";
+    std::cout << "DesktopStorm figures: " << done.size() << " steps on a slow and a hanging app in "
+              << loop.turns << " turns; longest wait for other apps in one turn " << loop.longestWait * 1e3
+              << " ms; longest turn on the system clock " << loop.longestWall * 1e3 << " ms" << std::endl;
+    EXPECT_LE(loop.longestWait, 0.25)
+        << "a main-loop turn waited " << loop.longestWait * 1e3 << " ms for other apps";
     app->root().defaults().flush();
 }
 

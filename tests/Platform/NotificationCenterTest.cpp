@@ -12,6 +12,7 @@
 
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Qt/QtRunLoop.h"
+#include "TestSupport.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace NotificationCenterTestFile {
@@ -181,8 +182,7 @@ TEST(NotificationCenter, ARealThreadsPostArrivesOnTheQtMainLoop) {
     std::thread poster([&] { center.post(parcelArrived, nullptr, Parcel{1}); });
     poster.join();
     EXPECT_FALSE(delivered) << "not inside the posting thread";
-    for (int turns = 0; turns < 100 && !delivered; ++turns)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestSupport::waitUntil([&] { return delivered; });
     EXPECT_TRUE(delivered);
     EXPECT_EQ(deliveredOn, mainThread);
 }

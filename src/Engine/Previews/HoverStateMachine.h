@@ -47,8 +47,6 @@ struct HoverStateMachine {
     Actions iconClicked(Icon icon);
     /// The preview was closed from outside; a suppression survives.
     void reset();
-    /// Same as `reset`, named for the bar window closing its preview for its own reasons.
-    void resetOpen() { reset(); }
 
     /// The earliest time at which `tick` can do something.
     std::optional<double> nextDeadline() const;

@@ -1,8 +1,14 @@
 #include "Engine/Rules/RecentAppsRules.h"
 
+#include <QUrl>
 #include <algorithm>
 
 namespace RecentAppsRules {
+
+std::string bundlePath(const std::string& url) {
+    const QUrl u(QString::fromStdString(url));
+    return u.isLocalFile() ? u.toLocalFile().toStdString() : url;
+}
 
 std::vector<RecentAppEntry> recorded(const std::vector<RecentAppEntry>& list, const RecentAppEntry& launch,
                                      int cap) {

@@ -13,6 +13,11 @@ namespace RecentAppsRules {
 /// The list with every entry of the launch's bundle ID removed, the launch first, then at most `cap`.
 std::vector<RecentAppEntry> recorded(const std::vector<RecentAppEntry>& list, const RecentAppEntry& launch,
                                      int cap);
+/// The app's own path, which its name, icon and launch are read from, for the URL text an entry
+/// keeps ("file:///Applications/Mail.app" gives "/Applications/Mail.app"); the text itself when it
+/// is no file URL.
+std::string bundlePath(const std::string& url);
+
 /// The whole list when it has fewer than four entries, else its first three.
 std::vector<RecentAppEntry> stackInputs(const std::vector<RecentAppEntry>& list);
 

@@ -45,6 +45,9 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
         widget_->setAttribute(Qt::WA_ShowWithoutActivating);
         widget_->setWindowTitle(QString::fromStdString(style.title));
         widget_->installEventFilter(this);
+        surface_ = new PanelSurface(widget_);
+        surface_->setCompositing(host.compositing_);
+        surface_->setBackdrop(host.backdrop_);
     }
 
     ~QtPanel() override {
@@ -120,8 +123,12 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
     double alpha() const override { return alpha_; }
     void setAlpha(double alpha) override {
         alpha_ = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
-        widget_->setWindowOpacity(alpha_);
+        surface_->setAlpha(alpha_);
     }
+    void setShape(const QPainterPath& shape) override { surface_->setShape(shape); }
+    void setRoundedShape(double radius) override { surface_->setRoundedShape(radius); }
+    QPainterPath shape() const override { return surface_->shape(); }
+    PanelSurface& surface() { return *surface_; }
     int level() const override { return style_.level; }
     void setLevel(int level) override {
         style_.level = level;
@@ -181,6 +188,7 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
     PanelStyle style_;
     const uint32_t number_;
     QWidget* widget_ = nullptr;
+    PanelSurface* surface_ = nullptr; // a child of the widget
     Rect frame_;
     double alpha_ = 1.0;
     bool ordered_ = false;
@@ -197,6 +205,23 @@ std::unique_ptr<PanelWindow> QtPanelHost::makePanel(const PanelStyle& style) {
     auto panel = std::make_unique<QtPanel>(*this, style, nextNumber_++);
     panels_.push_back(panel.get());
     return panel;
+}
+
+void QtPanelHost::setCompositing(bool on) {
+    compositing_ = on;
+    for (QtPanel* p : panels_)
+        p->surface().setCompositing(on);
+}
+
+void QtPanelHost::setBackdrop(PanelSurface::Backdrop backdrop) {
+    backdrop_ = std::move(backdrop);
+    for (QtPanel* p : panels_)
+        p->surface().setBackdrop(backdrop_);
+}
+
+void QtPanelHost::backdropChanged() {
+    for (QtPanel* p : panels_)
+        p->surface().backdropChanged();
 }
 
 void QtPanelHost::restack() {

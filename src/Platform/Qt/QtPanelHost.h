@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Platform/PanelHost.h"
+#include "Platform/PanelSurface.h"
 #include "Platform/Screens.h"
 
 namespace Platform {
@@ -23,6 +24,13 @@ class QtPanelHost final : public PanelHost {
     std::unique_ptr<PanelWindow> makePanel(const PanelStyle& style) override;
     std::vector<PanelWindow*> visiblePanels() const override;
     PanelWindow* panel(uint32_t windowNumber) const override;
+    bool compositing() const override { return compositing_; }
+    /// The window system tells whether a compositor runs; every panel follows.
+    void setCompositing(bool on);
+    /// The desktop's background picture, painted under panels while no compositor runs.
+    void setBackdrop(PanelSurface::Backdrop backdrop);
+    /// The desktop's background picture changed.
+    void backdropChanged();
     /// The panel whose top-level widget is `window`, or null.
     PanelWindow* panelOfWidget(const QWidget* window) const;
 
@@ -50,6 +58,8 @@ class QtPanelHost final : public PanelHost {
     /// Back to front within each level.
     std::vector<QtPanel*> panels_;
     uint32_t nextNumber_ = 1;
+    bool compositing_ = false;
+    PanelSurface::Backdrop backdrop_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

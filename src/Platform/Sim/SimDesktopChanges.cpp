@@ -512,4 +512,13 @@ void SimDesktop::setGlobalPointerMonitorAvailable(bool available) {
     pointer().setGlobalMonitorAvailable(available);
 }
 
+void SimDesktop::setCompositor(bool running) {
+    {
+        std::lock_guard lock(mutex_);
+        if (world_.compositor == running) return;
+        world_.compositor = running;
+    }
+    panelHost().compositingChanged();
+}
+
 } // namespace Platform::Sim

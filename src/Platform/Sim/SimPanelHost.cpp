@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QThread>
 #include <QWidget>
 
+#include "Platform/PanelSurface.h"
 #include "Platform/Screens.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Workspace.h"
@@ -38,7 +40,12 @@ class SimPanelHost::SimPanel final : public PanelWindow {
   public:
     SimPanel(SimPanelHost& host, const PanelStyle& style, uint32_t number)
         : host_(host), hostAlive_(host.alive_), style_(style), number_(number),
-          widget_(makeSimPanelWidget(style)) {}
+          widget_(makeSimPanelWidget(style)), surface_(new PanelSurface(widget_)) {
+        surface_->setCompositing(host.compositing());
+        surface_->setBackdrop([&host = host_, alive = hostAlive_](const QRect& r) {
+            return alive.lock() ? host.backdrop(r) : QImage();
+        });
+    }
 
     ~SimPanel() override {
         *alive_ = false;
@@ -97,7 +104,7 @@ class SimPanelHost::SimPanel final : public PanelWindow {
     double alpha() const override { return alpha_; }
     void setAlpha(double alpha) override {
         alpha_ = std::clamp(std::isfinite(alpha) ? alpha : 1.0, 0.0, 1.0);
-        widget_->setWindowOpacity(alpha_);
+        surface_->setAlpha(alpha_);
         withWorldWindow([&](SimWindow& w) { w.alpha = alpha_; });
     }
     int level() const override { return style_.level; }
@@ -124,6 +131,10 @@ class SimPanelHost::SimPanel final : public PanelWindow {
     bool joinsAllDesktops() const override { return style_.joinsAllDesktops; }
     uint32_t windowNumber() const override { return number_; }
     QWidget* widget() const override { return widget_; }
+    void setShape(const QPainterPath& shape) override { surface_->setShape(shape); }
+    void setRoundedShape(double radius) override { surface_->setRoundedShape(radius); }
+    QPainterPath shape() const override { return surface_->shape(); }
+    PanelSurface& surface() { return *surface_; }
 
     bool inWorld() const { return inWorld_; }
 
@@ -236,6 +247,7 @@ class SimPanelHost::SimPanel final : public PanelWindow {
     PanelStyle style_;
     const uint32_t number_;
     QWidget* widget_;
+    PanelSurface* surface_; // a child of the widget
     Rect frame_;
     double alpha_ = 1.0;
     bool ordered_ = false;
@@ -255,6 +267,32 @@ SimPanelHost::SimPanelHost(SimDesktop& desk) : desk_(desk) {
 
 SimPanelHost::~SimPanelHost() {
     *alive_ = false;
+}
+
+bool SimPanelHost::compositing() const {
+    std::lock_guard lock(desk_.mutex_);
+    return desk_.world_.compositor;
+}
+
+void SimPanelHost::compositingChanged() {
+    const bool on = compositing();
+    for (SimPanel* p : panels_)
+        p->surface().setCompositing(on);
+}
+
+QImage SimPanelHost::backdrop(const QRect& screenRect) const {
+    QImage out(screenRect.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    std::vector<Rect> displays;
+    {
+        std::lock_guard lock(desk_.mutex_);
+        for (const auto& d : desk_.world_.displays)
+            displays.push_back(d.bounds);
+    }
+    QPainter p(&out);
+    for (const Rect& d : displays)
+        p.fillRect(toScreen(d).translated(-screenRect.topLeft()), desktopColour());
+    return out;
 }
 
 std::unique_ptr<PanelWindow> SimPanelHost::makePanel(const PanelStyle& style) {

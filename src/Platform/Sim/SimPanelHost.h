@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 
@@ -31,6 +33,13 @@ class SimPanelHost final : public PanelHost {
     std::unique_ptr<PanelWindow> makePanel(const PanelStyle& style) override;
     std::vector<PanelWindow*> visiblePanels() const override;
     PanelWindow* panel(uint32_t windowNumber) const override;
+    bool compositing() const override;
+    /// The world's compositor came or went: every panel follows.
+    void compositingChanged();
+    /// The colour of a display's desktop picture, as the backdrop of the world draws it.
+    static QColor desktopColour() { return QColor(58, 84, 120); }
+    /// The desktop pictures under a rectangle of Qt's screen: each display's colour, black between.
+    QImage backdrop(const QRect& screenRect) const;
 
     /// The panel that takes pointer events at `location` (global, y up): the frontmost window there
     /// when it is one of our panels that does not ignore the mouse (panels that do are seen

@@ -502,6 +502,7 @@ Parsed parse(const json& root) {
         if (const json* v = field(*ptr, "globalMonitor"))
             w.globalPointerMonitorAvailable = boolean(*v, "pointer.globalMonitor");
     }
+    if (const json* v = field(root, "compositor")) w.compositor = boolean(*v, "compositor");
     if (const json* sc = field(root, "shortcuts")) p.shortcuts = shortcutsOf(*sc, "shortcuts");
     if (const json* handlers = field(root, "urlHandlers")) {
         if (!handlers->is_array()) fail("urlHandlers", "expected a list of URL schemes");

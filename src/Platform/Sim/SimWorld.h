@@ -181,6 +181,9 @@ struct SimWorld {
     Point pointer;
     /// False: other apps' pointer events cannot be watched (global monitors are refused).
     bool globalPointerMonitorAvailable = true;
+    /// A compositor blends translucent windows; without one our panels are cut to their shapes and
+    /// paint the desktop's picture behind their glass.
+    bool compositor = false;
     /// URL schemes some app of the world handles; files always open.
     std::vector<std::string> urlHandlers = {"http", "https"};
 };

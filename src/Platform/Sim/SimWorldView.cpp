@@ -63,7 +63,7 @@ void SimWorldView::paintEvent(QPaintEvent*) {
     p.setFont(small);
     for (const auto& d : world.displays) {
         const QRectF r = map(d.bounds);
-        p.fillRect(r, QColor(58, 84, 120));
+        p.fillRect(r, SimPanelHost::desktopColour());
         int index = 0, number = 0;
         bool fullScreen = false;
         for (const auto& s : d.spaces) {

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,16 @@ std::optional<DesktopEntry> X11AppBundles::readEntry(const std::string& path) {
     if (!entry) return std::nullopt;
     entry->path = path;
     entry->id = fs::path(path).stem().string();
+    // Inside an applications folder the id is the path below it, as a scan names it ("kde4-app").
+    for (const auto& folder : DesktopEntries::applicationFolders()) {
+        const std::string prefix = folder + "/";
+        if (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) {
+            std::string id = path.substr(prefix.size(), path.size() - prefix.size() - 8);
+            std::replace(id.begin(), id.end(), '/', '-');
+            entry->id = id;
+            break;
+        }
+    }
     return entry;
 }
 

@@ -21,7 +21,8 @@ class X11AppBundles final : public AppBundles {
     ImageRef resourceImage(const std::string& bundlePath, const std::string& fileName) const override;
     ImageRef fileIcon(const std::string& path) const override;
 
-    /// The entry in a desktop file, its id from the file name; none when it is not one.
+    /// The entry in a desktop file, its id from its place in an applications folder (else its file
+    /// name); none when it is not one.
     static std::optional<DesktopEntry> readEntry(const std::string& path);
     /// The icon named `name` in the icon theme (hicolor and the pixmaps folder), or a file when
     /// `name` is a path; none when no readable picture is found.

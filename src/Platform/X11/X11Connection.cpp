@@ -83,6 +83,7 @@ Connection::Connection(RunLoop& loop, const std::string& display) : loop_(loop) 
         xcb_screen_next(&it);
     screen_ = it.data;
     root_ = screen_->root;
+    screenNumber_ = screenNumber;
 
     std::vector<xcb_intern_atom_cookie_t> cookies;
     for (const char* name : x11AtomNames)

@@ -100,6 +100,8 @@ class Connection {
     xcb_connection_t* raw() const { return c_; }
     xcb_window_t root() const { return root_; }
     xcb_screen_t* screen() const { return screen_; }
+    /// The number of that screen on its display (the `n` of `_NET_WM_CM_S<n>`).
+    int screenNumber() const { return screenNumber_; }
     xcb_atom_t atom(Atom a) const { return atoms_[static_cast<int>(a)]; }
     /// Interns another atom (a round trip); 0 on failure.
     xcb_atom_t intern(const std::string& name);
@@ -146,6 +148,7 @@ class Connection {
     xcb_connection_t* c_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     xcb_window_t root_ = 0;
+    int screenNumber_ = 0;
     std::vector<xcb_atom_t> atoms_;
     QSocketNotifier* notifier_ = nullptr;
     std::mutex scheduleMutex_;

@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <qguiapplication_platform.h>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <xcb/res.h>
 
 #include "Platform/Posix/InotifyFolderWatcher.h"
+#include "Platform/Posix/OsRelease.h"
 #include "Platform/Posix/PosixFileSystem.h"
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Posix/PosixToolRunner.h"
@@ -22,10 +24,12 @@
 #include "Platform/Qt/QtPanelHost.h"
 #include "Platform/Qt/QtPointer.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
+#include "Platform/X11/AppIdentityRules.h"
 #include "Platform/X11/MimeApps.h"
 #include "Platform/X11/X11AppBundles.h"
 #include "Platform/X11/X11Badges.h"
 #include "Platform/X11/X11Connection.h"
+#include "Platform/X11/X11DesktopLook.h"
 #include "Platform/X11/X11Facilities.h"
 #include "Platform/X11/X11HotKeys.h"
 #include "Platform/X11/X11Observer.h"
@@ -64,18 +68,41 @@ std::optional<double> x11ProcessStart(int32_t pid) {
     return std::nullopt;
 }
 
-std::string x11ProcessExecutable(int32_t pid) {
-    if (pid <= 0) return {};
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
+/// The first `limit` bytes of a small file of /proc; empty when it cannot be read.
+std::string x11ProcText(const std::string& path, size_t limit = 65536) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::string text(limit, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(limit));
+    text.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    return text;
 }
 
-std::string lowerAscii(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
+std::string x11FileName(std::string path) {
+    const std::string deleted = " (deleted)";
+    if (path.ends_with(deleted)) path.resize(path.size() - deleted.size());
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/// What the window and its process tell of the app they belong to.
+AppIdentityRules::ClientFacts x11ClientFacts(const X11Client& c, int32_t pid) {
+    AppIdentityRules::ClientFacts facts;
+    facts.appID = c.appID;
+    facts.wmInstance = c.wmInstance;
+    facts.wmClass = c.wmClass;
+    if (pid <= 0) return facts;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink(proc + "/exe", ec);
+    if (!ec) facts.executables.push_back(x11FileName(exe.string()));
+    const std::string cmdline = x11ProcText(proc + "/cmdline", 4096);
+    const std::string argv0 = x11FileName(cmdline.substr(0, cmdline.find('\0')));
+    if (!argv0.empty() && (facts.executables.empty() || facts.executables.front() != argv0))
+        facts.executables.push_back(argv0);
+    facts.sandboxID =
+        AppIdentityRules::sandboxID(x11ProcText(proc + "/cgroup"), x11ProcText(proc + "/root/.flatpak-info"));
+    return facts;
 }
 
 } // namespace
@@ -140,6 +167,12 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
         };
         hooks.destroyed = [windows](uint64_t w) { windows->forget(static_cast<uint32_t>(w)); };
         panels_->setNativeHooks(std::move(hooks));
+        look_ = std::make_unique<X11DesktopLook>(*conn_);
+        QtPanelHost* host = panels_.get();
+        X11DesktopLook* look = look_.get();
+        look_->onCompositingChanged = [host](bool on) { host->setCompositing(on); };
+        look_->onBackdropChanged = [host] { host->backdropChanged(); };
+        host->setBackdrop([look](const QRect& r) { return look->backdrop(r); });
     }
 }
 
@@ -152,6 +185,7 @@ X11Desktop::~X11Desktop() {
     pointer_.reset();
     qtPointer_.reset();
     panels_.reset();
+    look_.reset();
     panelWindows_.reset();
     conn_.reset();
 }
@@ -182,6 +216,7 @@ void X11Desktop::start() {
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     }
     conn_->flush();
+    if (look_) look_->start();
     hotKeys_->start();
     capture_->start();
     // Everything read before the events were asked for is read again, so nothing falls between.
@@ -257,6 +292,17 @@ BadgeSource* X11Desktop::badgeSource() {
 }
 ToolRunner& X11Desktop::toolRunner() {
     return *tools_;
+}
+
+const DesktopWords& X11Desktop::words() const {
+    if (!words_) {
+        DesktopWords::Names names;
+        if (auto manager = MimeApps::defaultApplication("inode/directory", entries()))
+            names.fileManager = manager->name;
+        names.system = Posix::OsRelease::systemName();
+        words_ = DesktopWords::freedesktop(std::move(names));
+    }
+    return *words_;
 }
 
 SystemLocations X11Desktop::locations() {
@@ -548,6 +594,7 @@ void X11Desktop::handleEvent(const void* raw) {
     const auto* e = static_cast<const xcb_generic_event_t*>(raw);
     const uint8_t type = e->response_type & 0x7f;
     Connection& x = *conn_;
+    if (look_ && look_->handle(*e)) return;
     switch (type) {
     case XCB_PROPERTY_NOTIFY: {
         const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
@@ -644,31 +691,14 @@ bool X11Desktop::isAppWindow(const X11Client& c) const {
     return !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
 }
 
-const DesktopEntry* X11Desktop::matchEntry(const X11Client& c, int32_t pid) const {
-    auto byID = [&](const std::string& id) -> const DesktopEntry* {
-        if (id.empty()) return nullptr;
-        std::string want = id;
-        if (want.size() > 8 && want.ends_with(".desktop")) want.resize(want.size() - 8);
-        for (const auto& e : entries_)
-            if (e.id == want || lowerAscii(e.id) == lowerAscii(want)) return &e;
-        return nullptr;
-    };
-    if (auto* e = byID(c.appID)) return e;
-    for (const auto& e : entries_)
-        if (!e.startupWMClass.empty() && (e.startupWMClass == c.wmClass || e.startupWMClass == c.wmInstance))
-            return &e;
-    const std::string cls = lowerAscii(c.wmClass), inst = lowerAscii(c.wmInstance);
-    for (const auto& e : entries_) {
-        const std::string id = lowerAscii(e.id);
-        const std::string last = id.substr(id.rfind('.') == std::string::npos ? 0 : id.rfind('.') + 1);
-        if ((!cls.empty() && (id == cls || last == cls)) || (!inst.empty() && (id == inst || last == inst)))
-            return &e;
-    }
-    const std::string exe = x11ProcessExecutable(pid);
-    if (!exe.empty())
-        for (const auto& e : entries_)
-            if (e.executableName() == exe) return &e;
-    return nullptr;
+void X11Desktop::identify(X11App& app, const X11Client& window) const {
+    const auto facts = x11ClientFacts(window, app.pid);
+    if (auto i = AppIdentityRules::matchEntry(facts, entries_)) app.entry = entries_[*i];
+    app.id = app.entry ? app.entry->id : AppIdentityRules::classID(facts);
+    if (app.fallbackName.empty())
+        app.fallbackName = !window.wmClass.empty()     ? window.wmClass
+                           : facts.executables.empty() ? std::string()
+                                                       : facts.executables.front();
 }
 
 void X11Desktop::recomputeApps(const X11State&) {
@@ -687,8 +717,8 @@ void X11Desktop::recomputeApps(const X11State&) {
         const bool hasWindows = firstWindow.count(app.pid) > 0;
         if (hasWindows || (app.launchedByUs && !PosixProcessExitWatcher::isGone(app.pid))) {
             X11App kept = app;
-            if (!kept.entry && hasWindows)
-                if (const DesktopEntry* e = matchEntry(*firstWindow[app.pid], app.pid)) kept.entry = *e;
+            // An app known before its first window (one we launched) keeps the entry it came from.
+            if (kept.id.empty() && hasWindows) identify(kept, *firstWindow[app.pid]);
             next.push_back(std::move(kept));
         }
     }
@@ -696,9 +726,7 @@ void X11Desktop::recomputeApps(const X11State&) {
         if (std::any_of(next.begin(), next.end(), [&](const X11App& a) { return a.pid == pid; })) continue;
         X11App app;
         app.pid = pid;
-        const X11Client& w = *firstWindow[pid];
-        if (const DesktopEntry* e = matchEntry(w, pid)) app.entry = *e;
-        app.fallbackName = !w.wmClass.empty() ? w.wmClass : x11ProcessExecutable(pid);
+        identify(app, *firstWindow[pid]);
         app.launchDate = x11ProcessStart(pid);
         next.push_back(std::move(app));
     }
@@ -720,10 +748,9 @@ std::string X11Desktop::appName(const X11App& app) const {
 RunningApp X11Desktop::runningApp(const X11App& app) const {
     RunningApp r;
     r.pid = app.pid;
-    if (app.entry) {
-        r.bundleID = app.entry->id;
-        r.bundlePath = app.entry->path;
-    }
+    // Every app has an id; only an entry gives it a place to be started from.
+    if (!app.id.empty()) r.bundleID = app.id;
+    if (app.entry) r.bundlePath = app.entry->path;
     const std::string name = appName(app);
     if (!name.empty()) r.name = name;
     r.launchDate = app.launchDate;

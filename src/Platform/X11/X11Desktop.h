@@ -32,6 +32,7 @@ class X11ScreenCapture;
 class X11Badges;
 class X11Pointer;
 class X11PanelWindows;
+class X11DesktopLook;
 
 /// One managed window as the window manager describes it.
 struct X11Client {
@@ -84,6 +85,8 @@ struct X11State {
 /// An app: a process with managed windows, or one we launched.
 struct X11App {
     int32_t pid = 0;
+    /// Its stable id: the entry's, else one made from its window class; empty until it is known.
+    std::string id;
     std::optional<DesktopEntry> entry;
     std::string fallbackName;
     std::optional<double> launchDate;
@@ -142,6 +145,9 @@ class X11Desktop final : public Desktop {
     void start() override;
     void stop() override;
     std::string backendName() const override { return "x11"; }
+    /// A freedesktop desktop's words, with the file manager's name from its desktop entry and the
+    /// system's from os-release (read once, at first use).
+    const DesktopWords& words() const override;
 
     /// This desktop's table of places: desktop entries are its apps, MIME types its document types.
     /// `entries` are the installed entries (a desktop's own `entries()` saves reading them again).
@@ -162,6 +168,7 @@ class X11Desktop final : public Desktop {
     X11PanelWindows* panelWindows() { return panelWindows_.get(); }
 
   private:
+    mutable std::optional<DesktopWords> words_;
     class ScreensView;
     class WindowServerView;
     class WorkspaceView;
@@ -190,7 +197,8 @@ class X11Desktop final : public Desktop {
     const X11App* findApp(int32_t pid) const;
     RunningApp runningApp(const X11App& app) const;
     std::string appName(const X11App& app) const;
-    const DesktopEntry* matchEntry(const X11Client& c, int32_t pid) const;
+    /// Gives `app` its entry, id and name from its first window.
+    void identify(X11App& app, const X11Client& window) const;
     int64_t spaceID(size_t monitorIndex, int64_t desktop) const;
     size_t monitorOf(const Rect& rootRect) const;
     /// The windows an app's element lists, top first.
@@ -253,6 +261,8 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<RecentDocuments> recents_;
     std::unique_ptr<QtPanelHost> panels_;
     std::unique_ptr<X11PanelWindows> panelWindows_;
+    /// The compositor and the background picture behind our panels; only when they are X windows.
+    std::unique_ptr<X11DesktopLook> look_;
     std::unique_ptr<QtPointer> qtPointer_;
     std::unique_ptr<X11Pointer> pointer_;
     std::unique_ptr<X11ScreenCapture> capture_;

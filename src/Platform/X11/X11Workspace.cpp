@@ -284,6 +284,7 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
         std::lock_guard lock(mutex_);
         X11App a;
         a.pid = pid;
+        a.id = entry.id;
         a.entry = entry;
         a.launchedByUs = true;
         a.launchDate = static_cast<double>(time(nullptr));

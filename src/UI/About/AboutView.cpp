@@ -1,5 +1,6 @@
 #include "UI/About/AboutView.h"
 
+#include "UI/SystemFont.h"
 #include <QHBoxLayout>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -8,7 +9,7 @@ namespace {
 
 QFont scaledFont(const QFont& base, double factor, bool semibold = false) {
     QFont f = base;
-    f.setPointSizeF(base.pointSizeF() * factor);
+    f = SystemFont::sized(f, SystemFont::points(base) * factor);
     if (semibold) f.setWeight(QFont::DemiBold);
     return f;
 }

@@ -43,10 +43,18 @@ BarController::currentPinnedItems(const std::optional<BarKey>& key,
                                   const std::unordered_set<int32_t>& hiddenHere) {
     const auto entries = pinnedStore.entries(key);
     if (entries.empty()) return {};
+    // Some desktops run an app as one process per window: the pinned icon stands for the process
+    // with windows on this bar's display, else one hidden here, else the first.
+    auto rank = [&](int32_t pid) {
+        return windowPIDsHere.contains(pid) ? 0 : hiddenHere.contains(pid) ? 1 : 2;
+    };
     std::unordered_map<std::string, BarPlanner::RunningApp> running;
     for (const auto& app : services.desktop->workspace().runningApplications()) {
         if (app.isTerminated || !app.bundleID) continue;
-        running.try_emplace(*app.bundleID, BarPlanner::RunningApp{app.pid, app.bundlePath});
+        auto [it, added] =
+            running.try_emplace(*app.bundleID, BarPlanner::RunningApp{app.pid, app.bundlePath});
+        if (!added && rank(app.pid) < rank(it->second.pid))
+            it->second = BarPlanner::RunningApp{app.pid, app.bundlePath};
     }
     return BarPlanner::pinnedItems(entries, running, windowPIDsHere, hiddenHere,
                                    [this](const PinnedApp& app) { return resolvePinnedURL(app); });
@@ -131,12 +139,13 @@ std::vector<RecentApp> BarController::recentApps(const std::vector<RecentAppEntr
     std::vector<RecentApp> result;
     result.reserve(entries.size());
     for (const auto& entry : entries) {
-        const std::string key = entry.bundleID + "|" + entry.url;
+        // Stored as URL text; its name, icon and launch come from the app at that path.
+        const std::string path = RecentAppsRules::bundlePath(entry.url);
+        const std::string key = entry.bundleID + "|" + path;
         auto it = recentAppCache.find(key);
         if (it == recentAppCache.end()) {
             auto& bundles = services.desktop->appBundles();
             auto* icons = services.icons;
-            const std::string path = entry.url;
             RecentApp app;
             app.bundleID = entry.bundleID;
             app.url = entry.url;
@@ -231,9 +240,11 @@ void BarController::prunePinnedCache(const std::set<std::string>& keeping) {
 void BarController::pruneRecentCaches(const std::vector<RecentAppEntry>& keeping) {
     std::map<std::string, std::string> cached, current;
     for (const auto& [key, app] : recentAppCache)
-        cached[key] = app.url;
-    for (const auto& e : keeping)
-        current[e.bundleID + "|" + e.url] = e.url;
+        cached[key] = RecentAppsRules::bundlePath(app.url);
+    for (const auto& e : keeping) {
+        const std::string path = RecentAppsRules::bundlePath(e.url);
+        current[e.bundleID + "|" + path] = path;
+    }
     std::set<std::string> pinnedPaths;
     for (const auto& [path, _] : pinnedCache)
         pinnedPaths.insert(path);

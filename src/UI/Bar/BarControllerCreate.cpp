@@ -3,6 +3,7 @@
 #include "Engine/Bar/BarSnapMath.h"
 #include "Engine/Bar/DisplayUUIDText.h"
 #include "Engine/Previews/ThumbnailProvider.h"
+#include "Engine/Rules/RecentAppsRules.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/BadgeMonitor.h"
 #include "Platform/Desktop.h"
@@ -127,7 +128,8 @@ void BarController::connectHooks(Bar& bar) {
         return self ? (*self)->preferences.recentAppCount() : 8;
     };
     panel.onRecentAppPicked = with([](BarController& c, DockPanel&, const RecentApp& app) {
-        c.launchApp(app.url, app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID));
+        c.launchApp(RecentAppsRules::bundlePath(app.url),
+                    app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID));
     });
     panel.onClearRecents = with([](BarController& c, DockPanel&) { c.recentStore.clear(); });
     panel.onIconHovered = with([](BarController& c, DockPanel& p, int slot) { c.iconHovered(p, slot); });

@@ -106,7 +106,7 @@ Platform::ImageRef BarController::stackIcon(const std::vector<RecentApp>& recent
     for (std::size_t i = 0; i < count; ++i) {
         Platform::ImageRef image = liveIcon(recents[i].bundleID, 128);
         if (!image) {
-            const std::string path = recents[i].url;
+            const std::string path = RecentAppsRules::bundlePath(recents[i].url);
             image = rendered("path:" + path, 128,
                              [&bundles, system, path] { return AppIcon::of(bundles, *system, path); });
         }

@@ -65,7 +65,8 @@ void BarRootView::mouseMoveEvent(QMouseEvent* event) {
         deliver(T::otherDragged, event);
     else
         deliver(T::moved, event);
-    if (self && onHover) onHover(windowPoint(event->position()));
+    // Hover follows plain moves only: a held button is a press or a drag, and opens no preview.
+    if (self && onHover && !event->buttons()) onHover(windowPoint(event->position()));
 }
 
 void BarRootView::leaveEvent(QEvent*) {

@@ -8,6 +8,7 @@
 #include "Engine/Rules/BarLayout.h"
 #include "Engine/Sensing/BadgeMatching.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/SystemFont.h"
 
 namespace {
 double barRound(double v) {
@@ -49,7 +50,7 @@ QFont font(double iconSize) {
     const double h = barRound(0.4 * iconSize);
     QFont f;
     f.setBold(true);
-    f.setPointSizeF(std::max(1.0, barRound(0.62 * h)));
+    f = SystemFont::sized(f, std::max(1.0, barRound(0.62 * h)));
     return f;
 }
 
@@ -208,7 +209,7 @@ void DockBarView::paintEvent(QPaintEvent*) {
 
     if (A + P + T < 1) {
         QFont f;
-        f.setPointSizeF(BarLayout::emptyTextPointSize);
+        f = SystemFont::sized(f, BarLayout::emptyTextPointSize);
         p.setFont(f);
         p.setPen(barSecondaryLabel(palette(), 1.0));
         const QString text = QString::fromUtf8(BarLayout::emptyText);

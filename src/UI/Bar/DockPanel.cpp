@@ -39,6 +39,9 @@ DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, Do
     st.background = new GlassBackgroundView(GlassSurface::bar, 14, true, st.root);
     st.barView = new DockBarView(*model_, st.background);
     st.background->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The window shows the bar's rounded glass and nothing around it (the panel may be larger than
+    // the bar during a drag, or hold it clipped at a screen edge).
+    st.background->onGeometryChanged = [s = &st] { s->window->setShape(s->background->windowShape()); };
 
     std::weak_ptr<char> weak = st.alive;
     State* s = &st;

@@ -1,12 +1,15 @@
 #include "UI/Bar/DragGhostWindow.h"
 
+#include <QBitmap>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <cmath>
 
 #include "Engine/Bar/DragGhostMath.h"
 #include "Engine/Icons/IconImage.h"
 #include "UI/Bar/PopUpWindow.h"
+#include "UI/SystemFont.h"
 
 namespace {
 class GhostImageView : public QWidget {
@@ -24,6 +27,24 @@ class GhostImageView : public QWidget {
                     img);
     }
 };
+
+/// Where an icon of `side` points draws: its opaque pixels (the ghost window shows nothing else).
+QPainterPath ghostShape(const Platform::ImageRef& icon, double side) {
+    QPainterPath shape;
+    if (!icon || icon->argb.empty() || side < 1) return shape;
+    const int n = int(std::lround(side));
+    QImage drawn(n, n, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter p(&drawn);
+        const QImage img = IconImage::view(*icon);
+        const QSizeF sz = QSizeF(img.size()).scaled(QSizeF(n, n), Qt::KeepAspectRatio);
+        p.drawImage(QRectF((n - sz.width()) / 2, (n - sz.height()) / 2, sz.width(), sz.height()), img);
+    }
+    // Pixels at least half opaque belong to the icon, as it reads to the eye.
+    shape.addRegion(QRegion(QBitmap::fromImage(drawn.createAlphaMask(Qt::ThresholdAlphaDither))));
+    return shape;
+}
 
 class GhostLabelBox : public QWidget {
   protected:
@@ -47,12 +68,12 @@ DragGhostWindow::DragGhostWindow(Platform::PanelHost& host, Platform::Animator& 
     auto* box = new GhostLabelBox();
     labelField_ = new QLabel(box);
     QFont f;
-    f.setPointSizeF(12);
+    f = SystemFont::sized(f, 12);
     f.setWeight(QFont::Medium);
     labelField_->setFont(f);
     labelField_->setAlignment(Qt::AlignCenter);
     labelField_->setStyleSheet("color: white;");
-    labelWindow_ = PopUpWindow::make(host, style, box);
+    labelWindow_ = PopUpWindow::make(host, style, box, 9);
     imageView_ = new GhostImageView();
     window_ = PopUpWindow::make(host, style, imageView_);
 }
@@ -74,6 +95,7 @@ void DragGhostWindow::show(Platform::ImageRef icon, double iconSize, Point at) {
     window_->setAlpha(0.95);
     center_ = at;
     window_->setFrame({at.x - iconSize / 2, at.y - iconSize / 2, iconSize, iconSize});
+    window_->setShape(ghostShape(icon_, iconSize));
     window_->orderFront();
     isShown_ = true;
 }
@@ -98,13 +120,13 @@ void DragGhostWindow::moveTo(Point c) {
 
 void DragGhostWindow::placeLabel() {
     if (!labelString_) return;
+    // The frame rule pads the text's width itself.
     const double fitted = labelField_->sizeHint().width();
-    const double w = std::min(fitted + 20, 170.0);
-    const Rect r = DragGhostMath::labelFrame(center_, iconSize_, w,
+    const Rect r = DragGhostMath::labelFrame(center_, iconSize_, fitted,
                                              screenFrames_ ? screenFrames_() : std::vector<Rect>{});
-    labelWindow_->setFrame({r.x, r.y, w, 22});
+    labelWindow_->setFrame(r);
     const int h = labelField_->sizeHint().height();
-    labelField_->setGeometry(0, (22 - h) / 2, int(std::lround(w)), h);
+    labelField_->setGeometry(0, int(std::lround((r.height - h) / 2)), int(std::lround(r.width)), h);
 }
 
 void DragGhostWindow::fly(Point to, std::function<void()> completion) {

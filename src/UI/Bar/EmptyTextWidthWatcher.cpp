@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Engine/Rules/BarLayout.h"
+#include "UI/SystemFont.h"
 
 EmptyTextWidthWatcher::EmptyTextWidthWatcher() {
     if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
@@ -20,7 +21,7 @@ EmptyTextWidthWatcher::~EmptyTextWidthWatcher() {
 
 double EmptyTextWidthWatcher::measure(const QFont& appFont) {
     QFont font = appFont;
-    font.setPointSizeF(BarLayout::emptyTextPointSize);
+    font = SystemFont::sized(font, BarLayout::emptyTextPointSize);
     return std::ceil(QFontMetricsF(font).horizontalAdvance(QString::fromUtf8(BarLayout::emptyText)));
 }
 

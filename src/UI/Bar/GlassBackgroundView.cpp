@@ -56,10 +56,10 @@ void FrostedGlassView::paintEvent(QPaintEvent*) {
     const QPainterPath shape = glassRounded(r, cornerRadius_);
     const bool dark = isDark();
 
-    // The body: the window colour made translucent, so the panel reads as glass over the desktop;
-    // opaque where nothing blends windows, or the desktop would show through as black.
+    // The body: the window colour made translucent, so the panel reads as glass over the desktop
+    // (the compositor's blend, or the desktop's picture that the panel paints below without one).
     QColor body = palette().color(QPalette::Window);
-    body.setAlphaF(GlassBackgroundView::compositorPresent() ? 0.6f : 1.0f);
+    body.setAlphaF(0.6f);
     p.fillPath(shape, body);
 
     QLinearGradient tint(r.topLeft(), r.bottomLeft());
@@ -115,16 +115,19 @@ void GlassBackgroundView::setGlass(bool on) {
     update();
 }
 
-bool GlassBackgroundView::compositorPresent() {
-    const QString platform = QGuiApplication::platformName();
-    // Offscreen rendering and a bare X server have nothing that blends windows.
-    if (platform == "offscreen" || platform == "minimal") return false;
-    return qEnvironmentVariableIsEmpty("TAVRELIN_NO_COMPOSITOR");
+QPainterPath GlassBackgroundView::windowShape() const {
+    const QPoint at = window() == this ? QPoint() : mapTo(window(), QPoint());
+    return glassRounded(QRectF(QRect(at, size())), cornerRadius_);
 }
 
 void GlassBackgroundView::resizeEvent(QResizeEvent*) {
     if (backing_) backing_->setGeometry(rect());
     applyShape();
+    if (onGeometryChanged) onGeometryChanged();
+}
+
+void GlassBackgroundView::moveEvent(QMoveEvent*) {
+    if (onGeometryChanged) onGeometryChanged();
 }
 
 void GlassBackgroundView::applyShape() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPainterPath>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -54,12 +55,14 @@ class GlassBackgroundView : public QWidget {
     GlassSurface surface() const { return surface_; }
     double cornerRadius() const { return cornerRadius_; }
 
-    /// Whether the window system blends translucent windows. Without it translucent corners come out
-    /// black, so the panel is then masked to its rounded shape instead.
-    static bool compositorPresent();
+    /// Its rounded rectangle in its window's coordinates: the part of the window it draws.
+    QPainterPath windowShape() const;
+    /// Run when it moved or changed size in its window (the owner keeps the window's shape).
+    std::function<void()> onGeometryChanged;
 
   protected:
     void resizeEvent(QResizeEvent*) override;
+    void moveEvent(QMoveEvent*) override;
 
   private:
     void applyShape();

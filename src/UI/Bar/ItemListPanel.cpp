@@ -10,17 +10,18 @@
 #include "Engine/Icons/IconImage.h"
 #include "UI/Bar/GlassBackgroundView.h"
 #include "UI/Bar/PopUpWindow.h"
+#include "UI/SystemFont.h"
 
 namespace {
 QFont listHeaderFont() {
     QFont f;
-    f.setPointSizeF(12);
+    f = SystemFont::sized(f, 12);
     f.setWeight(QFont::DemiBold);
     return f;
 }
 QFont listRowFont() {
     QFont f;
-    f.setPointSizeF(13);
+    f = SystemFont::sized(f, 13);
     return f;
 }
 
@@ -124,7 +125,7 @@ ItemListPanel::ItemListPanel(Platform::PanelHost& host, Platform::Pointer* point
     Platform::PanelStyle style;
     style.level = 4;
     style.hasShadow = true;
-    window_ = PopUpWindow::make(host, style, background_);
+    window_ = PopUpWindow::make(host, style, background_, 14);
     std::weak_ptr<char> w = alive_;
     bg->onEnter = [this, w] {
         if (!w.expired() && onPointerEntered) onPointerEntered();

@@ -27,9 +27,10 @@ void fill(QWidget* top, QWidget* content) {
 }
 
 std::unique_ptr<Platform::PanelWindow> make(Platform::PanelHost& host, const Platform::PanelStyle& style,
-                                            QWidget* content) {
+                                            QWidget* content, double cornerRadius) {
     auto window = host.makePanel(style);
     fill(window->widget(), content);
+    if (cornerRadius > 0) window->setRoundedShape(cornerRadius);
     return window;
 }
 

@@ -15,11 +15,12 @@
 #include "Engine/Previews/PreviewLayout.h"
 #include "UI/Bar/GlassBackgroundView.h"
 #include "UI/Bar/PopUpWindow.h"
+#include "UI/SystemFont.h"
 
 namespace {
 QFont previewHeaderFont() {
     QFont f;
-    f.setPointSizeF(12);
+    f = SystemFont::sized(f, 12);
     f.setWeight(QFont::DemiBold);
     return f;
 }
@@ -43,7 +44,7 @@ class SidewaysScrollArea : public QScrollArea {
             dx = e->pixelDelta().x();
             dy = e->pixelDelta().y();
         }
-        if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn && std::abs(dy) > std::abs(dx)) {
+        if (horizontalScrollBar()->maximum() > 0 && std::abs(dy) > std::abs(dx)) {
             if (!precise) dy *= 10;
             QScrollBar* bar = horizontalScrollBar();
             bar->setValue(std::clamp(int(std::lround(bar->value() - dy)), 0, bar->maximum()));
@@ -56,11 +57,57 @@ class SidewaysScrollArea : public QScrollArea {
 
 } // namespace
 
+/// The strip's scroller, drawn over the panel's margin below the strip so that it takes none of the
+/// strip's height: a thin rounded thumb that follows the scroll position and can be dragged.
+class PreviewOverlayScroller : public QWidget {
+  public:
+    PreviewOverlayScroller(QScrollBar* bar, QWidget* parent) : QWidget(parent), bar_(bar) {
+        connect(bar, &QScrollBar::valueChanged, this, [this] { update(); });
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { update(); });
+    }
+
+    QRectF thumb() const {
+        const double page = bar_->pageStep(), total = bar_->maximum() + page;
+        if (total <= 0 || bar_->maximum() <= 0) return {};
+        const double w = std::max(24.0, width() * page / total);
+        const double x = (width() - w) * bar_->value() / bar_->maximum();
+        return QRectF(x, 0, w, height());
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        const QRectF t = thumb();
+        if (t.isEmpty()) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(previewSecondary(palette()));
+        p.drawRoundedRect(t, height() / 2.0, height() / 2.0);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        const QRectF t = thumb();
+        grab_ = t.contains(e->position()) ? e->position().x() - t.x() : t.width() / 2;
+        follow(e->position().x());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override { follow(e->position().x()); }
+
+  private:
+    void follow(double x) {
+        const double travel = width() - thumb().width();
+        if (travel <= 0) return;
+        bar_->setValue(int(std::lround(std::clamp((x - grab_) / travel, 0.0, 1.0) * bar_->maximum())));
+    }
+    QScrollBar* bar_;
+    double grab_ = 0;
+};
+
 // ---- Card ----
 PreviewCardView::PreviewCardView(const PreviewCard& card, Platform::ImageRef appIcon,
                                  Platform::ImageRef image, bool screenRecordingMissing, QWidget* parent)
     : QWidget(parent), card_(card), appIcon_(std::move(appIcon)), showsCross_(screenRecordingMissing) {
     resize(200, 147);
+    setAccessibleName(QString::fromStdString(card.label));
+    if (showsCross_) setAccessibleDescription("No window picture");
     if (!card.isMinimized && image) setImage(std::move(image));
 }
 
@@ -74,6 +121,7 @@ void PreviewCardView::setImage(Platform::ImageRef image) {
     }
     if (size.width == 0 && size.height == 0) size = image->pointSize;
     image_ = std::move(image);
+    setAccessibleDescription({}); // the picture replaces the cross
     pictureFrame_ = QRectF((200 - size.width) / 2, (125 - size.height) / 2, size.width, size.height);
     update();
 }
@@ -117,7 +165,7 @@ void PreviewCardView::paintEvent(QPaintEvent*) {
     }
     if (card_.isMinimized) {
         QFont bf;
-        bf.setPointSizeF(10);
+        bf = SystemFont::sized(bf, 10);
         bf.setWeight(QFont::DemiBold);
         const QFontMetricsF fm(bf);
         const QString text = "Minimized";
@@ -130,7 +178,7 @@ void PreviewCardView::paintEvent(QPaintEvent*) {
         p.drawText(badge, Qt::AlignCenter, text);
     }
     QFont tf;
-    tf.setPointSizeF(11);
+    tf = SystemFont::sized(tf, 11);
     p.setFont(tf);
     p.setPen(palette().color(QPalette::WindowText));
     const QRectF title(0, 131, 200, 16);
@@ -158,6 +206,7 @@ void PreviewCardView::leaveEvent(QEvent*) {
 // ---- Help button ----
 PreviewHelpButton::PreviewHelpButton(QWidget* parent) : QWidget(parent) {
     resize(16, 16);
+    setAccessibleName("Why are there no window pictures?");
 }
 
 void PreviewHelpButton::paintEvent(QPaintEvent*) {
@@ -168,7 +217,7 @@ void PreviewHelpButton::paintEvent(QPaintEvent*) {
     p.setBrush(tint);
     p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     QFont f;
-    f.setPointSizeF(11);
+    f = SystemFont::sized(f, 11);
     f.setBold(true);
     p.setFont(f);
     p.setPen(palette().color(QPalette::Window));
@@ -214,11 +263,13 @@ PreviewPanel::PreviewPanel(Platform::PanelHost& host) : host_(host) {
     strip_->setAutoFillBackground(false);
     scroll_->setWidget(strip_);
     scroll_->setWidgetResizable(false);
+    scroller_ = new PreviewOverlayScroller(scroll_->horizontalScrollBar(), background_);
+    scroller_->hide();
 
     Platform::PanelStyle style;
     style.level = 4;
     style.hasShadow = true;
-    window_ = PopUpWindow::make(host, style, background_);
+    window_ = PopUpWindow::make(host, style, background_, 14);
 
     std::weak_ptr<char> w = alive_;
     bg->onEnter = [this, w] {
@@ -276,8 +327,12 @@ void PreviewPanel::show(const PreviewContent& content, Point iconCenter, const R
     const Rect stripFrame = PreviewLayout::stripFrame(size);
     place(scroll_, stripFrame);
     const double stripWidth = PreviewLayout::stripWidth(int64_t(content.cards.size()));
-    scroll_->setHorizontalScrollBarPolicy(stripWidth > stripFrame.width ? Qt::ScrollBarAlwaysOn
-                                                                        : Qt::ScrollBarAlwaysOff);
+    // The strip keeps its whole height for the cards and their titles; a wider strip scrolls with
+    // the wheel and the overlay scroller in the margin below it.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller_->setVisible(stripWidth > stripFrame.width);
+    place(scroller_, Rect{stripFrame.x, 3, stripFrame.width, 6});
+    scroller_->raise();
 
     for (auto* v : cardViews_) {
         v->hide();
@@ -347,13 +402,13 @@ void PreviewPanel::helpHovered(bool hovering) {
         helpField_ = new QLabel(helpBackground_);
         helpField_->setWordWrap(true);
         QFont f;
-        f.setPointSizeF(11);
+        f = SystemFont::sized(f, 11);
         helpField_->setFont(f);
         Platform::PanelStyle style;
         style.level = 5;
         style.ignoresMouse = true;
         style.hasShadow = true;
-        helpLabel_ = PopUpWindow::make(host_, style, helpBackground_);
+        helpLabel_ = PopUpWindow::make(host_, style, helpBackground_, 8);
     }
     helpBackground_->setGlass(glassOn_);
     const QString text = "Window pictures are unavailable because Tavrelin does not have Screen Recording "

@@ -109,6 +109,8 @@ class PreviewPanel {
     Platform::PanelWindow& window() { return *window_; }
     PreviewHelpButton* helpButton() const { return helpButton_; }
     QScrollArea* scrollView() const { return scroll_; }
+    /// The strip's overlay scroller, shown while the cards are wider than the strip.
+    QWidget* scroller() const { return scroller_; }
     bool helpLabelShown() const { return helpLabelShown_; }
     QLabel* header() const { return header_; }
 
@@ -119,6 +121,7 @@ class PreviewPanel {
     PreviewHelpButton* helpButton_;
     QScrollArea* scroll_;
     QWidget* strip_;
+    QWidget* scroller_;
     std::unique_ptr<Platform::PanelWindow> window_;
     std::unique_ptr<Platform::PanelWindow> helpLabel_;
     GlassBackgroundView* helpBackground_ = nullptr;

@@ -11,6 +11,7 @@
 #include "Engine/Icons/IconImage.h"
 #include "UI/Bar/GlassBackgroundView.h"
 #include "UI/Bar/PopUpWindow.h"
+#include "UI/SystemFont.h"
 
 RecentAppCellView::RecentAppCellView(const RecentApp& app, QWidget* parent) : QWidget(parent), app_(app) {
     resize(84, 76);
@@ -33,7 +34,7 @@ void RecentAppCellView::paintEvent(QPaintEvent*) {
                     img);
     }
     QFont f;
-    f.setPointSizeF(11);
+    f = SystemFont::sized(f, 11);
     p.setFont(f);
     p.setPen(palette().color(QPalette::WindowText));
     const QRectF text(2, 76 - 4 - 16, 80, 16);
@@ -73,16 +74,26 @@ RecentAppsPanel::RecentAppsPanel(Platform::PanelHost& host, Platform::Pointer* p
     background_ = new GlassBackgroundView(GlassSurface::preview, 14, true);
     header_ = new QLabel("Recent apps", background_);
     QFont hf;
-    hf.setPointSizeF(12);
+    hf = SystemFont::sized(hf, 12);
     hf.setWeight(QFont::DemiBold);
     header_->setFont(hf);
+    // The header and the button read in the secondary label colour.
+    QPalette pal = header_->palette();
+    QColor secondary = pal.color(QPalette::WindowText);
+    secondary.setAlphaF(0.55f);
+    pal.setColor(QPalette::WindowText, secondary);
+    pal.setColor(QPalette::ButtonText, secondary);
+    header_->setPalette(pal);
     clearButton_ = new QPushButton("Clear List", background_);
     QFont bf;
-    bf.setPointSizeF(11);
+    bf = SystemFont::sized(bf, 11);
     clearButton_->setFont(bf);
     clearButton_->setFlat(true);
     clearButton_->setFocusPolicy(Qt::NoFocus);
-    clearButton_->setStyleSheet("QPushButton { border: none; text-align: right; }");
+    clearButton_->setStyleSheet(
+        QString("QPushButton { border: none; padding: 0; text-align: right; color: %1; }")
+            .arg(secondary.name(QColor::HexArgb)));
+    clearButton_->setPalette(pal);
     std::weak_ptr<char> w = alive_;
     QObject::connect(clearButton_, &QPushButton::clicked, clearButton_, [this, w] {
         if (!w.expired()) clearPressed();
@@ -90,7 +101,7 @@ RecentAppsPanel::RecentAppsPanel(Platform::PanelHost& host, Platform::Pointer* p
     Platform::PanelStyle style;
     style.level = 4;
     style.hasShadow = true;
-    window_ = PopUpWindow::make(host, style, background_);
+    window_ = PopUpWindow::make(host, style, background_, 14);
 }
 
 RecentAppsPanel::~RecentAppsPanel() {

@@ -6,6 +6,7 @@
 
 #include "Platform/PanelHost.h"
 #include "UI/Bar/GlassBackgroundView.h"
+#include "UI/SystemFont.h"
 
 SamplePreviewLabelPanel::SamplePreviewLabelPanel(Platform::PanelHost& host, bool glass) {
     Platform::PanelStyle style;
@@ -13,6 +14,7 @@ SamplePreviewLabelPanel::SamplePreviewLabelPanel(Platform::PanelHost& host, bool
     style.ignoresMouse = true;
     style.hasShadow = true;
     window_ = host.makePanel(style);
+    window_->setRoundedShape(height / 2);
     QWidget* root = window_->widget();
     root->setAccessibleName("Preview. This bar is a sample.");
     auto* layout = new QVBoxLayout(root);
@@ -23,7 +25,7 @@ SamplePreviewLabelPanel::SamplePreviewLabelPanel(Platform::PanelHost& host, bool
     inner->setContentsMargins(0, 2, 0, 2);
     auto* text = new QLabel("PREVIEW", background_);
     QFont font = text->font();
-    font.setPointSizeF(10);
+    font = SystemFont::sized(font, 10);
     font.setWeight(QFont::DemiBold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     text->setFont(font);

@@ -9,6 +9,7 @@
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PopUpWindow.h"
+#include "UI/SystemFont.h"
 
 namespace {
 class NoticeBox : public QWidget {
@@ -27,7 +28,7 @@ ShortcutNotice::ShortcutNotice(Platform::PanelHost& host, Platform::RunLoop& loo
     auto* box = new NoticeBox();
     field_ = new QLabel(box);
     QFont f;
-    f.setPointSizeF(12);
+    f = SystemFont::sized(f, 12);
     f.setWeight(QFont::Medium);
     field_->setFont(f);
     field_->setStyleSheet("color: white;");
@@ -36,7 +37,7 @@ ShortcutNotice::ShortcutNotice(Platform::PanelHost& host, Platform::RunLoop& loo
     style.ignoresMouse = true;
     style.joinsAllDesktops = true;
     style.hasShadow = true;
-    window_ = PopUpWindow::make(host, style, box);
+    window_ = PopUpWindow::make(host, style, box, 9);
 }
 
 ShortcutNotice::~ShortcutNotice() {

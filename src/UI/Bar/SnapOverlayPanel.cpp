@@ -18,22 +18,32 @@ class SnapOverlayView : public QWidget {
     std::vector<Rect> places;
     std::optional<int> highlighted;
 
+    /// The pixels the drawing touches in a view of `viewHeight`: the dashed outlines and the
+    /// highlighted frame's line, never the sheet between them.
+    QPainterPath drawnShape(double viewHeight) const {
+        QPainterPath shape;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const bool lit = isHighlighted(i);
+            QPainterPathStroker stroker;
+            // A pixel wider than the line, so its smoothed edge is not cut.
+            stroker.setWidth((lit ? 3 : 1.5) + 1);
+            if (!lit) stroker.setDashPattern({5.0 / 2.5, 4.0 / 2.5});
+            shape.addPath(stroker.createStroke(outline(places[i], viewHeight)));
+        }
+        return shape.simplified();
+    }
+
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        constexpr double radius = 14;
-        // Places are y-up from the bottom left; the widget draws y-down.
-        auto qtRect = [this](const Rect& r) {
-            return QRectF(r.x, height() - r.y - r.height, r.width, r.height);
-        };
         QPen dashed(QColor(255, 255, 255, static_cast<int>(0.35 * 255)), 1.5);
         dashed.setDashPattern({5.0 / 1.5, 4.0 / 1.5});
         for (std::size_t i = 0; i < places.size(); ++i) {
-            if (highlighted && static_cast<std::size_t>(*highlighted) == i) continue;
+            if (isHighlighted(i)) continue;
             p.setPen(dashed);
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(qtRect(places[i]), radius, radius);
+            p.drawPath(outline(places[i], height()));
         }
         if (highlighted && *highlighted >= 0 && static_cast<std::size_t>(*highlighted) < places.size()) {
             QColor accent = palette().color(QPalette::Highlight);
@@ -41,8 +51,20 @@ class SnapOverlayView : public QWidget {
             fill.setAlphaF(0.25);
             p.setBrush(fill);
             p.setPen(QPen(accent, 3));
-            p.drawRoundedRect(qtRect(places[static_cast<std::size_t>(*highlighted)]), radius, radius);
+            p.drawPath(outline(places[static_cast<std::size_t>(*highlighted)], height()));
         }
+    }
+
+  private:
+    bool isHighlighted(std::size_t i) const {
+        return highlighted && *highlighted >= 0 && std::size_t(*highlighted) == i;
+    }
+    /// A place's rounded rectangle; places are y-up from the bottom left, the view draws y-down.
+    static QPainterPath outline(const Rect& r, double viewHeight) {
+        constexpr double radius = 14;
+        QPainterPath path;
+        path.addRoundedRect(QRectF(r.x, viewHeight - r.y - r.height, r.width, r.height), radius, radius);
+        return path;
     }
 };
 
@@ -68,6 +90,7 @@ void SnapOverlayPanel::show(const Rect& screenFrame, const std::vector<Rect>& pl
     for (const auto& r : places)
         view_->places.push_back(Rect{r.x - screenFrame.minX(), r.y - screenFrame.minY(), r.width, r.height});
     view_->highlighted = highlighted;
+    window_->setShape(view_->drawnShape(screenFrame.height));
     view_->update();
     if (!window_->isVisible()) window_->orderFront();
 }

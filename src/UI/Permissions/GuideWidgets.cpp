@@ -1,5 +1,6 @@
 #include "UI/Permissions/GuideWidgets.h"
 
+#include "UI/SystemFont.h"
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -211,7 +212,7 @@ void Card::paintEvent(QPaintEvent*) {
 namespace {
 QFont guideFont(double pointSize, QFont::Weight weight) {
     QFont f;
-    f.setPointSizeF(pointSize);
+    f = SystemFont::sized(f, pointSize);
     f.setWeight(weight);
     return f;
 }

@@ -8,6 +8,7 @@
 
 #include "UI/Settings/SettingsDividedLayout.h"
 #include "UI/Settings/SettingsSymbols.h"
+#include "UI/SystemFont.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ SettingsRow::SettingsRow(const std::string& symbol, const std::string& color, co
     subtitle_ = new QLabel;
     subtitle_->setWordWrap(true);
     QFont small = subtitle_->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small = SystemFont::sized(small, SystemFont::points(small) * 0.85);
     subtitle_->setFont(small);
     subtitle_->hide();
 

@@ -216,6 +216,11 @@ void SettingsModel::openURL(const std::string& url) {
     services_.desktop->workspace().open({url}, std::nullopt, [](bool, const std::string&) {});
 }
 
+const Platform::DesktopWords& SettingsModel::words() const {
+    static const Platform::DesktopWords original = Platform::DesktopWords::original();
+    return services_.desktop ? services_.desktop->words() : original;
+}
+
 Platform::ImageRef SettingsModel::fileIcon(const std::string& path, double points) {
     return icons_->image(path, points, 2);
 }

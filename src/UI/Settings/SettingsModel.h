@@ -218,6 +218,8 @@ class SettingsModel {
     SettingsBars& bars() { return bars_; }
     Preferences& preferences() { return preferences_; }
     const Services& services() const { return services_; }
+    /// The texts that name the desktop, as it says them (as first written without a desktop).
+    const Platform::DesktopWords& words() const;
     /// Icons of list rows (folders, shortcuts, apps) at `points`.
     Platform::ImageRef fileIcon(const std::string& path, double points);
 

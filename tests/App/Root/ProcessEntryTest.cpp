@@ -114,7 +114,7 @@ TEST(AppDelegate, TerminateEndsTheEventLoop) {
         timedOut = true;
         QCoreApplication::quit();
     });
-    guard.start(10000);
+    guard.start(TestSupport::eventDeadline);
     QTimer::singleShot(0, [&] {
         delegate.applicationDidFinishLaunching();
         delegate.terminate();
@@ -140,10 +140,8 @@ TEST(AppDelegate, LaunchingStartsTheScenarioTimeline) {
     const auto before = names();
     EXPECT_EQ(std::count(before.begin(), before.end(), "Early"), 0);
     delegate.applicationDidFinishLaunching();
-    bool timedOut = false;
-    QTimer::singleShot(10000, [&] { timedOut = true; });
-    while (!timedOut && delegate.root().desktop().workspace().runningApplications().size() < 2)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    TestSupport::waitUntil(
+        [&] { return delegate.root().desktop().workspace().runningApplications().size() >= 2; });
     const auto after = names();
     EXPECT_EQ(std::count(after.begin(), after.end(), "Early"), 1);
 }

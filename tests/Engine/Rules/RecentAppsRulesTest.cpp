@@ -45,4 +45,17 @@ TEST(RecentAppsRules, StaleEntries) {
     EXPECT_EQ(stale.paths, (std::vector<std::string>{"/Apps/B.app", "/Apps/D.app", "/Old/A.app"}));
 }
 
+TEST(RecentAppsRules, BundlePathOfAStoredURL) {
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"file:///Applications/Mail.app", "/Applications/Mail.app"},
+        {"file:///usr/share/applications/org.xfce.mousepad.desktop",
+         "/usr/share/applications/org.xfce.mousepad.desktop"},
+        {"file:///Applications/Some%20App.app", "/Applications/Some App.app"},
+        {"/Applications/Mail.app", "/Applications/Mail.app"},
+        {"https://example.com/app", "https://example.com/app"},
+    };
+    for (const auto& [url, path] : rows)
+        EXPECT_EQ(RecentAppsRules::bundlePath(url), path) << url;
+}
+
 } // namespace RecentAppsRulesTestFile

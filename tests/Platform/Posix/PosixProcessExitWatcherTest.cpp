@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Posix/PosixProcessExitWatcher.h"
+#include "TestSupport.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace PosixProcessExitWatcherTestFile {
@@ -48,14 +47,6 @@ struct Child {
     ~Child() { reap(); }
 };
 
-/// Runs Qt's event loop until `done` holds or ten seconds have passed.
-template <class F> bool processEventsUntil(F done) {
-    QDeadlineTimer deadline(10000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
 } // namespace
 
 TEST(PosixProcessExitWatcher, ReportsTheExitOnceOnTheMainLoop) {
@@ -71,7 +62,7 @@ TEST(PosixProcessExitWatcher, ReportsTheExitOnceOnTheMainLoop) {
     EXPECT_EQ(exits, 0);
 
     child.release();
-    EXPECT_TRUE(processEventsUntil([&] { return exits > 0; }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return exits > 0; }));
     child.reap();
     QCoreApplication::processEvents();
     EXPECT_EQ(exits, 1);

@@ -13,9 +13,9 @@ using Platform::Posix::PosixRelauncher;
 
 namespace {
 
-/// Waits for a file another process makes, at most five seconds.
+/// Waits for a file another process makes.
 bool relaunchMarkerAppears(const std::filesystem::path& file) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + TestSupport::eventDeadline;
     while (std::chrono::steady_clock::now() < until) {
         if (std::filesystem::exists(file)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

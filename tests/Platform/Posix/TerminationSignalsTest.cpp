@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "Platform/Posix/TerminationSignals.h"
+#include "TestSupport.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace TerminationSignalsTestFile {
@@ -21,7 +22,7 @@ TEST(TerminationSignals, ASignalEndsTheEventLoopAndTheOldHandlerComesBack) {
                 QCoreApplication::quit();
             });
             bool timedOut = false;
-            QTimer::singleShot(10000, [&] {
+            QTimer::singleShot(TestSupport::eventDeadline, [&] {
                 timedOut = true;
                 QCoreApplication::quit();
             });

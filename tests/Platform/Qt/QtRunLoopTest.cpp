@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
+
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace QtRunLoopTestFile {
 
@@ -49,15 +51,6 @@ void spinQtLoopFor(int ms, TimerEventCounter* counter = nullptr) {
     if (counter) counter->skip = nullptr;
 }
 
-/// Runs the main loop until `done` or 5 s, whichever is first.
-bool spinQtLoopUntil(const std::function<bool()>& done) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < 5000)
-        spinQtLoopFor(5);
-    return done();
-}
-
 /// Releases timers that stopped and asked to be deleted.
 void flushDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -74,7 +67,7 @@ TEST(QtRunLoop, PostsRunFirstThenTimersInDueOrder) {
     loop.postAfter(0, [&] { fired.push_back("zero"); });
     loop.post([&] { fired.push_back("post"); });
 
-    ASSERT_TRUE(spinQtLoopUntil([&] { return fired.size() == 5; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fired.size() == 5; }));
     const std::vector<std::string> want = {"post", "zero", "early", "middle", "late"};
     EXPECT_EQ(fired, want);
 }
@@ -125,7 +118,7 @@ TEST(QtRunLoop, RepeatingTimerStopsWhenCancelledFromItsOwnCallback) {
     handle = loop.timer(0.01, 0, true, [&] {
         if (++ticks == 3) handle.cancel();
     });
-    ASSERT_TRUE(spinQtLoopUntil([&] { return ticks >= 3; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return ticks >= 3; }));
     spinQtLoopFor(60);
     EXPECT_EQ(ticks, 3);
     flushDeferredDeletes();
@@ -140,7 +133,7 @@ TEST(QtRunLoop, OneShotCancelledInsideItsCallbackIsReleasedOnce) {
         ++fired;
         handle.cancel();
     });
-    ASSERT_TRUE(spinQtLoopUntil([&] { return fired == 1; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fired == 1; }));
     spinQtLoopFor(20);
     flushDeferredDeletes();
     EXPECT_EQ(fired, 1);
@@ -168,7 +161,7 @@ TEST(QtRunLoop, TimerArmedOffTheMainThreadFiresOnIt) {
             ++fired;
         });
     }).join();
-    ASSERT_TRUE(spinQtLoopUntil([&] { return fired.load() == 1; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fired.load() == 1; }));
     EXPECT_TRUE(onMain.load());
 }
 
@@ -197,7 +190,7 @@ TEST(QtRunLoop, TimerNeverFiresBeforeItsIntervalLessItsSlack) {
     qint64 preciseAt = -1, coarseAt = -1;
     loop.timer(0.08, 0, false, [&] { preciseAt = elapsed.elapsed(); });
     loop.timer(0.08, 0.02, false, [&] { coarseAt = elapsed.elapsed(); });
-    ASSERT_TRUE(spinQtLoopUntil([&] { return preciseAt >= 0 && coarseAt >= 0; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return preciseAt >= 0 && coarseAt >= 0; }));
     EXPECT_GE(preciseAt, 79);
     EXPECT_GE(coarseAt, 75); // a coarse timer may come up to 5 % early
 }

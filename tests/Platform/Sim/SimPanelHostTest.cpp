@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
 #include <QWidget>
 
 #include "Platform/ManualRunLoop.h"
@@ -178,6 +179,67 @@ TEST(SimPanelHost, AlphaReachesTheWorld) {
     bar->setAlpha(0.25);
     EXPECT_DOUBLE_EQ(w.desk->window(bar->windowNumber())->alpha, 0.25);
     EXPECT_DOUBLE_EQ(bar->alpha(), 0.25);
+}
+
+namespace {
+/// A panel of 200 × 60 at the main display's bottom left whose content is one red child, cut to a
+/// rounded rectangle of radius 14.
+std::unique_ptr<PanelWindow> redRoundedPanel(PanelWorld& w) {
+    auto p = w.shown(styleAt(PanelLevel::bar), Rect{0, 0, 200, 60});
+    auto* content = new QWidget(p->widget());
+    content->setGeometry(0, 0, 200, 60);
+    content->setAutoFillBackground(true);
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    content->setPalette(red);
+    content->show();
+    p->setRoundedShape(14);
+    return p;
+}
+} // namespace
+
+TEST(SimPanelHost, WithoutACompositorAPanelIsCutToItsShapeOverTheDesktopPicture) {
+    PanelWorld w;
+    ASSERT_FALSE(w.host().compositing());
+    auto p = redRoundedPanel(w);
+    QWidget* top = p->widget();
+    EXPECT_FALSE(top->mask().isEmpty());
+    EXPECT_FALSE(top->mask().contains(QPoint(1, 1))) << "the corner is cut off";
+    EXPECT_TRUE(top->mask().contains(QPoint(100, 30)));
+    EXPECT_TRUE(p->shape().contains(QPointF(100, 30)));
+    EXPECT_FALSE(p->shape().contains(QPointF(1, 1)));
+
+    // Faded, the content blends over the desktop's picture the window paints below it.
+    p->setAlpha(0.25);
+    const QImage faded = top->grab().toImage();
+    const QColor desk = Sim::SimPanelHost::desktopColour();
+    const QColor mixed = faded.pixelColor(100, 30);
+    EXPECT_NEAR(mixed.red(), 0.25 * 255 + 0.75 * desk.red(), 3);
+    EXPECT_NEAR(mixed.blue(), 0.75 * desk.blue(), 3);
+    EXPECT_EQ(top->windowOpacity(), 1.0) << "nothing blends windows here";
+}
+
+TEST(SimPanelHost, APanelFollowsACompositorAsItComesAndGoes) {
+    PanelWorld w;
+    auto p = redRoundedPanel(w);
+    p->setAlpha(0.25);
+    w.desk->setCompositor(true);
+    EXPECT_TRUE(w.host().compositing());
+    QWidget* top = p->widget();
+    EXPECT_TRUE(top->mask().isEmpty()) << "the compositor shows the clear corners as they are";
+    EXPECT_NEAR(top->windowOpacity(), 0.25, 0.01);
+    EXPECT_EQ(top->grab().toImage().pixelColor(100, 30), QColor(Qt::red)) << "the content is drawn whole";
+    w.desk->setCompositor(false);
+    EXPECT_FALSE(top->mask().contains(QPoint(1, 1)));
+    EXPECT_EQ(top->windowOpacity(), 1.0);
+}
+
+TEST(SimPanelHost, AnEmptyShapeShowsNothingOfThePanel) {
+    PanelWorld w;
+    auto p = redRoundedPanel(w);
+    p->setShape(QPainterPath());
+    EXPECT_FALSE(p->widget()->mask().isEmpty());
+    EXPECT_FALSE(p->widget()->mask().intersects(p->widget()->rect()));
 }
 
 } // namespace SimPanelHostTestFile

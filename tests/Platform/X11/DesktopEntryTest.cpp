@@ -185,6 +185,21 @@ TEST(X11AppBundles, AnEntryAnswersAsAnInformationList) {
     fs::remove(file);
 }
 
+TEST(X11AppBundles, AnEntryInAnApplicationsFolderHasTheIdAScanGivesIt) {
+    namespace fs = std::filesystem;
+    const TestSupport::TempDir dir;
+    const TestSupport::ScopedEnv dataHome("XDG_DATA_HOME", dir.path().c_str());
+    fs::create_directories(dir / "applications/kde4");
+    const fs::path file = dir / "applications/kde4/viewer.desktop";
+    std::ofstream(file) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %U\n";
+    const auto entry = X11AppBundles::readEntry(file.string());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->id, "kde4-viewer");
+    const auto scanned = DesktopEntries::scan({(dir / "applications").string()});
+    ASSERT_EQ(scanned.size(), 1u);
+    EXPECT_EQ(scanned[0].id, entry->id);
+}
+
 TEST(X11AppBundles, AnIconNameNeverReachesOutOfTheIconFolders) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("tavrelin-icons-" + std::to_string(::getpid()));

@@ -15,6 +15,7 @@
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/RecentFilesRules.h"
 #include "Engine/Sensing/BadgeMonitor.h"
+#include "Platform/Posix/OsRelease.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
@@ -277,6 +278,46 @@ TEST_F(X11Desktop, ALaunchedDesktopEntryAppearsAsAnAppWithItsNameAndIcon) {
         EXPECT_EQ(*field(e, WindowKey::ownerName)->asString(), "Probe Terminal");
 }
 
+TEST_F(X11Desktop, EveryAppHasOneStableIdEntryBackedOrFromItsClass) {
+    // Real clients as a person starts them, none of them through us.
+    struct Client {
+        std::vector<std::string> argv;
+        std::string id;
+        std::optional<std::string> entryPath;
+    };
+    const std::vector<Client> started{
+        {{"uxterm", "-title", "tav-id-uxterm"},
+         "debian-uxterm",
+         "/usr/share/applications/debian-uxterm.desktop"},
+        {{"mousepad"}, "org.xfce.mousepad", "/usr/share/applications/org.xfce.mousepad.desktop"},
+        {{"xclock"}, "wmclass:XClock", std::nullopt},
+    };
+    for (const auto& c : started)
+        if (!std::filesystem::exists("/usr/bin/" + c.argv.front()))
+            GTEST_SKIP() << c.argv.front() << " missing";
+    std::vector<pid_t> pids;
+    for (const auto& c : started) {
+        pids.push_back(Session::get().spawn(c.argv));
+        clients_.push_back(pids.back());
+    }
+    // uxterm is a script that becomes xterm: the same process, so the pid stays.
+    auto appOf = [&](size_t i) { return desk_->workspace().runningApplication(pids[i]); };
+    ASSERT_TRUE(waitUntil([&] { return appOf(0) && appOf(1) && appOf(2); }, std::chrono::seconds(15)));
+    for (size_t i = 0; i < started.size(); ++i) {
+        SCOPED_TRACE(started[i].argv.front());
+        const auto app = appOf(i);
+        EXPECT_EQ(app->bundleID, started[i].id);
+        EXPECT_EQ(app->bundlePath, started[i].entryPath);
+    }
+    EXPECT_EQ(appOf(1)->name, "Mousepad");
+    EXPECT_EQ(appOf(2)->name, "XClock");
+    // A second xclock is the same app.
+    const pid_t again = Session::get().spawn({"xclock"});
+    clients_.push_back(again);
+    ASSERT_TRUE(waitUntil([&] { return desk_->workspace().runningApplication(again).has_value(); }));
+    EXPECT_EQ(desk_->workspace().runningApplication(again)->bundleID, "wmclass:XClock");
+}
+
 TEST_F(X11Desktop, TheHotKeyFiresOnAKeyPress) {
     std::vector<HotKeyID> pressed;
     desk_->hotKeys().installHandlerOnce([&](const HotKeyEvent& e) {
@@ -526,7 +567,13 @@ TEST_F(X11Desktop, TheTableOfPlacesNamesTheAppThatOpensFoldersAsTheFileManager) 
     std::ofstream(config / "mimeapps.list")
         << "[Default Applications]\ninode/directory=tavrelin-files.desktop\n";
     const auto table = X11::X11Desktop::locations();
+    desk_->rescanEntries();
+    const auto words = desk_->words();
     fs::remove(config / "mimeapps.list");
+    // The texts that name the file manager say its own name; the system is the one os-release names.
+    EXPECT_FALSE(words.isOriginal());
+    EXPECT_EQ(words.text(Phrase::showInFileManager), "Show in Files");
+    EXPECT_EQ(words.names().system, Posix::OsRelease::systemName());
     EXPECT_EQ(table.fileManagerBundleID, "tavrelin-files");
     EXPECT_EQ(table.fileManagerApp, files);
     // No app of the user's shortcuts exists on these desktops: the rows that show one are left out.

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include <QColor>
+#include <cstring>
+
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
@@ -99,6 +102,68 @@ class X11EndToEnd : public X11Test::DesktopFixture {
     pid_t app_ = -1;
 };
 
+/// The desktop's picture as wallpaper setters leave it: a pixmap of one colour named by the root's
+/// `_XROOTPMAP_ID` and shown as the root's background. Removed again by `clearDesktopPicture`.
+class DesktopPicture {
+  public:
+    DesktopPicture(X11::Connection& x, uint32_t rgb) : x_(x) {
+        xcb_connection_t* c = x.raw();
+        xcb_screen_t* s = x.screen();
+        pixmap_ = xcb_generate_id(c);
+        xcb_create_pixmap(c, s->root_depth, pixmap_, s->root, s->width_in_pixels, s->height_in_pixels);
+        const xcb_gcontext_t gc = xcb_generate_id(c);
+        xcb_create_gc(c, gc, pixmap_, XCB_GC_FOREGROUND, &rgb);
+        const xcb_rectangle_t all{0, 0, s->width_in_pixels, s->height_in_pixels};
+        xcb_poly_fill_rectangle(c, pixmap_, gc, 1, &all);
+        xcb_free_gc(c, gc);
+        atom_ = x.intern("_XROOTPMAP_ID");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, s->root, atom_, XCB_ATOM_PIXMAP, 32, 1, &pixmap_);
+        xcb_change_window_attributes(c, s->root, XCB_CW_BACK_PIXMAP, &pixmap_);
+        xcb_clear_area(c, 0, s->root, 0, 0, 0, 0);
+        sync(c);
+    }
+    ~DesktopPicture() {
+        xcb_connection_t* c = x_.raw();
+        const uint32_t none = XCB_BACK_PIXMAP_NONE;
+        xcb_delete_property(c, x_.root(), atom_);
+        xcb_change_window_attributes(c, x_.root(), XCB_CW_BACK_PIXMAP, &none);
+        xcb_free_pixmap(c, pixmap_);
+        sync(c);
+    }
+    /// Waits until the server has done what was sent.
+    static void sync(xcb_connection_t* c) {
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
+  private:
+    X11::Connection& x_;
+    xcb_pixmap_t pixmap_ = 0;
+    xcb_atom_t atom_ = 0;
+};
+
+/// One pixel of `drawable` as the server holds it: 0xAARRGGBB (alpha 0xff for drawables without one).
+uint32_t pixelOf(X11::Connection& x, uint32_t drawable, int px, int py, uint8_t depth = 24) {
+    auto r = x.reply<xcb_get_image_reply_t>(
+        xcb_get_image(x.raw(), XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(px), int16_t(py), 1, 1, ~0u));
+    if (!r || xcb_get_image_data_length(r.get()) < 4) return 0;
+    uint32_t v = 0;
+    std::memcpy(&v, xcb_get_image_data(r.get()), 4);
+    return depth == 32 ? v : (v | 0xff000000u);
+}
+
+/// The compositor's selection owner on screen 0, 0 without one.
+uint32_t compositorOwner(X11::Connection& x) {
+    auto r =
+        x.reply<xcb_get_selection_owner_reply_t>(xcb_get_selection_owner(x.raw(), x.intern("_NET_WM_CM_S0")));
+    return r ? r->owner : 0;
+}
+
+bool onPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+constexpr uint32_t wallpaper = 0xff3c8c5au; // a green no bar draws
+
 TEST_F(X11EndToEnd, EachDisplayAndDesktopGetsOneDockWindowLeftOutOfTaskbars) {
     ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
               0u);
@@ -189,6 +254,41 @@ TEST_F(X11EndToEnd, WhenSetToMinimizeASecondClickMinimizesTheWindow) {
     click(icon.x, icon.y);
     ASSERT_TRUE(waitUntil([&] { return minimized(term); }));
     EXPECT_NE(desk_->state().activeWindow, term);
+}
+
+TEST_F(X11EndToEnd, ABarShowsItsRoundGlassOverTheDesktopWithOrWithoutACompositor) {
+    if (!onPath("xcompmgr")) GTEST_SKIP() << "xcompmgr is not installed";
+    auto& x = desk_->connection();
+    ASSERT_EQ(compositorOwner(x), 0u) << "a compositor runs already";
+    DesktopPicture picture(x, wallpaper & 0xffffff);
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2; }));
+    const Rect r = bars(0)[0].clientRect;
+    const int left = int(r.x), top = int(r.y), midX = int(r.midX()), midY = int(r.midY());
+    // What the screen shows: the glass inside, and the desktop's picture in the cut-off corner.
+    ASSERT_TRUE(waitUntil([&] { return pixelOf(x, x.root(), midX, midY) != wallpaper; }));
+    EXPECT_EQ(pixelOf(x, x.root(), left + 1, top + 1), wallpaper) << "the corner is cut out of the window";
+    // The glass lets the picture through: its body is tinted by it.
+    const uint32_t body = pixelOf(x, x.root(), midX, top + int(r.height) - 3);
+    EXPECT_GT(qGreen(body), qRed(body)) << std::hex << body;
+
+    // A compositor starts: the window turns translucent, its corner clear in its own alpha channel.
+    const pid_t compositor = Session::get().spawn({"xcompmgr"});
+    ASSERT_GT(compositor, 0);
+    ASSERT_TRUE(waitUntil([&] { return compositorOwner(x) != 0; }));
+    const uint32_t bar = bars(0)[0].id;
+    auto geometry = x.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(x.raw(), bar));
+    ASSERT_TRUE(geometry);
+    EXPECT_EQ(geometry->depth, 32) << "the bar's window has an alpha channel";
+    EXPECT_TRUE(waitUntil([&] { return qAlpha(pixelOf(x, bar, 1, 1, 32)) == 0; }))
+        << std::hex << pixelOf(x, bar, 1, 1, 32);
+    EXPECT_GT(qAlpha(pixelOf(x, bar, int(r.width / 2), int(r.height / 2), 32)), 0);
+
+    // And when it ends, the corner is cut again and shows the picture.
+    Session::get().kill(compositor);
+    ASSERT_TRUE(waitUntil([&] { return compositorOwner(x) == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return pixelOf(x, x.root(), left + 1, top + 1) == wallpaper; }))
+        << std::hex << pixelOf(x, x.root(), left + 1, top + 1);
 }
 
 } // namespace

@@ -1,9 +1,5 @@
 #include "X11Session.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -192,7 +188,7 @@ bool Session::start() {
                        "-nolisten", "tcp", "+extension", "Composite", "-noreset"},
                       -1, fds[1]);
     ::close(fds[1]);
-    const std::string number = readLine(fds[0], std::chrono::seconds(5));
+    const std::string number = readLine(fds[0], eventDeadline);
     ::close(fds[0]);
     if (xvfb_ < 0 || number.empty()) {
         skip_ = "Xvfb did not start";
@@ -208,7 +204,7 @@ bool Session::start() {
     if (::pipe(busPipe) != 0) return false;
     bus_ = spawnWith({"dbus-daemon", "--session", "--nofork", "--print-address=3"}, -1, busPipe[1]);
     ::close(busPipe[1]);
-    busAddress_ = readLine(busPipe[0], std::chrono::seconds(5));
+    busAddress_ = readLine(busPipe[0], eventDeadline);
     ::close(busPipe[0]);
     if (!busAddress_.empty()) setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
     wm_ = spawnWith({"openbox", "--sm-disable"}, -1);
@@ -233,7 +229,7 @@ int Session::run(const std::vector<std::string>& argv, std::string* output) {
     ::close(out[1]);
     std::string text;
     bool timedOut = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + eventDeadline;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -273,21 +269,6 @@ Session::~Session() {
             ::kill(pid, SIGTERM);
             ::waitpid(pid, nullptr, 0);
         }
-}
-
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        const qint64 left = limit.count() - timer.elapsed();
-        if (left <= 0) return false;
-        // Events arrive on the loop's sockets; the short slice only bounds how late a change made
-        // by another process (which sends us nothing) is looked at again.
-        QEventLoop loop;
-        QTimer::singleShot(std::min<qint64>(left, 20), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 } // namespace X11Test

@@ -5,7 +5,14 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace X11Test {
+
+/// What every wait on the private session's programs allows (Xvfb naming its display, openbox
+/// taking the screen, an xterm mapping, a tool ending, the app showing its first bar, which alone
+/// took over 5 s on a loaded machine).
+using TestSupport::eventDeadline;
 
 /// A private X server for the tests of one process: Xvfb with two side-by-side monitors set
 /// through RandR, a session bus of its own and openbox. Started on first use and ended with the
@@ -22,7 +29,7 @@ class Session {
 
     /// Starts a program on the private server (its own DISPLAY and bus); the pid, or -1.
     pid_t spawn(const std::vector<std::string>& argv, bool keepStdout = false);
-    /// Runs a tool there to its end (at most 5 s); its exit status and what it printed.
+    /// Runs a tool there to its end (at most `eventDeadline`); its exit status and what it printed.
     int run(const std::vector<std::string>& argv, std::string* output = nullptr);
     /// Stops a program started by `spawn` and reaps it.
     void kill(pid_t pid);
@@ -39,7 +46,6 @@ class Session {
     std::vector<pid_t> children_;
 };
 
-/// Runs the Qt event loop until `done` holds or `limit` passes; whether it held.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
+using TestSupport::waitUntil;
 
 } // namespace X11Test

@@ -157,7 +157,7 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
             return std::all_of(xterms.begin(), xterms.end(),
                                [](const auto& x) { return !x.windowID.empty(); });
         },
-        std::chrono::seconds(15)));
+        X11Test::eventDeadline));
     for (const auto& x : xterms)
         if (x.desktop != 0) {
             ASSERT_EQ(session.run({"wmctrl", "-i", "-r", x.windowID, "-t", "1"}), 0);
@@ -182,8 +182,7 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
             if (x.desktop == desktopIndex) (x.right ? right : left).insert(x.pid);
         return std::make_pair(left, right);
     };
-    ASSERT_TRUE(
-        waitUntil([&] { return shownPids(app->barController()) == expected(0); }, std::chrono::seconds(15)))
+    ASSERT_TRUE(waitUntil([&] { return shownPids(app->barController()) == expected(0); }))
         << "before the storm the bars hold " << pidText(shownPids(app->barController()).first) << "| "
         << pidText(shownPids(app->barController()).second);
     // A few seconds at rest first, so that what the app builds once (icons, caches) is in the baseline.
@@ -206,15 +205,15 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
             return ::waitid(P_PID, static_cast<id_t>(storm), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
                    info.si_pid == storm;
         },
-        std::chrono::milliseconds(static_cast<long long>(seconds * 1000) + 30000));
+        std::chrono::milliseconds(static_cast<long long>(seconds * 1000)) + X11Test::eventDeadline);
     session.kill(storm);
     ASSERT_TRUE(ended) << "the storm script did not end";
 
     // Every window is back; each desktop's bars hold exactly its xterms, on the monitor each stands on.
     for (int desktopIndex : {0, 1}) {
         session.run({"wmctrl", "-s", std::to_string(desktopIndex)});
-        const bool held = waitUntil([&] { return shownPids(app->barController()) == expected(desktopIndex); },
-                                    std::chrono::seconds(10));
+        const bool held =
+            waitUntil([&] { return shownPids(app->barController()) == expected(desktopIndex); });
         const auto shown = shownPids(app->barController());
         EXPECT_TRUE(held) << "desktop " << desktopIndex << ": left bar " << pidText(shown.first) << "(want "
                           << pidText(expected(desktopIndex).first) << "), right bar " << pidText(shown.second)

@@ -178,4 +178,60 @@ TEST(BarControllerContents, PreviewListsTheAppsWindowsOnTheBarsDisplayOnly) {
     EXPECT_TRUE(content.screenRecordingGranted);
 }
 
+TEST(BarControllerContents, APinnedAppOfSeveralProcessesStandsForTheOneWithWindowsHere) {
+    // Some desktops run an app as one process per window: the first one here lives on the side
+    // display, the second on the main one.
+    auto world = BarControllerWorld::world();
+    world.apps.push_back(app(300, "com.example.term", "Term"));
+    world.apps.push_back(app(301, "com.example.term", "Term"));
+    world.windows.push_back(window(3001, 300, Rect{1700, 300, 400, 300}, sideDesk));
+    world.windows.push_back(window(3011, 301, Rect{300, 300, 400, 300}, mainDesk1));
+    World w(world);
+    w.pinned.pin(std::string("com.example.term"), "/Applications/Term.app", BarKey{mainUUID, "first"});
+    w.start();
+    const auto& pinned = w.activeBar(mainDisplay)->panel->model().pinned();
+    ASSERT_EQ(pinned.size(), 1u);
+    EXPECT_EQ(pinned[0].pid, 301);
+    EXPECT_TRUE(pinned[0].showsDot);
+}
+
+TEST(BarControllerContents, ARecentAppTakesItsNameIconAndLaunchFromTheAppItsURLNames) {
+    auto world = BarControllerWorld::world();
+    Platform::Sim::SimInstalledApp atlas;
+    atlas.app = app(0, "com.example.atlas", "Atlas");
+    atlas.windows = {window(0, 0, Rect{200, 200, 500, 400}, mainDesk1)};
+    world.installed.push_back(atlas);
+    World w(world);
+    const std::string path = "/Applications/Atlas.app";
+    w.files.addFolder(path);
+    const auto picture = Platform::Image::filled(64, 64, {64, 64}, 0xff20a040);
+    w.desk->appBundles().addBundle(
+        path, {Platform::PlistValue::Dictionary{{"CFBundleIdentifier", std::string("com.example.atlas")},
+                                                {"CFBundleName", std::string("Atlas Maps")}},
+               {{"AppIcon.icns", picture}}});
+    w.start();
+    // Launched and quit, it is a recent app; the store keeps its place as URL text.
+    w.desk->workspace().launchApplication(path, nullptr);
+    w.advance(1.5);
+    const auto running = w.desk->workspace().runningApplications();
+    const auto launched = std::find_if(running.begin(), running.end(),
+                                       [](const auto& a) { return a.bundleID == "com.example.atlas"; });
+    ASSERT_NE(launched, running.end());
+    ASSERT_TRUE(w.desk->workspace().terminate(launched->pid));
+    w.advance(1.5);
+    const auto recents = w.activeBar(mainDisplay)->panel->model().recents();
+    ASSERT_EQ(recents.size(), 1u);
+    EXPECT_EQ(recents[0].url, "file:///Applications/Atlas.app");
+    EXPECT_EQ(recents[0].name, "Atlas Maps");
+    ASSERT_TRUE(recents[0].icon);
+    const auto& icon = *recents[0].icon;
+    EXPECT_EQ(icon.argb[(icon.pixelHeight / 2) * icon.pixelWidth + icon.pixelWidth / 2], 0xff20a040u);
+    // A click in the grid starts the app again.
+    w.panel(mainDisplay).onRecentAppPicked(recents[0]);
+    w.advance(0.5);
+    const auto again = w.desk->workspace().runningApplications();
+    EXPECT_TRUE(std::any_of(again.begin(), again.end(),
+                            [](const auto& a) { return a.bundleID == "com.example.atlas"; }));
+}
+
 } // namespace BarControllerContentsTestFile

@@ -130,7 +130,7 @@ TEST(DockBarView, BadgeSizesFollowTheIconSize) {
         const QRectF text = BadgeView::frame(BadgeContent::makeText("1"), r.s, {100, 100}, 1);
         EXPECT_EQ(text.height(), r.h) << r.s;
         EXPECT_EQ(text.width(), r.h) << "at least as wide as high";
-        EXPECT_EQ(BadgeView::font(r.s).pointSizeF(), r.font) << r.s;
+        EXPECT_EQ(BadgeView::font(r.s).pixelSize(), r.font) << "one pixel a point at " << r.s;
     }
 }
 

@@ -376,6 +376,29 @@ TEST(DockPanel, HoverOpensThePreviewAfterAQuarterSecondBesideTheIcon) {
     EXPECT_EQ(p.previewIconIndex(), std::nullopt);
 }
 
+TEST(DockPanel, NoPreviewOpensWhileAButtonIsHeld) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a", 200)}, {openApp(300, "x")});
+    std::vector<int> hovered;
+    p.onIconHovered = [&](int slot) { hovered.push_back(slot); };
+    p.previewContentProvider = [&](DockPanel&, int) { return twoWindows(200); };
+    w.placeAt(600);
+    // A drag of the pinned icon over the running app's icon, held there for a second.
+    w.moveTo(w.slotCentre(0));
+    w.advance(0.1);
+    w.press();
+    w.moveTo({w.slotCentre(0).x + 20, w.slotCentre(0).y});
+    w.moveTo(w.slotCentre(1));
+    w.advance(1.0);
+    EXPECT_EQ(p.previewIconIndex(), std::nullopt);
+    EXPECT_EQ(hovered, std::vector<int>{0}) << "held moves report no hover";
+    w.release();
+    // Plain moves hover again.
+    w.moveTo({w.slotCentre(1).x + 1, w.slotCentre(1).y});
+    w.advance(0.26);
+    EXPECT_NE(p.previewIconIndex(), std::nullopt);
+}
+
 TEST(DockPanel, ClickedIconKeepsItsPreviewAwayUntilThePointerLeavesIt) {
     World w;
     DockPanel& p = w.makeBar({pinnedApp("a", 200)});

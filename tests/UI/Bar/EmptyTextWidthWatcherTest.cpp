@@ -39,8 +39,8 @@ TEST(EmptyTextWidthWatcher, MeasuresTheAppFontAt13Points) {
     EmptyTextWidthWatcher watcher;
 
     // A monospaced font: every glyph advances 1233/2048 em, so the width follows from the pixel size
-    // (13 pt at the screen's logical resolution, rasterised at whole pixels).
-    const double pixels = std::round(13.0 * QGuiApplication::primaryScreen()->logicalDotsPerInchY() / 72.0);
+    // (13 pt are 13 logical pixels, as every frame counts them).
+    const double pixels = 13;
     const double want = std::ceil(8 * 1233.0 / 2048.0 * pixels);
     const double width = BarLayout::measuredEmptyTextWidth();
     EXPECT_NEAR(width, want, 1.0);

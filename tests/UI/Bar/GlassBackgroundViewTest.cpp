@@ -33,9 +33,7 @@ TEST(GlassBackgroundView, BackingStaysBelowTheContentAndFillsTheView) {
     EXPECT_EQ(view.backing()->geometry(), QRect(0, 0, 200, 60));
 }
 
-TEST(GlassBackgroundView, CornersAreCutWithoutACompositor) {
-    // Offscreen, as under a bare X server, nothing blends windows: the corners are masked instead.
-    ASSERT_FALSE(GlassBackgroundView::compositorPresent());
+TEST(GlassBackgroundView, DrawsOnlyItsRoundedGlassAndKeepsContentInsideIt) {
     GlassBackgroundView view(GlassSurface::bar, 14, true);
     view.resize(200, 64);
     QImage canvas(view.size(), QImage::Format_ARGB32_Premultiplied);
@@ -43,8 +41,21 @@ TEST(GlassBackgroundView, CornersAreCutWithoutACompositor) {
     view.render(&canvas, QPoint(), QRegion(), QWidget::DrawChildren);
     const QImage img = canvas.convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << "outside the rounded corner";
-    EXPECT_EQ(qAlpha(img.pixel(100, 32)), 255) << "the glass body is painted opaque";
+    // The body is glass: what lies behind the window shows through it.
+    EXPECT_GT(qAlpha(img.pixel(100, 32)), 0);
+    EXPECT_LT(qAlpha(img.pixel(100, 32)), 255);
     EXPECT_FALSE(view.mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(view.mask().contains(QPoint(100, 32)));
+    // Its shape in the window follows where it stands.
+    QWidget window;
+    window.resize(300, 100);
+    view.setParent(&window);
+    view.move(40, 20);
+    const QPainterPath shape = view.windowShape();
+    EXPECT_TRUE(shape.contains(QPointF(140, 52)));
+    EXPECT_FALSE(shape.contains(QPointF(41, 21))) << "its corner is round";
+    EXPECT_FALSE(shape.contains(QPointF(20, 52))) << "nothing of the window around it";
+    view.setParent(nullptr);
 }
 
 TEST(GlassBackgroundView, FrostedTintFollowsLightAndDarkPalettes) {

@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QWheelEvent>
 
 #include "UI/Bar/PreviewPanel.h"
@@ -61,6 +62,51 @@ TEST(PreviewPanel, NineCardsScrollSidewaysTenPointsPerWheelStep) {
     EXPECT_EQ(bar->value(), 0) << "already at the start";
     wheel(-1);
     EXPECT_EQ(bar->value(), 10);
+}
+
+TEST(PreviewPanel, NineCardsShowNineTitlesAndTheScrollerTakesNoneOfTheStrip) {
+    World w;
+    PreviewPanel panel(w.desk->panelHost());
+    panel.show(cards(9), {700, 52}, bottomBar, screen, BarEdge::bottom);
+    QScrollArea* scroll = panel.scrollView();
+    QScrollBar* bar = scroll->horizontalScrollBar();
+    ASSERT_EQ(scroll->viewport()->height(), 147) << "the whole strip shows the cards";
+    ASSERT_TRUE(panel.scroller()->isVisible());
+    EXPECT_FALSE(panel.scroller()->geometry().intersects(scroll->geometry())) << "it stands in the margin";
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        bar->setValue(std::min(212 * i, bar->maximum()));
+        const QImage strip = scroll->viewport()->grab().toImage();
+        const QRect title(212 * i - bar->value(), 131, 200, 16);
+        ASSERT_TRUE(strip.rect().contains(title));
+        // The title's text draws in the label colour over the panel's glass.
+        int ink = 0;
+        for (int y = title.top(); y <= title.bottom(); ++y)
+            for (int x = title.left(); x <= title.right(); ++x)
+                ink += qAlpha(strip.pixel(x, y)) > 128;
+        EXPECT_GT(ink, 20) << "no title drawn";
+    }
+    // Dragging the scroller to its end shows the last cards.
+    QWidget* scroller = panel.scroller();
+    QTest::mousePress(scroller, Qt::LeftButton, {}, QPoint(2, 3));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(scroller->width() + 50, 3),
+                     scroller->mapToGlobal(QPointF(scroller->width() + 50, 3)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(scroller, &drag);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(PreviewPanel, WithoutScreenRecordingTheCrossAndTheHelpButtonAreNamed) {
+    World w;
+    PreviewPanel panel(w.desk->panelHost());
+    PreviewContent c = cards(2);
+    c.screenRecordingGranted = false;
+    panel.show(c, {700, 52}, bottomBar, screen, BarEdge::bottom);
+    EXPECT_EQ(panel.helpButton()->accessibleName(), "Why are there no window pictures?");
+    EXPECT_EQ(panel.cardViews()[0]->accessibleDescription(), "No window picture");
+    panel.setImage(Platform::Image::filled(4, 4, {300, 600}, 0xffff0000u), c.cards[0].windowID,
+                   panel.generation());
+    EXPECT_EQ(panel.cardViews()[0]->accessibleDescription(), "") << "a picture replaces the cross";
 }
 
 TEST(PreviewPanel, PicturesOfAnEarlierShowingAreDropped) {

@@ -1,5 +1,7 @@
 #include "BarPanelWorld.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPushButton>
 
 #include "UI/Bar/PopUpWindow.h"
@@ -28,6 +30,23 @@ TEST(RecentAppsPanel, GridSizesAndCellPlaces) {
     // The one cell centred at x 46, 12 pt above the bottom (Qt counts from the top).
     EXPECT_EQ(grid.cells()[0]->geometry(), QRect(46, 124 - 12 - 76, 84, 76));
     EXPECT_EQ(grid.buildContent({}, 4), (Size{176, 48}));
+}
+
+TEST(RecentAppsPanel, ClearListAndTheHeaderFitTheirFramesInTheSecondaryColour) {
+    World w;
+    const QFont before = QGuiApplication::font();
+    QGuiApplication::setFont(QFont("DejaVu Sans"));
+    {
+        RecentAppsPanel grid(w.desk->panelHost(), &w.desk->pointer());
+        grid.buildContent(recentApps(1), 4);
+        QPushButton* clear = grid.clearButton();
+        EXPECT_EQ(clear->size(), QSize(64, 16));
+        EXPECT_LE(QFontMetricsF(clear->font()).horizontalAdvance("Clear List"), 64) << "no letter is cut";
+        EXPECT_EQ(clear->font().pixelSize(), 11);
+        const QColor text = clear->palette().color(QPalette::ButtonText);
+        EXPECT_LT(text.alphaF(), 1.0) << "secondary, not the label colour";
+    }
+    QGuiApplication::setFont(before);
 }
 
 TEST(RecentAppsPanel, ClearListCallsTheHookOnceAndCloses) {

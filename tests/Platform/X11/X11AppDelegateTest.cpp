@@ -1,0 +1,278 @@
+// The whole app in this process on the X11 desktop of the private server, beside real clients: the
+// world is the X server's, the bars are drawn offscreen and driven with Qt's own mouse events.
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+
+#include "App/AppDelegate.h"
+#include "App/Root/CompositionRoot.h"
+#include "Platform/Clock.h"
+#include "Platform/Pointer.h"
+#include "Platform/Posix/FileDefaultsProvider.h"
+#include "Platform/SystemLocations.h"
+#include "Platform/X11/X11Desktop.h"
+#include "Settings/OpenAppsOrderStore.h"
+#include "Settings/PinnedAppsStore.h"
+#include "Settings/Preferences.h"
+#include "TestSupport.h"
+#include "UI/Bar/Bar.h"
+#include "UI/Bar/BarController.h"
+#include "UI/Bar/BarModel.h"
+#include "UI/Bar/BarRootView.h"
+#include "UI/Bar/DockPanel.h"
+#include "X11DesktopFixture.h"
+#include "X11Session.h"
+
+using namespace Platform;
+using X11Test::Session;
+using X11Test::waitUntil;
+
+namespace {
+
+const std::string entries = "/usr/share/applications/";
+
+class X11AppDelegate : public X11Test::DesktopFixture {
+  protected:
+    void TearDown() override {
+        stopApp();
+        for (pid_t pid : ours_)
+            ::kill(pid, SIGTERM);
+        DesktopFixture::TearDown();
+    }
+
+    /// The app as the process starts it, over settings in this test's own folder (kept across
+    /// restarts), Setup done.
+    void startApp() {
+        auto desktop = std::make_unique<X11::X11Desktop>(*loop_);
+        ASSERT_TRUE(desktop->isUsable());
+        SystemLocations::install(X11::X11Desktop::locations(desktop->entries()));
+        auto defaults = std::make_unique<FileDefaultsProvider>(*loop_, "com.tavrelin.app", config_.path());
+        defaults->standard()->set(Preferences::Keys::setupCompleted, PlistValue(true));
+        defaults->standard()->set(Preferences::Keys::onboardingCompleted, PlistValue(true));
+        app_ = std::make_unique<AppDelegate>(std::make_unique<CompositionRoot>(
+            CompositionRoot::Parts{*loop_, SystemClock::shared(), std::move(desktop), std::move(defaults)}));
+        app_->applicationDidFinishLaunching();
+    }
+    void stopApp() {
+        if (!app_) return;
+        app_->root().defaults().flush();
+        app_.reset();
+        SystemLocations::install(std::nullopt);
+    }
+
+    /// The bar of the left (0) or right (1) monitor.
+    Bar* bar(int monitor) {
+        if (!app_) return nullptr;
+        for (auto& [id, list] : app_->barController().barsByDisplay)
+            for (auto& b : list)
+                if ((b->panel->frame().midX() >= Session::monitorWidth) == (monitor == 1)) return b.get();
+        return nullptr;
+    }
+    const BarModel* model(int monitor) {
+        Bar* b = bar(monitor);
+        return b ? &b->panel->model() : nullptr;
+    }
+    std::vector<std::optional<std::string>> openIDs(int monitor) {
+        std::vector<std::optional<std::string>> ids;
+        if (const BarModel* m = model(monitor))
+            for (const auto& a : m->apps())
+                ids.push_back(a.bundleID);
+        return ids;
+    }
+
+    pid_t client(std::vector<std::string> argv) {
+        const pid_t pid = Session::get().spawn(argv);
+        clients_.push_back(pid);
+        return pid;
+    }
+
+    /// A left-button gesture on the bar's own view, as the window system delivers it.
+    void mouse(DockPanel& panel, QEvent::Type type, Point screen, Qt::MouseButtons held) {
+        // The bar reads where the pointer is from the X server, as it does for a person's hand.
+        const int x = static_cast<int>(std::lround(screen.x));
+        const int y = Session::monitorHeight - static_cast<int>(std::lround(screen.y));
+        ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}), 0);
+        auto& pointer = app_->root().desktop().pointer();
+        ASSERT_TRUE(waitUntil([&] {
+            const Point at = pointer.location();
+            return std::lround(at.x) == x && Session::monitorHeight - std::lround(at.y) == y;
+        }));
+        auto* view = panel.window().widget()->findChild<BarRootView*>();
+        ASSERT_TRUE(view);
+        const Rect f = panel.frame();
+        const QPointF local(screen.x - f.x, f.maxY() - screen.y);
+        const QPointF global = view->mapToGlobal(local);
+        QMouseEvent e(type, local, global, Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(view, &e);
+    }
+    void drag(DockPanel& panel, Point from, Point to) {
+        mouse(panel, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 8; ++i)
+            mouse(panel, QEvent::MouseMove,
+                  {from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8}, Qt::LeftButton);
+        mouse(panel, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    TestSupport::TempDir config_;
+    std::unique_ptr<AppDelegate> app_;
+    /// Processes the app started for a test.
+    std::vector<pid_t> ours_;
+};
+
+/// The mean colour of the opaque pixels of a picture.
+QColor meanColour(const QImage& image) {
+    double r = 0, g = 0, b = 0, n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() < 200) continue;
+            r += c.red(), g += c.green(), b += c.blue(), ++n;
+        }
+    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+}
+
+QImage qimage(const Image& image) {
+    QImage out(image.pixelWidth, image.pixelHeight, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.pixelHeight; ++y)
+        for (int x = 0; x < image.pixelWidth; ++x)
+            out.setPixel(x, y, image.argb[static_cast<size_t>(y * image.pixelWidth + x)]);
+    return out;
+}
+
+} // namespace
+
+TEST_F(X11AppDelegate, AQuitEntryAppIsARecentAppWithItsNameAndIconAndAClickStartsItAgain) {
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bar(0) != nullptr; }, std::chrono::seconds(15)));
+    const pid_t editor = client({"mousepad"});
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto ids = openIDs(0);
+            return std::find(ids.begin(), ids.end(), "org.xfce.mousepad") != ids.end();
+        },
+        std::chrono::seconds(15)));
+    Session::get().kill(editor);
+    std::erase(clients_, editor);
+    const RecentApp* recent = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const BarModel* m = model(0);
+            recent = m && !m->recents().empty() ? &m->recents().front() : nullptr;
+            return recent != nullptr;
+        },
+        std::chrono::seconds(15)));
+    const RecentApp shown = *recent;
+    EXPECT_EQ(shown.bundleID, "org.xfce.mousepad");
+    EXPECT_EQ(shown.url, "file://" + entries + "org.xfce.mousepad.desktop");
+    EXPECT_EQ(shown.name, "Mousepad");
+    // Its themed icon, not a stand-in: the colours of the theme's own picture.
+    ASSERT_TRUE(shown.icon);
+    const QColor want = meanColour(QImage("/usr/share/icons/hicolor/48x48/apps/org.xfce.mousepad.png"));
+    const QColor got = meanColour(qimage(*shown.icon));
+    EXPECT_NEAR(got.red(), want.red(), 24);
+    EXPECT_NEAR(got.green(), want.green(), 24);
+    EXPECT_NEAR(got.blue(), want.blue(), 24);
+    EXPECT_TRUE(model(0)->stackIcon());
+
+    // A click on it in the recent-apps grid starts it from its entry.
+    bar(0)->panel->onRecentAppPicked(shown);
+    std::optional<RunningApp> again;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const auto& a : desk_->workspace().runningApplications())
+                if (a.bundleID == "org.xfce.mousepad") again = a;
+            return again.has_value();
+        },
+        std::chrono::seconds(15)));
+    ours_.push_back(again->pid);
+    EXPECT_EQ(again->bundlePath, entries + "org.xfce.mousepad.desktop");
+}
+
+TEST_F(X11AppDelegate, AnEntryAppAndAnAppWithoutOneKeepTheOrderTheyWereDraggedIntoAcrossARestart) {
+    client({"xterm", "-title", "tav-order-term", "-geometry", "40x10+100+100"});
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& a : desk_->workspace().runningApplications())
+            if (a.bundleID == "debian-xterm") return true;
+        return false;
+    }));
+    client({"xclock", "-geometry", "120x120+600+100"});
+    startApp();
+    const std::vector<std::optional<std::string>> launched{"debian-xterm", "wmclass:XClock"};
+    ASSERT_TRUE(waitUntil([&] { return openIDs(0) == launched; }, std::chrono::seconds(15)));
+
+    // xterm dragged past xclock, as a person drags it.
+    DockPanel& panel = *bar(0)->panel;
+    const int first = panel.model().pinnedSlotCount();
+    const Point from = panel.slotCenterOnScreen(first);
+    // While an open app is dragged on a bar with nothing pinned, an empty pinned spot opens at its
+    // start and moves the others one place on: past xclock is two places on.
+    const double pitch = panel.model().iconSize() + 8;
+    drag(panel, from, {from.x + 2 * pitch + 10, from.y});
+    const std::vector<std::optional<std::string>> dragged{"wmclass:XClock", "debian-xterm"};
+    ASSERT_TRUE(waitUntil([&] { return openIDs(0) == dragged; })) << [&] {
+        std::string shown;
+        for (const auto& id : openIDs(0))
+            shown += id.value_or("(none)") + " ";
+        for (const auto& id : app_->barController().openOrderStore->order(bar(0)->panel->barKey))
+            shown += "stored:" + id + " ";
+        return shown + "from " + std::to_string(from.x) + "," + std::to_string(from.y) + " frame " +
+               std::to_string(panel.frame().x) + "," + std::to_string(panel.frame().y) + " " +
+               std::to_string(panel.frame().width);
+    }();
+    const auto key = bar(0)->panel->barKey;
+    ASSERT_TRUE(key);
+    EXPECT_EQ(app_->barController().openOrderStore->order(key),
+              (std::vector<std::string>{"wmclass:XClock", "debian-xterm"}));
+
+    stopApp();
+    startApp();
+    EXPECT_TRUE(waitUntil([&] { return openIDs(0) == dragged; }, std::chrono::seconds(15)))
+        << "after the restart the left bar holds " << openIDs(0).size() << " apps";
+}
+
+TEST_F(X11AppDelegate, APinnedXtermShowsItsRunningDotWhereItsWindowIsAlsoInItsGroup) {
+    // One xterm on each monitor, the one on the right started first.
+    client({"xterm", "-title", "tav-dot-right", "-geometry", "40x10+1500+100"});
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& a : desk_->workspace().runningApplications())
+            if (a.bundleID == "debian-xterm") return true;
+        return false;
+    }));
+    const pid_t left = client({"xterm", "-title", "tav-dot-left", "-geometry", "40x10+100+100"});
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bar(0) && bar(0)->panel->barKey; }, std::chrono::seconds(15)));
+    const auto key = bar(0)->panel->barKey;
+    auto& pinned = app_->barController().pinnedStore;
+    ASSERT_TRUE(pinned.pin(std::string("debian-xterm"), entries + "debian-xterm.desktop", key));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& p = model(0)->pinned();
+        return p.size() == 1 && p[0].showsDot;
+    })) << "the pinned xterm has no running dot";
+    EXPECT_EQ(model(0)->pinned()[0].pid, left);
+    EXPECT_EQ(model(0)->pinned()[0].name, "XTerm");
+
+    // In a group with another app, the member and its row in the group's list keep the dot.
+    ASSERT_TRUE(pinned.pin(std::string("l3afpad"), entries + "l3afpad.desktop", key));
+    ASSERT_TRUE(pinned.group("l3afpad", "debian-xterm", key));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& p = model(0)->pinned();
+        return p.size() == 1 && p[0].groupID.has_value();
+    }));
+    const PinnedBarApp tile = model(0)->pinned()[0];
+    EXPECT_TRUE(tile.showsDot);
+    ASSERT_EQ(tile.members.size(), 2u);
+    EXPECT_TRUE(tile.members[0].showsDot);
+    EXPECT_FALSE(tile.members[1].showsDot);
+    DockPanel& panel = *bar(0)->panel;
+    const auto list = panel.listProvider(panel, BarListKind::group(tile.bundleID));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->items.size(), 2u);
+    EXPECT_EQ(list->items[0].title, "XTerm");
+    EXPECT_TRUE(list->items[0].showsDot);
+    EXPECT_FALSE(list->items[1].showsDot);
+}
