@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -534,16 +535,82 @@ Parsed parse(const json& root) {
     return p;
 }
 
-/// The scenario's JSON. The parser keeps its own stack; values nested deeper than the limit are
-/// dropped as it reads, so nothing that walks the result (its checks, the events' descriptions)
-/// recurses past the limit either.
+/// Builds the scenario's JSON as the parser reads it, leaving out containers nested deeper than
+/// the limit, so that nothing that walks the result (its checks, the events' descriptions)
+/// recurses past the limit. The parser keeps its own stack; so does this.
+class ShallowJsonBuilder {
+  public:
+    bool null() { return add(json(nullptr)); }
+    bool boolean(bool v) { return add(json(v)); }
+    bool number_integer(json::number_integer_t v) { return add(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return add(json(v)); }
+    bool number_float(json::number_float_t v, const std::string&) { return add(json(v)); }
+    bool string(std::string& v) { return add(json(std::move(v))); }
+    bool binary(json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool key(std::string& k) {
+        if (skipping_ == 0) key_ = std::move(k);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const json::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+
+    json& root() { return root_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    bool open(json container) {
+        if (skipping_ > 0 || stack_.size() >= static_cast<std::size_t>(InputLimits::maxDepth)) {
+            ++skipping_;
+            return true;
+        }
+        // Later elements of the parent come after this one is closed, so the pointer stays good.
+        stack_.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close() {
+        if (skipping_ > 0)
+            --skipping_;
+        else
+            stack_.pop_back();
+        return true;
+    }
+    bool add(json v) {
+        if (skipping_ == 0) place(std::move(v));
+        return true;
+    }
+    json* place(json v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        json& slot = parent[key_];
+        slot = std::move(v);
+        return &slot;
+    }
+
+    std::vector<json*> stack_;
+    json root_;
+    std::string key_;
+    std::size_t skipping_ = 0;
+    std::string error_;
+};
+
 json parseScenarioText(const std::string& text) {
-    const json::parser_callback_t shallowEnough = [](int depth, json::parse_event_t event, json&) {
-        const bool opens =
-            event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
-        return !opens || depth < InputLimits::maxDepth;
-    };
-    return json::parse(text, shallowEnough);
+    ShallowJsonBuilder builder;
+    if (!json::sax_parse(text, &builder, json::input_format_t::json, /*strict*/ true))
+        throw ScenarioError("parse error: " + builder.error());
+    return std::move(builder.root());
 }
 
 } // namespace
