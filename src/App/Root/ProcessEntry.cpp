@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "App/AppDelegate.h"
+#include "App/Root/CompositionRoot.h"
 #include "Platform/Posix/TerminationSignals.h"
 
 namespace ProcessEntry {
