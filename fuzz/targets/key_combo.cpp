@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK((combo->modifiers & ~KeyCombo::allModifiers) == 0);
         FUZZ_CHECK(KeyCombo::fromEncoded(combo->encoded()) == combo);
         (void)combo->problem();
-        FUZZ_CHECK(!combo->displayString().empty());
+        FUZZ_CHECK(!combo->displayString(Platform::DesktopWords::original()).empty());
+        FUZZ_CHECK(!combo->displayString(Platform::DesktopWords::freedesktop({})).empty());
     }
     FuzzSupport::Bytes in(data, size);
     const KeyCombo any{in.u32() % 128, in.u32() & KeyCombo::allModifiers};

@@ -106,24 +106,19 @@ std::optional<KeyCombo::Problem> KeyCombo::problem() const {
     return std::nullopt;
 }
 
-std::string KeyCombo::message(Problem problem) {
+std::string KeyCombo::message(Problem problem, const Platform::DesktopWords& words) {
     switch (problem) {
     case Problem::noModifier:
-        return "Use at least one of Command, Option or Control.";
+        return words.text(Platform::Phrase::shortcutNeedsModifier);
     case Problem::reservedBySystem:
-        return "macOS already uses that shortcut. Please choose a different one.";
+        return words.text(Platform::Phrase::shortcutReserved);
     case Problem::unusableKey:
         return "That key cannot be used. Please choose a different one.";
     }
     return {};
 }
 
-std::string KeyCombo::displayString() const {
-    std::string text;
-    if (modifiers & control) text += "⌃";
-    if (modifiers & option) text += "⌥";
-    if (modifiers & shift) text += "⇧";
-    if (modifiers & command) text += "⌘";
-    text += keyName(keyCode).value_or("?");
-    return text;
+std::string KeyCombo::displayString(const Platform::DesktopWords& words) const {
+    return words.keyCombination(modifiers & control, modifiers & option, modifiers & shift,
+                                modifiers & command, keyName(keyCode).value_or("?"));
 }

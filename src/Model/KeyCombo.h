@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/DesktopWords.h"
+
 /// One key combination of the global shortcut: a virtual key code (below 128) and modifier bits.
 /// Both numbers are stored, so they keep the values of the original hot-key layer rather than
 /// any toolkit's; mapping to toolkit keys happens at the UI boundary.
@@ -32,11 +34,12 @@ struct KeyCombo {
 
     /// The first reason the combination cannot be used, or nothing.
     std::optional<Problem> problem() const;
-    /// What the user is told about a problem.
-    static std::string message(Problem problem);
+    /// What the user is told about a problem, in the words of the desktop the app runs on.
+    static std::string message(Problem problem, const Platform::DesktopWords& words);
 
-    /// Modifier glyphs in the order ⌃⌥⇧⌘, then the key's name ("?" when it has none).
-    std::string displayString() const;
+    /// The modifiers in the order Control, Option, Shift, Command, then the key's name ("?" when it
+    /// has none), as the desktop writes them: "⌃⌥B" as first written, "Ctrl+Alt+B" on X11.
+    std::string displayString(const Platform::DesktopWords& words) const;
 
     static const std::map<uint32_t, std::string>& keyNames();
     static std::optional<std::string> keyName(uint32_t keyCode);

@@ -25,5 +25,7 @@ struct ShortcutRecording {
     static ShortcutRecording clear() { return {Kind::clear, {}, {}}; }
 
     /// `modifiers` are the stored modifier bits (KeyCombo::command …); other bits are ignored.
-    static ShortcutRecording interpret(uint32_t keyCode, uint32_t modifiers);
+    /// Messages are in `words`, the desktop's.
+    static ShortcutRecording interpret(uint32_t keyCode, uint32_t modifiers,
+                                       const Platform::DesktopWords& words);
 };

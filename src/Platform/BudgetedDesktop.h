@@ -36,6 +36,7 @@ class BudgetedDesktop final : public Desktop {
     BadgeSource* badgeSource() override { return inner_->badgeSource(); }
     LoginItems& loginItems() override { return inner_->loginItems(); }
     bool openSettingsPane(SettingsPane pane) override { return inner_->openSettingsPane(pane); }
+    const DesktopWords& words() const override { return inner_->words(); }
     void start() override { inner_->start(); }
     void stop() override { inner_->stop(); }
     std::string backendName() const override { return inner_->backendName(); }

@@ -6,6 +6,7 @@
 #include "Platform/AppBundles.h"
 #include "Platform/BadgeSource.h"
 #include "Platform/Defaults.h"
+#include "Platform/DesktopWords.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderWatcher.h"
 #include "Platform/HotKeys.h"
@@ -76,6 +77,12 @@ class Desktop {
     virtual bool openSettingsPane(SettingsPane pane) {
         (void)pane;
         return false;
+    }
+    /// The app's texts that name this desktop (its file manager, its status area, its name), as it
+    /// says them.
+    virtual const DesktopWords& words() const {
+        static const DesktopWords original = DesktopWords::original();
+        return original;
     }
     /// Starts what the backend plays by itself (the simulated desktop's timeline); main thread.
     virtual void start() {}

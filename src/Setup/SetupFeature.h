@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/DesktopWords.h"
+
 /// One row of the mode step's comparison: whether a feature is there in each mode.
 struct SetupFeature {
     std::string title;
@@ -9,6 +11,7 @@ struct SetupFeature {
     bool normal = false;
     bool operator==(const SetupFeature&) const = default;
 
-    /// The features that need Accessibility, so only the normal mode has them.
-    static const std::vector<SetupFeature>& all();
+    /// The features that need Accessibility, so only the normal mode has them, as the desktop names
+    /// them; a feature this desktop does not have is not listed.
+    static std::vector<SetupFeature> all(const Platform::DesktopWords& words);
 };

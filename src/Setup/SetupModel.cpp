@@ -49,6 +49,7 @@ SetupModel::Services SetupModel::platformServices(Platform::Desktop& desktop, Pl
         });
         return opened;
     };
+    s.words = desktop.words();
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include "Model/HidingMode.h"
 #include "Model/Observable.h"
 #include "Model/SnapPosition.h"
+#include "Platform/DesktopWords.h"
 #include "Platform/Lifetime.h"
 #include "Platform/LoginItems.h"
 #include "Platform/ObserverToken.h"
@@ -41,6 +42,8 @@ class SetupModel {
         std::function<bool()> requestAccessibility;
         /// The Screen Recording request; false when a settings page was due and could not be opened.
         std::function<bool()> requestScreenRecording;
+        /// The texts that name the desktop, as it says them.
+        Platform::DesktopWords words = Platform::DesktopWords::original();
     };
 
     /// The services of a desktop: its trust check (never trusted while strict is chosen in `mode`,
@@ -103,6 +106,9 @@ class SetupModel {
 
     void requestAccessibility();
     void requestScreenRecording();
+
+    /// The texts that name the desktop, as it says them.
+    const Platform::DesktopWords& words() const { return services_.words; }
 
     /// The icon size stored for a slider value: 48 when not finite, else 32 + 4k within 32…64.
     static double snappedIconSize(double value);

@@ -145,7 +145,7 @@ SetupModeStep::SetupModeStep(SetupModel& model, const QPixmap& appIcon, QWidget*
         l->setFixedWidth(70);
         grid->addWidget(l, row, header[0] == 'S' ? 1 : 2);
     }
-    for (const auto& feature : SetupFeature::all()) {
+    for (const auto& feature : SetupFeature::all(model_.words())) {
         ++row;
         auto* line = new QFrame(table);
         line->setFixedHeight(1);
@@ -174,10 +174,8 @@ SetupModeStep::SetupModeStep(SetupModel& model, const QPixmap& appIcon, QWidget*
         "Recording permission is optional in both modes and is used only for window previews and "
         "window titles."));
     auto* note = new Group({}, this);
-    note->addRow(
-        new Row("checkmark.shield", Colours::green(),
-                "Strict Mode requires no permissions, and Tavrelin does not request any. When you click an "
-                "icon, the app comes to the front and macOS chooses which window to show."));
+    note->addRow(new Row("checkmark.shield", Colours::green(),
+                         QString::fromStdString(model_.words().text(Platform::Phrase::strictModeNote))));
     strictNote_ = note;
     v->addWidget(note);
     refresh();
@@ -216,7 +214,7 @@ SetupPermissionCard::SetupPermissionCard(const Content& content, std::function<v
     allowed_->setWordWrap(false);
     ah->addWidget(allowed_);
     header->addWidget(allowedRow_);
-    button_ = new QPushButton("Open System Settings\u2026", this);
+    button_ = new QPushButton(content.settingsButton, this);
     QObject::connect(button_, &QPushButton::clicked, this, [action] { action(); });
     header->addWidget(button_);
     v->addLayout(header);
@@ -227,7 +225,7 @@ SetupPermissionCard::SetupPermissionCard(const Content& content, std::function<v
     details_ = new QWidget(this);
     auto* dv = setupColumn(details_, 8);
     for (const auto& p : content.paragraphs)
-        dv->addWidget(label(p, calloutFont(), Colours::secondaryText(), details_));
+        if (!p.isEmpty()) dv->addWidget(label(p, calloutFont(), Colours::secondaryText(), details_));
     details_->setVisible(false);
     v->addWidget(details_);
     disclosure_->onToggle = [this] {
@@ -296,37 +294,27 @@ SetupPermissionsContent::SetupPermissionsContent(SetupModel& model, QWidget* par
             out << QString::fromStdString(s);
         return out;
     };
+    const Platform::DesktopWords& words = model_.words();
+    const auto say = [&words](Platform::Phrase phrase) { return QString::fromStdString(words.text(phrase)); };
     SetupPermissionCard::Content ax{
         "accessibility",
         "Accessibility",
         "Required",
         "Brings the right window to the front, shows minimized windows and notification badges.",
-        {"Tavrelin uses Accessibility permission to bring specific windows to the front, send windows back "
-         "or "
-         "minimize them, show minimized windows, add the New Window command to the right-click menu, read "
-         "notification badges from the Dock, and identify standard windows.",
+        {say(Platform::Phrase::setupAccessibilityUse),
          "Tavrelin does not read your keystrokes or the contents of your windows.",
-         "macOS describes this permission in standard terms that cover everything Accessibility allows. This "
-         "description does not reflect how Tavrelin uses it."},
-        list(SetupText::accessibilityMissingFeatures()),
-        {}};
+         say(Platform::Phrase::setupAccessibilitySystemWording)},
+        list(SetupText::accessibilityMissingFeatures(words)),
+        {},
+        say(Platform::Phrase::openSystemSettingsButton)};
     SetupPermissionCard::Content sr{"record.circle",
                                     "Screen Recording",
                                     "Optional",
                                     "Shows window previews and window titles.",
-                                    {"Screen Recording permission is used only to show window previews and "
-                                     "window titles. All other features "
-                                     "work without it. Although macOS describes this permission in terms of "
-                                     "recording the screen and audio, "
-                                     "Tavrelin only captures still images of windows, keeps them in memory, "
-                                     "and never records audio. After you "
-                                     "allow it, macOS asks to quit and reopen Tavrelin so the permission "
-                                     "takes effect. Choose Quit & Reopen. "
-                                     "Setup continues where it left off."},
+                                    {say(Platform::Phrase::setupScreenRecordingUse)},
                                     list(SetupText::screenRecordingMissingFeatures()),
-                                    "macOS may ask you to confirm Screen Recording once more. Choose Allow. "
-                                    "macOS may ask this again sometimes. "
-                                    "You can turn the permission off at any time in System Settings."};
+                                    say(Platform::Phrase::setupScreenRecordingGrantedNote),
+                                    say(Platform::Phrase::openSystemSettingsButton)};
     accessibility_ = new SetupPermissionCard(
         ax, [this] { model_.requestAccessibility(); }, this);
     screen_ = new SetupPermissionCard(
@@ -341,7 +329,8 @@ void SetupPermissionsContent::refresh() {
     screen_->setGranted(model_.screenRecordingGranted());
     const auto pane = model_.unopenedPane();
     const auto manual = [&](Platform::SettingsPane p) {
-        return pane == p ? QString::fromStdString(PermissionsText::manualInstructions(p)) : QString();
+        return pane == p ? QString::fromStdString(PermissionsText::manualInstructions(p, model_.words()))
+                         : QString();
     };
     accessibility_->setManualInstructions(manual(Platform::SettingsPane::accessibility));
     screen_->setManualInstructions(manual(Platform::SettingsPane::screenRecording));
@@ -359,8 +348,8 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
     auto* mv = setupColumn(mainBlock, 6);
     main_ = setupSwitch("Show bar on main display", mainBlock);
     mv->addWidget(main_);
-    mv->addWidget(
-        paragraph("Turn this off if you prefer to use only the macOS Dock on the main display.", mainBlock));
+    mv->addWidget(paragraph(QString::fromStdString(model_.words().text(Platform::Phrase::mainDisplayBarHint)),
+                            mainBlock));
     v->addWidget(mainBlock);
     QObject::connect(main_, &QCheckBox::toggled, this, [this](bool on) { model_.setShowBarOnMain(on); });
 
@@ -427,10 +416,8 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
     }
     segments->addStretch(1);
     sv->addLayout(segments);
-    sv->addWidget(
-        paragraph("Glass uses Liquid Glass on macOS 26 or later and a translucent material on earlier "
-                  "versions of macOS. Solid uses an opaque background.",
-                  styleBlock));
+    sv->addWidget(paragraph(QString::fromStdString(model_.words().text(Platform::Phrase::setupGlassCaption)),
+                            styleBlock));
     bv->addWidget(styleBlock);
     bv->addStretch(1);
     QObject::connect(glass_, &QPushButton::clicked, this, [this] { model_.setGlassEffect(true); });
@@ -498,7 +485,9 @@ SetupStartupStep::SetupStartupStep(SetupModel& model, QWidget* parent) : SetupSc
     // A change made in the system's settings while setup was open shows when the step appears.
     model_.refreshLoginStatus();
     auto* v = setupColumn(this, 16);
-    v->addWidget(heading("Startup and Updates", "Choose how Tavrelin starts and receives updates."));
+    const Platform::DesktopWords& words = model_.words();
+    v->addWidget(heading(QString::fromStdString(words.text(Platform::Phrase::setupStartupTitle)),
+                         QString::fromStdString(words.text(Platform::Phrase::setupStartupSubtitle))));
     auto* group = new Group({}, this);
     login_ = setupSwitch({});
     login_->setAccessibleName("Open Tavrelin at login");
@@ -506,8 +495,10 @@ SetupStartupStep::SetupStartupStep(SetupModel& model, QWidget* parent) : SetupSc
     group->addRow(loginRow_);
     errorRow_ = new Row("exclamationmark.triangle.fill", Colours::red(), " ");
     errorLine_ = group->addRow(errorRow_);
-    group->addRow(new Row("arrow.triangle.2.circlepath", Colours::blue(),
-                          "Tavrelin automatically checks for updates and asks before installing them."));
+    // A desktop without an update service makes no promise of updates.
+    if (!words.leavesOut(Platform::Phrase::setupAutomaticUpdates))
+        group->addRow(new Row("arrow.triangle.2.circlepath", Colours::blue(),
+                              QString::fromStdString(words.text(Platform::Phrase::setupAutomaticUpdates))));
     v->addWidget(group);
     QObject::connect(login_, &QCheckBox::clicked, this, [this](bool on) { model_.setOpenAtLogin(on); });
 
@@ -534,7 +525,7 @@ SetupStartupStep::SetupStartupStep(SetupModel& model, QWidget* parent) : SetupSc
 void SetupStartupStep::refresh() {
     const QSignalBlocker b1(login_), b2(beta_);
     login_->setChecked(model_.openAtLogin());
-    loginRow_->subtitleLabel()->setText(loginItemStatusText(model_.loginStatus()));
+    loginRow_->subtitleLabel()->setText(loginItemStatusText(model_.loginStatus(), model_.words()));
     loginRow_->subtitleLabel()->setVisible(true);
     const auto error = model_.loginError();
     errorRow_->titleLabel()->setText(error ? QString::fromStdString(*error) : QString());
@@ -566,9 +557,7 @@ SetupDoneStep::SetupDoneStep(SetupModel& model, QWidget* parent) : SetupScreen(m
     footer->setSpacing(10);
     footer->addWidget(new Symbol("gearshape", Colours::secondaryText(), 16, this), 0, Qt::AlignTop);
     footer->addWidget(
-        paragraph("You can change these choices at any time in Tavrelin Settings. To open Settings, click "
-                  "the Tavrelin icon in the menu bar and choose Settings."),
-        1);
+        paragraph(QString::fromStdString(model_.words().text(Platform::Phrase::setupDoneFooter))), 1);
     v->addLayout(footer);
     refresh();
 }

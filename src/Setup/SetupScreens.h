@@ -79,6 +79,8 @@ class SetupPermissionCard : public GuideWidgets::Card {
         QString symbol, name, tag, shortText;
         QStringList paragraphs, missing;
         QString grantedNote;
+        /// The button that opens the system's settings page (or says how, where there is none).
+        QString settingsButton;
     };
     SetupPermissionCard(const Content& content, std::function<void()> action, QWidget* parent = nullptr);
     void setGranted(bool granted);

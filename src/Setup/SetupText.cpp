@@ -2,26 +2,24 @@
 
 #include "Setup/SetupFeature.h"
 
-const std::vector<SetupFeature>& SetupFeature::all() {
-    static const std::vector<SetupFeature> features{
+std::vector<SetupFeature> SetupFeature::all(const Platform::DesktopWords& words) {
+    std::vector<SetupFeature> features{
         {"Bring a specific window to the front", false, true},
         {"Send back or minimize a window with a second click", false, true},
         {"Show minimized windows in the bar", false, true},
-        {"New Window command in the right\u2011click menu", false, true},
-        {"Notification badges from the Dock", false, true},
+        {words.text(Platform::Phrase::featureNewWindow), false, true},
+        {words.text(Platform::Phrase::featureDockBadges), false, true},
     };
+    std::erase_if(features, [](const SetupFeature& f) { return f.title.empty(); });
     return features;
 }
 
 namespace SetupText {
 
-const std::vector<std::string>& accessibilityMissingFeatures() {
-    static const std::vector<std::string> titles = [] {
-        std::vector<std::string> out;
-        for (const auto& f : SetupFeature::all())
-            out.push_back(f.title);
-        return out;
-    }();
+std::vector<std::string> accessibilityMissingFeatures(const Platform::DesktopWords& words) {
+    std::vector<std::string> titles;
+    for (const auto& f : SetupFeature::all(words))
+        titles.push_back(f.title);
     return titles;
 }
 

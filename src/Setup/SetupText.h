@@ -3,12 +3,13 @@
 #include <vector>
 
 #include "Model/SnapPosition.h"
+#include "Platform/DesktopWords.h"
 
 /// Texts the setup screens share.
 namespace SetupText {
 
 /// What does not work while Accessibility is missing: the titles of `SetupFeature::all()`.
-const std::vector<std::string>& accessibilityMissingFeatures();
+std::vector<std::string> accessibilityMissingFeatures(const Platform::DesktopWords& words);
 /// What does not work while Screen Recording is missing.
 const std::vector<std::string>& screenRecordingMissingFeatures();
 /// "Bottom, Middle", "Left, Top": the edge, then the spot as it reads on that edge.

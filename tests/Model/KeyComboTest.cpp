@@ -102,17 +102,28 @@ TEST(KeyCombo, TablesHoldTheStoredCodes) {
     EXPECT_EQ(KeyCombo::keyName(105), std::nullopt);
 }
 
-TEST(KeyCombo, DisplayString) {
+TEST(KeyCombo, DisplayStringInEachDesktopsWords) {
     struct Row {
         KeyCombo combo;
-        const char* want;
+        const char* original;
+        const char* x11;
     };
     const Row rows[] = {
-        {{17, ctrl | opt | cmd}, "⌃⌥⌘T"}, {{12, cmd}, "⌘Q"},  {{49, KeyCombo::allModifiers}, "⌃⌥⇧⌘Space"},
-        {{123, shift | ctrl}, "⌃⇧←"},     {{105, opt}, "⌥?"}, {{29, 0}, "0"},
+        {{17, ctrl | opt | cmd}, "⌃⌥⌘T", "Ctrl+Alt+Super+T"},
+        {{11, ctrl | opt}, "⌃⌥B", "Ctrl+Alt+B"},
+        {{12, cmd}, "⌘Q", "Super+Q"},
+        {{49, KeyCombo::allModifiers}, "⌃⌥⇧⌘Space", "Ctrl+Alt+Shift+Super+Space"},
+        {{123, shift | ctrl}, "⌃⇧←", "Ctrl+Shift+Left"},
+        {{51, opt}, "⌥Delete", "Alt+Backspace"},
+        {{117, ctrl}, "⌃Forward Delete", "Ctrl+Delete"},
+        {{105, opt}, "⌥?", "Alt+?"},
+        {{29, 0}, "0", "0"},
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(r.combo.displayString(), r.want) << r.want;
+    const auto x11 = Platform::DesktopWords::freedesktop({});
+    for (const auto& r : rows) {
+        EXPECT_EQ(r.combo.displayString(Platform::DesktopWords::original()), r.original) << r.original;
+        EXPECT_EQ(r.combo.displayString(x11), r.x11) << r.x11;
+    }
 }
 
 TEST(ShortcutRecording, Interpret) {
@@ -136,10 +147,18 @@ TEST(ShortcutRecording, Interpret) {
         {"Caps Lock alone does not make Esc a combination", 53, 0x400, R::cancel()},
     };
     for (const auto& r : rows) {
-        const R got = R::interpret(r.keyCode, r.modifiers);
+        const R got = R::interpret(r.keyCode, r.modifiers, Platform::DesktopWords::original());
         EXPECT_EQ(got.kind, r.want.kind) << r.name;
         EXPECT_EQ(got, r.want) << r.name;
     }
+}
+
+TEST(ShortcutRecording, MessagesNameTheX11DesktopsKeys) {
+    using R = ShortcutRecording;
+    const auto x11 = Platform::DesktopWords::freedesktop({});
+    EXPECT_EQ(R::interpret(51, shift, x11), R::message("Use at least one of Ctrl, Alt or Super."));
+    EXPECT_EQ(R::interpret(53, opt | cmd, x11),
+              R::message("The desktop already uses that shortcut. Please choose a different one."));
 }
 
 } // namespace KeyComboTestFile

@@ -82,7 +82,7 @@ TEST(SetupFlow, StepsAndSkipsPerModeAndFeatureSet) {
         flow.step = SetupStep::done;
         EXPECT_EQ(walkBack(flow), r.back) << r.name;
         int available = 0;
-        for (const auto& f : SetupFeature::all())
+        for (const auto& f : SetupFeature::all(Platform::DesktopWords::original()))
             available += r.mode == OperatingMode::normal ? f.normal : f.strict;
         EXPECT_EQ(available, r.featuresAvailable) << r.name;
     }
@@ -224,9 +224,15 @@ TEST(SetupFlow, PositionNames) {
     };
     for (const auto& [p, name] : rows)
         EXPECT_EQ(SetupText::positionName(p), name);
-    EXPECT_EQ(SetupText::accessibilityMissingFeatures().size(), 5u);
-    EXPECT_EQ(SetupText::accessibilityMissingFeatures()[3],
-              "New Window command in the right\u2011click menu");
+    const auto original = SetupText::accessibilityMissingFeatures(Platform::DesktopWords::original());
+    ASSERT_EQ(original.size(), 5u);
+    EXPECT_EQ(original[3], "New Window command in the right\u2011click menu");
+    EXPECT_EQ(original[4], "Notification badges from the Dock");
+    // A desktop without app menus promises no New Window command, and it has no Dock to read from.
+    const auto x11 = SetupText::accessibilityMissingFeatures(Platform::DesktopWords::freedesktop({}));
+    EXPECT_EQ(x11, (std::vector<std::string>{"Bring a specific window to the front",
+                                             "Send back or minimize a window with a second click",
+                                             "Show minimized windows in the bar", "Notification badges"}));
 }
 
 } // namespace SetupFlowTestFile

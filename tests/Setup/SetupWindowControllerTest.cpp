@@ -35,7 +35,9 @@ struct Fixture {
     int checks = 0;
     std::unique_ptr<SetupWindowController> controller;
 
-    explicit Fixture(std::vector<SetupDisplay> displays = {}) {
+    explicit Fixture(std::vector<SetupDisplay> displays = {},
+                     Platform::DesktopWords words = Platform::DesktopWords::original()) {
+        w.desk->useWords(std::move(words));
         bars.list = std::move(displays);
         w.readModeFrom(defaults);
         auto services =
@@ -239,7 +241,7 @@ TEST(SetupWindowController, StartupStepShowsEachLoginStatus) {
          "macOS cannot find the app. Please move Tavrelin to the Applications folder."},
     };
     for (const auto& [status, text] : rows)
-        EXPECT_EQ(loginItemStatusText(status), text);
+        EXPECT_EQ(loginItemStatusText(status, Platform::DesktopWords::original()), text);
 }
 
 // The whole road with the real coordinator: real bars stop, sample bars come and follow the look,
@@ -413,6 +415,46 @@ TEST(SetupWindowController, ScrollingAreaEndsWithItsStep) {
         const int viewport = page->parentWidget()->height();
         EXPECT_LE(page->height(), std::max(viewport, screen->geometry().bottom() + 1 + 24)) << title(step);
     }
+}
+
+/// Every text of every step, shown or folded away.
+QStringList setupTexts(Fixture& f) {
+    QStringList texts;
+    f.controller->showWindow();
+    f.model().flow.chooseMode(OperatingMode::normal);
+    for (SetupStep step : allSetupSteps) {
+        f.model().flow.step = step;
+        flushDeletes();
+        QWidget* window = f.controller->window();
+        for (auto* l : window->findChildren<QLabel*>())
+            texts << l->text();
+        for (auto* b : window->findChildren<QAbstractButton*>())
+            texts << b->text();
+    }
+    return texts;
+}
+
+TEST(SetupWindowController, OnX11EveryStepSpeaksOfThisDesktopAndPromisesOnlyWhatHolds) {
+    Fixture x11({}, Platform::DesktopWords::freedesktop({"PCManFM", "Debian GNU/Linux 12"}));
+    const QStringList texts = setupTexts(x11);
+    for (const char* word : {"macOS", "Finder", "menu bar", "System Settings", "Privacy & Security", "Dock",
+                             "Liquid Glass", "New Window", "updates", "Updates"})
+        for (const QString& t : texts)
+            EXPECT_FALSE(t.contains(word)) << word << " in: " << t.toStdString();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const QString& t) { return t.contains("the panel's status area"); }));
+    EXPECT_TRUE(texts.contains("Startup"));
+    EXPECT_TRUE(texts.contains("Show How\u2026"));
+
+    // The same walk with the texts as first written finds them, so the walk sees every step.
+    Fixture original;
+    const QStringList first = setupTexts(original);
+    EXPECT_TRUE(first.contains("Startup and Updates"));
+    EXPECT_TRUE(first.contains("Open System Settings\u2026"));
+    EXPECT_TRUE(first.contains("Tavrelin automatically checks for updates and asks before installing them."));
+    EXPECT_TRUE(first.contains("New Window command in the right\u2011click menu"));
+    EXPECT_TRUE(
+        first.contains("Turn this off if you prefer to use only the macOS Dock on the main display."));
 }
 
 } // namespace SetupWindowControllerTestFile

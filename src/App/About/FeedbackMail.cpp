@@ -9,12 +9,12 @@
 namespace FeedbackMail {
 
 std::string body(const std::optional<std::string>& shortVersion, const std::optional<std::string>& build,
-                 const std::string& systemVersion) {
-    return "\n\n\nTavrelin " + shortVersion.value_or("unknown") + " (" + build.value_or("unknown") +
-           ")\nmacOS " + systemVersion;
+                 const std::string& systemLine) {
+    return "\n\n\nTavrelin " + shortVersion.value_or("unknown") + " (" + build.value_or("unknown") + ")\n" +
+           systemLine;
 }
 
-std::string url(const Platform::PlistValue& bundleInfo, const std::string& systemVersion) {
+std::string url(const Platform::PlistValue& bundleInfo, const std::string& systemLine) {
     const auto info = bundleInfo.dictionaryOrEmpty();
     auto text = [&](const char* key) -> std::optional<std::string> {
         const auto it = info.find(key);
@@ -25,7 +25,7 @@ std::string url(const Platform::PlistValue& bundleInfo, const std::string& syste
     QUrlQuery query;
     query.addQueryItem("subject", "Tavrelin feedback");
     query.addQueryItem("body", QString::fromStdString(body(text("CFBundleShortVersionString"),
-                                                           text("CFBundleVersion"), systemVersion)));
+                                                           text("CFBundleVersion"), systemLine)));
     // A plus sign left as it is reads as a space in a mail URL's query.
     QString encoded = query.query(QUrl::FullyEncoded);
     encoded.replace("+", "%2B");
@@ -38,7 +38,7 @@ std::string url(const Platform::PlistValue& bundleInfo, const std::string& syste
 
 void open(const Desktop& desktop, const Platform::PlistValue& bundleInfo) {
     const bool canMail = desktop.hasHandlerForScheme && desktop.hasHandlerForScheme("mailto");
-    if (canMail && desktop.openURL && desktop.openURL(url(bundleInfo, systemVersion()))) return;
+    if (canMail && desktop.openURL && desktop.openURL(url(bundleInfo, desktop.systemLine))) return;
     if (!desktop.alerts) return;
     if (desktop.activateApp) desktop.activateApp();
     Platform::AlertSpec alert;
@@ -51,6 +51,10 @@ void open(const Desktop& desktop, const Platform::PlistValue& bundleInfo) {
 
 std::string systemVersion() {
     return QSysInfo::productVersion().toStdString();
+}
+
+std::string systemLine(const Platform::DesktopWords& words) {
+    return words.text(Platform::Phrase::feedbackSystemLine, {{"version", systemVersion()}});
 }
 
 } // namespace FeedbackMail

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "Platform/DesktopWords.h"
 #include "Platform/MenuPresenter.h"
 #include "Platform/PlistValue.h"
 
@@ -10,14 +11,16 @@
 namespace FeedbackMail {
 
 /// Three empty lines for the person's message, then the app's version and build ("unknown" when
-/// missing) and the system's version. Values are used as given.
+/// missing) and the line that names the system ("macOS 14.1"). Values are used as given.
 std::string body(const std::optional<std::string>& shortVersion, const std::optional<std::string>& build,
-                 const std::string& systemVersion);
+                 const std::string& systemLine);
 /// The mail URL for a bundle: the feedback address with the subject and the body as query items.
 /// A "+" stays a plus sign for the mail app (it is encoded, not read as a space).
-std::string url(const Platform::PlistValue& bundleInfo, const std::string& systemVersion);
-/// The running system's version, as the body names it.
+std::string url(const Platform::PlistValue& bundleInfo, const std::string& systemLine);
+/// The running system's version number.
 std::string systemVersion();
+/// The line of the body that names the running system, in the desktop's words.
+std::string systemLine(const Platform::DesktopWords& words);
 
 /// What starting a mail needs of the desktop.
 struct Desktop {
@@ -30,6 +33,8 @@ struct Desktop {
     /// Brings this app to the front before a modal alert.
     std::function<void()> activateApp;
     Platform::AlertPresenter* alerts = nullptr;
+    /// The body's line that names the system (`systemLine`).
+    std::string systemLine;
 };
 
 /// Starts a feedback mail for the bundle; when no mail app can take it, an alert offers to copy

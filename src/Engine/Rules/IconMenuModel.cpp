@@ -24,8 +24,10 @@ Section pinGroup(const IconMenuState& s) {
     return {};
 }
 
-Section finderGroup(const IconMenuState& s) {
-    if (s.hasLocation) return {item(Kind::showInFinder, "Show in Finder")};
+Section finderGroup(const IconMenuState& s, const Platform::DesktopWords& words) {
+    if (s.hasLocation)
+        return {IconMenuItem::makeAction(IconMenuAction::plain(Kind::showInFinder),
+                                         words.text(Platform::Phrase::showInFileManager))};
     return {};
 }
 
@@ -48,7 +50,7 @@ void append(Section& to, Section from) {
         to.push_back(std::move(i));
 }
 
-std::vector<IconMenuItem> runningMenu(const IconMenuState& s) {
+std::vector<IconMenuItem> runningMenu(const IconMenuState& s, const Platform::DesktopWords& words) {
     std::vector<Section> sections;
 
     Section windows;
@@ -71,7 +73,7 @@ std::vector<IconMenuItem> runningMenu(const IconMenuState& s) {
     sections.push_back(clockGroup(s));
 
     Section pinAndFinder = pinGroup(s);
-    append(pinAndFinder, finderGroup(s));
+    append(pinAndFinder, finderGroup(s, words));
     sections.push_back(std::move(pinAndFinder));
 
     sections.push_back({s.isHidden ? item(Kind::show, "Show") : item(Kind::hide, "Hide"),
@@ -86,9 +88,9 @@ std::vector<IconMenuItem> runningMenu(const IconMenuState& s) {
     return out;
 }
 
-std::vector<IconMenuItem> stoppedMenu(const IconMenuState& s) {
+std::vector<IconMenuItem> stoppedMenu(const IconMenuState& s, const Platform::DesktopWords& words) {
     std::vector<IconMenuItem> out{item(Kind::open, "Open")};
-    append(out, finderGroup(s));
+    append(out, finderGroup(s, words));
     append(out, pinGroup(s));
     Section clock = clockGroup(s);
     if (!clock.empty()) {
@@ -100,8 +102,8 @@ std::vector<IconMenuItem> stoppedMenu(const IconMenuState& s) {
 
 } // namespace
 
-std::vector<IconMenuItem> items(const IconMenuState& state) {
-    return state.isRunning ? runningMenu(state) : stoppedMenu(state);
+std::vector<IconMenuItem> items(const IconMenuState& state, const Platform::DesktopWords& words) {
+    return state.isRunning ? runningMenu(state, words) : stoppedMenu(state, words);
 }
 
 } // namespace IconMenuBuilder

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Rules/IconMenuAction.h"
+#include "Platform/DesktopWords.h"
 
 /// One entry of an app icon's context menu: an action, a submenu or a separator.
 struct IconMenuItem {
@@ -61,6 +62,7 @@ struct IconMenuState {
 };
 
 namespace IconMenuBuilder {
-/// The menu, in order. Sections of a running app's menu are parted by single separators.
-std::vector<IconMenuItem> items(const IconMenuState& state);
+/// The menu, in order, in the desktop's `words`. Sections of a running app's menu are parted by
+/// single separators.
+std::vector<IconMenuItem> items(const IconMenuState& state, const Platform::DesktopWords& words);
 } // namespace IconMenuBuilder

@@ -102,6 +102,10 @@ class SimDesktop final : public Desktop {
     /// Records the request and answers false: this desktop has no settings pages of its own, so
     /// the app shows the way by hand.
     bool openSettingsPane(SettingsPane pane) override;
+    /// The texts as first written, unless a test asked for another desktop's words to see how
+    /// the app reads there.
+    const DesktopWords& words() const override { return words_; }
+    void useWords(DesktopWords words) { words_ = std::move(words); }
 
     // Looking at the world.
     SimWorld world() const;
@@ -205,6 +209,7 @@ class SimDesktop final : public Desktop {
     void setURLHandlers(std::vector<std::string> schemes);
 
   private:
+    DesktopWords words_ = DesktopWords::original();
     class ScreensView;
     class WindowServerView;
     class WorkspaceView;

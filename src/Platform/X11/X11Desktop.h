@@ -33,6 +33,7 @@ class X11Badges;
 class X11Pointer;
 class X11PanelWindows;
 class X11DesktopLook;
+class X11TimeEvents;
 
 /// One managed window as the window manager describes it.
 struct X11Client {
@@ -145,6 +146,9 @@ class X11Desktop final : public Desktop {
     void start() override;
     void stop() override;
     std::string backendName() const override { return "x11"; }
+    /// A freedesktop desktop's words, with the file manager's name from its desktop entry and the
+    /// system's from os-release (read once, at first use).
+    const DesktopWords& words() const override;
 
     /// This desktop's table of places: desktop entries are its apps, MIME types its document types.
     /// `entries` are the installed entries (a desktop's own `entries()` saves reading them again).
@@ -165,6 +169,7 @@ class X11Desktop final : public Desktop {
     X11PanelWindows* panelWindows() { return panelWindows_.get(); }
 
   private:
+    mutable std::optional<DesktopWords> words_;
     class ScreensView;
     class WindowServerView;
     class WorkspaceView;
@@ -259,6 +264,8 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<X11PanelWindows> panelWindows_;
     /// The compositor and the background picture behind our panels; only when they are X windows.
     std::unique_ptr<X11DesktopLook> look_;
+    /// The day, clock, time-zone and wake events for the live icons.
+    std::unique_ptr<X11TimeEvents> timeEvents_;
     std::unique_ptr<QtPointer> qtPointer_;
     std::unique_ptr<X11Pointer> pointer_;
     std::unique_ptr<X11ScreenCapture> capture_;

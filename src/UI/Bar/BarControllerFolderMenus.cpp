@@ -24,10 +24,11 @@ void BarController::showFolderMenu(DockPanel& panel, int index, const std::strin
     std::weak_ptr<BarController*> weak = life;
     const std::string uuid = panel.displayUUID();
     Platform::MenuSpec menu;
-    menu.items.push_back(Platform::MenuItemSpec::item("Open in Finder", target->add([weak, path] {
-        if (auto self = weak.lock())
-            (*self)->services.desktop->workspace().open({path}, std::nullopt, nullptr);
-    })));
+    menu.items.push_back(Platform::MenuItemSpec::item(
+        services.desktop->words().text(Platform::Phrase::openInFileManager), target->add([weak, path] {
+            if (auto self = weak.lock())
+                (*self)->services.desktop->workspace().open({path}, std::nullopt, nullptr);
+        })));
     menu.items.push_back(Platform::MenuItemSpec::item("Remove from Bar", target->add([weak, path, uuid] {
         auto self = weak.lock();
         if (!self) return;

@@ -47,7 +47,8 @@ struct ListsFolderResult {
 };
 
 ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, SmallIconCache& icons,
-                                  const std::string& path, const std::string& fileManagerApp) {
+                                  const std::string& path, const std::string& fileManagerApp,
+                                  const Platform::DesktopWords& words) {
     ListsFolderResult r;
     r.entries = DownloadsFolder::list(fs, path, listsFolderLimit);
     r.name = fs.displayName(path);
@@ -55,10 +56,10 @@ ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, SmallIconCache
         for (const auto& e : *r.entries)
             r.items.push_back(
                 listsRow(fs.displayName(e.path), icons.image(e.path, listsIconPoints, listsIconScale)));
-        r.items.push_back(
-            listsRow("Open in Finder", icons.image(fileManagerApp, listsIconPoints, listsIconScale)));
+        r.items.push_back(listsRow(words.text(Platform::Phrase::openInFileManager),
+                                   icons.image(fileManagerApp, listsIconPoints, listsIconScale)));
     } else {
-        r.items.push_back(listsRow("Tavrelin can't read " + r.name + ". Open in Finder",
+        r.items.push_back(listsRow(words.text(Platform::Phrase::folderUnreadable, {{"name", r.name}}),
                                    icons.image(path, listsIconPoints, listsIconScale)));
     }
     return r;
@@ -130,8 +131,9 @@ void BarController::startFolderRead(const std::string& path, DockPanel*, double 
     auto icons = (listsIcons(*this), smallIcons);
     auto* loop = services.loop;
     const std::string fileManagerApp = Platform::SystemLocations::current().fileManagerApp;
+    const Platform::DesktopWords words = services.desktop->words();
     loop->global([=] {
-        auto result = listsReadFolder(*fs, *icons, path, fileManagerApp);
+        auto result = listsReadFolder(*fs, *icons, path, fileManagerApp, words);
         loop->post([weak, kind, path, result = std::move(result)] {
             auto self = weak.lock();
             if (!self) return;

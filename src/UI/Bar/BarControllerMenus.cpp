@@ -232,10 +232,10 @@ void BarController::showIconMenu(DockPanel& panel, int index, Point) {
 
     auto target = std::make_shared<IconMenuTarget>();
     std::weak_ptr<BarController*> weak = life;
-    const auto menu =
-        makeMenu(IconMenuBuilder::items(state), *target, [weak, s](const IconMenuAction& action) {
-            if (auto self = weak.lock()) menusPerform(**self, s, action);
-        });
+    const auto menu = makeMenu(IconMenuBuilder::items(state, services.desktop->words()), *target,
+                               [weak, s](const IconMenuAction& action) {
+                                   if (auto self = weak.lock()) menusPerform(**self, s, action);
+                               });
     menusFireLater(*this, target, panel.popUp(menu, index));
 }
 
@@ -258,22 +258,24 @@ void BarController::showRecentMenu(const RecentApp& app, Point screenPoint, Dock
     auto target = std::make_shared<IconMenuTarget>();
     std::weak_ptr<BarController*> weak = life;
     std::weak_ptr<DockPanel> panelRef = weakPanel(panel);
-    const auto menu =
-        makeMenu(IconMenuBuilder::items(state), *target, [weak, panelRef, s](const IconMenuAction& action) {
-            using Kind = IconMenuAction::Kind;
-            if (auto self = weak.lock()) {
-                // Nothing runs for a recent app: no window, hide or quit.
-                const bool offered =
-                    action.kind == Kind::openRecentFile || action.kind == Kind::open ||
-                    action.kind == Kind::keepInTavrelin || action.kind == Kind::removeFromTavrelin ||
-                    action.kind == Kind::showInFinder || action.kind == Kind::toggleDigitalClock;
-                if (offered) menusPerform(**self, s, action);
-            }
-            if (auto p = panelRef.lock()) {
-                p->closeList();
-                if (p->isRecentPanelOpen()) p->hideRecentPanel();
-            }
-        });
+    const auto menu = makeMenu(IconMenuBuilder::items(state, services.desktop->words()), *target,
+                               [weak, panelRef, s](const IconMenuAction& action) {
+                                   using Kind = IconMenuAction::Kind;
+                                   if (auto self = weak.lock()) {
+                                       // Nothing runs for a recent app: no window, hide or quit.
+                                       const bool offered = action.kind == Kind::openRecentFile ||
+                                                            action.kind == Kind::open ||
+                                                            action.kind == Kind::keepInTavrelin ||
+                                                            action.kind == Kind::removeFromTavrelin ||
+                                                            action.kind == Kind::showInFinder ||
+                                                            action.kind == Kind::toggleDigitalClock;
+                                       if (offered) menusPerform(**self, s, action);
+                                   }
+                                   if (auto p = panelRef.lock()) {
+                                       p->closeList();
+                                       if (p->isRecentPanelOpen()) p->hideRecentPanel();
+                                   }
+                               });
     if (!services.menus) return;
     menusFireLater(*this, target, services.menus->popUp(menu, screenPoint));
 }

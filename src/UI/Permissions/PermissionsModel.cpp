@@ -31,6 +31,7 @@ PermissionsModel::Services PermissionsModel::platformServices(
     };
     s.relaunch = [relauncher] { return relauncher && relauncher->relaunchAfterExit(); };
     s.terminate = std::move(terminate);
+    s.words = desktop.words();
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/PermissionsPage.h"
 #include "Model/Observable.h"
+#include "Platform/DesktopWords.h"
 #include "Platform/Lifetime.h"
 #include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
@@ -33,6 +34,8 @@ class PermissionsModel {
         std::function<bool()> relaunch;
         /// Ends the app.
         std::function<void()> terminate;
+        /// The texts that name the desktop, as it says them.
+        Platform::DesktopWords words = Platform::DesktopWords::original();
     };
 
     /// The services of a desktop (trust check never trusted while strict is chosen in `mode`, the
@@ -79,6 +82,8 @@ class PermissionsModel {
     void restart();
     /// This app became active again.
     void applicationDidBecomeActive();
+
+    const Platform::DesktopWords& words() const { return services_.words; }
 
     /// Calls `changed` after every announcement of a published field.
     [[nodiscard]] std::vector<Platform::ObserverToken> observeAll(const std::function<void()>& changed);

@@ -88,6 +88,15 @@ QWidget* PermissionsView::buildPage() {
         p->setContentsMargins(4, 0, 4, 0);
         return p;
     };
+    const Platform::DesktopWords& words = m.words();
+    const auto say = [&words](Platform::Phrase phrase) { return QString::fromStdString(words.text(phrase)); };
+    // A sentence this desktop leaves out leaves no empty paragraph behind.
+    const auto addSaid = [&](Platform::Phrase phrase) {
+        if (!words.leavesOut(phrase)) v->addWidget(para(say(phrase)));
+    };
+    const auto manual = [&words](Platform::SettingsPane pane) {
+        return QString::fromStdString(PermissionsText::manualInstructions(pane, words));
+    };
     const auto permissionsHeading = [](const QString& title, const QString& subtitle) {
         return heading(title, subtitle, 6);
     };
@@ -97,7 +106,7 @@ QWidget* PermissionsView::buildPage() {
                                "Tavrelin gives every display and every desktop its own dock. "
                                "Each dock shows only the apps that have windows on that screen."));
         auto* group = new Group("Privacy");
-        for (const auto& [symbol, statement] : PermissionsText::promises())
+        for (const auto& [symbol, statement] : PermissionsText::promises(words))
             group->addRow(
                 new Row(QString::fromStdString(symbol), Colours::blue(), QString::fromStdString(statement)));
         add(group);
@@ -109,19 +118,13 @@ QWidget* PermissionsView::buildPage() {
         add(permissionsHeading("Accessibility", "Required"));
         auto* group = new Group;
         group->addRow(statusRow("Accessibility: ", m.accessibilityGranted(),
-                                "Click Grant Access, then turn on Tavrelin in System Settings.",
+                                say(Platform::Phrase::accessibilityGrantHint),
                                 Platform::SettingsPane::accessibility));
         add(group);
-        add(para(
-            "Tavrelin uses this permission to bring the correct window to the front when you click an icon, "
-            "to minimize windows, and to exclude popups and panels. It is also used to read where the macOS "
-            "Dock is, so a bar next to the Dock can sit at the screen edge when the Dock does not reach "
-            "it."));
+        addSaid(Platform::Phrase::accessibilityUse);
         add(para("It is not used to read what you type or the contents of your windows."));
         if (m.unopenedPane() == Platform::SettingsPane::accessibility)
-            add(label(QString::fromStdString(
-                          PermissionsText::manualInstructions(Platform::SettingsPane::accessibility)),
-                      calloutFont(), Colours::orange()));
+            add(label(manual(Platform::SettingsPane::accessibility), calloutFont(), Colours::orange()));
         if (!m.accessibilityGranted())
             add(buttonRow({{"Grant Access\u2026", [&m] { m.requestAccessibility(); }},
                            {"Continue", [&m] { m.goNext(); }}},
@@ -140,24 +143,12 @@ QWidget* PermissionsView::buildPage() {
         add(group);
         add(para("This permission is used only for the small window pictures in the hover panel. All other "
                  "features work without it."));
-        add(para(
-            "macOS will show a message saying Tavrelin wants to \"bypass the private window picker and "
-            "directly access your screen and audio\". That is Apple's standard wording for this permission. "
-            "Tavrelin captures only still pictures of windows. It never records audio. It keeps the pictures "
-            "in memory only."));
-        add(para("macOS may ask you from time to time to confirm this permission again."));
-        if (!granted)
-            add(para(
-                "After you allow Screen Recording, macOS asks to quit and reopen Tavrelin. Choose Quit & "
-                "Reopen so the permission takes effect."));
-        if (!granted && m.showRestart())
-            add(para(
-                "macOS often applies a new Screen Recording permission only after the app restarts. If you "
-                "have already allowed it, restart Tavrelin."));
+        addSaid(Platform::Phrase::screenRecordingSystemWording);
+        addSaid(Platform::Phrase::screenRecordingReconfirm);
+        if (!granted) addSaid(Platform::Phrase::screenRecordingQuitAndReopen);
+        if (!granted && m.showRestart()) addSaid(Platform::Phrase::screenRecordingRestartHint);
         if (m.unopenedPane() == Platform::SettingsPane::screenRecording)
-            add(label(QString::fromStdString(
-                          PermissionsText::manualInstructions(Platform::SettingsPane::screenRecording)),
-                      calloutFont(), Colours::orange()));
+            add(label(manual(Platform::SettingsPane::screenRecording), calloutFont(), Colours::orange()));
         if (m.restartFailed())
             add(label("Tavrelin could not restart itself. Quit Tavrelin and open it again.", calloutFont(),
                       Colours::red()));
@@ -176,9 +167,7 @@ QWidget* PermissionsView::buildPage() {
         break;
     }
     case PermissionsPage::done: {
-        add(permissionsHeading("Setup Complete",
-                               "This is the current status of your permissions. You can open this "
-                               "window again from the Tavrelin menu in the menu bar."));
+        add(permissionsHeading("Setup Complete", say(Platform::Phrase::permissionsDoneSubtitle)));
         auto* group = new Group;
         group->addRow(statusRow("Accessibility: ", m.accessibilityGranted(),
                                 "Required. Without it, clicking an icon only activates the app.",
@@ -188,9 +177,7 @@ QWidget* PermissionsView::buildPage() {
                       "Optional. Without it, the hover panel shows a cross in place of window pictures.",
                       Platform::SettingsPane::screenRecording));
         add(group);
-        if (const auto pane = m.unopenedPane())
-            add(label(QString::fromStdString(PermissionsText::manualInstructions(*pane)), calloutFont(),
-                      Colours::orange()));
+        if (const auto pane = m.unopenedPane()) add(label(manual(*pane), calloutFont(), Colours::orange()));
         add(buttonRow({{"Start Using Tavrelin",
                         [&m] {
                             if (m.onFinish) m.onFinish();

@@ -79,6 +79,13 @@ SettingsModel::SettingsModel(Preferences& preferences, SettingsBars& bars, Servi
 
     refresh();
 
+    {
+        // A bar dragged to a new place, or a reset elsewhere, shows in the Position rows at once.
+        std::weak_ptr<SettingsModel*> weak = life_;
+        positionObserver_ = bars_.observePositions([weak] {
+            if (auto self = weak.lock()) (*self)->reloadDisplays();
+        });
+    }
     if (services_.notifications) {
         std::weak_ptr<SettingsModel*> weak = life_;
         auto& center = *services_.notifications;
@@ -214,6 +221,11 @@ void SettingsModel::reloadDisplays() {
 void SettingsModel::openURL(const std::string& url) {
     if (!services_.desktop || url.empty()) return;
     services_.desktop->workspace().open({url}, std::nullopt, [](bool, const std::string&) {});
+}
+
+const Platform::DesktopWords& SettingsModel::words() const {
+    static const Platform::DesktopWords original = Platform::DesktopWords::original();
+    return services_.desktop ? services_.desktop->words() : original;
 }
 
 Platform::ImageRef SettingsModel::fileIcon(const std::string& path, double points) {

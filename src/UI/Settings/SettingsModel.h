@@ -215,6 +215,8 @@ class SettingsModel {
     SettingsBars& bars() { return bars_; }
     Preferences& preferences() { return preferences_; }
     const Services& services() const { return services_; }
+    /// The texts that name the desktop, as it says them (as first written without a desktop).
+    const Platform::DesktopWords& words() const;
     /// Icons of list rows (folders, shortcuts, apps) at `points`.
     Platform::ImageRef fileIcon(const std::string& path, double points);
 
@@ -261,6 +263,7 @@ class SettingsModel {
     std::optional<Platform::ObserverToken> pinnedObserver_;
     std::optional<Platform::ObserverToken> folderObserver_;
     std::optional<Platform::ObserverToken> shortcutObserver_;
+    Platform::ObserverToken positionObserver_;
     int observerDepth_ = 0;
     bool refreshQueued_ = false;
     /// Delayed work holds this weakly and does nothing once the model is gone.

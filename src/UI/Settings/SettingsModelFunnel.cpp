@@ -132,7 +132,7 @@ void SettingsModel::registerShortcut(const std::optional<KeyCombo>& previous) {
     }
     // Refused: the shortcut that worked before stays stored and registered, so the person is not
     // left without one.
-    shortcutMessage = std::string("macOS did not accept that shortcut. Please choose a different one.");
+    shortcutMessage = words().text(Platform::Phrase::shortcutNotAccepted);
     preferences_.setToggleBarsShortcut(previous);
     loading = true;
     toggleShortcut = previous;

@@ -126,8 +126,7 @@ void SettingsView::buildBar() {
                 QString("Not available in Strict Mode. To use this feature, choose Normal Mode in "
                         "General settings."));
         else if (m.accessibilityGranted())
-            badgeRow->setSubtitle(
-                QString("Shows a red badge with the number of unread items, as the macOS Dock does."));
+            badgeRow->setSubtitle(QString::fromStdString(m.words().text(Platform::Phrase::badgesCaption)));
         else
             badgeRow->setSubtitle(
                 QString("Badges can be read only when Accessibility permission is granted. See the "
@@ -161,8 +160,7 @@ void SettingsView::buildBar() {
     extra
         ->add(new SettingsRow("square.grid.2x2", "indigo", "Show Shortcuts",
                               makeSwitch(m.showShortcuts, "showShortcuts")))
-        ->setSubtitle(QString(
-            "Adds a Shortcuts icon with Mission Control, Launchpad, Screenshot and System Settings."));
+        ->setSubtitle(QString::fromStdString(m.words().text(Platform::Phrase::shortcutsItemCaption)));
     buildShortcutsEditor(extra);
 
     buildFolders(layout_);
@@ -191,10 +189,7 @@ void SettingsView::buildPinned(QVBoxLayout* layout) {
     layout->addWidget(group);
     auto* add = makeButton("Add App…", "addPinnedApp", [&m] { m.addPinnedApps(); });
     group->add(new SettingsRow("pin", "orange", "Keep apps in the bar", add))
-        ->setSubtitle(
-            QString("Each desktop on each display has its own pinned apps. Choose which one to edit. Pinned "
-                    "apps remain in their bar, including when they are not running. You can also drag an "
-                    "app from Finder onto a bar, or drag a pinned icon along the bar to move it."));
+        ->setSubtitle(QString::fromStdString(m.words().text(Platform::Phrase::pinnedAppsCaption)));
     auto* pickerLine = group->add(new QWidget);
     pickerLine->setObjectName("barPickerLine");
     auto* pl = new QHBoxLayout(pickerLine);
@@ -414,7 +409,7 @@ void SettingsView::buildFolders(QVBoxLayout* layout) {
     }
     al->addWidget(makeButton("Add Folder…", "addFolder", [&m] { m.pickFolders(); }));
     al->addStretch(1);
-    auto* hint = new QLabel("You can also drag a folder from Finder onto the end of a bar.");
+    auto* hint = new QLabel(QString::fromStdString(m.words().text(Platform::Phrase::folderDragHint)));
     hint->setContentsMargins(12, 6, 12, 6);
     hint->setWordWrap(true);
     QPalette hp = hint->palette();

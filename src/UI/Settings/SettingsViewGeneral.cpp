@@ -77,7 +77,7 @@ void SettingsView::buildGeneral() {
             QSignalBlocker block(loginSwitch);
             loginSwitch->setChecked(m.openAtLogin());
         }
-        loginRow->setSubtitle(loginItemStatusText(m.loginStatus()));
+        loginRow->setSubtitle(loginItemStatusText(m.loginStatus(), m.words()));
         approval->setVisible(m.loginStatus() == Platform::LoginItemStatus::requiresApproval);
         problem->setVisible(m.loginError().has_value());
         if (m.loginError()) problem->setSubtitle(QString::fromStdString(*m.loginError()), generalRed);
@@ -85,7 +85,7 @@ void SettingsView::buildGeneral() {
 
     // Global shortcut.
     auto* keys = addGroup();
-    recorder_ = new ShortcutRecorder(m.toggleShortcut, loop_);
+    recorder_ = new ShortcutRecorder(m.toggleShortcut, loop_, m.words());
     recorder_->setObjectName("toggleShortcut");
     recorder_->onMessage = [&m](const std::optional<std::string>& text) { m.shortcutMessage = text; };
     recorder_->onRecording = [&m](bool recording) { m.shortcutRecording(recording); };
@@ -106,10 +106,7 @@ void SettingsView::buildGeneral() {
     auto* look = addGroup();
     auto* glass = look->add(
         new SettingsRow("sparkles", "purple", "Glass effect", makeSwitch(m.glassEffect, "glassEffect")));
-    glass->setSubtitle(
-        QString("When on, the bars and hover panels use Liquid Glass on macOS 26 or later and a "
-                "translucent material on earlier versions of macOS. When off, they use solid "
-                "backgrounds. This window always uses a solid background."));
+    glass->setSubtitle(QString::fromStdString(m.words().text(Platform::Phrase::glassEffectCaption)));
 
     // Updates.
     auto* updates = addGroup();

@@ -47,9 +47,7 @@ void SettingsView::buildWindows() {
 
 void SettingsView::buildClicks() {
     auto& m = model_;
-    auto* note =
-        new QLabel("In Strict Mode, clicking an icon brings the app to the front and macOS chooses which "
-                   "window to show. The settings below apply only in Normal Mode.");
+    auto* note = new QLabel(QString::fromStdString(m.words().text(Platform::Phrase::strictModeWindowChoice)));
     note->setObjectName("strictNote");
     note->setWordWrap(true);
     note->setContentsMargins(4, 0, 4, 0);

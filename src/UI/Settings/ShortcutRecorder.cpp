@@ -6,11 +6,11 @@
 #include "UI/Settings/ShortcutRecorderButton.h"
 
 ShortcutRecorder::ShortcutRecorder(Observable<std::optional<KeyCombo>>& combo, Platform::RunLoop& loop,
-                                   QWidget* parent)
+                                   Platform::DesktopWords words, QWidget* parent)
     : QWidget(parent), combo_(combo), loop_(loop), life_(std::make_shared<ShortcutRecorder*>(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    button_ = new ShortcutRecorderButton;
+    button_ = new ShortcutRecorderButton(std::move(words));
     button_->setFixedSize(130, 24);
     layout->addWidget(button_);
     std::weak_ptr<ShortcutRecorder*> weak = life_;

@@ -7,6 +7,7 @@
 
 #include "Model/KeyCombo.h"
 #include "Model/Observable.h"
+#include "Platform/DesktopWords.h"
 #include "Platform/ObserverToken.h"
 
 class ShortcutRecorderButton;
@@ -20,8 +21,9 @@ class RunLoop;
 /// paused before the next key arrives.
 class ShortcutRecorder : public QWidget {
   public:
+    /// Combinations and messages are shown in `words`, the desktop's.
     ShortcutRecorder(Observable<std::optional<KeyCombo>>& combo, Platform::RunLoop& loop,
-                     QWidget* parent = nullptr);
+                     Platform::DesktopWords words, QWidget* parent = nullptr);
     ~ShortcutRecorder() override;
 
     std::function<void(const std::optional<std::string>&)> onMessage;

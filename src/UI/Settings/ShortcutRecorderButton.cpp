@@ -30,7 +30,8 @@ constexpr uint32_t recorderUnnamedKey = 127;
 
 } // namespace
 
-ShortcutRecorderButton::ShortcutRecorderButton(QWidget* parent) : QPushButton(parent) {
+ShortcutRecorderButton::ShortcutRecorderButton(Platform::DesktopWords words, QWidget* parent)
+    : QPushButton(parent), words_(std::move(words)) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
     applyTitle();
@@ -56,7 +57,7 @@ void ShortcutRecorderButton::applyTitle() {
     if (recording_)
         setText("Type shortcut");
     else
-        setText(combo_ ? QString::fromStdString(combo_->displayString()) : QString("Not set"));
+        setText(combo_ ? QString::fromStdString(combo_->displayString(words_)) : QString("Not set"));
 }
 
 void ShortcutRecorderButton::mousePressEvent(QMouseEvent* event) {
@@ -93,7 +94,8 @@ bool ShortcutRecorderButton::event(QEvent* event) {
 void ShortcutRecorderButton::handleKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     if (!recording_ || recorderModifierOnly(qtKey)) return;
     const uint32_t code = Platform::KeyCodeTable::keyCode(qtKey).value_or(recorderUnnamedKey);
-    const auto outcome = ShortcutRecording::interpret(code, Platform::KeyCodeTable::modifiers(modifiers));
+    const auto outcome =
+        ShortcutRecording::interpret(code, Platform::KeyCodeTable::modifiers(modifiers), words_);
     switch (outcome.kind) {
     case ShortcutRecording::Kind::message:
         if (onMessage) onMessage(outcome.text);

@@ -7,13 +7,15 @@
 #include <QPushButton>
 
 #include "Model/KeyCombo.h"
+#include "Platform/DesktopWords.h"
 
 /// The push button that records the global shortcut: a click starts recording, the next key press
 /// is accepted, refused with a message (recording goes on), clears the shortcut (Delete) or cancels
 /// (Escape). Losing focus, the window losing activation or leaving the window ends a recording.
 class ShortcutRecorderButton : public QPushButton {
   public:
-    explicit ShortcutRecorderButton(QWidget* parent = nullptr);
+    /// Combinations and messages are shown in `words`, the desktop's.
+    explicit ShortcutRecorderButton(Platform::DesktopWords words, QWidget* parent = nullptr);
     ~ShortcutRecorderButton() override;
 
     /// Shows the combination; calls no hook.
@@ -43,6 +45,7 @@ class ShortcutRecorderButton : public QPushButton {
     void endAndClearFocus();
     void watchWindow();
 
+    Platform::DesktopWords words_;
     std::optional<KeyCombo> combo_;
     bool recording_ = false;
     QPointer<QWidget> watchedWindow_;

@@ -38,14 +38,24 @@ TEST(AboutText, VersionLineOfABundleTakesOnlyTextEntries) {
 }
 
 TEST(FeedbackMail, BodyNamesUnknownPartsAndKeepsValuesAsGiven) {
-    EXPECT_EQ(FeedbackMail::body("1.2", std::nullopt, "14.1"), "\n\n\nTavrelin 1.2 (unknown)\nmacOS 14.1");
-    EXPECT_EQ(FeedbackMail::body("", " 3", ""), "\n\n\nTavrelin  ( 3)\nmacOS ");
+    EXPECT_EQ(FeedbackMail::body("1.2", std::nullopt, "macOS 14.1"),
+              "\n\n\nTavrelin 1.2 (unknown)\nmacOS 14.1");
+    EXPECT_EQ(FeedbackMail::body("", " 3", "macOS "), "\n\n\nTavrelin  ( 3)\nmacOS ");
+}
+
+TEST(FeedbackMail, TheSystemLineNamesTheSystemTheAppRunsOn) {
+    const std::string version = FeedbackMail::systemVersion();
+    EXPECT_EQ(FeedbackMail::systemLine(Platform::DesktopWords::original()), "macOS " + version);
+    // On X11 the system names itself (os-release), never as the other system with this one's number.
+    EXPECT_EQ(
+        FeedbackMail::systemLine(Platform::DesktopWords::freedesktop({"", "Debian GNU/Linux 12 (bookworm)"})),
+        "Debian GNU/Linux 12 (bookworm)");
 }
 
 TEST(FeedbackMail, UrlCarriesSubjectAndBodyAndKeepsPlusSigns) {
     const PlistValue info(
         PlistValue::Dictionary{{"CFBundleShortVersionString", "1.0+beta"}, {"CFBundleVersion", "9"}});
-    const std::string text = FeedbackMail::url(info, "6.1 LTS");
+    const std::string text = FeedbackMail::url(info, "macOS 6.1 LTS");
     const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
     ASSERT_TRUE(url.isValid()) << text;
     EXPECT_EQ(url.scheme(), "mailto");
@@ -82,6 +92,7 @@ struct FeedbackDesktop {
         d.copyText = [this](const std::string& text) { clipboard = text; };
         d.activateApp = [this] { ++activations; };
         d.alerts = &alerts;
+        d.systemLine = "Debian GNU/Linux 12 (bookworm)";
         return d;
     }
 };
@@ -95,6 +106,9 @@ TEST(FeedbackMail, OpensTheDraftWhenAMailAppExists) {
     FeedbackMail::open(world.desktop(), sampleInfo);
     ASSERT_EQ(world.opened.size(), 1u);
     EXPECT_EQ(world.opened[0].rfind("mailto:", 0), 0u);
+    const QUrlQuery query{QUrl(QString::fromStdString(world.opened[0]))};
+    EXPECT_TRUE(
+        query.queryItemValue("body", QUrl::FullyDecoded).endsWith("\nDebian GNU/Linux 12 (bookworm)"));
     EXPECT_TRUE(world.alerts.shown().empty());
 }
 

@@ -49,7 +49,7 @@ TEST(IconMenuBuilder, RunningPinnedAppWithWindowsAndRecentFiles) {
     const std::string longName = repeat("n", 30) + "1234567" + "MIDDLEPART" + "-end.pages"; // 57 characters
     s.recentFiles[1].name = longName;
 
-    const auto items = IconMenuBuilder::items(s);
+    const auto items = IconMenuBuilder::items(s, Platform::DesktopWords::original());
     const std::vector<std::string> want = {
         "Report.txt",
         "Untitled",
@@ -86,6 +86,17 @@ TEST(IconMenuBuilder, RunningPinnedAppWithWindowsAndRecentFiles) {
         EXPECT_FALSE(i.isChecked) << i.title;
 }
 
+TEST(IconMenuBuilder, ShowInTheFileManagerByItsName) {
+    IconMenuState s;
+    s.hasLocation = true;
+    const auto x11 = Platform::DesktopWords::freedesktop({"PCManFM", ""});
+    EXPECT_EQ(titles(IconMenuBuilder::items(s, x11)), (std::vector<std::string>{"Open", "Show in PCManFM"}));
+    EXPECT_EQ(titles(IconMenuBuilder::items(s, Platform::DesktopWords::freedesktop({}))),
+              (std::vector<std::string>{"Open", "Show in File Manager"}));
+    EXPECT_EQ(titles(IconMenuBuilder::items(s, Platform::DesktopWords::original())),
+              (std::vector<std::string>{"Open", "Show in Finder"}));
+}
+
 TEST(IconMenuBuilder, ClockAppNotRunning) {
     IconMenuState s;
     s.isPinned = true;
@@ -95,7 +106,7 @@ TEST(IconMenuBuilder, ClockAppNotRunning) {
     s.hasNewWindow = true;
     for (bool digital : {true, false}) {
         s.digitalClock = digital;
-        const auto items = IconMenuBuilder::items(s);
+        const auto items = IconMenuBuilder::items(s, Platform::DesktopWords::original());
         EXPECT_EQ(titles(items), (std::vector<std::string>{"Open", "Show in Finder", "Remove from Tavrelin",
                                                            "---", "Digital Clock"}));
         EXPECT_EQ(items[0].action, IconMenuAction::plain(Kind::open));
@@ -141,7 +152,8 @@ TEST(IconMenuBuilder, SectionsAndSeparators) {
          {"Open", "Keep in Tavrelin"}},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(titles(IconMenuBuilder::items(r.state)), r.want) << r.name;
+        EXPECT_EQ(titles(IconMenuBuilder::items(r.state, Platform::DesktopWords::original())), r.want)
+            << r.name;
 }
 
 TEST(IconMenuAction, EqualByCaseAndPayload) {

@@ -15,6 +15,7 @@
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/RecentFilesRules.h"
 #include "Engine/Sensing/BadgeMonitor.h"
+#include "Platform/Posix/OsRelease.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
@@ -127,6 +128,23 @@ TEST_F(X11Desktop, TheWindowListHoldsTheXtermsFrontToBackWithPidsAndFrames) {
     }));
     for (pid_t pid : {a, b, c})
         EXPECT_TRUE(desk_->workspace().runningApplication(pid)) << pid;
+    // The light query of the idle tick agrees with the full list, entry for entry.
+    for (uint32_t options : {WindowListOption::allWindows,
+                             WindowListOption::onScreenOnly | WindowListOption::excludeDesktopElements}) {
+        const auto fast = desk_->windowServer().windowSignatures(options);
+        const auto full = desk_->windowServer().WindowServer::windowSignatures(options);
+        ASSERT_TRUE(fast && full) << options;
+        ASSERT_EQ(fast->size(), full->size()) << options;
+        ASSERT_GE(fast->size(), 3u);
+        for (std::size_t i = 0; i < fast->size(); ++i) {
+            const auto &x = (*fast)[i], &y = (*full)[i];
+            EXPECT_EQ(x.isEntry, y.isEntry) << i;
+            EXPECT_EQ(x.number, y.number) << i;
+            EXPECT_EQ(x.ownerPID, y.ownerPID) << i;
+            EXPECT_EQ(x.layer, y.layer) << i;
+            EXPECT_EQ(x.bounds, y.bounds) << i;
+        }
+    }
 }
 
 TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {
@@ -504,7 +522,13 @@ TEST_F(X11Desktop, TheTableOfPlacesNamesTheAppThatOpensFoldersAsTheFileManager) 
     std::ofstream(config / "mimeapps.list")
         << "[Default Applications]\ninode/directory=tavrelin-files.desktop\n";
     const auto table = X11::X11Desktop::locations();
+    desk_->rescanEntries();
+    const auto words = desk_->words();
     fs::remove(config / "mimeapps.list");
+    // The texts that name the file manager say its own name; the system is the one os-release names.
+    EXPECT_FALSE(words.isOriginal());
+    EXPECT_EQ(words.text(Phrase::showInFileManager), "Show in Files");
+    EXPECT_EQ(words.names().system, Posix::OsRelease::systemName());
     EXPECT_EQ(table.fileManagerBundleID, "tavrelin-files");
     EXPECT_EQ(table.fileManagerApp, files);
     // No app of the user's shortcuts exists on these desktops: the rows that show one are left out.

@@ -25,7 +25,8 @@ struct Fixture {
     int checks = 0;
     std::unique_ptr<PermissionsWindowController> controller;
 
-    Fixture() {
+    explicit Fixture(Platform::DesktopWords words = Platform::DesktopWords::original()) {
+        w.desk->useWords(std::move(words));
         auto s = PermissionsModel::platformServices(
             *w.desk, defaults, nullptr, [this] { ++terminations; }, w.mode);
         auto check = s.checkAccessibility;
@@ -147,8 +148,8 @@ TEST(PermissionsWindowController, SettingsButtonOnADesktopWithoutSettingsPagesEx
     EXPECT_TRUE(f.shows("Screen Recording: missing"));
     f.press("Settings");
     EXPECT_EQ(f.w.desk->openedSettingsPanes(), std::vector{Platform::SettingsPane::accessibility});
-    EXPECT_TRUE(f.shows(
-        QString::fromStdString(PermissionsText::manualInstructions(Platform::SettingsPane::accessibility))));
+    EXPECT_TRUE(f.shows(QString::fromStdString(PermissionsText::manualInstructions(
+        Platform::SettingsPane::accessibility, Platform::DesktopWords::original()))));
     EXPECT_EQ(f.w.desk->screenRecordingPrompts(), 0); // a direct link: no prompt, nothing stored
     EXPECT_TRUE(f.defaults->object("screenRecordingRequestedBefore").isAbsent());
     int finished = 0;
@@ -219,10 +220,46 @@ TEST(PermissionsWindowController, WelcomePageAndItsContinue) {
     EXPECT_EQ(f.controller->window()->windowTitle(), "Permissions (Tavrelin)");
     EXPECT_TRUE(f.shows("Welcome to Tavrelin"));
     EXPECT_TRUE(f.shows("Privacy"));
-    for (const auto& [symbol, statement] : PermissionsText::promises())
+    for (const auto& [symbol, statement] : PermissionsText::promises(Platform::DesktopWords::original()))
         EXPECT_TRUE(f.shows(QString::fromStdString(statement)));
     f.press("Continue");
     EXPECT_EQ(f.model().page(), PermissionsPage::accessibility);
+}
+
+/// Every text of every page, with both permissions missing and granted, and the way by hand shown.
+QStringList permissionsTexts(Fixture& f) {
+    QStringList texts;
+    for (bool granted : {false, true}) {
+        f.w.desk->setAccessibilityTrusted(granted);
+        f.w.desk->setScreenRecordingGranted(granted);
+        for (PermissionsPage page : {PermissionsPage::welcome, PermissionsPage::accessibility,
+                                     PermissionsPage::screenRecording, PermissionsPage::done}) {
+            f.controller->showAt(page);
+            f.model().showRestart = !granted;
+            if (page == PermissionsPage::done) f.press("Settings");
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            texts << f.view().texts();
+            for (auto* b : f.view().buttons())
+                texts << b->text();
+        }
+    }
+    return texts;
+}
+
+TEST(PermissionsWindowController, OnX11EveryPageSpeaksOfThisDesktop) {
+    Fixture x11(Platform::DesktopWords::freedesktop({"PCManFM", "Debian GNU/Linux 12"}));
+    const QStringList texts = permissionsTexts(x11);
+    for (const char* word :
+         {"macOS", "Finder", "menu bar", "System Settings", "Privacy & Security", "Dock", "Apple"})
+        for (const QString& t : texts)
+            EXPECT_FALSE(t.contains(word)) << word << " in: " << t.toStdString();
+    EXPECT_TRUE(texts.contains(QString::fromStdString(
+        Platform::DesktopWords::freedesktopText(Platform::Phrase::accessibilityManualSteps))));
+
+    Fixture original;
+    const QStringList first = permissionsTexts(original);
+    EXPECT_TRUE(first.contains("macOS may ask you from time to time to confirm this permission again."));
+    EXPECT_TRUE(first.contains("You can revoke any permission at any time in System Settings."));
 }
 
 } // namespace PermissionsWindowControllerTestFile

@@ -72,46 +72,65 @@ TEST(GeneralPane, TheButtonsCallTheirHooks) {
 }
 
 // The recorder in its pane: the combination goes through the model, a reserved one is refused with
-// its message, and one the system refuses leaves the old one working.
+// its message, and one the system refuses leaves the old one working; each desktop in its own words.
 TEST(GeneralPane, TheRecorderTakesRefusesAndKeepsTheOldShortcut) {
-    World world;
-    Window window(world);
-    window.controller.showWindow();
-    window.show(SettingsPane::general);
-    auto* button = window.controller.hosting()->recorder()->button();
-    auto caption = [&] {
-        return window.find("shortcutRow")->findChildren<QLabel*>()[1]->text().toStdString();
+    struct Row {
+        const char* name;
+        Platform::DesktopWords words;
+        const char* shown;
+        const char* reserved;
+        const char* refused;
     };
-    auto record = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
-        QTest::mouseClick(button, Qt::LeftButton);
-        world.loop.runPending();
-        QTest::keyClick(button, key, mods);
-        world.loop.runPending();
+    const Row rows[] = {
+        {"as first written", Platform::DesktopWords::original(), "⌃⌥D",
+         "macOS already uses that shortcut. Please choose a different one.",
+         "macOS did not accept that shortcut. Please choose a different one."},
+        {"on X11", Platform::DesktopWords::freedesktop({}), "Ctrl+Alt+D",
+         "The desktop already uses that shortcut. Please choose a different one.",
+         "Another program already uses that shortcut. Please choose a different one."},
     };
-    record(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
-    const KeyCombo working{2, KeyCombo::control | KeyCombo::option};
-    EXPECT_EQ(world.model->toggleShortcut(), working);
-    EXPECT_EQ(world.defaults->object("toggleBarsShortcut"), Platform::PlistValue(working.encoded()));
-    EXPECT_TRUE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers));
-    EXPECT_EQ(button->text().toStdString(), working.displayString());
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        World world;
+        world.desk->useWords(r.words);
+        Window window(world);
+        window.controller.showWindow();
+        window.show(SettingsPane::general);
+        auto* button = window.controller.hosting()->recorder()->button();
+        auto caption = [&] {
+            return window.find("shortcutRow")->findChildren<QLabel*>()[1]->text().toStdString();
+        };
+        auto record = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            world.loop.runPending();
+            QTest::keyClick(button, key, mods);
+            world.loop.runPending();
+        };
+        record(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+        const KeyCombo working{2, KeyCombo::control | KeyCombo::option};
+        EXPECT_EQ(world.model->toggleShortcut(), working);
+        EXPECT_EQ(world.defaults->object("toggleBarsShortcut"), Platform::PlistValue(working.encoded()));
+        EXPECT_TRUE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers));
+        EXPECT_EQ(button->text().toStdString(), r.shown);
 
-    // Command-Q is the system's: refused with its message while recording goes on.
-    record(Qt::Key_Q, Qt::MetaModifier);
-    EXPECT_TRUE(button->isRecording());
-    EXPECT_EQ(caption(), "macOS already uses that shortcut. Please choose a different one.");
-    EXPECT_FALSE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers))
-        << "paused while recording";
-    QTest::keyClick(button, Qt::Key_Escape);
-    world.loop.runPending();
-    EXPECT_TRUE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers));
+        // Command-Q is the system's: refused with its message while recording goes on.
+        record(Qt::Key_Q, Qt::MetaModifier);
+        EXPECT_TRUE(button->isRecording());
+        EXPECT_EQ(caption(), r.reserved);
+        EXPECT_FALSE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers))
+            << "paused while recording";
+        QTest::keyClick(button, Qt::Key_Escape);
+        world.loop.runPending();
+        EXPECT_TRUE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers));
 
-    // Taken by another app: the system refuses it and the old one stays.
-    world.desk->hotKeys().setTakenByOtherApp(3, KeyCombo::control | KeyCombo::option, true);
-    record(Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(world.model->toggleShortcut(), working);
-    EXPECT_EQ(caption(), "macOS did not accept that shortcut. Please choose a different one.");
-    EXPECT_TRUE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers));
-    EXPECT_EQ(button->text().toStdString(), working.displayString());
+        // Taken by another app: the system refuses it and the old one stays.
+        world.desk->hotKeys().setTakenByOtherApp(3, KeyCombo::control | KeyCombo::option, true);
+        record(Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(world.model->toggleShortcut(), working);
+        EXPECT_EQ(caption(), r.refused);
+        EXPECT_TRUE(world.desk->hotKeys().isRegistered(working.keyCode, working.modifiers));
+        EXPECT_EQ(button->text().toStdString(), r.shown);
+    }
 }
 
 } // namespace GeneralPaneTestFile

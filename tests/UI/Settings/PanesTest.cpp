@@ -91,3 +91,44 @@ TEST(PermissionsPane, ShowsEachPermissionAndTheGuideOnlyInNormalMode) {
 }
 
 } // namespace PanesTestFile
+
+namespace PanesWordsTestFile {
+
+using namespace SettingsWorld;
+
+/// Every text of every pane, with the strict and normal variants and Accessibility missing.
+QStringList paneTexts(Platform::DesktopWords words) {
+    World world;
+    world.desk->useWords(std::move(words));
+    world.desk->setAccessibilityTrusted(true);
+    Window window(world);
+    QStringList texts;
+    for (OperatingMode mode : {OperatingMode::strict, OperatingMode::normal})
+        for (SettingsPane pane : allSettingsPanes) {
+            world.model->operatingMode = mode;
+            auto& view = window.show(pane);
+            for (auto* l : view.findChildren<QLabel*>())
+                texts << l->text();
+            for (auto* b : view.findChildren<QAbstractButton*>())
+                texts << b->text();
+        }
+    return texts;
+}
+
+TEST(SettingsView, OnX11EveryPaneSpeaksOfThisDesktop) {
+    const QStringList texts = paneTexts(Platform::DesktopWords::freedesktop({"PCManFM", ""}));
+    // The built-in shortcuts' rows are named by the places table, which this world leaves as first written.
+    const QStringList places{"Mission Control", "Launchpad", "Screenshot", "System Settings"};
+    for (const char* word : {"macOS", "Finder", "menu bar", "System Settings", "Privacy & Security", "Dock",
+                             "Liquid Glass", "Mission Control"})
+        for (const QString& t : texts)
+            if (!places.contains(t)) EXPECT_FALSE(t.contains(word)) << word << " in: " << t.toStdString();
+    EXPECT_TRUE(texts.contains("You can also drag a folder from PCManFM onto the end of a bar."));
+
+    const QStringList first = paneTexts(Platform::DesktopWords::original());
+    EXPECT_TRUE(first.contains("You can also drag a folder from Finder onto the end of a bar."));
+    EXPECT_TRUE(
+        std::any_of(first.begin(), first.end(), [](const QString& t) { return t.contains("macOS"); }));
+}
+
+} // namespace PanesWordsTestFile

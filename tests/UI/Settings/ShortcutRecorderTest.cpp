@@ -23,8 +23,8 @@ struct RecorderRig {
     std::vector<bool> recordings;
     std::vector<std::optional<std::string>> messages;
 
-    RecorderRig() {
-        recorder = new ShortcutRecorder(combo, loop, &window);
+    explicit RecorderRig(Platform::DesktopWords words = Platform::DesktopWords::original()) {
+        recorder = new ShortcutRecorder(combo, loop, std::move(words), &window);
         recorder->onRecording = [this](bool r) { recordings.push_back(r); };
         recorder->onMessage = [this](const std::optional<std::string>& m) { messages.push_back(m); };
         window.show();
@@ -54,8 +54,18 @@ TEST(ShortcutRecorder, AClickRecordsAndTheNextAcceptablePressIsTaken) {
     EXPECT_EQ(rig.messages, (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}));
     rig.press(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(rig.combo(), ctrlOptD);
-    EXPECT_EQ(rig.button()->text().toStdString(), ctrlOptD.displayString());
+    EXPECT_EQ(rig.button()->text().toStdString(), "⌃⌥D");
     EXPECT_EQ(rig.recordings, (std::vector<bool>{true, false}));
+}
+
+TEST(ShortcutRecorder, OnX11TheFieldAndItsMessagesUseThisDesktopsKeyNames) {
+    RecorderRig rig(Platform::DesktopWords::freedesktop({}));
+    rig.click();
+    rig.press(Qt::Key_D, Qt::ShiftModifier);
+    EXPECT_EQ(rig.messages.back(), "Use at least one of Ctrl, Alt or Super.");
+    rig.press(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(rig.combo(), ctrlOptD);
+    EXPECT_EQ(rig.button()->text(), "Ctrl+Alt+D");
 }
 
 TEST(ShortcutRecorder, KeysThatClearCancelOrAreRefused) {
@@ -116,8 +126,8 @@ TEST(ShortcutRecorder, LeavingTheFieldEndsTheRecordingWithoutAChange) {
     rig.recorder->update();
     EXPECT_EQ(rig.button()->text(), "Type shortcut");
     rig.press(Qt::Key_Escape);
-    EXPECT_EQ(rig.button()->text().toStdString(),
-              (KeyCombo{3, KeyCombo::command | KeyCombo::option}).displayString());
+    EXPECT_EQ(rig.button()->text().toStdString(), (KeyCombo{3, KeyCombo::command | KeyCombo::option})
+                                                      .displayString(Platform::DesktopWords::original()));
 }
 
 TEST(ShortcutRecorder, PressesWhileIdleAreAnOrdinaryButtonsAndNoRecording) {
