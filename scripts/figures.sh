@@ -2,14 +2,18 @@
 # Side-by-side figures on one private Xvfb with openbox: time from process start to the first bar
 # window shown (median of 5 starts), resident memory after FIGURE_SECONDS (default 60) and the CPU
 # time used in those seconds while nothing changes, for Tavrelin (two bars, 20 icons) and, when
-# installed, the lightest Linux taskbar (tint2) and a popular dock (plank).
+# installed, the lightest Linux taskbar (tint2) and a popular dock (plank). The first row is the floor:
+# an empty Qt Widgets program showing as many frameless windows, of the same size, as Tavrelin shows
+# bars, so what Tavrelin uses above it is its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FIGURE_SECONDS:-60}
 starts=${FIGURE_STARTS:-5}
 scripts/setup.sh
 TARGET=tavrelin scripts/build.sh >/dev/null
+TARGET=tavrelin_empty_qt scripts/build.sh >/dev/null
 app="$(pwd)/${BUILD_DIR:-build}/tavrelin"
+floor="$(pwd)/${BUILD_DIR:-build}/tavrelin_empty_qt"
 
 work=$(mktemp -d)
 pids=()
@@ -81,8 +85,27 @@ stop() {
   sleep 0.5
 }
 
+# The viewable windows with this name: their count, then the first one's width and height.
+window_sizes() {
+  local ids count=0 size=""
+  ids=$({ xwininfo -root -tree 2>/dev/null | grep "\"$1\"" || true; } | awk '{ print $1 }')
+  for id in $ids; do
+    local info
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    grep -q 'Map State: IsViewable' <<<"$info" || continue
+    count=$((count + 1))
+    [ -n "$size" ] || size=$(awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }' <<<"$info")
+  done
+  echo "$count $size"
+}
+
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Microseconds on a processor, summed over the threads alive now: finer than the clock ticks above,
+# which count in 10 ms steps (a thread that ends in between takes its time with it).
+cpu_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n / 1000 }'; }
 rss_kb() { awk '/VmRSS/ { print $2 }' "/proc/$1/status"; }
+# What only this process holds: resident pages no other process shares.
+private_kb() { awk '/^Private_(Clean|Dirty):/ { n += $2 } END { print n + 0 }' "/proc/$1/smaps_rollup"; }
 
 measure() {
   local name=$1 window=$2
@@ -101,13 +124,17 @@ measure() {
   local started
   started=$(cat "$work/pid")
   sleep 2 # the start-up is over
-  local c0 c1 hz
+  local c0 c1 u0 u1 hz
   hz=$(getconf CLK_TCK)
   c0=$(cpu_ticks "$started")
+  u0=$(cpu_us "$started")
   sleep "$seconds"
   c1=$(cpu_ticks "$started")
-  printf '%-9s start to first bar: median %4d ms (%s)   RSS after %ss: %6d KiB   CPU in %ss idle: %d ms\n' \
-    "$name" "$median" "${times[*]}" "$seconds" "$(rss_kb "$started")" "$seconds" $(((c1 - c0) * 1000 / hz))
+  u1=$(cpu_us "$started")
+  [ "$name" = tavrelin ] && window_sizes "$window" >"$work/bars"
+  printf '%-9s start to first bar: median %4d ms (%s)   RSS after %ss: %6d KiB (private %6d KiB)   CPU in %ss idle: %d ms (%d.%03d ms on a processor)\n' \
+    "$name" "$median" "${times[*]}" "$seconds" "$(rss_kb "$started")" "$(private_kb "$started")" "$seconds" $(((c1 - c0) * 1000 / hz)) \
+    $(((u1 - u0) / 1000)) $(((u1 - u0) % 1000))
   stop "$started"
 }
 
@@ -125,6 +152,9 @@ else
   echo "Xvfb $DISPLAY 3840x1080 with openbox; $starts starts each, $seconds s idle"
 fi
 measure tavrelin "Tavrelin Bar" "$app"
+# The floor shows what Tavrelin showed: as many windows, of its first bar's size.
+read -r bar_count bar_width bar_height <"$work/bars" || true
+measure empty-qt "Empty Qt" "$floor" "${bar_count:-1}" "${bar_width:-900}" "${bar_height:-64}"
 command -v tint2 >/dev/null && measure tint2 tint2 tint2
 command -v plank >/dev/null && measure plank plank plank
 exit 0

@@ -14,6 +14,8 @@ packages=(
   libxcb-xfixes0-dev
   # Icons drawn from SVG files of the icon theme; a compositor for the tests and pictures with one.
   libqt6svg6 xcompmgr
+  # The pictures of our windows on X (scripts/x11-pictures.sh): a desktop picture and real apps.
+  hsetroot lxterminal featherpad
   openbox xterm wmctrl xdotool dbus
   # Real apps with desktop entries, whose windows the X11 tests match to their entries.
   mousepad featherpad galculator gpicview gucharmap l3afpad lxterminal mtpaint xarchiver

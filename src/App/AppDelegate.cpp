@@ -20,6 +20,7 @@
 #include "Engine/Actions/OperatingModeMonitor.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/OperatingModeText.h"
+#include "Engine/Icons/LiveIconProvider.h"
 #include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/AppProcessWatcher.h"
@@ -93,7 +94,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     mode_ = std::make_shared<const OperatingModePolicy::Gate>(
         [standard] { return OperatingModePolicy::chosenIn(*standard); },
         [ax] { return ax->isProcessTrusted(); });
-    positionStore_ = std::make_unique<BarPositionStore>(standard);
+    positionStore_ = std::make_unique<BarPositionStore>(standard, &center);
     clickRecords_ = std::make_unique<ClickRecordStore>(workspace);
     processWatcher_ = std::make_shared<AppProcessWatcher>(
         std::string(ownBundleID), AppProcessWatcher::systemList(workspace),
@@ -113,6 +114,8 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     services.menus = &root_->menuPresenter();
     services.alerts = &root_->alertPresenter();
     services.glyphs = QtIconGlyphs::system();
+    services.liveApps = LiveIconProvider::liveAppsOf(Platform::SystemLocations::current().calendarApps,
+                                                     Platform::SystemLocations::current().clockApps);
     services.liveIconEvents = {
         {&desktop.systemEvents(), Platform::SystemEvent::dayChanged},
         {&desktop.systemEvents(), Platform::SystemEvent::clockChanged},
@@ -130,6 +133,9 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     barController_ =
         std::make_unique<BarController>(services, *positionStore_, *preferences_, *clickRecords_,
                                         *recentStore_, *pinnedStore_, nullptr, false, nullptr, nullptr);
+    // Half a minute without activity or a change to the bars ends a burst: what it left behind
+    // can go back to the system.
+    barController_->monitor->onQuiet = [root = root_.get()] { root->giveMemoryBack(); };
     barLifecycle_ = std::make_unique<BarLifecycle>(*barController_);
     sampleBars_ = std::make_unique<SampleBars>(services, *preferences_, root_->defaults());
     setupBars_ = std::make_unique<SetupBars>(*barController_, *sampleBars_, desktop.screens());

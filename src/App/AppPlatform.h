@@ -37,6 +37,9 @@ class AppPlatform {
     virtual Platform::SystemIcons& systemIcons() = 0;
     /// Starts this program again after the process ended; null where it cannot.
     virtual Platform::Relauncher* relauncher() { return nullptr; }
+    /// Hands memory that a burst of work left resident back to the system; called when the app
+    /// has been quiet a while. Does nothing where the backend has no way to.
+    virtual void giveMemoryBack() {}
     /// Draws the desktop's own world below our windows when the backend has one to draw (the
     /// simulated desktop); `onQuit` runs when a person closes that view. False when there is none.
     virtual bool showWorldView(std::function<void()> onQuit) {

@@ -22,10 +22,26 @@ struct SystemLocations {
 
     /// The folders whose app bundles (and those in their subfolders) the user may pin.
     std::vector<std::string> applicationFolders;
+    /// The one of them where installed apps are found: where app pickers start.
+    std::string mainApplicationFolder;
     /// The name ending of an app bundle.
     std::string appBundleExtension;
     /// Document type identifiers too general to describe an app's documents.
     std::set<std::string> genericContentTypes;
+
+    /// An installed app the setup's sample bars may show.
+    struct SampleApp {
+        std::string name, id, path;
+        bool operator==(const SampleApp&) const = default;
+    };
+    /// The apps of the sample bars, when this desktop has its own: three running, two pinned, three
+    /// recent, in that order. Empty: the made-up set of named apps.
+    std::vector<SampleApp> sampleApps;
+
+    /// The apps whose icons are drawn live, by their ids: a calendar shows today's date, a clock the
+    /// time.
+    std::vector<std::string> calendarApps = {"com.apple.iCal"};
+    std::vector<std::string> clockApps = {"com.apple.clock"};
 
     // Apps that the built-in Shortcuts entries open.
     std::string missionControlApp;

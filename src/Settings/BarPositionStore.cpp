@@ -32,8 +32,13 @@ std::vector<std::string> barPositionMigratedList(const PlistValue& value) {
 
 } // namespace
 
-BarPositionStore::BarPositionStore(std::shared_ptr<Platform::Defaults> defaults)
-    : defaults_(std::move(defaults)) {}
+BarPositionStore::BarPositionStore(std::shared_ptr<Platform::Defaults> defaults,
+                                   Platform::NotificationCenter* center)
+    : defaults_(std::move(defaults)), center_(center) {}
+
+void BarPositionStore::announce() {
+    if (center_) center_->post(didChange, this);
+}
 
 std::optional<SnapPosition> BarPositionStore::snap(const std::string& uuid) const {
     const auto entries = barPositionTextEntries(defaults_->object(snapsKey));
@@ -49,6 +54,7 @@ void BarPositionStore::setSnap(SnapPosition position, const std::string& uuid) {
     for (auto& [key, text] : entries)
         dict[key] = PlistValue(text);
     defaults_->set(snapsKey, PlistValue(std::move(dict)));
+    announce();
 }
 
 void BarPositionStore::removePosition(const std::string& uuid) {
@@ -58,6 +64,7 @@ void BarPositionStore::removePosition(const std::string& uuid) {
     PlistValue::Dictionary kept = *dict;
     kept.erase(uuid);
     defaults_->set(snapsKey, PlistValue(std::move(kept)));
+    announce();
 }
 
 std::set<std::string> BarPositionStore::savedUUIDs() const {
@@ -110,4 +117,5 @@ void BarPositionStore::removeAllPositions() {
     if (const auto* dict = stored.asDictionary())
         for (const auto& [key, v] : *dict)
             markLegacyMigrated(key);
+    announce();
 }

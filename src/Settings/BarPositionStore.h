@@ -7,17 +7,22 @@
 #include "Model/Geometry.h"
 #include "Model/SnapPosition.h"
 #include "Platform/Defaults.h"
+#include "Platform/NotificationCenter.h"
 
 /// The snap position chosen for each display's bars, by display UUID text, under "barSnaps"; it also
 /// reads the free origins an earlier scheme kept under "barPositions" (never written) and records under
 /// "barLegacyMigrated" which displays had theirs converted. No cache: every call reads the domain.
+/// Every change of a saved position is announced with `didChange` and this store as the sender.
 class BarPositionStore {
   public:
+    static constexpr const char* didChange = "com.tavrelin.app.barPositionsDidChange";
     static constexpr const char* snapsKey = "barSnaps";
     static constexpr const char* legacyPositionsKey = "barPositions";
     static constexpr const char* legacyMigratedKey = "barLegacyMigrated";
 
-    explicit BarPositionStore(std::shared_ptr<Platform::Defaults> defaults);
+    /// `center`, when given, is where `didChange` is posted.
+    explicit BarPositionStore(std::shared_ptr<Platform::Defaults> defaults,
+                              Platform::NotificationCenter* center = nullptr);
 
     const std::shared_ptr<Platform::Defaults>& defaults() const { return defaults_; }
 
@@ -41,5 +46,8 @@ class BarPositionStore {
     void removeAllPositions();
 
   private:
+    void announce();
+
     std::shared_ptr<Platform::Defaults> defaults_;
+    Platform::NotificationCenter* center_ = nullptr;
 };

@@ -19,11 +19,11 @@ std::string extensionOf(std::string path) {
 } // namespace
 
 bool PinnedPickerDelegate::shouldEnable(const std::string& path) const {
-    if (extensionOf(path) != "app") return fileSystem_.isDirectory(path);
-    return PinnedSettingsRules::isAllowedPick(path, home_);
+    if ("." + extensionOf(path) != places_.appBundleExtension) return fileSystem_.isDirectory(path);
+    return PinnedSettingsRules::isAllowedPick(path, places_);
 }
 
 std::optional<PinnedPickerDelegate::Error> PinnedPickerDelegate::validate(const std::string& path) const {
-    if (PinnedSettingsRules::isAllowedPick(path, home_)) return std::nullopt;
-    return Error{"com.tavrelin.app", 1, "Please choose an app from an Applications folder."};
+    if (PinnedSettingsRules::isAllowedPick(path, places_)) return std::nullopt;
+    return Error{"com.tavrelin.app", 1, refusal};
 }

@@ -3,9 +3,10 @@
 #include <string>
 
 #include "Platform/FileSystem.h"
+#include "Platform/SystemLocations.h"
 
-/// What the open panel of the pinned-apps pane may choose: app bundles inside an Applications folder.
-/// Other folders can still be opened to look inside them.
+/// What the open panel of the pinned-apps pane may choose: apps inside the applications folders of the
+/// platform's table. Other folders can still be opened to look inside them.
 class PinnedPickerDelegate {
   public:
     struct Error {
@@ -15,16 +16,22 @@ class PinnedPickerDelegate {
         bool operator==(const Error&) const = default;
     };
 
-    PinnedPickerDelegate(std::string home, const Platform::FileSystem& fileSystem)
-        : home_(std::move(home)), fileSystem_(fileSystem) {}
+    /// The refusal's message, as the panel and the Settings window say it.
+    static constexpr const char* refusal = "Please choose an app from an Applications folder.";
 
-    const std::string& home() const { return home_; }
+    PinnedPickerDelegate(Platform::SystemLocations places, const Platform::FileSystem& fileSystem)
+        : places_(std::move(places)), fileSystem_(fileSystem) {}
+    /// The table of a user whose home is `home`.
+    PinnedPickerDelegate(const std::string& home, const Platform::FileSystem& fileSystem)
+        : PinnedPickerDelegate(Platform::SystemLocations::forHome(home, "", ""), fileSystem) {}
+
+    const std::string& home() const { return places_.homeFolder; }
     /// Whether the panel lets the user select or open the item at `path`.
     bool shouldEnable(const std::string& path) const;
     /// Nothing when the choice is accepted, else the error the panel shows.
     std::optional<Error> validate(const std::string& path) const;
 
   private:
-    std::string home_;
+    Platform::SystemLocations places_;
     const Platform::FileSystem& fileSystem_;
 };

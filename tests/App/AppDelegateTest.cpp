@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QWidget>
 
 #include "App/Root/CompositionRoot.h"
@@ -97,6 +99,46 @@ TEST(AppDelegate, ACompletedSetupShowsOneBarPerDisplayWithTheRunningApps) {
     EXPECT_GE(w.sim->panelHost().visiblePanels().size(), 2u);
     EXPECT_FALSE(w.setupShown());
     EXPECT_EQ(w.permissionsShown(), std::nullopt);
+}
+
+TEST(AppDelegate, IdleMinutesRedrawNothingAndMakeNoWindows) {
+    AppWorld w(setUpUser());
+    w.launch();
+    w.loop.advance(60); // the start-up, its slides and its half minute of frequent looks are over
+    QCoreApplication::processEvents(); // and whatever they left to draw is drawn
+    const std::size_t panels = w.sim->panelHost().panelCount();
+    struct Redraws : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint || e->type() == QEvent::UpdateRequest ||
+                e->type() == QEvent::LayoutRequest)
+                ++count;
+            return false;
+        }
+    } redraws;
+    qApp->installEventFilter(&redraws);
+    // Two minutes in which nothing changes: looks every 3 s, permission checks every 2 s.
+    for (int turn = 0; turn < 40; ++turn) {
+        w.loop.advance(3.0);
+        QCoreApplication::processEvents(); // what Qt would paint or lay out is delivered here
+    }
+    qApp->removeEventFilter(&redraws);
+    EXPECT_EQ(redraws.count, 0);
+    EXPECT_EQ(w.sim->panelHost().panelCount(), panels);
+    // A change is still drawn: the filter sees it when there is something to draw.
+    qApp->installEventFilter(&redraws);
+    Platform::Sim::SimApp maps;
+    maps.bundleID = "com.example.maps";
+    maps.bundlePath = "/Applications/Maps.app";
+    maps.name = "Maps";
+    Platform::Sim::SimWindow window;
+    window.title = "Route";
+    window.frame = Rect{200, 200, 500, 300};
+    w.sim->launchApp(maps, {window});
+    w.loop.advance(3.0);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&redraws);
+    EXPECT_GT(redraws.count, 0);
 }
 
 TEST(AppDelegate, FirstLaunchHoldsTheBarsAndOpensSetupOnly) {

@@ -43,4 +43,40 @@ TEST(PinnedPickerDelegate, FoldersOpenAndOnlyAppsOfApplicationsFoldersAreChosen)
                                            "Please choose an app from an Applications folder."}));
 }
 
+TEST(PinnedPickerDelegate, DesktopEntriesOfTheTablesApplicationFoldersAreChosen) {
+    Platform::VirtualClock clock;
+    Platform::SimFileSystem files(clock);
+    files.addFolder("/usr/share/applications");
+    files.addFile("/usr/share/applications/org.xfce.mousepad.desktop");
+    files.addFile("/usr/share/applications/kde4/viewer.desktop");
+    files.addFile("/home/ann/.local/share/applications/mine.desktop");
+    files.addFile("/home/ann/Downloads/tool.desktop");
+    files.addFolder("/Applications/Mail.app");
+    // A desktop whose apps are desktop entries in the XDG folders.
+    Platform::SystemLocations places = Platform::SystemLocations::forHome("/home/ann", "", "");
+    places.applicationFolders = {"/home/ann/.local/share/applications", "/usr/local/share/applications",
+                                 "/usr/share/applications"};
+    places.mainApplicationFolder = "/usr/share/applications";
+    places.appBundleExtension = ".desktop";
+    const PinnedPickerDelegate picker(places, files);
+    struct Row {
+        const char* path;
+        bool enabled;
+        bool valid;
+    };
+    const Row rows[] = {
+        {"/usr/share/applications/org.xfce.mousepad.desktop", true, true},
+        {"/usr/share/applications/kde4/viewer.desktop", true, true},
+        {"/home/ann/.local/share/applications/mine.desktop", true, true},
+        {"/home/ann/Downloads/tool.desktop", false, false},
+        {"/usr/share/applications", true, false},
+        {"/Applications/Mail.app", true, false}, // only a folder here
+        {"/usr/share/applications/../../../home/ann/Downloads/tool.desktop", false, false},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(picker.shouldEnable(r.path), r.enabled) << r.path;
+        EXPECT_EQ(!picker.validate(r.path).has_value(), r.valid) << r.path;
+    }
+}
+
 } // namespace PinnedPickerDelegateTestFile

@@ -7,6 +7,7 @@
 
 #include "Platform/BudgetedDesktop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
+#include "Platform/Posix/MemoryTrim.h"
 #include "Platform/Posix/PosixRelauncher.h"
 #include "Platform/Qt/QtMenus.h"
 #include "Platform/Qt/QtRunLoop.h"
@@ -96,6 +97,14 @@ CompositionRoot::CompositionRoot(Options options)
     // "Restart Tavrelin" starts this very program again once this process has ended.
     relauncher_ = std::make_unique<Platform::Posix::PosixRelauncher>(
         QCoreApplication::applicationFilePath().toStdString(), std::vector<std::string>{});
+    givesMemoryBack_ = true;
+}
+
+void CompositionRoot::giveMemoryBack() {
+    if (!givesMemoryBack_) return;
+    const auto r = Platform::Posix::MemoryTrim::giveBack(true);
+    qCDebug(lcRoot) << "Gave memory back after a quiet spell:" << r.residentBefore << "KiB resident before,"
+                    << r.residentAfter << "after, in" << r.cpuMilliseconds << "ms";
 }
 
 std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::string& name) {

@@ -69,6 +69,7 @@ class CompositionRoot final : public AppPlatform {
     Platform::SystemIcons& systemIcons() override { return *systemIcons_; }
     Platform::Relauncher* relauncher() override { return relauncher_.get(); }
     bool showWorldView(std::function<void()> onQuit) override;
+    void giveMemoryBack() override;
 
   private:
     std::unique_ptr<Platform::RunLoop> ownedLoop_;
@@ -86,4 +87,6 @@ class CompositionRoot final : public AppPlatform {
     std::unique_ptr<Platform::SystemIcons> systemIcons_;
     std::unique_ptr<Platform::Relauncher> relauncher_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
+    /// Only the process's own root gives memory back; a root built from parts leaves its host alone.
+    bool givesMemoryBack_ = false;
 };

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "App/AppDelegate.h"
+#include "App/Root/CompositionRoot.h"
 #include "Platform/Posix/TerminationSignals.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcRoot)

@@ -15,11 +15,21 @@ QDateTime providerDateTime(double date, const LiveIconCalendar& calendar) {
 
 LiveIconProvider::LiveIconProvider(std::shared_ptr<const IconGlyphs> glyphs) : glyphs_(std::move(glyphs)) {}
 
-std::optional<LiveIconKind> LiveIconProvider::kindOf(const std::optional<std::string>& bundleID) {
+LiveIconProvider::LiveApps LiveIconProvider::liveAppsOf(const std::vector<std::string>& calendars,
+                                                        const std::vector<std::string>& clocks) {
+    LiveApps out;
+    for (const auto& id : calendars)
+        out[id] = LiveIconKind::calendar;
+    for (const auto& id : clocks)
+        out[id] = LiveIconKind::clock;
+    return out;
+}
+
+std::optional<LiveIconKind> LiveIconProvider::kindOf(const std::optional<std::string>& bundleID) const {
     if (!bundleID) return std::nullopt;
-    if (*bundleID == calendarBundleID) return LiveIconKind::calendar;
-    if (*bundleID == clockBundleID) return LiveIconKind::clock;
-    return std::nullopt;
+    const auto it = liveApps.find(*bundleID);
+    if (it == liveApps.end()) return std::nullopt;
+    return it->second;
 }
 
 std::string LiveIconProvider::stamp(LiveIconKind kind, double date, bool digital) const {

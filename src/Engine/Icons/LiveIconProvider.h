@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Engine/Icons/IconGlyphs.h"
 #include "Engine/Icons/LiveIconCalendar.h"
@@ -17,9 +18,14 @@
 /// ticker tells the owner when to ask again. Main thread only.
 class LiveIconProvider {
   public:
-    /// The apps whose icons are drawn live, by bundle id.
+    /// The apps whose icons are drawn live where the platform names no others, by bundle id.
     static constexpr const char* calendarBundleID = "com.apple.iCal";
     static constexpr const char* clockBundleID = "com.apple.clock";
+    /// Which apps are drawn live, and as what.
+    using LiveApps = std::map<std::string, LiveIconKind>;
+    static LiveApps liveAppsOf(const std::vector<std::string>& calendars,
+                               const std::vector<std::string>& clocks);
+    LiveApps liveApps = liveAppsOf({calendarBundleID}, {clockBundleID});
 
     /// `glyphs` sets the texts; without it the icons are drawn without text.
     explicit LiveIconProvider(std::shared_ptr<const IconGlyphs> glyphs);
@@ -36,7 +42,8 @@ class LiveIconProvider {
     /// Changes exactly when the icon's picture must change.
     std::string stamp(LiveIconKind kind, double date, bool digital) const;
 
-    static std::optional<LiveIconKind> kindOf(const std::optional<std::string>& bundleID);
+    /// The live kind of an app of `liveApps`; none for every other app (ids compare exactly).
+    std::optional<LiveIconKind> kindOf(const std::optional<std::string>& bundleID) const;
 
     int64_t drawCount() const { return drawCount_; }
     /// Drawings kept for `kind` (of its current stamp).

@@ -17,6 +17,7 @@ std::optional<std::string> BundleIDCache::lookup(const std::string& url) {
     const std::string key = BadgeMatcher::standardizedPath(url);
     if (const auto it = ids_.find(key); it != ids_.end()) return it->second;
     auto answer = resolver_ ? resolver_(key) : std::nullopt;
+    if (ids_.size() >= maxEntries) ids_.clear();
     ids_.emplace(key, answer);
     return answer;
 }

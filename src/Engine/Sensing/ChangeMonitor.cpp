@@ -41,7 +41,10 @@ void ChangeMonitor::stop() {
 }
 
 void ChangeMonitor::scheduleNext() {
-    const bool idle = clock_.uptime() - lastActivity_ >= idleAfter;
+    const double now = clock_.uptime();
+    const bool idle = now - lastActivity_ >= idleAfter;
+    const bool quiet = !quietTold_ && now - std::max(lastActivity_, lastHandled_) >= idleAfter;
+    if (quiet) quietTold_ = true;
     currentInterval_ = idle ? idleInterval : activeInterval;
     timer_ =
         loop_.timer(currentInterval_, idle ? idleTolerance : activeTolerance, false, [weak = life_.weak()] {
@@ -51,6 +54,7 @@ void ChangeMonitor::scheduleNext() {
             // The handler may have stopped or released the monitor; then nothing is armed.
             if (weak.get() && self->isStarted()) self->scheduleNext();
         });
+    if (quiet && onQuiet) onQuiet();
 }
 
 void ChangeMonitor::onScreensChanged() {
@@ -75,6 +79,7 @@ void ChangeMonitor::onSpaceChanged() {
 
 bool ChangeMonitor::noteActivity() {
     lastActivity_ = clock_.uptime();
+    quietTold_ = false;
     if (!isStarted() || currentInterval_ == activeInterval) return false;
     scheduleNext();
     return true;
@@ -107,6 +112,8 @@ void ChangeMonitor::poll(bool force, bool screensChanged) {
     const bool changed = !lastRelevant_ || *lastRelevant_ != relevant;
     lastRelevant_ = std::move(relevant);
     if ((force || changed) && handler_) {
+        lastHandled_ = clock_.uptime();
+        quietTold_ = false;
         const auto weak = life_.weak();
         handler_(snapshot, screensChanged);
         if (!weak.get()) return; // released by its own handler

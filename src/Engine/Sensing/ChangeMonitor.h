@@ -42,6 +42,10 @@ class ChangeMonitor {
     std::function<int64_t()> quickSignature;
     /// Runs at the end of every poll, skipped or not.
     std::function<void()> afterPoll;
+    /// Runs once each time `idleAfter` seconds have passed with neither activity nor a look that
+    /// reached the handler: a burst of work is over, and what it left behind can be given back. Told
+    /// at a timer tick, so it wakes nothing of its own.
+    std::function<void()> onQuiet;
 
     /// Installs the observers and the first timer; no poll of its own. Starting twice keeps one set.
     void start();
@@ -84,6 +88,8 @@ class ChangeMonitor {
     std::vector<Platform::ObserverToken> observers_;
     double lastFullLook_ = 0;
     double lastActivity_;
+    double lastHandled_ = 0;
+    bool quietTold_ = false;
     double currentInterval_ = activeInterval;
     // Delayed calls hold this weakly and do nothing once the monitor is gone.
     Platform::Lifetime<ChangeMonitor> life_{this};

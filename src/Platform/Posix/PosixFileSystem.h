@@ -4,7 +4,7 @@
 namespace Platform {
 
 /// The machine's own file system, through POSIX calls and statx.
-class PosixFileSystem final : public FileSystem {
+class PosixFileSystem : public FileSystem {
   public:
     /// `useBirthTime` false makes listings date entries by modification time only, as on a file
     /// system that records no birth time.

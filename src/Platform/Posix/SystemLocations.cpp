@@ -62,6 +62,7 @@ SystemLocations SystemLocations::forHome(const std::string& home, const std::str
         "/System/Cryptexes/App/System/Applications",
         "/System/Volumes/Preboot/Cryptexes/App/System/Applications",
     };
+    t.mainApplicationFolder = "/Applications";
     t.appBundleExtension = ".app";
     t.genericContentTypes = {
         "public.item",           "public.data",       "public.content",   "public.composite-content",

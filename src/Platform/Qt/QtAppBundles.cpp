@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QMimeDatabase>
 #include <QPainter>
 
 #include <cstring>
@@ -65,8 +66,11 @@ ImageRef QtAppBundles::resourceImage(const std::string& bundlePath, const std::s
 ImageRef QtAppBundles::fileIcon(const std::string& path) const {
     const QFileInfo info(QString::fromStdString(path));
     if (!info.exists()) return nullptr;
-    QFileIconProvider provider;
-    const QIcon icon = provider.icon(info);
+    // The icon of the file's type in the icon theme, else of its broader kind, else the provider's.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull()) icon = QFileIconProvider().icon(info);
     const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(iconPixels, iconPixels);
     if (!pixmap.isNull())
         return toImage(

@@ -33,6 +33,8 @@ class SimPanelHost final : public PanelHost {
     std::unique_ptr<PanelWindow> makePanel(const PanelStyle& style) override;
     std::vector<PanelWindow*> visiblePanels() const override;
     PanelWindow* panel(uint32_t windowNumber) const override;
+    /// How many panels exist now, shown or not.
+    std::size_t panelCount() const { return panels_.size(); }
     bool compositing() const override;
     /// The world's compositor came or went: every panel follows.
     void compositingChanged();

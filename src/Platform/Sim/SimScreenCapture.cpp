@@ -14,7 +14,8 @@ namespace Platform::Sim {
 SimScreenCapture::SimScreenCapture(SimDesktop& desk, RunLoop& loop) : desk_(desk), loop_(loop) {}
 
 bool SimScreenCapture::hasAccess() const {
-    return desk_.world().screenRecordingGranted;
+    // Asked every 2 s: one flag under the lock, not a copy of the whole world.
+    return desk_.windowServer().screenCaptureAccess();
 }
 
 bool SimScreenCapture::requestAccess() {

@@ -278,20 +278,27 @@ std::string trimmed(const std::string& text) {
     return text.substr(b, e - b + 1);
 }
 
-std::vector<std::string> applicationFolders() {
+std::vector<std::string> dataFolders() {
     std::vector<std::string> out;
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     if (dataHome && *dataHome == '/')
-        out.push_back(std::string(dataHome) + "/applications");
+        out.push_back(dataHome);
     else if (home && *home)
-        out.push_back(std::string(home) + "/.local/share/applications");
+        out.push_back(std::string(home) + "/.local/share");
     const char* dirs = std::getenv("XDG_DATA_DIRS");
     std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
     std::stringstream ss(list);
     std::string dir;
     while (std::getline(ss, dir, ':'))
-        if (!dir.empty() && dir.front() == '/') out.push_back(dir + "/applications");
+        if (!dir.empty() && dir.front() == '/') out.push_back(dir);
+    return out;
+}
+
+std::vector<std::string> applicationFolders() {
+    std::vector<std::string> out;
+    for (const auto& folder : dataFolders())
+        out.push_back(folder + "/applications");
     return out;
 }
 

@@ -49,9 +49,11 @@ std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
 /// on this machine, its escapes undone; any other text, or a URL whose path would hold a NUL, as given.
 std::string pathOfURL(const std::string& url);
 
-/// The folders holding desktop entries, most important first: $XDG_DATA_HOME then $XDG_DATA_DIRS,
-/// each with "/applications"; a relative folder in either is left out, as the base directory rules
-/// ask.
+/// The data folders, most important first: $XDG_DATA_HOME (else ~/.local/share) then each of
+/// $XDG_DATA_DIRS (else /usr/local/share and /usr/share); a relative folder in either is left out, as
+/// the base directory rules ask.
+std::vector<std::string> dataFolders();
+/// The folders holding desktop entries: each data folder with "/applications".
 std::vector<std::string> applicationFolders();
 
 /// Every entry of type Application in `folders`; an id found in an earlier folder hides later ones.

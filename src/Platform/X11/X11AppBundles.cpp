@@ -1,7 +1,10 @@
 #include "Platform/X11/X11AppBundles.h"
 
+#include <QCoreApplication>
+#include <QIcon>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include "Platform/Qt/QtAppBundles.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
+#include "Platform/X11/X11IconTheme.h"
 #include "Platform/X11/X11Properties.h"
 
 namespace Platform::X11 {
@@ -30,23 +34,6 @@ ImageRef x11ImageFrom(const QImage& source) {
         const auto* line = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
         std::copy(line, line + img.width(), out->argb.begin() + static_cast<ptrdiff_t>(y) * img.width());
     }
-    return out;
-}
-
-std::vector<std::string> x11IconBases() {
-    std::vector<std::string> out;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    if (dataHome && *dataHome)
-        out.push_back(std::string(dataHome) + "/icons");
-    else if (home && *home)
-        out.push_back(std::string(home) + "/.local/share/icons");
-    if (home && *home) out.push_back(std::string(home) + "/.icons");
-    const char* dirs = std::getenv("XDG_DATA_DIRS");
-    std::stringstream ss(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
-    std::string dir;
-    while (std::getline(ss, dir, ':'))
-        if (!dir.empty()) out.push_back(dir + "/icons");
     return out;
 }
 
@@ -113,10 +100,17 @@ ImageRef X11AppBundles::themedIcon(const std::string& name) {
     if (name.front() == '/') return x11ImageFrom(QImage(QString::fromStdString(name)));
     // A name is looked up inside the icon folders; "../x" or "a/b" would reach out of them.
     if (!AppBundles::isPlainFileName(name)) return nullptr;
+    // The user's theme with the themes it inherits, hicolor last; Qt's icon loader serves the main
+    // thread only, so other threads search hicolor themselves.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        const QIcon icon = QIcon::fromTheme(QString::fromStdString(name));
+        if (!icon.isNull())
+            if (auto img = x11ImageFrom(icon.pixmap(256, 256).toImage())) return img;
+    }
     static const char* sizes[] = {"256x256", "128x128", "96x96", "64x64", "48x48", "32x32", "24x24", "16x16"};
     const bool svg = QImageReader::supportedImageFormats().contains("svg");
     std::error_code ec;
-    for (const auto& base : x11IconBases()) {
+    for (const auto& base : X11IconTheme::searchFolders()) {
         const fs::path theme = fs::path(base) / "hicolor";
         if (!fs::is_directory(theme, ec)) continue;
         for (const char* size : sizes) {

@@ -108,6 +108,7 @@ void Connection::dispatchQueued() {
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c_)) {
         any = true;
         if (onEvent) onEvent(*event);
+        listeners_.forEach([event](const auto& listener) { listener(*event); });
         std::free(event);
     }
     if (any && onBatchEnd) onBatchEnd();
@@ -210,6 +211,7 @@ void Connection::dispatch() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
         any = true;
         if (onEvent) onEvent(*event);
+        listeners_.forEach([event](const auto& listener) { listener(*event); });
         std::free(event);
     }
     if (any && onBatchEnd) onBatchEnd();
@@ -242,6 +244,10 @@ std::optional<std::vector<uint32_t>> Connection::cardinals(xcb_window_t window, 
 std::optional<std::string> Connection::text(xcb_window_t window, xcb_atom_t property) {
     auto r = reply<xcb_get_property_reply_t>(askProperty(window, property));
     return textOf(r.get());
+}
+
+ObserverToken Connection::listen(std::function<void(const xcb_generic_event_t& event)> listener) {
+    return listeners_.add(std::move(listener));
 }
 
 void Connection::sendRootMessage(xcb_window_t window, xcb_atom_t type, std::vector<uint32_t> data) {

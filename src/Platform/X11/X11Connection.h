@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/ObserverList.h"
 #include "Platform/X11/X11Properties.h"
 
 class QSocketNotifier;
@@ -135,6 +136,8 @@ class Connection {
     /// Receives every event of a dispatch batch on the main thread, then `onBatchEnd` once.
     std::function<void(const xcb_generic_event_t& event)> onEvent;
     std::function<void()> onBatchEnd;
+    /// Also receives every event, after `onEvent`, until the token ends (main thread).
+    [[nodiscard]] ObserverToken listen(std::function<void(const xcb_generic_event_t& event)> listener);
     /// Reads and dispatches what is queued now (main thread).
     void dispatch();
     /// Dispatches what the library has queued already, without reading the socket.
@@ -154,6 +157,7 @@ class Connection {
     std::mutex scheduleMutex_;
     bool dispatchScheduled_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    ObserverList<std::function<void(const xcb_generic_event_t&)>> listeners_;
 };
 
 } // namespace Platform::X11

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <qguiapplication_platform.h>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 #include <xcb/randr.h>
 #include <xcb/res.h>
@@ -31,11 +32,14 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11DesktopLook.h"
 #include "Platform/X11/X11Facilities.h"
+#include "Platform/X11/X11FileSystem.h"
 #include "Platform/X11/X11HotKeys.h"
+#include "Platform/X11/X11IconTheme.h"
 #include "Platform/X11/X11Observer.h"
 #include "Platform/X11/X11PanelWindows.h"
 #include "Platform/X11/X11Pointer.h"
 #include "Platform/X11/X11ScreenCapture.h"
+#include "Platform/X11/X11TimeEvents.h"
 #include "Platform/X11/XbelRecentDocuments.h"
 
 namespace Platform::X11 {
@@ -110,6 +114,7 @@ AppIdentityRules::ClientFacts x11ClientFacts(const X11Client& c, int32_t pid) {
 X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     : loop_(loop), center_(&loop), distributed_(&loop) {
     ownPID_ = static_cast<int32_t>(::getpid());
+    X11IconTheme::install();
     conn_ = std::make_unique<Connection>(loop, display);
     screens_ = std::make_unique<ScreensView>(*this);
     windowServer_ = std::make_unique<WindowServerView>(*this);
@@ -123,12 +128,13 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     qtPointer_ = std::make_unique<QtPointer>(*panels_);
     pointer_ = std::make_unique<X11Pointer>(*this, *qtPointer_);
     capture_ = std::make_unique<X11ScreenCapture>(*this);
-    files_ = std::make_unique<PosixFileSystem>();
+    files_ = std::make_unique<X11FileSystem>();
     folders_ = std::make_unique<Posix::InotifyFolderWatcher>();
     trash_ = std::make_unique<Posix::PosixTrashEmptier>();
     tools_ = std::make_unique<Posix::PosixToolRunner>();
     services_ = std::make_unique<QtWorkspaceServices>();
     badges_ = std::make_unique<X11Badges>(*this);
+    timeEvents_ = std::make_unique<X11TimeEvents>(center_, workspace_->notificationCenter());
     loginItems_ =
         std::make_unique<Posix::XdgAutostartLoginItems>(Posix::XdgAutostartLoginItems::defaultConfigHome(),
                                                         Posix::XdgAutostartLoginItems::runningExecutable());
@@ -180,6 +186,7 @@ X11Desktop::~X11Desktop() {
     stop();
     life_.end();
     badges_.reset();
+    timeEvents_.reset();
     hotKeys_.reset();
     capture_.reset();
     pointer_.reset();
@@ -217,6 +224,7 @@ void X11Desktop::start() {
     }
     conn_->flush();
     if (look_) look_->start();
+    timeEvents_->start();
     hotKeys_->start();
     capture_->start();
     // Everything read before the events were asked for is read again, so nothing falls between.
@@ -240,6 +248,7 @@ void X11Desktop::stop() {
     if (!started_) return;
     started_ = false;
     if (hotKeys_) hotKeys_->stop();
+    if (timeEvents_) timeEvents_->stop();
 }
 
 Screens& X11Desktop::screens() {
@@ -313,6 +322,21 @@ SystemLocations X11Desktop::locations(const std::vector<DesktopEntry>& entries) 
     SystemLocations t = SystemLocations::fromEnvironment();
     t.applicationFolders = DesktopEntries::applicationFolders();
     t.appBundleExtension = ".desktop";
+    // The system's folder that holds the most installed entries (the user's own folder holds a few
+    // of theirs, a Flatpak export its apps only).
+    t.mainApplicationFolder = "/usr/share/applications";
+    size_t most = 0;
+    for (size_t i = 1; i < t.applicationFolders.size(); ++i) {
+        const std::string prefix = t.applicationFolders[i] + "/";
+        const auto n =
+            static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const DesktopEntry& e) {
+                return e.path.compare(0, prefix.size(), prefix) == 0;
+            }));
+        if (n > most) {
+            most = n;
+            t.mainApplicationFolder = t.applicationFolders[i];
+        }
+    }
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     t.userLibraryFolder = dataHome && *dataHome == '/' ? dataHome : t.homeFolder + "/.local/share";
     t.genericContentTypes = {"application/octet-stream", "text/plain", "inode/directory",
@@ -325,6 +349,21 @@ SystemLocations X11Desktop::locations(const std::vector<DesktopEntry>& entries) 
         t.fileManagerBundleID.clear();
         t.fileManagerApp.clear();
     }
+    // The sample bars show apps installed here, by name, so their icons are real ones.
+    std::vector<const DesktopEntry*> shown;
+    for (const auto& e : entries)
+        if (!e.noDisplay && !e.hidden && !e.icon.empty() && !e.name.empty()) shown.push_back(&e);
+    std::sort(shown.begin(), shown.end(), [](const DesktopEntry* a, const DesktopEntry* b) {
+        return std::tie(a->name, a->id) < std::tie(b->name, b->id);
+    });
+    t.sampleApps.clear();
+    if (shown.size() >= 8)
+        for (std::size_t i = 0; i < 8; ++i)
+            t.sampleApps.push_back({shown[i]->name, shown[i]->id, shown[i]->path});
+    // The calendar and clock apps of the common desktops, by desktop-entry id.
+    t.calendarApps = {"org.gnome.Calendar", "org.kde.korganizer", "org.kde.merkuro.calendar",
+                      "org.kde.kalendar",   "org.xfce.orage",     "xfcalendar"};
+    t.clockApps = {"org.gnome.clocks", "org.kde.kclock"};
     // These desktops have no app of the user's shortcuts, nor the other system apps the built-in
     // shortcuts open: the rows that need them are left out.
     t.shortcutsApp.clear();

@@ -33,6 +33,7 @@ class X11Badges;
 class X11Pointer;
 class X11PanelWindows;
 class X11DesktopLook;
+class X11TimeEvents;
 
 /// One managed window as the window manager describes it.
 struct X11Client {
@@ -263,6 +264,8 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<X11PanelWindows> panelWindows_;
     /// The compositor and the background picture behind our panels; only when they are X windows.
     std::unique_ptr<X11DesktopLook> look_;
+    /// The day, clock, time-zone and wake events for the live icons.
+    std::unique_ptr<X11TimeEvents> timeEvents_;
     std::unique_ptr<QtPointer> qtPointer_;
     std::unique_ptr<X11Pointer> pointer_;
     std::unique_ptr<X11ScreenCapture> capture_;

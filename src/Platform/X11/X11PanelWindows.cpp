@@ -8,7 +8,12 @@ namespace Platform::X11 {
 
 X11PanelWindows::X11PanelWindows(Connection& connection, std::function<int64_t()> currentDesktop,
                                  xcb_connection_t* windowsConnection)
-    : conn_(connection), currentDesktop_(std::move(currentDesktop)), windows_(windowsConnection) {}
+    : conn_(connection), currentDesktop_(std::move(currentDesktop)), windows_(windowsConnection) {
+    maps_ = conn_.listen([this](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) == XCB_MAP_NOTIFY)
+            windowMapped(reinterpret_cast<const xcb_map_notify_event_t&>(e).window);
+    });
+}
 
 void X11PanelWindows::ordering(uint32_t window, const PanelStyle& style, bool mapped) {
     if (!conn_.isOpen() || window == 0) return;
@@ -48,8 +53,36 @@ void X11PanelWindows::ordering(uint32_t window, const PanelStyle& style, bool ma
     } else if (!conn_.checkAll(write(conn_.raw()))) {
         return;
     }
+    // Its maps reach us, so the states can be asked for again once the manager has it.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(conn_.raw(), window, XCB_CW_EVENT_MASK, &mask);
+    conn_.flush();
     std::lock_guard lock(mutex_);
     desktops_[window] = desktop;
+}
+
+void X11PanelWindows::windowMapped(uint32_t window) {
+    int64_t desktop = 0;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = desktops_.find(window);
+        if (it == desktops_.end()) return;
+        desktop = it->second;
+    }
+    // The toolkit rewrites the window type from its own flags when they change (input transparency
+    // for a faded bar): a dock again, before the states that a dock keeps.
+    const uint32_t type = conn_.atom(Atom::netWMWindowTypeDock);
+    xcb_change_property(conn_.raw(), XCB_PROP_MODE_REPLACE, window, conn_.atom(Atom::netWMWindowType),
+                        XCB_ATOM_ATOM, 32, 1, &type);
+    const uint32_t add = 1, pager = 2;
+    const xcb_atom_t state = conn_.atom(Atom::netWMState);
+    conn_.sendRootMessage(
+        window, state,
+        {add, conn_.atom(Atom::netWMStateAbove), conn_.atom(Atom::netWMStateSkipTaskbar), pager});
+    conn_.sendRootMessage(window, state, {add, conn_.atom(Atom::netWMStateSkipPager), 0, pager});
+    // Every desktop is a desktop number of its own here, as managers that drop the sticky state keep it.
+    conn_.sendRootMessage(window, conn_.atom(Atom::netWMDesktop),
+                          {desktop < 0 ? allDesktops : static_cast<uint32_t>(desktop), pager});
 }
 
 bool X11PanelWindows::isOnActiveDesktop(uint32_t window, const PanelStyle& style) const {

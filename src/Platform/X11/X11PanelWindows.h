@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include "Platform/ObserverToken.h"
 #include "Platform/PanelHost.h"
 
 namespace Platform::X11 {
@@ -32,6 +33,11 @@ class X11PanelWindows {
     void forget(uint32_t window);
     /// The desktop `window` was put on; -1 for every desktop; none when never ordered front.
     std::optional<int64_t> desktopOf(uint32_t window) const;
+    /// `window` was mapped: makes it a dock again and asks the window manager again for its states
+    /// and desktop, as a pager would. A manager drops them when a window is withdrawn, one that does
+    /// so late drops those written for the next map, and the toolkit rewrites the type whenever its
+    /// window flags change; either way the window would be listed by taskbars and pagers.
+    void windowMapped(uint32_t window);
 
     static constexpr uint32_t allDesktops = 0xffffffffu;
 
@@ -41,6 +47,7 @@ class X11PanelWindows {
     xcb_connection_t* windows_ = nullptr;
     mutable std::mutex mutex_;
     std::unordered_map<uint32_t, int64_t> desktops_;
+    ObserverToken maps_;
 };
 
 } // namespace Platform::X11

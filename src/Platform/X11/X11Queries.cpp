@@ -127,6 +127,25 @@ PlistValue X11Desktop::WindowServerView::windowList(uint32_t options) const {
     return list;
 }
 
+// The idle tick's query: the fields of the signature straight from the model, without the names,
+// titles and dictionaries of whole entries.
+std::optional<std::vector<WindowSignatureEntry>>
+X11Desktop::WindowServerView::windowSignatures(uint32_t options) const {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.state_.wmCompliant) return std::nullopt;
+    const Rect o = desk_.origin();
+    std::vector<WindowSignatureEntry> out;
+    for (const auto& [c, onScreen] : desk_.listed(options)) {
+        WindowSignatureEntry s;
+        s.number = static_cast<int64_t>(c->id);
+        if (c->pid > 0) s.ownerPID = static_cast<int64_t>(c->pid);
+        s.layer = desk_.layerOf(*c);
+        s.bounds = x11Shifted(c->frame(), o);
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
 std::vector<uint32_t> X11Desktop::WindowServerView::activeDisplays() const {
     std::lock_guard lock(desk_.mutex_);
     std::vector<uint32_t> ids;

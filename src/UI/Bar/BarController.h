@@ -118,6 +118,8 @@ class BarController final : public BarsControlling {
         Platform::AlertPresenter* alerts = nullptr;
         /// Glyphs for the text on the live icons; without them the icons carry no text.
         std::shared_ptr<const IconGlyphs> glyphs;
+        /// The apps drawn live (calendars and clocks); the live icon provider's own when none.
+        std::optional<std::map<std::string, LiveIconKind>> liveApps;
         /// The system events that make the live icons stale (day, clock, time zone, wake).
         std::vector<LiveIconTicker::SystemEvent> liveIconEvents;
         /// Where the store notifications ("…DidChange") are posted; the default center when null.

@@ -26,6 +26,7 @@ bool iconsDigitalClock(BarController& c) {
 
 void BarControllerParts::makeIconComponents(BarController& c) {
     c.liveIcons = std::make_unique<LiveIconProvider>(c.services.glyphs);
+    if (c.services.liveApps) c.liveIcons->liveApps = *c.services.liveApps;
     c.liveTicker =
         std::make_unique<LiveIconTicker>(*c.services.loop, *c.services.clock, c.services.liveIconEvents);
     Platform::Clock* clock = c.services.clock;
@@ -46,7 +47,7 @@ void BarControllerParts::stopLiveTicker(BarController& c) {
 }
 
 std::string BarControllerParts::liveStamp(BarController& c, const std::string& bundleID) {
-    const auto kind = LiveIconProvider::kindOf(bundleID);
+    const auto kind = c.liveIcons->kindOf(bundleID);
     if (!kind) return {};
     return c.liveIcons->stamp(*kind, c.services.clock->now(), iconsDigitalClock(c));
 }
@@ -65,7 +66,7 @@ Platform::ImageRef BarController::rendered(const std::string& id, double pointSi
 }
 
 Platform::ImageRef BarController::liveIcon(const std::optional<std::string>& bundleID, double pointSize) {
-    const auto kind = LiveIconProvider::kindOf(bundleID);
+    const auto kind = liveIcons->kindOf(bundleID);
     if (!kind) return nullptr;
     liveUsed.insert(*kind);
     return liveIcons->image(bundleID, pointSize, renderScale, iconsDigitalClock(*this),
@@ -78,15 +79,23 @@ Platform::ImageRef BarController::icon(int32_t pid, const std::optional<Platform
     }
     if (auto it = iconCache.find(pid); it != iconCache.end()) return it->second;
     auto& bundles = services.desktop->appBundles();
+    auto& workspace = services.desktop->workspace();
     auto* icons = services.icons;
     if (!app) {
         return IconBitmap::render(icons->genericApplicationIcon(), renderedIconSize, renderScale);
     }
     const auto path = app->bundlePath;
-    auto image = rendered("pid:" + std::to_string(pid), renderedIconSize, [&bundles, icons, path] {
-        if (path) return AppIcon::of(bundles, *icons, *path);
-        return icons->genericApplicationIcon();
-    });
+    const bool own = pid == ownPID;
+    auto image = rendered("pid:" + std::to_string(pid), renderedIconSize,
+                          [&bundles, &workspace, icons, path, pid, own] {
+                              if (own)
+                                  if (auto mine = workspace.ownAppIcon()) return mine;
+                              if (path) return AppIcon::of(bundles, *icons, *path);
+                              // An app without a bundle shows the icon it gives itself (on X11 its window's
+                              // own picture).
+                              if (auto its = workspace.appIcon(pid)) return its;
+                              return icons->genericApplicationIcon();
+                          });
     iconCache[pid] = image;
     return image;
 }

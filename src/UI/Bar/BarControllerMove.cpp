@@ -75,7 +75,14 @@ void BarController::settle(Bar& bar) {
     if (!s) return;
     bar.position = SnapPosition::all()[BarControllerParts::nearestSnapIndex(*this, bar, *s)];
     bar.hide = BarHideMachine{};
-    if (!isSample) store.setSnap(bar.position, panel.displayUUID());
+    if (!isSample) {
+        store.setSnap(bar.position, panel.displayUUID());
+        // The position is the display's: its bars on the other desktops take it at once.
+        if (auto it = barsByDisplay.find(panel.displayID()); it != barsByDisplay.end())
+            for (auto& other : it->second)
+                if (other.get() != &bar && other->panel->displayUUID() == panel.displayUUID())
+                    apply(bar.position, *other);
+    }
     panel.closePreview();
     panel.closeList();
     if (panel.isRecentPanelOpen()) {

@@ -2,6 +2,7 @@
 #include "Engine/Bar/BarSnapMath.h"
 #include "Platform/Desktop.h"
 #include "Platform/PanelHost.h"
+#include "Platform/SystemLocations.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarController.h"
@@ -12,21 +13,21 @@
 
 namespace {
 struct SampleEntry {
-    const char* name;
-    const char* bundleID;
-    const char* path;
+    std::string name;
+    std::string bundleID;
+    std::string path;
 };
 // The made-up content of every sample bar.
-constexpr SampleEntry sampleRunning[] = {
+const SampleEntry sampleRunning[] = {
     {"Finder", "com.apple.finder", "/System/Library/CoreServices/Finder.app"},
     {"Safari", "com.apple.Safari", "/Applications/Safari.app"},
     {"Mail", "com.apple.mail", "/System/Applications/Mail.app"},
 };
-constexpr SampleEntry samplePinned[] = {
+const SampleEntry samplePinned[] = {
     {"Notes", "com.apple.Notes", "/System/Applications/Notes.app"},
     {"Calendar", "com.apple.iCal", "/System/Applications/Calendar.app"},
 };
-constexpr SampleEntry sampleRecent[] = {
+const SampleEntry sampleRecent[] = {
     {"Messages", "com.apple.MobileSMS", "/System/Applications/Messages.app"},
     {"Maps", "com.apple.Maps", "/System/Applications/Maps.app"},
     {"Photos", "com.apple.Photos", "/System/Applications/Photos.app"},
@@ -45,9 +46,22 @@ Platform::ImageRef BarControllerParts::sampleIcon(BarController& c, const std::s
 }
 
 BarController::SampleLook BarController::sampleLook() {
+    // The desktop's own installed apps where it names them, else the made-up set.
+    std::vector<SampleEntry> running(std::begin(sampleRunning), std::end(sampleRunning));
+    std::vector<SampleEntry> pinned(std::begin(samplePinned), std::end(samplePinned));
+    std::vector<SampleEntry> recent(std::begin(sampleRecent), std::end(sampleRecent));
+    const auto installed = Platform::SystemLocations::current().sampleApps;
+    if (installed.size() >= 8) {
+        auto entry = [&](std::size_t i) {
+            return SampleEntry{installed[i].name, installed[i].id, installed[i].path};
+        };
+        running = {entry(0), entry(1), entry(2)};
+        pinned = {entry(3), entry(4)};
+        recent = {entry(5), entry(6), entry(7)};
+    }
     SampleLook look;
     int pid = -1;
-    for (const auto& e : sampleRunning) {
+    for (const auto& e : running) {
         BarApp app;
         app.pid = pid--;
         app.bundleID = e.bundleID;
@@ -55,7 +69,7 @@ BarController::SampleLook BarController::sampleLook() {
         app.icon = BarControllerParts::sampleIcon(*this, e.bundleID, e.path, renderedIconSize);
         look.apps.push_back(std::move(app));
     }
-    for (const auto& e : samplePinned) {
+    for (const auto& e : pinned) {
         PinnedBarApp item;
         item.bundleID = e.bundleID;
         item.url = e.path;
@@ -64,7 +78,7 @@ BarController::SampleLook BarController::sampleLook() {
         look.pinned.push_back(std::move(item));
     }
     if (preferences.showRecentApps())
-        for (const auto& e : sampleRecent)
+        for (const auto& e : recent)
             look.recents.push_back(
                 {e.bundleID, e.path, e.name, BarControllerParts::sampleIcon(*this, e.bundleID, e.path, 48)});
     look.stackIcon = stackIcon(look.recents);

@@ -237,7 +237,8 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
 
     for (const auto& [id, bars] : barsByDisplay)
         for (const auto& bar : bars) {
-            const auto& content = bar->panel->preview().content();
+            // Only a bar showing a preview has one to keep in step; the others make none.
+            const PreviewContent* content = bar->panel->shownPreviewContent();
             if (!content) continue;
             std::set<uint32_t> ids;
             for (const auto& w : snapshot.windows)

@@ -20,6 +20,9 @@
 #include "UI/Bar/PreviewPanel.h"
 #include "UI/Bar/RecentAppsPanel.h"
 
+DockPanel::State::State(DockPanel& self, DockPanelServices services) : self(self), services(services) {}
+DockPanel::State::~State() = default;
+
 DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, DockPanelServices services)
     : displayID_(displayID), displayUUID_(std::move(displayUUID)), model_(std::make_unique<BarModel>()),
       state_(std::make_unique<State>(*this, services)) {
@@ -145,13 +148,14 @@ DockPanel::~DockPanel() {
     st.slideAnimation.cancel();
     st.reorderAnimation.cancel();
     for (auto* c : {&st.barMoveTimer, &st.previewTimer, &st.trashTipTimer, &st.removeTimer, &st.groupTimer,
-                    &st.listOpenTimer, &st.listCloseTimer})
+                    &st.listOpenTimer, &st.listCloseTimer, &st.popUpReleaseTimer})
         c->cancel();
     if (st.previewStorage) st.previewStorage->hide();
     if (st.recentStorage) st.recentStorage->hide();
     if (st.listStorage) st.listStorage->hide();
     if (st.ghostStorage) st.ghostStorage->hide();
     st.previewStorage.reset();
+    st.previewAlive.reset();
     st.recentStorage.reset();
     st.listStorage.reset();
     st.ghostStorage.reset();
@@ -412,10 +416,69 @@ std::optional<int> DockPanel::State::trashSlot() const {
 }
 
 DragGhostWindow& DockPanel::State::ghost() {
-    if (!ghostStorage)
+    if (!ghostStorage) {
         ghostStorage = std::make_unique<DragGhostWindow>(*services.panels, *services.animator,
                                                          [this] { return screenFrames(); });
+        popUpMade(popUpsSeen.ghost);
+    }
     return *ghostStorage;
+}
+
+void DockPanel::State::popUpMade(double& seen) {
+    seen = now();
+    if (popUpReleaseTimer.isValid()) return;
+    std::weak_ptr<char> w = alive;
+    popUpReleaseTimer = services.loop->postAfter(popUpReleaseDelay, [this, w] {
+        if (w.expired()) return;
+        popUpReleaseTimer = {};
+        releaseHiddenPopUps();
+    });
+}
+
+void DockPanel::State::releaseHiddenPopUps() {
+    const double t = now();
+    // A pop-up shown now counts as seen now; one hidden long enough goes, with its window.
+    auto settle = [t](auto& storage, double& seen, bool shown) {
+        if (!storage) return;
+        if (shown)
+            seen = t;
+        else if (t - seen >= popUpReleaseDelay)
+            storage.reset();
+    };
+    settle(previewStorage, popUpsSeen.preview,
+           previewIconIndex.has_value() || (previewStorage && previewStorage->window().isVisible()));
+    if (!previewStorage) previewAlive.reset();
+    settle(recentStorage, popUpsSeen.recent, recentStorage && recentStorage->isOpen);
+    settle(listStorage, popUpsSeen.list, (listStorage && listStorage->isOpen) || shownList || listDrag);
+    settle(ghostStorage, popUpsSeen.ghost, ghostStorage && ghostStorage->isShown());
+    if (!previewStorage && !recentStorage && !listStorage && !ghostStorage) return;
+    // The next look comes when the oldest of those left could first go.
+    double next = popUpReleaseDelay;
+    auto due = [&](const auto& storage, double seen) {
+        if (storage) next = std::min(next, std::max(seen + popUpReleaseDelay - t, 0.01));
+    };
+    due(previewStorage, popUpsSeen.preview);
+    due(recentStorage, popUpsSeen.recent);
+    due(listStorage, popUpsSeen.list);
+    due(ghostStorage, popUpsSeen.ghost);
+    std::weak_ptr<char> w = alive;
+    popUpReleaseTimer = services.loop->postAfter(next, [this, w] {
+        if (w.expired()) return;
+        popUpReleaseTimer = {};
+        releaseHiddenPopUps();
+    });
+}
+
+const PreviewContent* DockPanel::shownPreviewContent() const {
+    const State& st = *state_;
+    if (!st.previewStorage || !st.previewStorage->content()) return nullptr;
+    return &*st.previewStorage->content();
+}
+
+int DockPanel::popUpCount() const {
+    const State& st = *state_;
+    return int(bool(st.previewStorage)) + int(bool(st.recentStorage)) + int(bool(st.listStorage)) +
+           int(bool(st.ghostStorage));
 }
 
 // ---- Geometry ----

@@ -205,6 +205,13 @@ class DockPanel {
     void windowsChanged(const std::set<uint32_t>& currentWindowIDs);
 
     // ---- Pop-ups. ----
+    /// Seconds a pop-up stays hidden before its window and widgets are released (made again when
+    /// next shown): a bar runs all day, its pop-ups a few seconds at a time.
+    static constexpr double popUpReleaseDelay = 30;
+    /// The content of the preview shown now, if any; never makes the preview panel.
+    const PreviewContent* shownPreviewContent() const;
+    /// How many pop-up windows (preview, recent apps, item list, drag ghost) exist now.
+    int popUpCount() const;
     /// Closes the preview and resets the hover timing.
     void closePreview();
     /// Hides the preview panel and forgets the previewed slot.

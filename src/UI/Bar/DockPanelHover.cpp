@@ -91,6 +91,8 @@ PreviewPanel& DockPanel::preview() {
     State& st = *state_;
     if (st.previewStorage) return *st.previewStorage;
     st.previewStorage = std::make_unique<PreviewPanel>(*st.services.panels);
+    st.previewAlive = std::make_shared<char>(0);
+    st.popUpMade(st.popUpsSeen.preview);
     PreviewPanel& p = *st.previewStorage;
     p.setGlass(st.glassOn);
     std::weak_ptr<char> w = st.alive;
@@ -149,7 +151,8 @@ void DockPanel::showPreview(int slotIndex) {
     if (onPreviewStateChanged) onPreviewStateChanged();
     const int64_t generation = p.generation();
     if (thumbnailLoader) {
-        std::weak_ptr<char> w = st.alive;
+        // A picture may come back after the preview panel was released; it is dropped then.
+        std::weak_ptr<char> w = st.previewAlive;
         PreviewPanel* panel = &p;
         thumbnailLoader(content, st.screenScale(),
                         [w, panel, generation](uint32_t windowID, Platform::ImageRef image) {

@@ -18,6 +18,7 @@ ItemListPanel& DockPanel::listPanel() {
     State& st = *state_;
     if (st.listStorage) return *st.listStorage;
     st.listStorage = std::make_unique<ItemListPanel>(*st.services.panels, st.services.pointer);
+    st.popUpMade(st.popUpsSeen.list);
     ItemListPanel& list = *st.listStorage;
     list.background().setGlass(st.glassOn);
     std::weak_ptr<char> w = st.alive;
@@ -266,6 +267,7 @@ RecentAppsPanel& DockPanel::recentPanel() {
     State& st = *state_;
     if (st.recentStorage) return *st.recentStorage;
     st.recentStorage = std::make_unique<RecentAppsPanel>(*st.services.panels, st.services.pointer);
+    st.popUpMade(st.popUpsSeen.recent);
     RecentAppsPanel& grid = *st.recentStorage;
     grid.background().setGlass(st.glassOn);
     std::weak_ptr<char> w = st.alive;

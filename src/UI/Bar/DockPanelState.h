@@ -25,7 +25,10 @@ class DockBarView;
 class GlassBackgroundView;
 
 struct DockPanel::State {
-    State(DockPanel& self, DockPanelServices services) : self(self), services(services) {}
+    // Out of line, where the pop-ups below are whole types: the files of the other concerns
+    // never make or end one.
+    State(DockPanel& self, DockPanelServices services);
+    ~State();
 
     DockPanel& self;
     DockPanelServices services;
@@ -115,11 +118,23 @@ struct DockPanel::State {
     // Drops: folder checks of one drag, asked once per path.
     std::map<std::string, bool> dropDirectoryCache;
 
-    // Pop-ups, created on first use.
+    // Pop-ups, created on first use and released once they have stayed hidden a while.
     std::unique_ptr<PreviewPanel> previewStorage;
     std::unique_ptr<RecentAppsPanel> recentStorage;
     std::unique_ptr<ItemListPanel> listStorage;
     std::unique_ptr<DragGhostWindow> ghostStorage;
+    /// Held weakly by thumbnail deliveries: gone with the preview panel they were asked for.
+    std::shared_ptr<char> previewAlive;
+    /// When each pop-up was last made or seen shown (uptime).
+    struct PopUpsSeen {
+        double preview = 0, recent = 0, list = 0, ghost = 0;
+    };
+    PopUpsSeen popUpsSeen;
+    Platform::Cancellable popUpReleaseTimer;
+    /// Notes that a pop-up was made now and arms the release check.
+    void popUpMade(double& seen);
+    /// Releases each pop-up hidden for `popUpReleaseDelay`; checks again while any is left.
+    void releaseHiddenPopUps();
 
     std::weak_ptr<char> weak() const { return alive; }
     double now() const;

@@ -1,5 +1,6 @@
 #include "UI/Settings/BarControllerBars.h"
 
+#include "Platform/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
@@ -53,6 +54,12 @@ void BarControllerBars::resetAllPositions() {
 }
 std::set<std::string> BarControllerBars::savedPositionUUIDs() const {
     return controller_.store.savedUUIDs();
+}
+Platform::ObserverToken BarControllerBars::observePositions(std::function<void()> changed) {
+    auto* center = controller_.services.notifications;
+    if (!center) return {};
+    return center->observe(BarPositionStore::didChange, &controller_.store,
+                           [changed = std::move(changed)](const Platform::Notification&) { changed(); });
 }
 SettingsBars::BarChoices BarControllerBars::pinnedBarChoices() const {
     auto c = controller_.pinnedBarChoices();

@@ -25,6 +25,7 @@ class BarControllerBars final : public SettingsBars {
     void resetPosition(uint32_t displayID) override;
     void resetAllPositions() override;
     std::set<std::string> savedPositionUUIDs() const override;
+    Platform::ObserverToken observePositions(std::function<void()> changed) override;
     BarChoices pinnedBarChoices() const override;
 
   private:

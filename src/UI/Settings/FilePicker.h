@@ -13,8 +13,9 @@ struct FilePickRequest {
     bool chooseFiles = true;
     bool chooseFolders = false;
     bool multiple = true;
-    /// Only application bundles may be chosen.
+    /// Only apps may be chosen: files or bundles whose names end in `appExtension`.
     bool applicationsOnly = false;
+    std::string appExtension = ".app";
     /// When set, only paths it accepts may be chosen (folders can still be entered).
     std::function<bool(const std::string& path)> allows;
 };

@@ -9,7 +9,8 @@ namespace {
 // Lets the dialog offer only what the request allows; folders stay open to browse into.
 class PickerFilter final : public QSortFilterProxyModel {
   public:
-    explicit PickerFilter(std::function<bool(const std::string&)> allows) : allows_(std::move(allows)) {}
+    PickerFilter(std::function<bool(const std::string&)> allows, QString appExtension)
+        : allows_(std::move(allows)), appExtension_(std::move(appExtension)) {}
 
   protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
@@ -17,12 +18,13 @@ class PickerFilter final : public QSortFilterProxyModel {
         if (!files || !allows_) return true;
         const QModelIndex index = files->index(row, 0, parent);
         const QString path = files->filePath(index);
-        if (files->isDir(index) && !path.endsWith(".app")) return true;
+        if (files->isDir(index) && (appExtension_.isEmpty() || !path.endsWith(appExtension_))) return true;
         return allows_(path.toStdString());
     }
 
   private:
     std::function<bool(const std::string&)> allows_;
+    QString appExtension_;
 };
 
 } // namespace
@@ -39,8 +41,9 @@ std::optional<std::vector<std::string>> QtFilePicker::choose(const FilePickReque
     } else {
         dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
-    if (request.applicationsOnly) dialog.setNameFilter("Applications (*.app)");
-    if (request.allows) dialog.setProxyModel(new PickerFilter(request.allows));
+    const QString extension = QString::fromStdString(request.appExtension);
+    if (request.applicationsOnly) dialog.setNameFilter("Applications (*" + extension + ")");
+    if (request.allows) dialog.setProxyModel(new PickerFilter(request.allows, extension));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> paths;
     for (const QString& f : dialog.selectedFiles())

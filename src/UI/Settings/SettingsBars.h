@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "Model/BarKey.h"
 #include "Model/SnapPosition.h"
+#include "Platform/ObserverToken.h"
 
 class FolderListStore;
 class PinnedAppsStore;
@@ -53,6 +55,9 @@ class SettingsBars {
     virtual void resetAllPositions() = 0;
     /// The UUIDs with a saved position, connected or not.
     virtual std::set<std::string> savedPositionUUIDs() const = 0;
+    /// Calls `changed` after every change of a saved position, wherever it was made (a bar dragged
+    /// to a new place, the Position section, a reset), until the token ends.
+    [[nodiscard]] virtual Platform::ObserverToken observePositions(std::function<void()> changed) = 0;
 
     virtual BarChoices pinnedBarChoices() const = 0;
 };

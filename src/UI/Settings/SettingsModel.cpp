@@ -79,6 +79,13 @@ SettingsModel::SettingsModel(Preferences& preferences, SettingsBars& bars, Servi
 
     refresh();
 
+    {
+        // A bar dragged to a new place, or a reset elsewhere, shows in the Position rows at once.
+        std::weak_ptr<SettingsModel*> weak = life_;
+        positionObserver_ = bars_.observePositions([weak] {
+            if (auto self = weak.lock()) (*self)->reloadDisplays();
+        });
+    }
     if (services_.notifications) {
         std::weak_ptr<SettingsModel*> weak = life_;
         auto& center = *services_.notifications;

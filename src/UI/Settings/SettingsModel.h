@@ -266,6 +266,7 @@ class SettingsModel {
     std::optional<Platform::ObserverToken> pinnedObserver_;
     std::optional<Platform::ObserverToken> folderObserver_;
     std::optional<Platform::ObserverToken> shortcutObserver_;
+    Platform::ObserverToken positionObserver_;
     int observerDepth_ = 0;
     bool refreshQueued_ = false;
     /// Delayed work holds this weakly and does nothing once the model is gone.

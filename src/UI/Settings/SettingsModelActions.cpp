@@ -1,12 +1,14 @@
 #include "Engine/Actions/ShortcutsCLI.h"
 #include "Engine/Rules/DownloadsFolder.h"
 #include "Platform/Desktop.h"
+#include "Platform/DesktopWords.h"
 #include "Platform/MenuPresenter.h"
+#include "Platform/MenuSpec.h"
 #include "Platform/RunLoop.h"
 #include "Platform/SystemLocations.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
-#include "Settings/PinnedSettingsRules.h"
+#include "Settings/PinnedPickerDelegate.h"
 #include "Settings/ShortcutRules.h"
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Settings/FilePicker.h"
@@ -15,15 +17,23 @@
 
 namespace {
 
-/// Several apps from the applications folder, the start of every picker that adds apps.
-FilePickRequest appsPickRequest() {
+/// Several apps, starting in the main applications folder of the platform's table (else the first of
+/// its folders that exists): the start of every picker that adds apps.
+FilePickRequest appsPickRequest(const Platform::SystemLocations& places, const Platform::FileSystem* fs) {
     FilePickRequest request;
     request.prompt = "Add";
-    request.startFolder = "/Applications";
+    std::vector<std::string> folders{places.mainApplicationFolder};
+    folders.insert(folders.end(), places.applicationFolders.begin(), places.applicationFolders.end());
+    for (const auto& folder : folders)
+        if (!folder.empty() && (!fs || fs->isDirectory(folder))) {
+            request.startFolder = folder;
+            break;
+        }
     request.chooseFiles = true;
     request.chooseFolders = false;
     request.multiple = true;
     request.applicationsOnly = true;
+    request.appExtension = places.appBundleExtension;
     return request;
 }
 
@@ -84,9 +94,10 @@ void SettingsModel::askForAccess(const std::string& path) {
 
 void SettingsModel::pickShortcutApp() {
     if (!services_.picker) return;
-    const auto chosen = services_.picker->choose(appsPickRequest());
+    const auto places = Platform::SystemLocations::current();
+    const auto chosen = services_.picker->choose(appsPickRequest(places, services_.fileSystem));
     if (!chosen) return;
-    const std::string ext = Platform::SystemLocations::current().appBundleExtension;
+    const std::string& ext = places.appBundleExtension;
     for (const auto& path : *chosen)
         if (path.ends_with(ext)) bars_.shortcutStore().add(ShortcutEntry::app(path));
 }
@@ -107,28 +118,41 @@ void SettingsModel::pickFolders() {
 }
 
 void SettingsModel::addPinnedApps() {
-    if (!services_.picker) return;
-    const std::string home = Platform::SystemLocations::current().homeFolder;
-    FilePickRequest request = appsPickRequest();
+    if (!services_.picker || !services_.fileSystem) return;
+    const auto places = Platform::SystemLocations::current();
+    FilePickRequest request = appsPickRequest(places, services_.fileSystem);
     request.title = "Choose apps to keep in Tavrelin";
-    request.allows = [home](const std::string& path) {
-        return PinnedSettingsRules::isAllowedPick(path, home);
-    };
+    auto delegate = std::make_shared<PinnedPickerDelegate>(places, *services_.fileSystem);
+    request.allows = [delegate](const std::string& path) { return delegate->shouldEnable(path); };
     const auto chosen = services_.picker->choose(request);
     if (!chosen) return;
     addPinnedAppPaths(*chosen);
 }
 
 void SettingsModel::addPinnedAppPaths(const std::vector<std::string>& paths) {
-    const std::string home = Platform::SystemLocations::current().homeFolder;
+    if (!services_.fileSystem) return;
+    const PinnedPickerDelegate delegate(Platform::SystemLocations::current(), *services_.fileSystem);
+    std::optional<PinnedPickerDelegate::Error> refused;
     for (const auto& path : paths) {
-        if (!PinnedSettingsRules::isAllowedPick(path, home)) continue;
+        if (auto error = delegate.validate(path)) {
+            refused = error;
+            continue;
+        }
         if (!services_.desktop) continue;
         const auto info = services_.desktop->appBundles().infoDictionary(path);
         if (!info) continue;
         auto it = info->find("CFBundleIdentifier");
         if (it == info->end() || !it->second.asString() || it->second.asString()->empty()) continue;
         bars_.pinnedStore().pin(*it->second.asString(), path, selectedBarKey.get());
+    }
+    // Said once however many were refused, as the open panel would say it.
+    if (refused && services_.alerts) {
+        Platform::AlertSpec spec;
+        spec.style = Platform::AlertStyle::warning;
+        spec.message = words().text(Platform::Phrase::chooseAppFromApplicationsFolder);
+        if (spec.message.empty()) spec.message = refused->message;
+        spec.buttons = {"OK"};
+        services_.alerts->run(spec);
     }
 }
 

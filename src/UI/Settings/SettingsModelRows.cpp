@@ -147,7 +147,9 @@ void SettingsModel::reloadShortcuts() {
         } else {
             const auto& path = std::get<ShortcutEntry::App>(entry.value).path;
             std::string name = fs ? fs->displayName(path) : path;
-            if (name.size() > 4 && name.ends_with(".app")) name.resize(name.size() - 4);
+            const std::string& ext = where.appBundleExtension;
+            if (!ext.empty() && name.size() > ext.size() && name.ends_with(ext))
+                name.resize(name.size() - ext.size());
             row.title = name;
             row.iconPath = path;
             row.exists = fs && fs->fileExists(path);
@@ -171,9 +173,10 @@ std::vector<SettingsModel::BuiltinChoice> SettingsModel::availableBuiltins() con
 }
 
 std::vector<SettingsModel::QuickFolder> SettingsModel::quickFolders() const {
-    const std::string home = Platform::SystemLocations::current().homeFolder;
+    const auto places = Platform::SystemLocations::current();
+    const std::string& home = places.homeFolder;
     return {{"Downloads", home + "/Downloads"},
             {"Documents", home + "/Documents"},
             {"Desktop", home + "/Desktop"},
-            {"Applications", "/Applications"}};
+            {"Applications", places.mainApplicationFolder}};
 }

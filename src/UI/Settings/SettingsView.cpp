@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Platform/SystemLocations.h"
 #include "UI/Settings/SettingsBlocks.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Settings/SettingsSymbols.h"
@@ -139,8 +140,9 @@ QWidget* SettingsView::sliderBlock(const std::string& symbol, const std::string&
 
 void SettingsView::dragEnterEvent(QDragEnterEvent* event) {
     if (pane_ != SettingsPane::bar || !event->mimeData()->hasUrls()) return;
+    const QString extension = QString::fromStdString(Platform::SystemLocations::current().appBundleExtension);
     for (const QUrl& url : event->mimeData()->urls())
-        if (!url.isLocalFile() || !url.toLocalFile().endsWith(".app")) return;
+        if (extension.isEmpty() || !url.isLocalFile() || !url.toLocalFile().endsWith(extension)) return;
     event->acceptProposedAction();
 }
 

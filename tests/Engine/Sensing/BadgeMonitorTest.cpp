@@ -4,6 +4,7 @@
 
 #include <deque>
 
+#include "Engine/Sensing/BundleIDCache.h"
 #include "Engine/Sensing/DockAXReader.h"
 #include "Engine/SimLook.h"
 #include "Platform/ObserverList.h"
@@ -345,6 +346,33 @@ TEST(BadgeMonitor, APushDuringAReadIsReadRightAfterIt) {
     b.loop.runPending();
     EXPECT_EQ(b.source.reads, 2);
     EXPECT_EQ(b.monitor->badges(), (Badges{{mail, "2"}})) << "no timer would ever pick it up later";
+}
+
+TEST(BundleIDCache, AsksOncePerPathAndNeverHoldsMoreThanItsBound) {
+    int asked = 0;
+    BundleIDCache cache([&asked](const std::string& path) -> std::optional<std::string> {
+        ++asked;
+        if (path.find("Broken") != std::string::npos) return std::nullopt;
+        return "id." + path;
+    });
+    EXPECT_EQ(cache.lookup("/Applications/Mail.app"),
+              std::optional<std::string>("id./Applications/Mail.app"));
+    EXPECT_EQ(cache.lookup("/Applications/Broken.app"), std::nullopt);
+    EXPECT_EQ(cache.lookup("/Applications/Mail.app"),
+              std::optional<std::string>("id./Applications/Mail.app"));
+    EXPECT_EQ(cache.lookup("/Applications/Broken.app"), std::nullopt); // an absent answer is kept too
+    EXPECT_EQ(asked, 2);
+    // Items that come and go for a long time: the cache stays within its bound and keeps answering.
+    for (std::size_t i = 0; i < 3 * BundleIDCache::maxEntries; ++i) {
+        cache.lookup("/Applications/App" + std::to_string(i) + ".app");
+        ASSERT_LE(cache.size(), BundleIDCache::maxEntries);
+    }
+    const int before = asked;
+    EXPECT_EQ(cache.lookup("/Applications/Last.app"),
+              std::optional<std::string>("id./Applications/Last.app"));
+    EXPECT_EQ(cache.lookup("/Applications/Last.app"),
+              std::optional<std::string>("id./Applications/Last.app"));
+    EXPECT_EQ(asked, before + 1);
 }
 
 } // namespace BadgeMonitorTestFile

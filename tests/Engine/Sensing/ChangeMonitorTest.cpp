@@ -88,6 +88,33 @@ TEST(ChangeMonitor, TicksEverySecondWhileActiveAndEveryThreeWhenIdle) {
     EXPECT_EQ(f.pollTimes(2.2, t0), (std::vector<double>{38, 39}));
 }
 
+TEST(ChangeMonitor, QuietIsToldOnceHalfAMinuteAfterTheLastActivityOrChange) {
+    Fixture f;
+    std::vector<double> quietAt;
+    const double t0 = f.clock.uptime();
+    f.monitor.onQuiet = [&] { quietAt.push_back(std::round(f.clock.uptime() - t0)); };
+    f.monitor.start();
+    f.loop.advance(29.5); // the first look, at 1 s, reached the handler
+    EXPECT_TRUE(quietAt.empty());
+    f.loop.advance(60.0); // 89.5 s: the first idle tick 30 s after that look, then nothing more
+    EXPECT_EQ(quietAt, std::vector<double>{33});
+    // Windows that change, with no app event: the bars changed, so a burst began.
+    f.world.windows[0].frame.x += 50;
+    f.signature = 2;
+    f.loop.advance(1.0); // the tick at 90 s reached the handler
+    ASSERT_EQ(f.handled.size(), 2u);
+    f.loop.advance(28.0);
+    EXPECT_EQ(quietAt.size(), 1u);
+    f.loop.advance(3.0); // 120 s
+    EXPECT_EQ(quietAt, (std::vector<double>{33, 120}));
+    // Activity counts as well: at 121.5 s, told at the tick 30 s later (151.5 s).
+    f.workspaceCenter.post(Workspace::didActivateApplication);
+    f.loop.advance(29.0);
+    EXPECT_EQ(quietAt.size(), 2u);
+    f.loop.advance(31.0);
+    EXPECT_EQ(quietAt, (std::vector<double>{33, 120, 152}));
+}
+
 TEST(ChangeMonitor, OwnTicksAreNoActivity) {
     Fixture f;
     f.monitor.start();

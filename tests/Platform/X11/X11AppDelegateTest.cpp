@@ -1,30 +1,44 @@
 // The whole app in this process on the X11 desktop of the private server, beside real clients: the
 // world is the X server's, the bars are drawn offscreen and driven with Qt's own mouse events.
 #include <QApplication>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QImage>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
 #include "Platform/Clock.h"
 #include "Platform/Pointer.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
+#include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/SystemLocations.h"
 #include "Platform/X11/X11Desktop.h"
+#include "Settings/BarPositionStore.h"
 #include "Settings/OpenAppsOrderStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
+#include "Settings/ShortcutsListStore.h"
 #include "TestSupport.h"
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarController.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/BarRootView.h"
 #include "UI/Bar/DockPanel.h"
+#include "UI/Settings/SettingsBars.h"
+#include "UI/Settings/SettingsModel.h"
+#include "UI/Settings/SettingsPane.h"
+#include "UI/Settings/SettingsView.h"
+#include "UI/Settings/SettingsWindowController.h"
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
 
@@ -275,4 +289,127 @@ TEST_F(X11AppDelegate, APinnedXtermShowsItsRunningDotWhereItsWindowIsAlsoInItsGr
     EXPECT_EQ(list->items[0].title, "XTerm");
     EXPECT_TRUE(list->items[0].showsDot);
     EXPECT_FALSE(list->items[1].showsDot);
+}
+
+TEST_F(X11AppDelegate, ABarDraggedToANewPlaceShowsThereInTheSettingsPositionRows) {
+    client({"xterm", "-title", "tav-pos-term", "-geometry", "40x10+100+100"});
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bar(0) && !model(0)->apps().empty(); }, std::chrono::seconds(15)));
+    app_->openSettings();
+    SettingsModel* settings = app_->settingsModel();
+    ASSERT_TRUE(settings);
+    Bar& moved = *bar(0);
+    const uint32_t display = moved.panel->displayID();
+    auto row = [&]() -> std::optional<SettingsModel::DisplayRow> {
+        for (const auto& r : settings->displays())
+            if (r.id == display) return r;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(row());
+    EXPECT_EQ(row()->position.edge, BarEdge::bottom);
+    // The program's own moves of the start are over before the person takes the bar.
+    auto& clock = SystemClock::shared();
+    ASSERT_TRUE(waitUntil([&] { return moved.animating == 0 && clock.uptime() >= moved.ignoreMovesUntil; }));
+    const Rect f = moved.panel->frame();
+    moved.panel->window().setFrame(Rect{Session::monitorWidth - f.width - 40.0,
+                                        Session::monitorHeight - f.height - 30.0, f.width, f.height});
+    ASSERT_TRUE(moved.userMoved);
+    const SnapPosition topEnd{BarEdge::top, BarSpot::end};
+    EXPECT_TRUE(waitUntil([&] { return row() && row()->position == topEnd; }))
+        << "the Position row still says " << (row() ? row()->position.storageText() : "nothing");
+    EXPECT_TRUE(row()->canReset);
+    EXPECT_EQ(app_->positionStore().snap(moved.panel->displayUUID()), topEnd);
+}
+
+namespace {
+
+/// Answers the next file dialog as a person would: notes where it starts and what it offers, then
+/// chooses `path` and accepts. Runs from inside the dialog's own modal loop.
+struct DialogAnswer {
+    std::string startedIn;
+    QStringList filters;
+    void answerNext(const QString& path) {
+        QTimer::singleShot(0, [this, path] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                answerNext(path); // not open yet: look again on the next turn
+                return;
+            }
+            startedIn = dialog->directory().absolutePath().toStdString();
+            filters = dialog->nameFilters();
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(X11AppDelegate, SettingsPinsADesktopEntryPickedOrDroppedAndRefusesOneFromElsewhere) {
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bar(0) && bar(0)->panel->barKey; }, std::chrono::seconds(15)));
+    app_->openSettings();
+    SettingsModel& settings = *app_->settingsModel();
+    settings.selectedBarKey = bar(0)->panel->barKey;
+    ASSERT_EQ(settings.selectedBarKey(), bar(0)->panel->barKey);
+
+    // "Add App…": the picker starts among the installed apps and offers desktop entries.
+    DialogAnswer dialog;
+    dialog.answerNext(QString::fromStdString(entries + "debian-xterm.desktop"));
+    settings.addPinnedApps();
+    EXPECT_EQ(dialog.startedIn, "/usr/share/applications");
+    EXPECT_EQ(dialog.filters, QStringList{"Applications (*.desktop)"});
+    ASSERT_EQ(settings.pinnedRows().size(), 1u);
+    EXPECT_EQ(settings.pinnedRows()[0].bundleID, "debian-xterm");
+    EXPECT_EQ(settings.pinnedRows()[0].name, "XTerm");
+    EXPECT_TRUE(settings.pinnedRows()[0].found);
+    ASSERT_TRUE(waitUntil([&] { return model(0)->pinned().size() == 1; }));
+    EXPECT_EQ(model(0)->pinned()[0].name, "XTerm");
+
+    // Dropped on the Bar pane: an entry of the applications folder is pinned too.
+    auto* window = app_->settingsWindowController();
+    ASSERT_TRUE(window);
+    window->show(::SettingsPane::bar);
+    SettingsView* pane = window->hosting();
+    ASSERT_TRUE(pane);
+    auto drop = [&](const std::string& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pane, &dropped);
+        return true;
+    };
+    ASSERT_TRUE(drop(entries + "org.xfce.mousepad.desktop"));
+    ASSERT_EQ(settings.pinnedRows().size(), 2u);
+    EXPECT_EQ(settings.pinnedRows()[1].name, "Mousepad");
+    EXPECT_FALSE(drop("/usr/bin/xterm")) << "only desktop entries are taken";
+
+    // An entry from anywhere else is refused, and the person is told why.
+    const TestSupport::TempDir elsewhere;
+    const std::string stray = (elsewhere / "stray.desktop").string();
+    std::ofstream(stray) << "[Desktop Entry]\nType=Application\nName=Stray\nExec=xterm\n";
+    auto& alerts = static_cast<Sim::ScriptedAlertPresenter&>(app_->root().alertPresenter());
+    const size_t before = alerts.shown().size();
+    ASSERT_TRUE(drop(stray));
+    EXPECT_EQ(settings.pinnedRows().size(), 2u);
+    ASSERT_EQ(alerts.shown().size(), before + 1);
+    // Worded for this desktop, whose app folders are not named "Applications".
+    EXPECT_EQ(alerts.shown().back().message, "Please choose an app from an applications folder.");
+
+    // The Shortcuts editor's "Add App…" picks the same way and names the row as its entry does.
+    settings.bars().shortcutStore().set({});
+    dialog.answerNext(QString::fromStdString(entries + "galculator.desktop"));
+    settings.pickShortcutApp();
+    EXPECT_EQ(dialog.startedIn, "/usr/share/applications");
+    EXPECT_EQ(dialog.filters, QStringList{"Applications (*.desktop)"});
+    ASSERT_EQ(settings.shortcutRows().size(), 1u);
+    EXPECT_EQ(settings.shortcutRows()[0].title, "Galculator");
+    // The quick folder "Applications" is where the installed apps are.
+    const auto quick = settings.quickFolders();
+    ASSERT_EQ(quick.size(), 4u);
+    EXPECT_EQ(quick[3].title, "Applications");
+    EXPECT_EQ(quick[3].path, "/usr/share/applications");
 }

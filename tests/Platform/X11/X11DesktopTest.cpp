@@ -128,6 +128,23 @@ TEST_F(X11Desktop, TheWindowListHoldsTheXtermsFrontToBackWithPidsAndFrames) {
     }));
     for (pid_t pid : {a, b, c})
         EXPECT_TRUE(desk_->workspace().runningApplication(pid)) << pid;
+    // The light query of the idle tick agrees with the full list, entry for entry.
+    for (uint32_t options : {WindowListOption::allWindows,
+                             WindowListOption::onScreenOnly | WindowListOption::excludeDesktopElements}) {
+        const auto fast = desk_->windowServer().windowSignatures(options);
+        const auto full = desk_->windowServer().WindowServer::windowSignatures(options);
+        ASSERT_TRUE(fast && full) << options;
+        ASSERT_EQ(fast->size(), full->size()) << options;
+        ASSERT_GE(fast->size(), 3u);
+        for (std::size_t i = 0; i < fast->size(); ++i) {
+            const auto &x = (*fast)[i], &y = (*full)[i];
+            EXPECT_EQ(x.isEntry, y.isEntry) << i;
+            EXPECT_EQ(x.number, y.number) << i;
+            EXPECT_EQ(x.ownerPID, y.ownerPID) << i;
+            EXPECT_EQ(x.layer, y.layer) << i;
+            EXPECT_EQ(x.bounds, y.bounds) << i;
+        }
+    }
 }
 
 TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {

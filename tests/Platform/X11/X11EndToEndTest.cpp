@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <cstring>
@@ -205,6 +206,74 @@ TEST_F(X11EndToEnd, EachDisplayAndDesktopGetsOneDockWindowLeftOutOfTaskbars) {
     EXPECT_EQ(perDesktop, (std::map<int, int>{{0, 2}, {1, 2}})) << listed;
 }
 
+TEST_F(X11EndToEnd, ABarDraggedToANewPlaceMovesThereOnTheOtherDesktopToo) {
+    ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
+              0u);
+    startApp();
+    // Both desktops visited: each has its own bar on the left monitor.
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && bars(0)[0].clientRect.width > 60; }));
+    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return bars(1).size() == 2; }));
+    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "0"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && bars(1).empty(); }));
+    const Rect start = bars(0)[0].clientRect;
+    ASSERT_GT(start.y, Session::monitorHeight / 2);
+
+    // Taken by its empty end and dragged to the top right of its monitor.
+    const int x0 = static_cast<int>(start.maxX()) - 3, y0 = static_cast<int>(start.midY());
+    const int x1 = Session::monitorWidth - static_cast<int>(start.width) / 2 - 40, y1 = 60;
+    ASSERT_EQ(Session::get().run(
+                  {"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1"}),
+              0);
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(x0 + (x1 - x0) * i / 10),
+                                      std::to_string(y0 + (y1 - y0) * i / 10)}),
+                  0);
+    ASSERT_EQ(Session::get().run({"xdotool", "mouseup", "1"}), 0);
+    auto atTopRight = [](const Rect& r) {
+        return r.y < 100 && r.maxX() > Session::monitorWidth - 100 && r.maxX() <= Session::monitorWidth;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !bars(0).empty() && atTopRight(bars(0)[0].clientRect); }))
+        << "the dragged bar stands at " << bars(0)[0].clientRect.x << "," << bars(0)[0].clientRect.y;
+
+    // The other desktop's bar of that monitor stands there as well.
+    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
+    EXPECT_TRUE(waitUntil([&] { return bars(1).size() == 2 && atTopRight(bars(1)[0].clientRect); }))
+        << "the other desktop's bar stands at " << (bars(1).empty() ? -1 : bars(1)[0].clientRect.y);
+    // The right monitor's bars did not move.
+    ASSERT_EQ(bars(1).size(), 2u);
+    EXPECT_GT(bars(1)[1].clientRect.y, Session::monitorHeight / 2);
+}
+
+TEST_F(X11EndToEnd, BarsHaveTheirWindowStatesAfterTheHotKeyHidesAndShowsThemAndAfterADesktopSwitch) {
+    // Control-Option-T, as stored: T's key code and the Control and Option bits.
+    settings(R"(, "toggleBarsShortcut": "17:6144")");
+    ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
+              0u);
+    startApp();
+    auto& x = desk_->connection();
+    auto withStates = [&](const std::vector<X11::X11Client>& shown) {
+        if (shown.size() != 2) return false;
+        for (const auto& bar : shown)
+            for (auto state : {X11::Atom::netWMStateSkipTaskbar, X11::Atom::netWMStateSkipPager,
+                               X11::Atom::netWMStateAbove})
+                if (!hasAtom(bar.states, x.atom(state))) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitUntil([&] { return withStates(bars(0)); }));
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(Session::get().run({"xdotool", "key", "ctrl+alt+t"}), 0);
+        ASSERT_TRUE(waitUntil([&] { return bars(0).empty(); }))
+            << "the hot key hid the bars, round " << round;
+        ASSERT_EQ(Session::get().run({"xdotool", "key", "ctrl+alt+t"}), 0);
+        EXPECT_TRUE(waitUntil([&] { return withStates(bars(0)); })) << "shown again, round " << round;
+    }
+    for (int desktop : {1, 0, 1, 0}) {
+        ASSERT_EQ(Session::get().run({"wmctrl", "-s", std::to_string(desktop)}), 0);
+        EXPECT_TRUE(waitUntil([&] { return withStates(bars(desktop)); })) << "on desktop " << desktop;
+    }
+}
+
 /// Two xterms, each an app of its own, the second in front; the first one's window, and the
 /// second's in `other`. Then the app, whose left bar holds them in that order; the first icon's centre.
 Point X11EndToEnd::twoXtermsAndTheApp(uint32_t& term, uint32_t& other) {
@@ -290,6 +359,52 @@ TEST_F(X11EndToEnd, ABarShowsItsRoundGlassOverTheDesktopWithOrWithoutACompositor
     ASSERT_TRUE(waitUntil([&] { return compositorOwner(x) == 0; }));
     EXPECT_TRUE(waitUntil([&] { return pixelOf(x, x.root(), left + 1, top + 1) == wallpaper; }))
         << std::hex << pixelOf(x, x.root(), left + 1, top + 1);
+}
+
+TEST_F(X11EndToEnd, AnAppWithoutAnEntryShowsTheIconOfItsWindow) {
+    // A window of this process with a picture of its own (solid red) and a class no entry matches.
+    auto& x = desk_->connection();
+    xcb_connection_t* c = x.raw();
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, x.root(), 300, 300, 200, 120, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char wmClass[] = "tavnoentry\0TavNoEntry";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass,
+                        wmClass);
+    const std::string title = "tav-icon-only";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(X11::Atom::netWMName),
+                        x.atom(X11::Atom::utf8String), 8, uint32_t(title.size()), title.data());
+    const uint32_t pid = uint32_t(::getpid());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(X11::Atom::netWMPid), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
+    std::vector<uint32_t> icon = {16, 16};
+    icon.resize(2 + 16 * 16, 0xffe01010u);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(X11::Atom::netWMIcon), XCB_ATOM_CARDINAL, 32,
+                        uint32_t(icon.size()), icon.data());
+    xcb_map_window(c, w);
+    x.flush();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& [id, cl] : desk_->state().clients)
+            if (cl.title == title && cl.viewable) return true;
+        return false;
+    }));
+
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2; }));
+    // Somewhere along the bar's middle line the icon's red shows.
+    auto redOnTheBar = [&] {
+        for (const auto& bar : bars(0)) {
+            const Rect r = bar.clientRect;
+            for (int px = int(r.x) + 8; px < int(r.maxX()) - 8; px += 2) {
+                const uint32_t v = pixelOf(x, x.root(), px, int(r.midY()));
+                if (qRed(v) > 200 && qGreen(v) < 60 && qBlue(v) < 60) return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(redOnTheBar, std::chrono::seconds(10)));
+    xcb_destroy_window(c, w);
+    x.flush();
 }
 
 } // namespace

@@ -126,6 +126,71 @@ TEST_F(X11PanelWindows, BarsAreDocksSkippedByTaskbarsEachOnTheDesktopItWasShownO
     EXPECT_FALSE(windows_->isOnActiveDesktop(second, bar));
 }
 
+TEST_F(X11PanelWindows, AWindowHiddenAndShownAtOnceHasItsStatesAfterEveryMap) {
+    auto& x = desk_->connection();
+    // The desktop too: every desktop for a pop-up, the one it was shown on for a bar.
+    auto hasStates = [&](uint32_t id, bool everyDesktop) {
+        const auto c = client(id);
+        if (!c || !c->viewable || c->desktop != (everyDesktop ? -1 : 0)) return false;
+        if (c->types != std::vector<uint32_t>{x.atom(X11::Atom::netWMWindowTypeDock)}) return false;
+        for (auto state :
+             {X11::Atom::netWMStateSkipTaskbar, X11::Atom::netWMStateSkipPager, X11::Atom::netWMStateAbove})
+            if (!hasAtom(c->states, x.atom(state))) return false;
+        return true;
+    };
+    const PanelStyle bar{PanelLevel::bar, false, false, false, "Tavrelin Bar"};
+    const PanelStyle popup{PanelLevel::popup, true, false, false, "Tavrelin Preview"};
+    const uint32_t shown = panels_.create(100, 900), preview = panels_.create(200, 500);
+    for (auto [w, style] : {std::pair{shown, bar}, std::pair{preview, popup}}) {
+        windows_->ordering(w, style, false);
+        panels_.map(w);
+    }
+    ASSERT_TRUE(waitUntil([&] { return hasStates(shown, false) && hasStates(preview, true); })) << [&] {
+        std::string out;
+        for (uint32_t w : {shown, preview}) {
+            auto c = client(w);
+            out += c ? (c->viewable ? "viewable:" : "unviewable:") : "none";
+            if (c)
+                for (auto a : c->states)
+                    out += x.atomName(a) + " ";
+            out += "| ";
+        }
+        return out;
+    }();
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(panels_.raw())).data->root;
+    for (int round = 0; round < 3; ++round) {
+        // Hidden and shown again in one go, as the toolkit does when a window's flags change (a faded
+        // bar stops taking the pointer): it writes its own window type for them, and the manager,
+        // dropping a withdrawn window's states late, drops those written for the next map (both
+        // played here).
+        for (auto w : {shown, preview}) {
+            xcb_unmap_window(panels_.raw(), w);
+            xcb_unmap_notify_event_t withdrawn{};
+            withdrawn.response_type = XCB_UNMAP_NOTIFY;
+            withdrawn.event = root;
+            withdrawn.window = w;
+            xcb_send_event(panels_.raw(), 0, root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                           reinterpret_cast<const char*>(&withdrawn));
+            xcb_flush(panels_.raw());
+        }
+        // Unmanaged: out of the manager's list, and read afresh once managed again.
+        ASSERT_TRUE(waitUntil([&] { return !client(shown) && !client(preview); }))
+            << "withdrawn, round " << round;
+        const uint32_t utility = x.intern("_NET_WM_WINDOW_TYPE_UTILITY");
+        for (auto [w, style] : {std::pair{shown, bar}, std::pair{preview, popup}}) {
+            windows_->ordering(w, style, false);
+            xcb_change_property(panels_.raw(), XCB_PROP_MODE_REPLACE, w, x.atom(X11::Atom::netWMWindowType),
+                                XCB_ATOM_ATOM, 32, 1, &utility);
+            xcb_delete_property(panels_.raw(), w, x.atom(X11::Atom::netWMState));
+            xcb_delete_property(panels_.raw(), w, x.atom(X11::Atom::netWMDesktop));
+            panels_.map(w);
+        }
+        EXPECT_TRUE(waitUntil([&] { return hasStates(shown, false) && hasStates(preview, true); }))
+            << "round " << round;
+    }
+}
+
 TEST_F(X11PanelWindows, PopUpsShowOnEveryDesktopAndABarOrderedFrontElsewhereMovesThere) {
     const PanelStyle popup{PanelLevel::popup, true, false, false, "Tavrelin Preview"};
     const uint32_t preview = panels_.create(200, 600);

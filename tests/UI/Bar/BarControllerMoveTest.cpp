@@ -39,6 +39,44 @@ TEST(BarControllerMove, DraggedBarSettlesAtTheNearestSnapPositionAndIsSaved) {
     EXPECT_EQ(bar->lastApplied, bar->panel->frame());
 }
 
+TEST(BarControllerMove, ADraggedBarMovesItsDisplaysBarsOnEveryDesktop) {
+    World w;
+    int announced = 0;
+    auto token = w.center.observe(BarPositionStore::didChange, &w.positions,
+                                  [&](const Platform::Notification&) { ++announced; });
+    w.start();
+    // The second desktop of the main display has been visited: it has a bar of its own.
+    ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk2));
+    w.advance(1.0);
+    ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk1));
+    w.advance(1.0);
+    ASSERT_EQ(w.bars(mainDisplay).size(), 2u);
+    Bar* dragged = w.activeBar(mainDisplay);
+    Bar* other =
+        w.bars(mainDisplay)[0].get() == dragged ? w.bars(mainDisplay)[1].get() : w.bars(mainDisplay)[0].get();
+    const auto s = w.controller->screen(mainDisplay);
+    const Rect f = dragged->panel->frame();
+    w.desk->pressButton();
+    dragged->panel->setFrame(
+        Rect{s->frame.maxX() - f.width - 40, s->visibleFrame.maxY() - f.height - 30, f.width, f.height});
+    w.desk->releaseButton();
+    w.advance(0.6);
+    const SnapPosition topEnd{BarEdge::top, BarSpot::end};
+    EXPECT_EQ(dragged->position, topEnd);
+    EXPECT_EQ(w.positions.snap(mainUUID), topEnd);
+    EXPECT_EQ(announced, 1);
+    // The other desktop's bar stands there too when its desktop shows.
+    EXPECT_EQ(other->position, topEnd);
+    ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk2));
+    w.advance(1.0);
+    ASSERT_EQ(w.activeBar(mainDisplay), other);
+    EXPECT_EQ(other->panel->frame(), w.controller->shownFrame(*other, *s));
+    EXPECT_GT(other->panel->frame().midX(), s->frame.midX());
+    EXPECT_GT(other->panel->frame().midY(), s->frame.midY());
+    // The side display's bar stays where it was.
+    EXPECT_EQ(w.activeBar(sideDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::middle}));
+}
+
 TEST(BarControllerMove, ProgramMovesAreNotTakenForTheUsers) {
     World w;
     w.start();

@@ -250,4 +250,44 @@ TEST(BarController, IconSizeChangeResizesAndReplacesTheBar) {
     EXPECT_GT(bar->panel->frame().height, before.height);
 }
 
+TEST(BarController, BarsThatNeverShowedAPopUpMakeNone) {
+    World w;
+    w.start();
+    // Every bar's pop-ups, and the windows the window system holds: the bars' own and nothing more.
+    auto expectNoPopUps = [&w](std::size_t expectedBars, const char* when) {
+        std::size_t bars = 0;
+        for (const auto& [display, list] : w.controller->barsByDisplay)
+            for (const auto& bar : list) {
+                ++bars;
+                EXPECT_EQ(bar->panel->popUpCount(), 0) << when << ", display " << display;
+            }
+        EXPECT_EQ(bars, expectedBars) << when;
+        EXPECT_EQ(w.desk->panelHost().panelCount(), bars) << when;
+    };
+    expectNoPopUps(2, "after the start");
+    // Cycles of every kind, well within the time a hidden pop-up would be kept: a launch, windows
+    // opening, moving, closing, minimized and restored, a desktop visited.
+    const int32_t maps = w.desk->launchApp(app(300, "com.example.maps", "Maps"),
+                                           {window(3001, 300, Rect{200, 200, 500, 300}, mainDesk1)});
+    w.settle();
+    w.advance(1.1);
+    const uint32_t second = w.desk->openWindow(window(0, maps, Rect{1700, 200, 400, 300}, sideDesk));
+    w.desk->moveWindow(1001, Rect{150, 120, 600, 400});
+    w.advance(1.1);
+    w.desk->minimizeWindow(3001);
+    w.desk->closeWindow(second);
+    w.advance(1.1);
+    w.desk->restoreWindow(3001);
+    w.advance(1.1);
+    w.desk->switchSpace(mainDisplay, mainDesk2);
+    w.advance(1.1);
+    w.desk->switchSpace(mainDisplay, mainDesk1);
+    w.advance(1.1);
+    ASSERT_EQ(w.appNames(mainDisplay), (std::vector<std::string>{"Notes", "Maps"}));
+    // Two desktops of the main display, one of the side display.
+    expectNoPopUps(3, "after the cycles");
+    w.advance(60);
+    expectNoPopUps(3, "a minute later");
+}
+
 } // namespace BarControllerUpdateTestFile

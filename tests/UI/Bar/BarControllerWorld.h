@@ -193,7 +193,7 @@ struct World {
     Platform::Sim::ScriptedAlertPresenter alerts;
     std::shared_ptr<Platform::MemoryDefaults> defaults = std::make_shared<Platform::MemoryDefaults>("test");
     Preferences preferences{defaults};
-    BarPositionStore positions{defaults};
+    BarPositionStore positions{defaults, &center};
     std::unique_ptr<ClickRecordStore> clicks;
     std::unique_ptr<RecentAppsStore> recents;
     PinnedAppsStore pinned{defaults, center, std::string("com.tavrelin.app")};

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPainterPath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +41,13 @@ QImage panelPicture(Platform::PanelWindow& w) {
     img.setDevicePixelRatio(2);
     img.fill(Qt::transparent);
     top->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    // What the window shows: nothing outside its shape (the desktop there, clear here).
+    QPainterPath outside;
+    outside.addRect(QRectF(top->rect()));
+    outside = outside.subtracted(w.shape());
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.fillPath(outside, Qt::transparent);
     return img;
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "BarPanelWorld.h"
 
+#include <QPainterPath>
+
 #include "Model/BarPanelLayout.h"
 #include "Platform/Sim/ScriptedPresenters.h"
 #include "UI/Bar/DragGhostWindow.h"
@@ -374,6 +376,61 @@ TEST(DockPanel, HoverOpensThePreviewAfterAQuarterSecondBesideTheIcon) {
     w.advance(0.02);
     EXPECT_FALSE(preview.window().isVisible());
     EXPECT_EQ(p.previewIconIndex(), std::nullopt);
+}
+
+TEST(DockPanel, TheBarsWindowShowsItsRoundedGlassAndNothingAroundIt) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a", 200)}, {openApp(300, "x")});
+    const Rect f = p.frame();
+    QPainterPath shape = p.window().shape();
+    EXPECT_TRUE(shape.contains(QPointF(f.width / 2, f.height / 2)));
+    EXPECT_FALSE(shape.contains(QPointF(1, 1))) << "a round corner";
+    EXPECT_FALSE(shape.contains(QPointF(f.width - 1, f.height - 1)));
+    // A panel taller than the bar (as during a drag) shows the bar where it stands, and nothing above.
+    p.setFrame({f.x, f.y, f.width + 100, f.height + 50});
+    p.setContentOffset({0, 0});
+    shape = p.window().shape();
+    EXPECT_TRUE(shape.contains(QPointF(f.width / 2, 50 + f.height / 2)));
+    EXPECT_FALSE(shape.contains(QPointF(f.width / 2, 25))) << "the empty part of the panel";
+    EXPECT_FALSE(shape.contains(QPointF(f.width + 50, 50 + f.height / 2)));
+}
+
+TEST(DockPanel, PreviewHiddenHalfAMinuteIsReleasedAndMadeAgainOnTheNextHover) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a", 200)}, {openApp(300, "x")});
+    p.previewContentProvider = [&](DockPanel&, int) { return twoWindows(200); };
+    auto& host = w.desk->panelHost();
+    const std::size_t barOnly = host.panelCount();
+    EXPECT_EQ(p.popUpCount(), 0);
+    w.placeAt(600);
+    w.moveTo(w.slotCentre(0));
+    w.advance(0.26);
+    ASSERT_TRUE(p.shownPreviewContent());
+    EXPECT_EQ(p.popUpCount(), 1);
+    EXPECT_GT(host.panelCount(), barOnly);
+    const Rect shownFrame = p.preview().window().frame();
+
+    // Shown for a minute: it stays.
+    w.advance(60);
+    ASSERT_TRUE(p.shownPreviewContent());
+    EXPECT_EQ(p.popUpCount(), 1);
+    // Hidden: kept a while, in case the pointer comes back, then released with its windows.
+    w.moveTo({p.frame().maxX() - 3, w.slotCentre(0).y});
+    w.advance(0.31);
+    ASSERT_EQ(p.shownPreviewContent(), nullptr);
+    w.advance(DockPanel::popUpReleaseDelay - 1);
+    EXPECT_EQ(p.popUpCount(), 1);
+    w.advance(2);
+    EXPECT_EQ(p.popUpCount(), 0);
+    EXPECT_EQ(host.panelCount(), barOnly);
+
+    // The next hover makes it again, where and as it was.
+    w.moveTo(w.slotCentre(0));
+    w.advance(0.26);
+    ASSERT_TRUE(p.shownPreviewContent());
+    EXPECT_EQ(p.shownPreviewContent()->cards.size(), 2u);
+    EXPECT_TRUE(p.preview().window().isVisible());
+    EXPECT_EQ(p.preview().window().frame(), shownFrame);
 }
 
 TEST(DockPanel, NoPreviewOpensWhileAButtonIsHeld) {

@@ -2,6 +2,7 @@
 
 #include "App/SampleBars.h"
 #include "Platform/MemoryDefaultsProvider.h"
+#include "Platform/SystemLocations.h"
 #include "UI/Bar/BarControllerWorld.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
 
@@ -55,6 +56,32 @@ TEST(SampleBars, ShowMadeUpBarsOnEveryDisplayWithALabel) {
     EXPECT_EQ(c->barsByDisplay[mainDisplay].front()->position, (SnapPosition{BarEdge::top, BarSpot::middle}));
     EXPECT_EQ(c->barsByDisplay[sideDisplay].front()->position,
               (SnapPosition{BarEdge::left, BarSpot::middle}));
+}
+
+TEST(SampleBars, ShowTheDesktopsOwnAppsWhereItNamesThem) {
+    World w;
+    // A desktop that names eight installed apps for the samples: their names and icons show.
+    Platform::SystemLocations table = Platform::SystemLocations::current();
+    const Platform::SystemLocations before = table;
+    table.sampleApps.clear();
+    for (int i = 0; i < 8; ++i)
+        table.sampleApps.push_back(
+            {"App " + std::to_string(i), "org.example.app" + std::to_string(i),
+             "/usr/share/applications/org.example.app" + std::to_string(i) + ".desktop"});
+    Platform::SystemLocations::install(table);
+    {
+        Platform::MemoryDefaultsProvider provider;
+        SampleBars samples(w.services(), w.preferences, provider);
+        samples.show({BarEdge::bottom, BarSpot::middle});
+        w.settle();
+        const BarModel& m = samples.controller()->barsByDisplay[mainDisplay].front()->panel->model();
+        ASSERT_EQ(m.apps().size(), 3u);
+        EXPECT_EQ(m.apps()[0].name, "App 0");
+        EXPECT_EQ(m.apps()[2].bundleID, std::optional<std::string>("org.example.app2"));
+        ASSERT_EQ(m.pinned().size(), 2u);
+        EXPECT_EQ(m.pinned()[1].url, "/usr/share/applications/org.example.app4.desktop");
+    }
+    Platform::SystemLocations::install(before);
 }
 
 TEST(SampleBars, LeaveTheUsersListsAndPositionsUntouched) {

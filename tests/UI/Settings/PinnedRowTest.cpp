@@ -127,4 +127,24 @@ TEST(PinnedRow, PickedAndDroppedAppsArePinnedOnTheSelectedBarOnly) {
     EXPECT_TRUE(world.pinned->entries(BarKey{mainUUID, "first"}).size() == 2u);
 }
 
+TEST(PinnedRow, APickOutsideTheApplicationsFoldersIsRefusedWithOneMessage) {
+    World world;
+    auto& m = world.makeModel();
+    world.picker.answers.push_back(std::vector<std::string>{"/opt/Tool.app", "/Applications/Notes.app"});
+    m.addPinnedApps();
+    EXPECT_EQ(world.picker.asked[0].startFolder, "/Applications");
+    EXPECT_TRUE(world.picker.asked[0].applicationsOnly);
+    EXPECT_EQ(world.picker.asked[0].appExtension, ".app");
+    ASSERT_EQ(m.pinnedRows().size(), 1u);
+    ASSERT_EQ(world.alerts.shown().size(), 1u);
+    EXPECT_EQ(world.alerts.shown()[0].message, "Please choose an app from an Applications folder.");
+    // Dropped, the same: two refused, one message.
+    m.addPinnedAppPaths({"/opt/Tool.app", "/home/u/Downloads/Other.app"});
+    EXPECT_EQ(world.alerts.shown().size(), 2u);
+    // An accepted pick says nothing.
+    m.addPinnedAppPaths({"/Applications/Maps.app"});
+    EXPECT_EQ(world.alerts.shown().size(), 2u);
+    EXPECT_EQ(m.pinnedRows().size(), 2u);
+}
+
 } // namespace PinnedRowTestFile

@@ -273,6 +273,23 @@ TEST(SettingsModel, DisplayRowsCarryUniqueNamesAndSavedPositions) {
         EXPECT_FALSE(row.canReset);
 }
 
+TEST(SettingsModel, PositionRowsFollowAPositionChangedOnTheBars) {
+    World world;
+    auto& m = world.makeModel();
+    ASSERT_EQ(m.displays().size(), 2u);
+    EXPECT_FALSE(m.displays()[1].canReset);
+    // A bar of the side display is dragged to the top right while the window is open.
+    const SnapPosition topEnd{BarEdge::top, BarSpot::end};
+    world.bars->movedElsewhere(sideDisplay, topEnd);
+    EXPECT_EQ(m.displays()[1].position, topEnd);
+    EXPECT_TRUE(m.displays()[1].canReset);
+    EXPECT_TRUE(m.anySavedPosition());
+    // Gone with the model, the observation ends.
+    world.model.reset();
+    world.bars->movedElsewhere(sideDisplay, SnapPosition{BarEdge::left, BarSpot::start});
+    EXPECT_FALSE(world.bars->positionObservers.anyOf([](const auto&) { return true; }));
+}
+
 TEST(SettingsModel, OnlyTheRealBarsStoresReloadTheRows) {
     World world;
     auto& m = world.makeModel();

@@ -12,6 +12,7 @@
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Platform/ManualRunLoop.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/ObserverList.h"
 #include "Platform/Posix/FileDefaults.h"
 #include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/Sim/SimDesktop.h"
@@ -82,20 +83,36 @@ class RecordingBars final : public SettingsBars {
         calls.push_back("setPosition");
         positions[id] = p;
         saved.insert(uuidOf(id));
+        positionsChanged();
     }
     bool hasSavedPosition(uint32_t id) const override { return saved.contains(uuidOf(id)); }
     void resetPosition(uint32_t id) override {
         calls.push_back("resetPosition");
         saved.erase(uuidOf(id));
         positions.erase(id);
+        positionsChanged();
     }
     void resetAllPositions() override {
         calls.push_back("resetAllPositions");
         saved.clear();
         positions.clear();
+        positionsChanged();
     }
     std::set<std::string> savedPositionUUIDs() const override { return saved; }
     BarChoices pinnedBarChoices() const override { return choices; }
+    Platform::ObserverToken observePositions(std::function<void()> changed) override {
+        return positionObservers.add(std::move(changed));
+    }
+    /// A bar of the display was dragged to `p` (or the position changed elsewhere).
+    void movedElsewhere(uint32_t id, const SnapPosition& p) {
+        positions[id] = p;
+        saved.insert(uuidOf(id));
+        positionsChanged();
+    }
+    void positionsChanged() {
+        positionObservers.forEach([](const auto& f) { f(); });
+    }
+    Platform::ObserverList<std::function<void()>> positionObservers;
 
     static std::string uuidOf(uint32_t id) {
         return id == mainDisplay ? mainUUID : id == sideDisplay ? sideUUID : "display-" + std::to_string(id);

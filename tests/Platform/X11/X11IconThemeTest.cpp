@@ -1,0 +1,163 @@
+// Icons from the user's icon theme: which theme the settings name, and the pictures that come from
+// it, the themes it inherits and SVG files. Each test lays out its own icon folders and settings.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Platform/Qt/QtAppBundles.h"
+#include "Platform/Qt/QtSystemIcons.h"
+#include "Platform/X11/X11AppBundles.h"
+#include "Platform/X11/X11IconTheme.h"
+
+using namespace Platform;
+using Platform::X11::X11AppBundles;
+namespace X11IconTheme = Platform::X11::X11IconTheme;
+
+namespace {
+
+void write(const std::string& path, const std::string& text) {
+    QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
+    std::ofstream(path) << text;
+}
+
+void png(const std::string& path, QColor colour) {
+    QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
+    QImage img(48, 48, QImage::Format_ARGB32);
+    img.fill(colour);
+    ASSERT_TRUE(img.save(QString::fromStdString(path)));
+}
+
+/// Icon folders and settings of their own: a theme "Fixture" that inherits hicolor, named by the
+/// user's GTK settings; the environment is put back afterwards.
+class IconFixture {
+  public:
+    IconFixture() {
+        for (const char* name : {"XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"})
+            saved_.emplace_back(name, std::getenv(name) ? std::getenv(name) : "");
+        const std::string d = dir_.path().toStdString();
+        // The system folders stay behind the fixture: the MIME database is read from them.
+        setenv("XDG_DATA_DIRS", (d + "/share:/usr/share").c_str(), 1);
+        setenv("XDG_DATA_HOME", (d + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (d + "/config").c_str(), 1);
+        setenv("HOME", (d + "/home").c_str(), 1);
+        const std::string icons = d + "/share/icons";
+        write(icons + "/hicolor/index.theme",
+              "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n\n"
+              "[48x48/apps]\nSize=48\nType=Fixed\n\n"
+              "[scalable/apps]\nSize=48\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+        write(icons + "/Fixture/index.theme",
+              "[Icon Theme]\nName=Fixture\nInherits=hicolor\n"
+              "Directories=48x48/apps,48x48/places,48x48/mimetypes\n\n"
+              "[48x48/apps]\nSize=48\nType=Fixed\n\n[48x48/places]\nSize=48\nType=Fixed\n\n"
+              "[48x48/mimetypes]\nSize=48\nType=Fixed\n");
+        write(d + "/config/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=Fixture\n");
+        X11IconTheme::install();
+    }
+    ~IconFixture() {
+        for (const auto& [name, value] : saved_)
+            setenv(name.c_str(), value.c_str(), 1);
+        X11IconTheme::install();
+    }
+    std::string icons() const { return dir_.path().toStdString() + "/share/icons"; }
+    std::string path() const { return dir_.path().toStdString(); }
+
+  private:
+    QTemporaryDir dir_;
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+QColor centre(const ImageRef& img) {
+    if (!img || img->argb.empty()) return {};
+    return QColor::fromRgba(
+        img->argb[size_t(img->pixelHeight / 2) * size_t(img->pixelWidth) + size_t(img->pixelWidth / 2)]);
+}
+
+} // namespace
+
+TEST(X11IconTheme, TheUsersSettingsNameAnInstalledTheme) {
+    QTemporaryDir dir;
+    const std::string d = dir.path().toStdString();
+    const std::vector<std::string> folders = {d + "/icons"};
+    for (const char* theme : {"Papirus", "breeze", "Adwaita"})
+        write(d + "/icons/" + theme + "/index.theme", "[Icon Theme]\nName=x\n");
+    struct Row {
+        const char* name;
+        std::string file, text, want;
+    };
+    const Row rows[] = {
+        {"GTK 3", "/config/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name = Papirus\n", "Papirus"},
+        {"GTK 4", "/config/gtk-4.0/settings.ini", "[Settings]\ngtk-icon-theme-name=breeze\n", "breeze"},
+        {"KDE", "/config/kdeglobals", "[General]\nTheme=Papirus\n[Icons]\nTheme=breeze\n", "breeze"},
+        {"GTK 2", "/home/.gtkrc-2.0", "gtk-icon-theme-name=\"Papirus\"\n", "Papirus"},
+        {"a theme not installed", "/config/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=Gone\n",
+         "Adwaita"},
+        {"a path is no name", "/config/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=../Papirus\n",
+         "Adwaita"},
+        {"no settings", "", "", "Adwaita"},
+    };
+    for (const Row& r : rows) {
+        QDir(QString::fromStdString(d + "/config")).removeRecursively();
+        QDir(QString::fromStdString(d + "/home")).removeRecursively();
+        if (!r.file.empty()) write(d + r.file, r.text);
+        EXPECT_EQ(X11IconTheme::userThemeName(d + "/config", d + "/home", folders), r.want) << r.name;
+    }
+    EXPECT_EQ(X11IconTheme::userThemeName(d + "/config", d + "/home", {d + "/none"}), "hicolor");
+}
+
+TEST(X11IconTheme, AppIconsComeFromTheUsersThemeThenHicolorAndSvgFilesRender) {
+    IconFixture f;
+    png(f.icons() + "/Fixture/48x48/apps/tav-themed.png", QColor(20, 200, 40));
+    png(f.icons() + "/hicolor/48x48/apps/tav-themed.png", QColor(200, 20, 20));
+    png(f.icons() + "/hicolor/48x48/apps/tav-inherited.png", QColor(200, 200, 20));
+    // An app whose only icon is an SVG file, as some packages install it.
+    write(f.icons() + "/hicolor/scalable/apps/tav-vector.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48'>"
+          "<rect width='48' height='48' fill='#1030e0'/></svg>");
+    EXPECT_EQ(centre(X11AppBundles::themedIcon("tav-themed")), QColor(20, 200, 40))
+        << "the user's theme first";
+    EXPECT_EQ(centre(X11AppBundles::themedIcon("tav-inherited")), QColor(200, 200, 20)) << "then hicolor";
+    const ImageRef vector = X11AppBundles::themedIcon("tav-vector");
+    ASSERT_TRUE(vector) << "no SVG image plugin (libqt6svg6)";
+    EXPECT_EQ(centre(vector), QColor(0x10, 0x30, 0xe0));
+}
+
+TEST(X11IconTheme, TheTrashAndDownloadedFilesShowTheThemesPictures) {
+    IconFixture f;
+    png(f.icons() + "/Fixture/48x48/places/user-trash.png", QColor(90, 90, 200));
+    png(f.icons() + "/Fixture/48x48/places/user-trash-full.png", QColor(200, 90, 90));
+    png(f.icons() + "/Fixture/48x48/mimetypes/application-pdf.png", QColor(230, 30, 30));
+    png(f.icons() + "/Fixture/48x48/mimetypes/image-png.png", QColor(30, 160, 230));
+    QtSystemIcons system;
+    EXPECT_EQ(centre(system.systemImage(SystemImage::trashEmpty)), QColor(90, 90, 200));
+    EXPECT_EQ(centre(system.systemImage(SystemImage::trashFull)), QColor(200, 90, 90));
+
+    // Rows of the Downloads list: each file by its type.
+    write(f.path() + "/Downloads/report.pdf", "%PDF-1.4\n");
+    png(f.path() + "/Downloads/photo.png", Qt::black);
+    QtAppBundles bundles;
+    EXPECT_EQ(centre(bundles.fileIcon(f.path() + "/Downloads/report.pdf")), QColor(230, 30, 30));
+    EXPECT_EQ(centre(bundles.fileIcon(f.path() + "/Downloads/photo.png")), QColor(30, 160, 230));
+}
+
+TEST(X11IconTheme, FeatherpadsOnlyIconAnSvgFileRenders) {
+    const std::string svg = "/usr/share/icons/hicolor/scalable/apps/featherpad.svg";
+    if (!std::filesystem::exists(svg)) GTEST_SKIP() << "featherpad is not installed";
+    IconFixture f; // the user's theme inherits hicolor, where featherpad's icon is
+    // The system's hicolor theme, behind the fixture's own folders.
+    const ImageRef icon = X11AppBundles::themedIcon("featherpad");
+    ASSERT_TRUE(icon) << "no SVG image plugin (libqt6svg6)";
+    EXPECT_GE(icon->pixelWidth, 128) << "drawn from the vector file at the size asked for";
+    std::size_t opaque = 0;
+    for (uint32_t px : icon->argb)
+        opaque += qAlpha(px) > 200;
+    EXPECT_GT(opaque, icon->argb.size() / 4) << "a picture, not a blank page";
+}
