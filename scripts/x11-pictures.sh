@@ -89,12 +89,14 @@ for mode in plain composited; do
     xdotool mousemove "$px" "$py" mousedown 1
     for d in 5 20 60 120 180; do xdotool mousemove "$px" $((py - d)); sleep 0.1; done
     sleep 1; shot drag
-    xdotool mousemove "$px" "$py"; sleep 0.3; xdotool mouseup 1; sleep 1
-    # The bar dragged by its end: the snap overlay.
-    xdotool mousemove $((bx + 3)) $((by + bh / 2)) mousedown 1
-    for d in 10 60 150 300; do xdotool mousemove $((bx + 3 + d)) $((by + bh / 2 - d)); sleep 0.1; done
+    for d in 120 60 20 0; do xdotool mousemove "$px" $((py - d)); sleep 0.1; done
+    sleep 0.5; xdotool mouseup 1; sleep 1.5
+    # The bar dragged by its empty end: the snap overlay.
+    ex=$((bx + bw - 3)) ey=$((by + bh / 2))
+    xdotool mousemove "$ex" "$ey" mousedown 1
+    for d in 10 60 150 300; do xdotool mousemove $((ex + d)) $((ey - d)); sleep 0.1; done
     sleep 0.5; shot overlay
-    xdotool mousemove $((bx + 3)) $((by + bh / 2)); sleep 0.2; xdotool mouseup 1; sleep 1.5
+    xdotool mousemove "$ex" "$ey"; sleep 0.2; xdotool mouseup 1; sleep 1.5
     kill -TERM $app; wait $app || true
   '
   # Fade until hovered, on a server of its own: the pointer away from the bars.

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include <QProcessEnvironment>
@@ -6,6 +7,17 @@
 class AppDelegate;
 
 namespace ProcessEntry {
+
+/// While it lives, an end of the process by `exit()` from anywhere runs `flush` first: Qt's xcb
+/// plugin ends the process that way, from inside the event loop, when the X connection breaks.
+/// One at a time.
+class FlushAtExit {
+  public:
+    explicit FlushAtExit(std::function<void()> flush);
+    ~FlushAtExit();
+    FlushAtExit(const FlushAtExit&) = delete;
+    FlushAtExit& operator=(const FlushAtExit&) = delete;
+};
 
 /// Starts the application and runs its event loop until it quits; returns the exit code.
 int run(int argc, char** argv);

@@ -1,6 +1,7 @@
 #include "Engine/Actions/ShortcutsCLI.h"
 #include "Engine/Rules/DownloadsFolder.h"
 #include "Platform/Desktop.h"
+#include "Platform/DesktopWords.h"
 #include "Platform/MenuPresenter.h"
 #include "Platform/MenuSpec.h"
 #include "Platform/RunLoop.h"
@@ -148,7 +149,8 @@ void SettingsModel::addPinnedAppPaths(const std::vector<std::string>& paths) {
     if (refused && services_.alerts) {
         Platform::AlertSpec spec;
         spec.style = Platform::AlertStyle::warning;
-        spec.message = refused->message;
+        spec.message = words().text(Platform::Phrase::chooseAppFromApplicationsFolder);
+        if (spec.message.empty()) spec.message = refused->message;
         spec.buttons = {"OK"};
         services_.alerts->run(spec);
     }

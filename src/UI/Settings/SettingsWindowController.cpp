@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "Platform/RunLoop.h"

@@ -396,7 +396,8 @@ TEST_F(X11AppDelegate, SettingsPinsADesktopEntryPickedOrDroppedAndRefusesOneFrom
     ASSERT_TRUE(drop(stray));
     EXPECT_EQ(settings.pinnedRows().size(), 2u);
     ASSERT_EQ(alerts.shown().size(), before + 1);
-    EXPECT_EQ(alerts.shown().back().message, "Please choose an app from an Applications folder.");
+    // Worded for this desktop, whose app folders are not named "Applications".
+    EXPECT_EQ(alerts.shown().back().message, "Please choose an app from an applications folder.");
 
     // The Shortcuts editor's "Add App…" picks the same way and names the row as its entry does.
     settings.bars().shortcutStore().set({});
