@@ -100,8 +100,8 @@ window_sizes() {
 }
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# Microseconds on a processor, summed over the threads alive now: finer than the clock ticks above,
-# which count in 10 ms steps (a thread that ends in between takes its time with it).
+# Microseconds on a processor, summed over the threads alive now: the figure to compare, since the
+# clock ticks above are samples in 10 ms steps (a thread that ends in between takes its time with it).
 cpu_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n / 1000 }'; }
 rss_kb() { awk '/VmRSS/ { print $2 }' "/proc/$1/status"; }
 # What only this process holds: resident pages no other process shares.
@@ -132,9 +132,9 @@ measure() {
   c1=$(cpu_ticks "$started")
   u1=$(cpu_us "$started")
   [ "$name" = tavrelin ] && window_sizes "$window" >"$work/bars"
-  printf '%-9s start to first bar: median %4d ms (%s)   RSS after %ss: %6d KiB (private %6d KiB)   CPU in %ss idle: %d ms (%d.%03d ms on a processor)\n' \
-    "$name" "$median" "${times[*]}" "$seconds" "$(rss_kb "$started")" "$(private_kb "$started")" "$seconds" $(((c1 - c0) * 1000 / hz)) \
-    $(((u1 - u0) / 1000)) $(((u1 - u0) % 1000))
+  printf '%-9s start to first bar: median %4d ms (%s)   RSS after %ss: %6d KiB (private %6d KiB)   CPU in %ss idle: %d.%03d ms on a processor (%d ms in clock ticks)\n' \
+    "$name" "$median" "${times[*]}" "$seconds" "$(rss_kb "$started")" "$(private_kb "$started")" "$seconds" \
+    $(((u1 - u0) / 1000)) $(((u1 - u0) % 1000)) $(((c1 - c0) * 1000 / hz))
   stop "$started"
 }
 

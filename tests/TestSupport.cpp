@@ -4,10 +4,22 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace TestSupport {
 
@@ -37,6 +49,36 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+ChildEnd waitForChild(int pid, double seconds) {
+    ChildEnd end;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    struct rusage usage {};
+    for (;;) {
+        const pid_t done = ::wait4(pid, &end.status, WNOHANG, &usage);
+        if (done == pid || (done < 0 && errno != EINTR)) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            end.timedOut = true;
+            ::kill(pid, SIGKILL);
+            ::wait4(pid, &end.status, 0, &usage);
+            break;
+        }
+        // The descriptor of the process becomes readable when it ends.
+        struct pollfd p {
+            pidfd, POLLIN, 0
+        };
+        if (pidfd >= 0)
+            ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
+        else
+            ::poll(nullptr, 0, 10);
+    }
+    if (pidfd >= 0) ::close(pidfd);
+    end.maxResidentKilobytes = usage.ru_maxrss;
+    return end;
+}
+
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     QElapsedTimer timer;
     timer.start();
@@ -48,6 +90,83 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         loop.exec();
     }
     return true;
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::map<std::string, std::optional<std::string>>& environment) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string kv = *e;
+        const auto eq = kv.find('=');
+        env[kv.substr(0, eq)] = eq == std::string::npos ? "" : kv.substr(eq + 1);
+    }
+    for (const auto& [name, value] : environment)
+        if (value)
+            env[name] = *value;
+        else
+            env.erase(name);
+    std::vector<std::string> entries;
+    for (const auto& [k, v] : env)
+        entries.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : entries)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (auto& a : args)
+        argp.push_back(a.data());
+    argp.push_back(nullptr);
+
+    int fds[2];
+    if (argv.empty() || ::pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data()) == 0) pid_ = pid;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    output_ = fds[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0 && !ended_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (output_ >= 0) ::close(output_);
+}
+
+std::optional<std::chrono::steady_clock::time_point> ChildProcess::waitForOutput(const std::string& text,
+                                                                                 double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    for (;;) {
+        if (const auto at = unread_.find(text); at != std::string::npos) {
+            unread_.erase(0, at + text.size());
+            return Clock::now();
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (output_ < 0 || left.count() <= 0) return std::nullopt;
+        struct pollfd p {
+            output_, POLLIN, 0
+        };
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char chunk[4096];
+        const ssize_t n = ::read(output_, chunk, sizeof chunk);
+        if (n <= 0) return std::nullopt; // it ended without writing it
+        all_.append(chunk, static_cast<std::size_t>(n));
+        unread_.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+ChildEnd ChildProcess::end(double seconds) {
+    if (pid_ <= 0) return ChildEnd{};
+    ended_ = true;
+    return waitForChild(pid_, seconds);
 }
 
 void writeFile(const std::filesystem::path& file, const std::string& text) {

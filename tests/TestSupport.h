@@ -2,8 +2,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -41,9 +43,51 @@ class ScopedEnv {
     std::optional<std::string> previous_;
 };
 
+/// How a child process ended.
+struct ChildEnd {
+    /// It had not ended when the time was up, and was killed.
+    bool timedOut = false;
+    /// As waitpid reports it.
+    int status = 0;
+    /// Its peak resident memory.
+    long maxResidentKilobytes = 0;
+};
+/// Waits for the child `pid` to end, for at most `seconds` (then kills it); woken by its end, not
+/// by a clock.
+ChildEnd waitForChild(int pid, double seconds);
+
 /// Runs Qt's event loop until `done` holds or `limit` passes; whether it held. It waits for events,
 /// looking at `done` again at least every 20 ms for changes that send this process none.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = eventDeadline);
+
+/// A program started with changes to this process's environment (none: the variable is unset),
+/// its output (standard output and error together) read as it comes. Killed if still running
+/// when the object goes.
+class ChildProcess {
+  public:
+    ChildProcess(const std::vector<std::string>& argv,
+                 const std::map<std::string, std::optional<std::string>>& environment);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    /// -1 when it could not be started.
+    int pid() const { return pid_; }
+    /// Reads its output until `text` appears (after what earlier waits found); when it came, or
+    /// nothing when `seconds` passed or the output ended first.
+    std::optional<std::chrono::steady_clock::time_point> waitForOutput(const std::string& text,
+                                                                       double seconds);
+    /// Waits for its end (see `waitForChild`).
+    ChildEnd end(double seconds);
+    /// All it wrote that was read so far.
+    const std::string& output() const { return all_; }
+
+  private:
+    int pid_ = -1;
+    int output_ = -1;
+    bool ended_ = false;
+    std::string unread_, all_;
+};
 
 /// Writes `text` to `file`, creating parent folders.
 void writeFile(const std::filesystem::path& file, const std::string& text);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,6 +9,21 @@
 #include "Platform/PlistValue.h"
 
 namespace Platform {
+
+/// What opening a domain found when its stored form was damaged.
+struct DefaultsRecovery {
+    /// The damaged file, where it stood.
+    std::string file;
+    /// Where it was moved, kept byte for byte.
+    std::string setAside;
+    /// Where the damage starts (1-based; 0 when the whole file was refused) and what it is.
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string damage;
+    /// The last good generation loaded instead; empty when the domain started empty.
+    std::string generation;
+    bool operator==(const DefaultsRecovery&) const = default;
+};
 
 /// One defaults domain: a dictionary of property-list values by key. Reads are safe from any
 /// thread; writes take effect at once and are persisted by the domain's store.
@@ -38,6 +54,8 @@ class Defaults {
     virtual const std::string& name() const = 0;
     /// Puts every change made so far into lasting storage before it returns; for quitting.
     virtual void flush() {}
+    /// Set when the stored domain was found damaged as it was opened.
+    virtual std::optional<DefaultsRecovery> recovery() const { return std::nullopt; }
 
     /// The platform's plain Boolean read: a Bool, or a number not equal to zero, or a string
     /// "YES"/"true"/"1"; anything else is false.

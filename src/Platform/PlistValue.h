@@ -9,7 +9,7 @@
 namespace Platform {
 
 /// A property-list value that keeps its kind: absent, Bool, integer, double, string, data, date,
-/// array or dictionary. Reading as the wrong kind gives nothing, never a conversion.
+/// array or dictionary, or a foreign value. Reading as the wrong kind gives nothing, never a conversion.
 class PlistValue {
   public:
     struct Data {
@@ -22,8 +22,19 @@ class PlistValue {
     };
     using Array = std::vector<PlistValue>;
     using Dictionary = std::map<std::string, PlistValue>;
+    /// A stored value of a form this program does not read, kept so that saving the domain writes it
+    /// back as it was: a null where no absent value can stand (a dictionary's entry), a whole number
+    /// beyond 64 bits (its digits), or an object that carries the tag of a typed value without being
+    /// one (its entries, written back untagged). No typed read sees it.
+    struct Foreign {
+        enum class Form { null, number, object };
+        Form form = Form::null;
+        std::string digits;
+        Dictionary entries;
+        bool operator==(const Foreign& other) const; // below: it compares values of this class
+    };
 
-    enum class Kind { absent, boolean, integer, real, string, data, date, array, dictionary };
+    enum class Kind { absent, boolean, integer, real, string, data, date, array, dictionary, foreign };
 
     PlistValue() = default;
     PlistValue(bool v) : v_(v) {}
@@ -37,6 +48,7 @@ class PlistValue {
     PlistValue(Date v) : v_(v) {}
     PlistValue(Array v) : v_(std::move(v)) {}
     PlistValue(Dictionary v) : v_(std::move(v)) {}
+    PlistValue(Foreign v) : v_(std::move(v)) {}
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool isAbsent() const { return kind() == Kind::absent; }
@@ -55,6 +67,11 @@ class PlistValue {
     std::optional<Date> asDate() const { return get<Date>(); }
     const Array* asArray() const { return std::get_if<Array>(&v_); }
     const Dictionary* asDictionary() const { return std::get_if<Dictionary>(&v_); }
+    const Foreign* asForeign() const { return std::get_if<Foreign>(&v_); }
+    /// The array or dictionary held, to be changed in place (its elements moved out); null for
+    /// other kinds.
+    Array* editArray() { return std::get_if<Array>(&v_); }
+    Dictionary* editDictionary() { return std::get_if<Dictionary>(&v_); }
     /// The dictionary, or an empty one when the value is of another kind.
     Dictionary dictionaryOrEmpty() const {
         if (const Dictionary* d = asDictionary()) return *d;
@@ -68,7 +85,12 @@ class PlistValue {
         if (auto p = std::get_if<T>(&v_)) return *p;
         return std::nullopt;
     }
-    std::variant<std::monostate, bool, int64_t, double, std::string, Data, Date, Array, Dictionary> v_;
+    std::variant<std::monostate, bool, int64_t, double, std::string, Data, Date, Array, Dictionary, Foreign>
+        v_;
 };
+
+inline bool PlistValue::Foreign::operator==(const Foreign& other) const {
+    return form == other.form && digits == other.digits && entries == other.entries;
+}
 
 } // namespace Platform

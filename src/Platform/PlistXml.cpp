@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QXmlStreamReader>
 
+#include "Platform/InputLimits.h"
+
 #include <cmath>
 #include <limits>
 
@@ -39,7 +41,7 @@ std::optional<PlistValue> readArray(QXmlStreamReader& xml, int depth) {
 
 // Reads the element the reader stands on, leaving it on that element's end.
 std::optional<PlistValue> readValue(QXmlStreamReader& xml, int depth) {
-    if (depth > 256) return std::nullopt; // a hostile file must not exhaust the stack
+    if (depth >= InputLimits::maxDepth) return std::nullopt; // a hostile file must not exhaust the stack
     const auto name = xml.name();
     if (name == u"dict") return readDictionary(xml, depth);
     if (name == u"array") return readArray(xml, depth);

@@ -1,5 +1,7 @@
 #include "Platform/PlistJson.h"
 
+#include "Platform/InputLimits.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -72,19 +74,151 @@ TEST(PlistJson, EveryKindKeepsItsKindAndValue) {
 
 TEST(PlistJson, ReadsPlainJsonWrittenByHand) {
     auto d = PlistJson::decodeDomain(
-        R"({"i": 3, "d": 3.0, "big": 18446744073709551615, "b": false, "n": null, "a": [null, 1],
-            "badTag": {"$plist": "data", "value": "not base64!"}, "oddTag": {"$plist": "thing", "value": 1}})");
+        R"({"i": 3, "d": 3.0, "b": false, "a": [null, 1], "s": "x", "nested": {"k": [1.5, {"m": true}]}})");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->at("i").kind(), PlistValue::Kind::integer);
     EXPECT_EQ(d->at("d").kind(), PlistValue::Kind::real);
-    // Too large for a 64-bit integer: kept as a number rather than wrapped around.
-    EXPECT_DOUBLE_EQ(*d->at("big").asDouble(), 18446744073709551615.0);
     EXPECT_EQ(d->at("b"), PlistValue(false));
-    EXPECT_EQ(d->count("n"), 0u);
+    // An array may hold an absent value; it is written back as null.
     EXPECT_EQ(d->at("a"), PlistValue(PlistValue::Array{PlistValue(), 1}));
-    // Tagged objects that are not well formed are kept as the dictionaries they are.
-    EXPECT_EQ(d->at("badTag"), PlistValue(Dict{{"$plist", "data"}, {"value", "not base64!"}}));
-    EXPECT_EQ(d->at("oddTag"), PlistValue(Dict{{"$plist", "thing"}, {"value", 1}}));
+    EXPECT_EQ(d->at("nested"), PlistValue(Dict{{"k", PlistValue::Array{1.5, Dict{{"m", true}}}}}));
+}
+
+TEST(PlistJson, WhatItDoesNotUnderstandIsWrittenBackAsItWas) {
+    using Foreign = PlistValue::Foreign;
+    auto number = [](const char* digits) { return PlistValue(Foreign{Foreign::Form::number, digits, {}}); };
+    const PlistValue null(Foreign{});
+    struct Row {
+        const char* name;
+        const char* stored; // the JSON of the value of key "k"
+        PlistValue reads;   // what a read of it holds
+    };
+    const Row rows[] = {
+        {"null", "null", null},
+        {"null inside a dictionary", R"({"a": null, "b": 1})", PlistValue(Dict{{"a", null}, {"b", 1}})},
+        {"just above the largest integer", "9223372036854775808", number("9223372036854775808")},
+        {"the largest unsigned 64-bit number", "18446744073709551615", number("18446744073709551615")},
+        {"beyond 64 bits", "18446744073709551617", number("18446744073709551617")},
+        {"beyond 64 bits, negative", "-9223372036854775809", number("-9223372036854775809")},
+        {"thirty digits", "123456789012345678901234567890", number("123456789012345678901234567890")},
+        {"data that is not base64", R"({"$plist": "data", "value": "not base64!"})",
+         PlistValue(Foreign{Foreign::Form::object, {}, Dict{{"$plist", "data"}, {"value", "not base64!"}}})},
+        {"a kind nobody writes", R"({"$plist": "thing", "value": 1})",
+         PlistValue(Foreign{Foreign::Form::object, {}, Dict{{"$plist", "thing"}, {"value", 1}}})},
+        {"a tag beside other entries", R"({"$plist": "real", "value": "nan", "x": null})",
+         PlistValue(
+             Foreign{Foreign::Form::object, {}, Dict{{"$plist", "real"}, {"value", "nan"}, {"x", null}}})},
+        {"a tag that is no text", R"({"$plist": 7, "value": "AA=="})",
+         PlistValue(Foreign{Foreign::Form::object, {}, Dict{{"$plist", 7}, {"value", "AA=="}}})},
+        // Inside a foreign object nothing is taken as tagged: the inner one stays as it stands too.
+        {"a tagged value inside one", R"({"$plist": "x", "value": {"$plist": "data", "value": "AAAA"}})",
+         PlistValue(Foreign{Foreign::Form::object,
+                            {},
+                            Dict{{"$plist", "x"}, {"value", Dict{{"$plist", "data"}, {"value", "AAAA"}}}}})},
+        {"pairs with a key that is no text", R"({"$plist": "dictionary", "value": [[1, 2]]})",
+         PlistValue(Foreign{Foreign::Form::object,
+                            {},
+                            Dict{{"$plist", "dictionary"},
+                                 {"value", PlistValue::Array{PlistValue(PlistValue::Array{1, 2})}}}})},
+        {"in a list", "[1, 18446744073709551616, {\"$plist\": \"date\", \"value\": \"soon\"}]",
+         PlistValue(PlistValue::Array{
+             1, number("18446744073709551616"),
+             PlistValue(Foreign{Foreign::Form::object, {}, Dict{{"$plist", "date"}, {"value", "soon"}}})})},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string text = std::string(R"({"k": )") + r.stored + R"(, "other": 1})";
+        const auto read = PlistJson::decodeDomain(text);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->at("k"), r.reads);
+        // Saved (another key changed) and read again: the same value, and the same text again.
+        Dict changed = *read;
+        changed["other"] = 2;
+        const std::string saved = PlistJson::encodeDomain(changed);
+        const auto again = PlistJson::decodeDomain(saved);
+        ASSERT_TRUE(again.has_value()) << saved;
+        EXPECT_EQ(again->at("k"), r.reads) << saved;
+        EXPECT_EQ(PlistJson::encodeDomain(*again), saved);
+        // The JSON of the value itself is unchanged: the same text, spaces and line breaks aside.
+        auto squeezed = [](std::string s) {
+            std::erase_if(s, [](char c) { return c == ' ' || c == '\n'; });
+            return s;
+        };
+        EXPECT_NE(squeezed(saved).find(squeezed(std::string("\"k\":") + r.stored)), std::string::npos)
+            << saved;
+    }
+    // A foreign value is no value of any kind a reader asks for.
+    EXPECT_FALSE(number("18446744073709551617").asInteger().has_value());
+    EXPECT_FALSE(number("18446744073709551617").asNumber().has_value());
+    EXPECT_FALSE(null.asDictionary());
+}
+
+TEST(PlistJson, ValuesNestedTooDeeplyAreDroppedAndTheRestIsKept) {
+    for (const int levels : {129, 1000, 100000}) {
+        SCOPED_TRACE(levels);
+        // Both kinds of container, and a deep value inside a list that keeps its other elements.
+        const std::string deep =
+            std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']');
+        const std::string deepObjects = [&] {
+            std::string s;
+            for (int i = 0; i < levels; ++i)
+                s += R"({"a": )";
+            s += "1";
+            s.append(static_cast<size_t>(levels), '}');
+            return s;
+        }();
+        const std::string text = R"({"iconSize": 48, "deep": )" + deep + R"(, "deepObjects": )" +
+                                 deepObjects + R"(, "list": [1, )" + deep +
+                                 R"(, 2], "setupCompleted": true})";
+        PlistJson::Damage damage;
+        const auto read = PlistJson::decodeDomainReport(text, &damage);
+        ASSERT_TRUE(read.has_value()) << damage.what;
+        EXPECT_EQ(read->values.at("iconSize"), PlistValue(48));
+        EXPECT_EQ(read->values.at("setupCompleted"), PlistValue(true));
+        const auto* list = read->values.at("list").asArray();
+        ASSERT_TRUE(list && list->size() == 3);
+        EXPECT_EQ(list->front(), PlistValue(1));
+        EXPECT_EQ(list->back(), PlistValue(2));
+        EXPECT_EQ((*list)[1].kind(), PlistValue::Kind::array);
+        EXPECT_EQ(read->droppedTooDeep, 3u);
+        // What is kept reaches down to the limit, and saving it writes no more than was read.
+        const PlistValue* v = &read->values.at("deepObjects");
+        int depth = 1;
+        while (const Dict* d = v->asDictionary()) {
+            if (!d->count("a")) break;
+            v = &d->at("a");
+            ++depth;
+        }
+        EXPECT_EQ(depth, InputLimits::maxDepth - 1); // the top level is the first of the levels
+        const std::string saved = PlistJson::encodeDomain(read->values);
+        EXPECT_LT(saved.size(), 64 * 1024u);
+        const auto again = PlistJson::decodeDomainReport(saved);
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(again->values, read->values);
+        EXPECT_EQ(again->droppedTooDeep, 0u);
+    }
+}
+
+TEST(PlistJson, DamageIsPlacedAtItsLineAndColumn) {
+    struct Row {
+        const char* name;
+        std::string text;
+        size_t line, column;
+    };
+    const Row rows[] = {
+        {"cut short", "{\n  \"a\": 1,\n  \"b\": tr", 3, 9},
+        {"garbage after the end", "{\n  \"a\": 1\n}\nxyz\n", 4, 1},
+        {"a NUL byte", std::string("{\n  \"a\": \0 1\n}", 14), 2, 8},
+        {"a byte that is not UTF-8", "{\n  \"a\": \"ok\",\n  \"b\": \"x\xffy\"\n}", 3, 10},
+        {"not an object", "[1, 2]", 1, 1},
+    };
+    for (const auto& r : rows) {
+        PlistJson::Damage damage;
+        EXPECT_FALSE(PlistJson::decodeDomainReport(r.text, &damage).has_value()) << r.name;
+        EXPECT_EQ(damage.line, r.line) << r.name << ": " << damage.what;
+        EXPECT_EQ(damage.column, r.column) << r.name << ": " << damage.what;
+        EXPECT_FALSE(damage.what.empty()) << r.name;
+    }
 }
 
 TEST(PlistJson, RejectsTextThatIsNotADomain) {

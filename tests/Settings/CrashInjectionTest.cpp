@@ -5,11 +5,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,6 +219,99 @@ TEST(CrashInjection, KilledWriterKeepsEveryFlushedState) {
     ::testing::Test::RecordProperty("lost", static_cast<int>(figures.lost));
     EXPECT_EQ(figures.lost, 0u);
     EXPECT_GT(figures.kills, 0u) << "no writer was killed: the run proves nothing";
+}
+
+namespace {
+
+/// One opening of the settings in a process of its own, as a start of the app reads them: the
+/// digest of every setting as the stores read it, or nothing when it did not end well in time.
+struct CrashOpening {
+    std::optional<std::uint64_t> digest;
+    TestSupport::ChildEnd end;
+};
+
+CrashOpening openInChild(const std::filesystem::path& folder, std::uint64_t seed, std::uint64_t first,
+                         std::uint64_t count) {
+    CrashOpening out;
+    const CrashChild child = startCrashChild(folder, seed, first, count);
+    if (child.pid <= 0) return out;
+    // Generous for a loaded machine; a start that blocks never ends at all.
+    out.end = TestSupport::waitForChild(child.pid, 120);
+    CrashLineReader reader(child.reports);
+    std::string line;
+    std::optional<std::uint64_t> last;
+    while (reader.next(line)) {
+        std::istringstream in(line);
+        char kind = 0;
+        std::uint64_t index = 0;
+        std::string hex;
+        in >> kind >> index >> hex;
+        if (kind == 'L' || kind == 'S') last = std::stoull(hex, nullptr, 16);
+        if (kind == 'D' && WIFEXITED(out.end.status) && WEXITSTATUS(out.end.status) == 0) out.digest = last;
+    }
+    ::close(child.reports);
+    return out;
+}
+
+} // namespace
+
+TEST(FileDefaults, ADamagedFileIsReplacedByTheLastGoodGenerationWithEverySettingInForce) {
+    const std::uint64_t seed = 20261217;
+    TestSupport::TempDir root;
+    const auto folder = root / "config";
+    const auto file = folder / "com.tavrelin.app.json";
+    // A user's settings, built by the stores; then a start that reads them keeps them as the generation.
+    const CrashOpening built = openInChild(folder, seed, 1, 120);
+    ASSERT_TRUE(built.digest.has_value());
+    const CrashOpening read = openInChild(folder, seed, 121, 0);
+    ASSERT_EQ(read.digest, built.digest);
+
+    const std::string whole = TestSupport::readFile(file);
+    for (const std::string& damaged : {whole.substr(0, whole.size() / 3), whole + "\x01", std::string("{")}) {
+        TestSupport::writeFile(file, damaged);
+        const CrashOpening restored = openInChild(folder, seed, 121, 0);
+        EXPECT_EQ(restored.digest, built.digest) << "the settings in force after the damage differ";
+        // The file holds them again, and the damaged one is kept as it was.
+        EXPECT_TRUE(Platform::PlistJson::decodeDomain(TestSupport::readFile(file)).has_value());
+        bool kept = false;
+        for (const auto& name : crashFilesMatching(folder, ".damaged-"))
+            if (TestSupport::readFile(folder / name) == damaged) kept = true;
+        EXPECT_TRUE(kept);
+    }
+}
+
+TEST(FileDefaults, AFifoOrADeviceInPlaceOfTheSettingsFileIsRefusedAtOnce) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+    };
+    const Row rows[] = {
+        {"FIFO", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+        {"link to /dev/zero",
+         [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); }},
+        {"link to a FIFO elsewhere",
+         [](const std::filesystem::path& f) {
+             ASSERT_EQ(::mkfifo((f.string() + ".fifo").c_str(), 0600), 0);
+             std::filesystem::create_symlink(f.string() + ".fifo", f);
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestSupport::TempDir root;
+        const auto folder = root / "config";
+        std::filesystem::create_directories(folder);
+        const auto file = folder / "com.tavrelin.app.json";
+        r.make(file);
+        const CrashOpening opened = openInChild(folder, 1, 1, 20);
+        EXPECT_FALSE(opened.end.timedOut) << "the start blocked";
+        EXPECT_TRUE(opened.digest.has_value()) << "the start failed, status " << opened.end.status;
+        // Reading a device until memory runs out took hundreds of megabytes; a start takes a few dozen.
+        EXPECT_LT(opened.end.maxResidentKilobytes, 256 * 1024);
+        // Nothing there was replaced.
+        std::error_code ec;
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)));
+    }
+    EXPECT_TRUE(std::filesystem::exists("/dev/zero"));
 }
 
 } // namespace CrashInjectionTestFile

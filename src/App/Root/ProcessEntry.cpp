@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <atomic>
+#include <cstdlib>
+
 #include "App/AppCommand.h"
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
@@ -14,10 +17,18 @@
 #include "Platform/Qt/QtSingleInstance.h"
 
 Q_LOGGING_CATEGORY(lcEntry, "tavrelin.app")
+Q_DECLARE_LOGGING_CATEGORY(lcRoot)
 
 namespace ProcessEntry {
 
 namespace {
+
+std::atomic<std::function<void()>*> exitFlush{nullptr};
+
+void runExitFlush() {
+    std::unique_ptr<std::function<void()>> flush(exitFlush.exchange(nullptr));
+    if (flush && *flush) (*flush)();
+}
 
 QPixmap ownIconPixmap() {
     const auto icon = Platform::ownAppIcon(256, 128);
@@ -26,12 +37,14 @@ QPixmap ownIconPixmap() {
 
 /// The window that says what this desktop lacks, until the person closes it. Platforms that show
 /// no window to anyone get the log line alone.
-int explainDesktop(const DesktopProblem& problem, Platform::QtSingleInstance& instance) {
+int explainDesktop(const DesktopProblem& problem, Platform::QtSingleInstance& instance,
+                   Platform::TerminationSignals& termination) {
     qCWarning(lcEntry).noquote() << QString::fromStdString(DesktopNeededText::logText(problem));
     const QString qpa = QGuiApplication::platformName();
     if (qpa == "offscreen" || qpa == "minimal") return 1;
     DesktopNeededWindow window(problem, ownIconPixmap());
     window.onClose = [] { QCoreApplication::exit(1); };
+    termination.listen([](int) { QCoreApplication::exit(1); });
     // A later start (from the launcher again) brings the explanation forward; its Quit closes it.
     instance.onAction = [&window](const std::string& action) {
         if (action == AppCommands::name(AppCommand::quit)) return (void)window.close();
@@ -44,6 +57,16 @@ int explainDesktop(const DesktopProblem& problem, Platform::QtSingleInstance& in
 }
 
 } // namespace
+
+FlushAtExit::FlushAtExit(std::function<void()> flush) {
+    static const bool registered = std::atexit(runExitFlush) == 0;
+    (void)registered;
+    delete exitFlush.exchange(new std::function<void()>(std::move(flush)));
+}
+
+FlushAtExit::~FlushAtExit() {
+    delete exitFlush.exchange(nullptr);
+}
 
 bool isTestSession(const QProcessEnvironment& env) {
     return env.contains("TAVRELIN_TEST_CONFIGURATION_FILE_PATH") ||
@@ -62,6 +85,9 @@ std::unique_ptr<AppDelegate> makeDelegate(const QProcessEnvironment& env,
 }
 
 int run(int argc, char** argv) {
+    // Before anything else: a termination asked for while the app starts waits for its loop, so
+    // that it cannot end the process with the settings half-read or half-written.
+    Platform::TerminationSignals termination;
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tavrelin");
     QApplication::setOrganizationDomain("tavrelin.com");
@@ -107,15 +133,19 @@ int run(int argc, char** argv) {
 
     std::optional<DesktopProblem> problem;
     std::unique_ptr<AppDelegate> delegate = makeDelegate(env, &problem);
-    if (!delegate) return explainDesktop(*problem, instance);
+    if (!delegate) return explainDesktop(*problem, instance, termination);
+    const FlushAtExit flushOnExit([&delegate] {
+        if (delegate) delegate->root().defaults().flush();
+    });
 
     instance.onAction = [d = delegate.get()](const std::string& action) {
         if (auto asked = AppCommands::fromName(action)) d->perform(*asked);
     };
     // Asked to stop by the system or the terminal: settings reach the disk first, whatever the
     // teardown then meets, and the loop ends so the rest tears down in order.
-    Platform::TerminationSignals termination([&delegate](int) {
+    termination.listen([&delegate](int signal) {
         if (delegate) delegate->root().defaults().flush();
+        qCInfo(lcRoot, "Asked to stop by signal %d; the settings are saved", signal);
         // exit, not quit: an open window of ours would cancel a quit.
         QCoreApplication::exit(0);
     });

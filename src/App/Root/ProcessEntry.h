@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,6 +14,17 @@ namespace ProcessEntry {
 /// The session bus name the running instance owns, and where it answers.
 inline constexpr const char* busName = "com.tavrelin.app";
 inline constexpr const char* busPath = "/com/tavrelin/app";
+
+/// While it lives, an end of the process by `exit()` from anywhere runs `flush` first: Qt's xcb
+/// plugin ends the process that way, from inside the event loop, when the X connection breaks.
+/// One at a time.
+class FlushAtExit {
+  public:
+    explicit FlushAtExit(std::function<void()> flush);
+    ~FlushAtExit();
+    FlushAtExit(const FlushAtExit&) = delete;
+    FlushAtExit& operator=(const FlushAtExit&) = delete;
+};
 
 /// Starts the application and runs its event loop until it quits; returns the exit code. A start
 /// while another instance runs in the session hands it its command ("--settings") and returns 0.

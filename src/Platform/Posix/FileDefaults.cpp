@@ -5,11 +5,11 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/InputLimits.h"
 #include "Platform/PlistJson.h"
 #include "Platform/Posix/PosixIO.h"
 
@@ -68,6 +68,20 @@ bool writeDefaultsAtomically(const std::filesystem::path& file, const std::strin
     return true;
 }
 
+/// The file a chain of links ends at, whether or not it exists yet: writing there (and renaming
+/// there) keeps the links, so a settings file linked from elsewhere keeps receiving changes.
+std::filesystem::path resolvedTarget(const std::filesystem::path& file) {
+    std::filesystem::path at = file;
+    std::error_code ec;
+    // As many hops as the system allows itself; a loop ends at the link where it was given up.
+    for (int hop = 0; hop < 40 && std::filesystem::is_symlink(at, ec); ++hop) {
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec) break;
+        at = (next.is_absolute() ? next : at.parent_path() / next).lexically_normal();
+    }
+    return at;
+}
+
 /// Removes the temporary files of `file` that no live writer holds: a writer killed mid-way leaves
 /// one behind, and nothing else would ever remove it.
 void removeStaleTemporaries(const std::filesystem::path& file) {
@@ -86,6 +100,14 @@ void removeStaleTemporaries(const std::filesystem::path& file) {
         }
         ::close(fd);
     }
+}
+
+std::string wallTime(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    return stamp;
 }
 
 std::filesystem::path asideName(const std::filesystem::path& file) {
@@ -118,52 +140,134 @@ struct FileDefaults::State {
     // valuesMutex, never for the disk.
     std::mutex writeMutex;
     std::uint64_t saved = 0;
-    // Set when a damaged file could not be moved aside: writing would destroy it.
+    // Set when the file could not be read, or a damaged one could not be moved aside: writing
+    // would destroy it.
     bool mustNotOverwrite = false;
+    // The text of the file as it was read, to be kept as the last good generation before the
+    // first save (guarded by writeMutex).
+    std::optional<std::string> pendingGeneration;
+    std::optional<DefaultsRecovery> recovery;
+    bool toldNotWriting = false; // guarded by writeMutex
 
     std::atomic<bool> writeScheduled{false};
     std::atomic<std::uint64_t> writes{0};
 
     void load();
+    void damaged(const std::filesystem::path& target, DefaultsRecovery found);
+    std::optional<PlistValue::Dictionary> readGeneration(std::string* describe) const;
     void writePending();
+    void writeGeneration();
     bool persist(const PlistValue::Dictionary& snapshot);
 };
 
+std::filesystem::path FileDefaults::generationFile(const std::filesystem::path& file) {
+    return file.string() + ".last-good";
+}
+
 void FileDefaults::State::load() {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return;
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        qCWarning(lcDefaults, "Cannot read defaults file %s; its settings are not in force", file.c_str());
-        // Whatever is in there is not ours to replace blindly.
+    const auto target = resolvedTarget(file);
+    const auto read = InputLimits::readFile(target.string());
+    using Status = InputLimits::FileContents::Status;
+    switch (read.status) {
+    case Status::missing:
+        return;
+    case Status::notRegular:
+    case Status::failed: {
+        // Whatever is in there is not ours to replace blindly; the last good settings serve meanwhile.
         mustNotOverwrite = true;
+        std::string generation;
+        if (!readOnly)
+            if (auto last = readGeneration(&generation)) values = std::move(*last);
+        qCWarning(lcDefaults, "Cannot read defaults file %s: it %s; %s, and changes stay in memory",
+                  target.c_str(), read.problem.c_str(),
+                  generation.empty() ? "its settings are not in force"
+                                     : ("the last good generation " + generation + " is in force").c_str());
         return;
     }
-    if (auto decoded = PlistJson::decodeDomain(text.str())) {
-        values = std::move(*decoded);
+    case Status::tooLarge:
+        damaged(target, DefaultsRecovery{file.string(), {}, 0, 0, "the file " + read.problem, {}});
+        return;
+    case Status::read:
+        break;
+    }
+    PlistJson::Damage damage;
+    auto decoded = PlistJson::decodeDomainReport(read.text, &damage);
+    if (!decoded) {
+        damaged(target, DefaultsRecovery{file.string(), {}, damage.line, damage.column, damage.what, {}});
         return;
     }
+    values = std::move(decoded->values);
+    if (decoded->droppedTooDeep > 0)
+        qCWarning(lcDefaults, "Defaults file %s: dropped %zu damaged values nested deeper than %d levels",
+                  target.c_str(), decoded->droppedTooDeep, InputLimits::maxDepth);
+    if (!readOnly) pendingGeneration = read.text;
+}
+
+void FileDefaults::State::damaged(const std::filesystem::path& target, DefaultsRecovery found) {
+    std::string where = found.line > 0 ? " at line " + std::to_string(found.line) + ", column " +
+                                             std::to_string(found.column) + " (" + found.damage + ")"
+                                       : " (" + found.damage + ")";
     if (readOnly) {
-        qCWarning(lcDefaults, "Defaults file %s is damaged; reading it as empty", file.c_str());
+        qCWarning(lcDefaults, "Defaults file %s is damaged%s; reading it as empty", target.c_str(),
+                  where.c_str());
         return;
     }
-    const auto aside = asideName(file);
-    std::filesystem::rename(file, aside, ec);
+    // The link's target is set aside, so that the link stays and receives the settings again.
+    const auto aside = asideName(target);
+    std::error_code ec;
+    std::filesystem::rename(target, aside, ec);
     if (ec) {
         qCWarning(lcDefaults,
-                  "Defaults file %s is damaged and cannot be moved aside (%s); changes stay in memory",
-                  file.c_str(), ec.message().c_str());
+                  "Defaults file %s is damaged%s and cannot be moved aside (%s); changes stay in memory",
+                  target.c_str(), where.c_str(), ec.message().c_str());
         mustNotOverwrite = true;
         return;
     }
-    qCWarning(lcDefaults, "Defaults file %s is damaged; moved it to %s and starting empty", file.c_str(),
-              aside.c_str());
+    found.setAside = aside.string();
+    if (auto last = readGeneration(&found.generation)) {
+        values = std::move(*last);
+        // Written out again, so that the next start finds them in the file itself.
+        ++changes;
+        qCWarning(lcDefaults,
+                  "Defaults file %s is damaged%s; moved it to %s and loaded the last good generation %s",
+                  target.c_str(), where.c_str(), aside.c_str(), found.generation.c_str());
+    } else {
+        qCWarning(lcDefaults,
+                  "Defaults file %s is damaged%s; moved it to %s and starting empty (no good generation)",
+                  target.c_str(), where.c_str(), aside.c_str());
+    }
+    recovery = std::move(found);
+}
+
+std::optional<PlistValue::Dictionary> FileDefaults::State::readGeneration(std::string* describe) const {
+    const auto generation = generationFile(file);
+    const auto read = InputLimits::readFile(generation.string());
+    if (read.status != InputLimits::FileContents::Status::read) return std::nullopt;
+    auto decoded = PlistJson::decodeDomain(read.text);
+    if (!decoded) return std::nullopt;
+    struct stat st {};
+    const std::string when =
+        ::stat(generation.c_str(), &st) == 0 ? " (saved " + wallTime(st.st_mtime) + ")" : "";
+    if (describe) *describe = generation.string() + when;
+    return decoded;
+}
+
+void FileDefaults::State::writeGeneration() {
+    if (!pendingGeneration) return;
+    const auto generation = generationFile(file);
+    const auto existing = InputLimits::readFile(generation.string());
+    std::string error;
+    if ((existing.status == InputLimits::FileContents::Status::read && existing.text == *pendingGeneration) ||
+        writeDefaultsAtomically(generation, *pendingGeneration, error))
+        pendingGeneration.reset();
+    else
+        qCWarning(lcDefaults, "Cannot keep the last good generation of %s: %s", file.c_str(), error.c_str());
 }
 
 void FileDefaults::State::writePending() {
     std::lock_guard writing(writeMutex);
+    // The generation goes first: the save below replaces the file it was read from.
+    writeGeneration();
     PlistValue::Dictionary snapshot;
     std::uint64_t count = 0;
     {
@@ -178,13 +282,15 @@ void FileDefaults::State::writePending() {
 
 bool FileDefaults::State::persist(const PlistValue::Dictionary& snapshot) {
     if (mustNotOverwrite) {
-        qCWarning(lcDefaults,
-                  "Not writing %s, which could not be read or moved aside; the change stays in memory",
-                  file.c_str());
+        if (!toldNotWriting)
+            qCWarning(lcDefaults,
+                      "Not writing %s, which could not be read or moved aside; changes stay in memory",
+                      file.c_str());
+        toldNotWriting = true;
         return false;
     }
     std::string error;
-    if (!writeDefaultsAtomically(file, PlistJson::encodeDomain(snapshot), error)) {
+    if (!writeDefaultsAtomically(resolvedTarget(file), PlistJson::encodeDomain(snapshot), error)) {
         qCWarning(lcDefaults, "Cannot save defaults %s: %s; the change stays in memory", name.c_str(),
                   error.c_str());
         return false;
@@ -204,8 +310,23 @@ FileDefaults::FileDefaults(std::string name, std::filesystem::path file, RunLoop
     if (loop_) {
         writer_ = &loop_->queue(writerQueueName);
         removeStaleTemporaries(file_);
+        if (const auto target = resolvedTarget(file_); target != file_) removeStaleTemporaries(target);
+        removeStaleTemporaries(generationFile(file_));
     }
     state_->load();
+    if (!loop_) return;
+    // Restored values and the generation reach the disk off the main thread, before any save.
+    if (state_->changes != state_->saved) {
+        scheduleWrite();
+    } else if (state_->pendingGeneration) {
+        std::weak_ptr<State> weak = state_;
+        writer_->async([weak] {
+            if (auto state = weak.lock()) {
+                std::lock_guard writing(state->writeMutex);
+                state->writeGeneration();
+            }
+        });
+    }
 }
 
 std::shared_ptr<FileDefaults> FileDefaults::openReadOnly(std::string name, std::filesystem::path file) {
@@ -226,6 +347,10 @@ PlistValue FileDefaults::object(const std::string& key) const {
 PlistValue::Dictionary FileDefaults::dictionaryRepresentation() const {
     std::lock_guard lock(state_->valuesMutex);
     return state_->values;
+}
+
+std::optional<DefaultsRecovery> FileDefaults::recovery() const {
+    return state_->recovery;
 }
 
 std::uint64_t FileDefaults::writeCount() const {

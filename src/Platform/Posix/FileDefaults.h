@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "Platform/Defaults.h"
@@ -15,8 +16,14 @@ namespace Platform {
 /// off the main thread: changes made in one turn of the main loop are written together, on a
 /// serial background queue, atomically (a temporary file, flushed, renamed over the old one), so
 /// no slider or reorder waits for the disk. `flush()` (and destroying the domain) writes what is
-/// still pending before it returns. A damaged file is moved aside with a time stamp and the
-/// domain starts empty; a file that cannot be written is logged and the value stays in memory.
+/// still pending before it returns. A file that is a link is written through it: the link stays.
+///
+/// The file last read without damage is kept beside it as the last good generation (written
+/// before the first save). A damaged file is moved aside with a time stamp, the last good
+/// generation is loaded instead (the domain starts empty only without one), and the log and
+/// `recovery()` say where the damage was. A file that is no regular file (a FIFO, a device) is
+/// never opened for reading nor replaced; a file that cannot be written is logged and the value
+/// stays in memory.
 class FileDefaults : public Defaults {
   public:
     /// The serial queue that writes every domain's file.
@@ -38,7 +45,11 @@ class FileDefaults : public Defaults {
     const std::string& name() const override { return name_; }
     void flush() override;
 
+    std::optional<DefaultsRecovery> recovery() const override;
+
     const std::filesystem::path& file() const { return file_; }
+    /// Where the last good generation of `file` is kept.
+    static std::filesystem::path generationFile(const std::filesystem::path& file);
     /// How many times the file was written so far.
     std::uint64_t writeCount() const;
 

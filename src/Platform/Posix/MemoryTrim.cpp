@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,23 +49,32 @@ std::vector<FileRange> readOnlyFileMappings() {
     return out;
 }
 
-/// Whether every resident page of `range` is the file's own: none was copied on write (relocated
-/// data made read-only afterwards, a debugger's breakpoint), since dropping such a page would lose
-/// it. /proc/self/pagemap marks each present page as file-backed or not.
-bool holdsOnlyFilePages(int pagemap, const FileRange& range, long pageSize) {
+/// The runs of pages of `range` in the page tables now, when every one of them is the file's own;
+/// none when a page was copied on write (relocated data made read-only afterwards, a debugger's
+/// breakpoint), since dropping it would lose it. /proc/self/pagemap marks each present page as
+/// file-backed or not. Only the runs are dropped later: most of a large mapping was never touched.
+std::optional<std::vector<FileRange>> presentFileRuns(int pagemap, const FileRange& range, long pageSize) {
     constexpr uint64_t present = uint64_t(1) << 63, fileOrShared = uint64_t(1) << 61;
+    const auto page = static_cast<unsigned long>(pageSize);
+    std::vector<FileRange> runs;
     uint64_t entries[512];
-    const unsigned long pages = (range.end - range.start) / static_cast<unsigned long>(pageSize);
+    const unsigned long pages = (range.end - range.start) / page;
     for (unsigned long first = 0; first < pages; first += 512) {
         const unsigned long count = std::min<unsigned long>(512, pages - first);
-        const off_t at =
-            off_t((range.start / static_cast<unsigned long>(pageSize) + first) * sizeof(uint64_t));
-        const ssize_t got = ::pread(pagemap, entries, count * sizeof(uint64_t), at);
-        if (got != ssize_t(count * sizeof(uint64_t))) return false;
-        for (unsigned long i = 0; i < count; ++i)
-            if ((entries[i] & present) && !(entries[i] & fileOrShared)) return false;
+        const off_t at = off_t((range.start / page + first) * sizeof(uint64_t));
+        if (::pread(pagemap, entries, count * sizeof(uint64_t), at) != ssize_t(count * sizeof(uint64_t)))
+            return std::nullopt;
+        for (unsigned long i = 0; i < count; ++i) {
+            if (!(entries[i] & present)) continue;
+            if (!(entries[i] & fileOrShared)) return std::nullopt;
+            const unsigned long address = range.start + (first + i) * page;
+            if (!runs.empty() && runs.back().end == address)
+                runs.back().end += page;
+            else
+                runs.push_back({address, address + page});
+        }
     }
-    return true;
+    return runs;
 }
 
 } // namespace
@@ -91,8 +101,9 @@ MemoryTrim::Result MemoryTrim::giveBack(bool workingSet) {
         if (pagemap >= 0) {
             const long pageSize = ::sysconf(_SC_PAGESIZE);
             for (const FileRange& m : readOnlyFileMappings())
-                if (holdsOnlyFilePages(pagemap, m, pageSize))
-                    ::madvise(reinterpret_cast<void*>(m.start), m.end - m.start, MADV_DONTNEED);
+                if (const auto runs = presentFileRuns(pagemap, m, pageSize))
+                    for (const FileRange& run : *runs)
+                        ::madvise(reinterpret_cast<void*>(run.start), run.end - run.start, MADV_DONTNEED);
             ::close(pagemap);
         }
     }

@@ -1,5 +1,7 @@
 #include "Platform/Posix/TerminationSignals.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -28,22 +30,16 @@ struct TerminationSignals::State {
     int fds[2] = {-1, -1};
     struct sigaction oldInt {};
     struct sigaction oldTerm {};
-    std::unique_ptr<QSocketNotifier> notifier;
+    // Owned by the application object, which may go first: the process entry takes the signals
+    // over before that object exists and gives them back after it is gone.
+    QPointer<QSocketNotifier> notifier;
 };
 
-TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
-    : state_(std::make_unique<State>()) {
+TerminationSignals::TerminationSignals() : state_(std::make_unique<State>()) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, state_->fds) != 0) return;
     ::fcntl(state_->fds[0], F_SETFL, O_NONBLOCK);
     ::fcntl(state_->fds[1], F_SETFL, O_NONBLOCK);
     signalFd = state_->fds[0];
-    state_->notifier = std::make_unique<QSocketNotifier>(state_->fds[1], QSocketNotifier::Read);
-    const int readFd = state_->fds[1];
-    QObject::connect(state_->notifier.get(), &QSocketNotifier::activated, [readFd, onSignal] {
-        unsigned char byte = 0;
-        while (::read(readFd, &byte, 1) == 1)
-            if (onSignal) onSignal(byte);
-    });
     struct sigaction action {};
     action.sa_handler = handle;
     sigemptyset(&action.sa_mask);
@@ -52,12 +48,30 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal)
     ::sigaction(SIGTERM, &action, &state_->oldTerm);
 }
 
+TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : TerminationSignals() {
+    listen(std::move(onSignal));
+}
+
+void TerminationSignals::listen(std::function<void(int)> onSignal) {
+    if (state_->fds[0] < 0) return;
+    // The socket holds what came before; the notifier reports it on the loop's first turn.
+    delete state_->notifier.data();
+    state_->notifier =
+        new QSocketNotifier(state_->fds[1], QSocketNotifier::Read, QCoreApplication::instance());
+    const int readFd = state_->fds[1];
+    QObject::connect(state_->notifier.data(), &QSocketNotifier::activated, [readFd, onSignal] {
+        unsigned char byte = 0;
+        while (::read(readFd, &byte, 1) == 1)
+            if (onSignal) onSignal(byte);
+    });
+}
+
 TerminationSignals::~TerminationSignals() {
     if (state_->fds[0] < 0) return;
     ::sigaction(SIGINT, &state_->oldInt, nullptr);
     ::sigaction(SIGTERM, &state_->oldTerm, nullptr);
     signalFd = -1;
-    state_->notifier.reset();
+    delete state_->notifier.data();
     ::close(state_->fds[0]);
     ::close(state_->fds[1]);
 }

@@ -9,7 +9,13 @@ namespace Platform {
 /// previous handlers come back when it is destroyed.
 class TerminationSignals {
   public:
+    /// Takes the signals over at once, before anything else of the process exists: one that comes
+    /// before `listen` waits, instead of ending the process half-started.
+    TerminationSignals();
     explicit TerminationSignals(std::function<void(int signal)> onSignal);
+    /// From now on each signal calls `onSignal` on the main loop, those that came before first.
+    /// Needs the Qt application object.
+    void listen(std::function<void(int signal)> onSignal);
     ~TerminationSignals();
     TerminationSignals(const TerminationSignals&) = delete;
     TerminationSignals& operator=(const TerminationSignals&) = delete;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/InputLimits.h"
 #include "Platform/Posix/PosixIO.h"
 
 namespace Platform::Posix {
@@ -56,8 +57,9 @@ std::optional<std::string> writeAutostartAtomically(const std::filesystem::path&
 
 /// Whether the entry exists and is not switched off by its own keys.
 bool autostartEntryActive(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) return false;
+    const auto read = InputLimits::readFile(file.string());
+    if (read.status != InputLimits::FileContents::Status::read) return false;
+    std::istringstream in(read.text);
     std::string line;
     while (std::getline(in, line)) {
         if (line == "Hidden=true" || line == "X-GNOME-Autostart-enabled=false") return false;

@@ -9,9 +9,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "Platform/InputLimits.h"
 #include "Platform/PlistXml.h"
 
 namespace Platform {
@@ -24,16 +23,9 @@ constexpr int iconPixels = 256;
 constexpr double iconPoints = 128;
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& file, std::uintmax_t limit) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > limit) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return out.str();
+    auto read = InputLimits::readFile(file.string(), static_cast<std::size_t>(limit));
+    if (read.status != InputLimits::FileContents::Status::read) return std::nullopt;
+    return std::move(read.text);
 }
 
 ImageRef toImage(const QImage& source, Size points) {

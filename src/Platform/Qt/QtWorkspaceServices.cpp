@@ -1,5 +1,6 @@
 #include "Platform/Qt/QtWorkspaceServices.h"
 
+#include <QByteArray>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
@@ -15,6 +16,8 @@
 #include <QDBusMessage>
 #endif
 
+#include "Platform/InputLimits.h"
+
 namespace Platform {
 
 namespace {
@@ -29,9 +32,10 @@ std::vector<std::string> qtStandardDirs(QStandardPaths::StandardLocation where) 
 /// Whether a registry file names a handler for `mime` ("key=value;..." lines, or a desktop
 /// entry's MimeType list).
 bool registryNamesHandler(const QString& file, const QString& mime) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
-    QTextStream in(&f);
+    const auto read = InputLimits::readFile(file.toStdString());
+    if (read.status != InputLimits::FileContents::Status::read) return false;
+    const QByteArray bytes = QByteArray::fromStdString(read.text);
+    QTextStream in(bytes);
     const bool desktopEntry = file.endsWith(QLatin1String(".desktop"));
     while (!in.atEnd()) {
         const QString line = in.readLine().trimmed();

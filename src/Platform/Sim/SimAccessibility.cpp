@@ -98,20 +98,25 @@ std::optional<AXError> SimDesktop::awaitAnswer(const AXElement& element) {
 }
 
 void SimDesktop::emitAX(const AXElement& on, const AXElement& subject, const std::string& name) {
+    std::lock_guard lock(mutex_);
     worldChanged();
     std::erase_if(observers_, [](const auto& w) { return w.expired(); });
-    const auto alive = life_.weak();
+    bool any = false;
     for (const auto& weak : observers_) {
         auto observer = weak.lock();
         if (!observer || observer->pid() != on.pid || !observer->isScheduled()) continue;
         if (!observer->isRegistered(on, name)) continue;
-        // An observer whose source left the run loop before the turn comes hears nothing.
-        loop_.post([alive, weak, subject, name] {
-            if (!alive.get()) return;
-            auto o = weak.lock();
-            if (o && o->isScheduled()) o->deliver(subject, name);
+        std::erase_if(pending_, [&](const PendingEvent& e) {
+            return !e.sender && e.observer.lock() == observer && e.subject == subject && e.name == name;
         });
+        pending_.push_back(PendingEvent{weak, subject, name, nullptr, std::nullopt});
+        any = true;
     }
+    if (!any || deliveryPosted_) return;
+    deliveryPosted_ = true;
+    loop_.post([this, alive = life_.weak()] {
+        if (alive.get()) deliverPending();
+    });
 }
 
 // ---- The interface --------------------------------------------------------------------------

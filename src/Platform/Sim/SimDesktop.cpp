@@ -1,5 +1,7 @@
 #include "Platform/Sim/SimDesktop.h"
 
+#include <QLoggingCategory>
+
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -11,6 +13,8 @@
 
 #include "Platform/MemoryDefaults.h"
 #include "Platform/Sim/SimFacilities.h"
+
+Q_LOGGING_CATEGORY(lcSimDesktop, "tavrelin.sim")
 
 namespace Platform::Sim {
 
@@ -135,18 +139,45 @@ std::shared_ptr<ProcessExitHandle> SimDesktop::ProcessExitView::watch(int32_t pi
 
 void SimDesktop::start() {
     stop();
-    const auto alive = life_.weak();
-    for (std::size_t i = 0; i < timeline_.size(); ++i) {
-        scheduled_.push_back(loop_.postAfter(timeline_[i].at, [this, alive, i] {
-            if (alive.get() && i < timeline_.size() && timeline_[i].apply) timeline_[i].apply(*this);
-        }));
-    }
+    timelineOrder_.resize(timeline_.size());
+    for (std::size_t i = 0; i < timeline_.size(); ++i)
+        timelineOrder_[i] = i;
+    // Events of the same moment keep the scenario's order.
+    std::stable_sort(timelineOrder_.begin(), timelineOrder_.end(),
+                     [this](std::size_t a, std::size_t b) { return timeline_[a].at < timeline_[b].at; });
+    timelineNext_ = 0;
+    timelineStart_ = clock_.uptime();
+    if (!timeline_.empty())
+        qCInfo(lcSimDesktop, "The simulated desktop plays a timeline of %zu events", timeline_.size());
+    armTimeline();
 }
 
 void SimDesktop::stop() {
-    for (auto& c : scheduled_)
-        c.cancel();
-    scheduled_.clear();
+    timelineTimer_.cancel();
+    timelineOrder_.clear();
+    timelineNext_ = 0;
+}
+
+void SimDesktop::armTimeline() {
+    if (timelineNext_ >= timelineOrder_.size()) return;
+    const double due = timelineStart_ + timeline_[timelineOrder_[timelineNext_]].at;
+    timelineTimer_ = loop_.postAfter(std::max(0.0, due - clock_.uptime()), [this, alive = life_.weak()] {
+        if (alive.get()) playTimeline();
+    });
+}
+
+void SimDesktop::playTimeline() {
+    // A turn plays a bounded number of events, so that a dense timeline leaves the loop room for
+    // everything else. A timer that fired early (timers count whole milliseconds) is armed again.
+    constexpr int mostPerTurn = 512;
+    const double now = clock_.uptime();
+    for (int played = 0; played < mostPerTurn && timelineNext_ < timelineOrder_.size(); ++played) {
+        const TimelineEvent& event = timeline_[timelineOrder_[timelineNext_]];
+        if (timelineStart_ + event.at > now) break;
+        ++timelineNext_;
+        if (event.apply) event.apply(*this);
+    }
+    armTimeline();
 }
 
 void SimDesktop::setTimeline(std::vector<TimelineEvent> events) {
@@ -322,17 +353,42 @@ void SimDesktop::worldChanged() {
 }
 
 void SimDesktop::notify(const char* name, std::optional<RunningApp> app) {
+    std::lock_guard lock(mutex_);
     worldChanged();
-    const auto alive = life_.weak();
     const void* sender = workspace_.get();
     if (std::string(name) == Screens::didChangeScreenParameters) sender = screens_.get();
-    loop_.post([this, alive, name, sender, app = std::move(app)] {
-        if (!alive.get()) return;
-        if (app)
-            center_.post(name, sender, *app);
-        else
-            center_.post(name, sender);
+    const int32_t pid = app ? app->pid : 0;
+    std::erase_if(pending_, [&](const PendingEvent& e) {
+        return e.sender == sender && e.name == name && (e.app ? e.app->pid : 0) == pid;
     });
+    pending_.push_back(PendingEvent{{}, {}, name, sender, std::move(app)});
+    if (deliveryPosted_) return;
+    deliveryPosted_ = true;
+    loop_.post([this, alive = life_.weak()] {
+        if (alive.get()) deliverPending();
+    });
+}
+
+void SimDesktop::deliverPending() {
+    std::vector<PendingEvent> events;
+    {
+        std::lock_guard lock(mutex_);
+        events.swap(pending_);
+        deliveryPosted_ = false;
+    }
+    const auto alive = life_.weak();
+    for (auto& e : events) {
+        if (!alive.get()) return;
+        if (e.sender) {
+            if (e.app)
+                center_.post(e.name.c_str(), e.sender, *e.app);
+            else
+                center_.post(e.name.c_str(), e.sender);
+        } else if (auto o = e.observer.lock(); o && o->isScheduled()) {
+            // An observer whose source left the run loop before the turn comes hears nothing.
+            o->deliver(e.subject, e.name);
+        }
+    }
 }
 
 void SimDesktop::postSystemEvent(const char* name) {

@@ -259,10 +259,16 @@ class SimDesktop final : public Desktop {
 
     /// Announces `worldDidChange` on the next turn, unless that is already on its way.
     void worldChanged();
-    /// Posts a workspace (or screens) notification on the next turn of the run loop.
+    /// Posts a workspace (or screens) notification on the next turn of the run loop. One of the same
+    /// name for the same app already on its way gives way to this one, which comes last.
     void notify(const char* name, std::optional<RunningApp> app = std::nullopt);
-    /// Delivers an Accessibility event to the observers registered for it on `on`.
+    /// Delivers an Accessibility event to the observers registered for it on `on`, on the next turn;
+    /// one of the same name for the same element already on its way gives way to this one.
     void emitAX(const AXElement& on, const AXElement& subject, const std::string& name);
+    void deliverPending();
+    /// Plays the events of the timeline that are due, and arms one timer for the next.
+    void playTimeline();
+    void armTimeline();
     /// Waits as the app would before answering; an error when it does not answer in time.
     std::optional<AXError> awaitAnswer(const AXElement& element);
     void spendTime(double seconds);
@@ -311,7 +317,22 @@ class SimDesktop final : public Desktop {
     /// Posts a system event on the next turn of the run loop.
     void postSystemEvent(const char* name);
     std::vector<TimelineEvent> timeline_;
-    std::vector<Cancellable> scheduled_;
+    // Played through one timer, whatever its length: the events in the order they fall due.
+    std::vector<std::size_t> timelineOrder_;
+    std::size_t timelineNext_ = 0;
+    double timelineStart_ = 0;
+    Cancellable timelineTimer_;
+    // What reaches the app on the next turn, a flood of one kind of event for one window or app
+    // reaching it once: the last of each, in the order of the last ones.
+    struct PendingEvent {
+        std::weak_ptr<SimObserver> observer; // none: a notification
+        AXElement subject;
+        std::string name;
+        const void* sender = nullptr;
+        std::optional<RunningApp> app;
+    };
+    std::vector<PendingEvent> pending_;
+    bool deliveryPosted_ = false;
     uint32_t windowIDFloor_ = 0;
     bool worldChangePosted_ = false;
     // Reset first in the destructor: they take their windows out of the world as they go.

@@ -8,6 +8,10 @@
 
 #include "Platform/Pointer.h"
 
+namespace Platform {
+class PanelWindow;
+}
+
 namespace Platform::Sim {
 
 class SimDesktop;

@@ -1,12 +1,12 @@
 // Reading a scenario: the JSON form of a simulated world and its timeline.
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/InputLimits.h"
 #include "Platform/Sim/SimDesktop.h"
 
 namespace Platform::Sim {
@@ -535,12 +535,90 @@ Parsed parse(const json& root) {
     return p;
 }
 
+/// Builds the scenario's JSON as the parser reads it, leaving out containers nested deeper than
+/// the limit, so that nothing that walks the result (its checks, the events' descriptions)
+/// recurses past the limit. The parser keeps its own stack; so does this.
+class ShallowJsonBuilder {
+  public:
+    bool null() { return add(json(nullptr)); }
+    bool boolean(bool v) { return add(json(v)); }
+    bool number_integer(json::number_integer_t v) { return add(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return add(json(v)); }
+    bool number_float(json::number_float_t v, const std::string&) { return add(json(v)); }
+    bool string(std::string& v) { return add(json(std::move(v))); }
+    bool binary(json::binary_t&) { return true; }
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool key(std::string& k) {
+        if (skipping_ == 0) key_ = std::move(k);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const json::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+
+    json& root() { return root_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    bool open(json container) {
+        if (skipping_ > 0 || stack_.size() >= static_cast<std::size_t>(InputLimits::maxDepth)) {
+            ++skipping_;
+            return true;
+        }
+        // Later elements of the parent come after this one is closed, so the pointer stays good.
+        stack_.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close() {
+        if (skipping_ > 0)
+            --skipping_;
+        else
+            stack_.pop_back();
+        return true;
+    }
+    bool add(json v) {
+        if (skipping_ == 0) place(std::move(v));
+        return true;
+    }
+    json* place(json v) {
+        if (stack_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(v));
+            return &parent.back();
+        }
+        json& slot = parent[key_];
+        slot = std::move(v);
+        return &slot;
+    }
+
+    std::vector<json*> stack_;
+    json root_;
+    std::string key_;
+    std::size_t skipping_ = 0;
+    std::string error_;
+};
+
+json parseScenarioText(const std::string& text) {
+    ShallowJsonBuilder builder;
+    if (!json::sax_parse(text, &builder, json::input_format_t::json, /*strict*/ true))
+        throw ScenarioError("parse error: " + builder.error());
+    return std::move(builder.root());
+}
+
 } // namespace
 
 std::unique_ptr<SimDesktop> SimDesktop::fromScenario(const std::string& jsonText, RunLoop& loop, Clock& clock,
                                                      std::string* error) {
     try {
-        Parsed p = parse(json::parse(jsonText));
+        Parsed p = parse(parseScenarioText(jsonText));
         auto desk = std::make_unique<SimDesktop>(loop, clock, std::move(p.world));
         desk->setTimeline(std::move(p.timeline));
         desk->toolRunner().setShortcuts(std::move(p.shortcuts));
@@ -559,15 +637,14 @@ std::unique_ptr<SimDesktop> SimDesktop::fromScenario(const std::string& jsonText
 
 std::unique_ptr<SimDesktop> SimDesktop::fromScenarioFile(const std::string& path, RunLoop& loop, Clock& clock,
                                                          std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read the scenario file " + path;
+    // Never a blocking read of a FIFO or device, nor one without end.
+    const auto read = InputLimits::readFile(path);
+    if (read.status != InputLimits::FileContents::Status::read) {
+        if (error) *error = "cannot read the scenario file " + path + ": it " + read.problem;
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::string message;
-    auto desk = fromScenario(text.str(), loop, clock, &message);
+    auto desk = fromScenario(read.text, loop, clock, &message);
     if (!desk && error) *error = path + ": " + message;
     return desk;
 }

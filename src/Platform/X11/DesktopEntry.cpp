@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
+
+#include "Platform/InputLimits.h"
 
 namespace Platform::X11 {
 
@@ -323,10 +324,9 @@ std::vector<DesktopEntry> scan(const std::vector<std::string>& folders) {
             id = id.substr(0, id.size() - std::string(".desktop").size());
             std::replace(id.begin(), id.end(), '/', '-');
             if (!seen.insert(id).second) continue;
-            std::ifstream in(file);
-            std::stringstream text;
-            text << in.rdbuf();
-            auto entry = parse(text.str());
+            const auto read = InputLimits::readFile(file.string());
+            if (read.status != InputLimits::FileContents::Status::read) continue;
+            auto entry = parse(read.text);
             if (!entry || entry->type != "Application" || entry->hidden) continue;
             entry->id = id;
             entry->path = file.string();

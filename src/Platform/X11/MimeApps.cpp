@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "Platform/InputLimits.h"
 #include "Platform/Posix/XdgAutostartLoginItems.h"
 
 namespace Platform::X11 {
@@ -126,11 +127,8 @@ std::optional<DesktopEntry> defaultApplication(const std::string& mimeType,
                                                const std::vector<DesktopEntry>& installed) {
     std::vector<std::string> lists;
     for (const auto& path : listFiles()) {
-        std::ifstream in(path);
-        if (!in) continue;
-        std::stringstream text;
-        text << in.rdbuf();
-        lists.push_back(text.str());
+        auto read = InputLimits::readFile(path);
+        if (read.status == InputLimits::FileContents::Status::read) lists.push_back(std::move(read.text));
     }
     return defaultApplication(mimeType, lists, installed);
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/InputLimits.h"
 #include "Platform/Qt/QtAppBundles.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
@@ -41,11 +42,9 @@ ImageRef x11ImageFrom(const QImage& source) {
 std::optional<DesktopEntry> X11AppBundles::readEntry(const std::string& path) {
     namespace fs = std::filesystem;
     if (fs::path(path).extension() != ".desktop") return std::nullopt;
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    auto entry = DesktopEntries::parse(text.str());
+    const auto read = InputLimits::readFile(path);
+    if (read.status != InputLimits::FileContents::Status::read) return std::nullopt;
+    auto entry = DesktopEntries::parse(read.text);
     if (!entry) return std::nullopt;
     entry->path = path;
     entry->id = fs::path(path).stem().string();

@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "Platform/InputLimits.h"
 
 namespace Platform::X11 {
 
@@ -94,10 +94,9 @@ std::vector<RecentDocumentItem> XbelRecentDocuments::matches(const std::vector<X
 std::shared_ptr<RecentDocumentsSearch> XbelRecentDocuments::start(const RecentDocumentsQuery& query,
                                                                   Gathered gathered) {
     auto search = std::make_shared<XbelSearch>();
-    std::ifstream in(file_);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    auto results = matches(parse(text.str()), query);
+    // Another program's file: never a blocking read, nor one without end.
+    const auto read = InputLimits::readFile(file_);
+    auto results = matches(parse(read.text), query);
     loop_.post([weak = std::weak_ptr<XbelSearch>(search), gathered = std::move(gathered),
                 results = std::move(results)]() mutable {
         auto s = weak.lock();

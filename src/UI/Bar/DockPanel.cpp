@@ -20,6 +20,9 @@
 #include "UI/Bar/PreviewPanel.h"
 #include "UI/Bar/RecentAppsPanel.h"
 
+DockPanel::State::State(DockPanel& self, DockPanelServices services) : self(self), services(services) {}
+DockPanel::State::~State() = default;
+
 DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, DockPanelServices services)
     : displayID_(displayID), displayUUID_(std::move(displayUUID)), model_(std::make_unique<BarModel>()),
       state_(std::make_unique<State>(*this, services)) {

@@ -25,7 +25,10 @@ class DockBarView;
 class GlassBackgroundView;
 
 struct DockPanel::State {
-    State(DockPanel& self, DockPanelServices services) : self(self), services(services) {}
+    // Out of line, where the pop-ups below are whole types: the files of the other concerns
+    // never make or end one.
+    State(DockPanel& self, DockPanelServices services);
+    ~State();
 
     DockPanel& self;
     DockPanelServices services;

@@ -231,3 +231,19 @@ const Platform::DesktopWords& SettingsModel::words() const {
 Platform::ImageRef SettingsModel::fileIcon(const std::string& path, double points) {
     return icons_->image(path, points, 2);
 }
+
+std::optional<std::string> SettingsModel::damagedSettingsNote() const {
+    const auto recovery = preferences_.defaults()->recovery();
+    if (!recovery) return std::nullopt;
+    std::string note = "The settings file " + recovery->file + " was damaged";
+    if (recovery->line > 0)
+        note += " at line " + std::to_string(recovery->line) + ", column " + std::to_string(recovery->column);
+    else if (!recovery->damage.empty())
+        note += " (" + recovery->damage + ")";
+    note += ". It was kept as " + recovery->setAside + ". ";
+    if (!recovery->generation.empty())
+        note += "The settings last read without damage are in force, from " + recovery->generation + ".";
+    else
+        note += "No earlier copy was found, so Tavrelin started with its default settings.";
+    return note;
+}

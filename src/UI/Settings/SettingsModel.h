@@ -211,6 +211,9 @@ class SettingsModel {
     void shortcutRecording(bool recording);
     /// Opens an address (the system's privacy panes) with the desktop.
     void openURL(const std::string& url);
+    /// When the settings file was found damaged at this start: where it was set aside, and what
+    /// is in force instead. None otherwise.
+    std::optional<std::string> damagedSettingsNote() const;
 
     SettingsBars& bars() { return bars_; }
     Preferences& preferences() { return preferences_; }

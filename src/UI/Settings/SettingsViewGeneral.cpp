@@ -1,4 +1,5 @@
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -18,6 +19,13 @@ const QColor generalRed(0xff, 0x3b, 0x30);
 
 void SettingsView::buildGeneral() {
     auto& m = model_;
+    // Damaged settings found at this start: told here, for this run only.
+    if (const auto note = m.damagedSettingsNote()) {
+        auto* damaged = addGroup()->add(
+            new SettingsRow("exclamationmark.triangle.fill", "orange", "Damaged settings were set aside"));
+        damaged->setObjectName("damagedSettings");
+        damaged->setSubtitle(QString::fromStdString(*note));
+    }
     // Operating mode.
     auto* mode = addGroup();
     auto* segments = new QWidget;

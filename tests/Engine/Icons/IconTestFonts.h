@@ -1,6 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <string>
 
+#include "Platform/Image.h"
 #include "UI/Icons/QtIconGlyphs.h"
 
 /// The fixed font of the icon drawing tests (fonts-dejavu-core), so renders do not depend on the

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include "Platform/ManualRunLoop.h"
+#include "Platform/PlistJson.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "TestSupport.h"
 
@@ -119,6 +121,204 @@ TEST(FileDefaults, DamagedFileIsMovedAsideAndDomainStartsEmpty) {
         loop.runPending();
         EXPECT_EQ(FileDefaults::openReadOnly("", file)->object("iconSize"), PlistValue(48));
         EXPECT_EQ(TestSupport::readFile(dir / names[0].string()), garbage) << "the damaged copy is kept";
+    }
+}
+
+TEST(FileDefaults, ADamagedFileGivesWayToTheLastGoodGeneration) {
+    const std::string good = PlistJson::encodeDomain(PlistValue::Dictionary{
+        {"setupCompleted", true},
+        {"iconSize", 56},
+        {"hidingMode", "autoHide"},
+        {"pinnedAppsByBar",
+         PlistValue::Dictionary{{"SIM-DISPLAY-1/first", PlistValue::Array{PlistValue::Dictionary{
+                                                            {"bundleID", "com.example.Mail"},
+                                                            {"path", "/Applications/Mail.app"}}}}}},
+        {"barFolders", PlistValue::Array{PlistValue::Dictionary{{"path", "/home/u/Documents"}}}},
+    });
+    struct Row {
+        const char* name;
+        std::string damaged;
+        const char* place;
+    };
+    std::string nul = good;
+    nul[good.find("autoHide")] = '\0';
+    std::string notUtf8 = good;
+    notUtf8[good.find("autoHide") + 2] = '\xff';
+    const Row rows[] = {
+        {"cut short", good.substr(0, good.size() / 2), "line "},
+        {"garbage after the end", good + "}}x", "line "},
+        {"a NUL byte", nul, "line "},
+        {"a byte that is not UTF-8", notUtf8, "line "},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TempDir dir;
+        const auto file = dir / "com.tavrelin.app.json";
+        TestSupport::writeFile(file, good);
+        VirtualClock clock;
+        ManualRunLoop loop(clock);
+        PlistValue::Dictionary read;
+        {
+            // A start that reads the file keeps it as the last good generation.
+            FileDefaults d("", file, loop);
+            read = d.dictionaryRepresentation();
+            loop.runPending();
+        }
+        ASSERT_EQ(TestSupport::readFile(FileDefaults::generationFile(file)), good);
+
+        TestSupport::writeFile(file, r.damaged);
+        PlistJson::Damage damage;
+        ASSERT_FALSE(PlistJson::decodeDomainReport(r.damaged, &damage));
+        LogCapture log;
+        FileDefaults d("", file, loop);
+        EXPECT_EQ(d.dictionaryRepresentation(), read);
+        const std::string place =
+            "line " + std::to_string(damage.line) + ", column " + std::to_string(damage.column);
+        EXPECT_TRUE(log.contains(file.string() + " is damaged at " + place)) << place;
+        EXPECT_TRUE(
+            log.contains("loaded the last good generation " + FileDefaults::generationFile(file).string()));
+        const auto recovery = d.recovery();
+        ASSERT_TRUE(recovery.has_value());
+        EXPECT_EQ(recovery->line, damage.line);
+        EXPECT_EQ(recovery->column, damage.column);
+        EXPECT_EQ(recovery->generation.rfind(FileDefaults::generationFile(file).string(), 0), 0u);
+        // The damaged file is kept byte for byte; the restored settings are the file again.
+        EXPECT_EQ(TestSupport::readFile(recovery->setAside), r.damaged);
+        loop.runPending();
+        EXPECT_EQ(FileDefaults::openReadOnly("", file)->dictionaryRepresentation(), read);
+        EXPECT_EQ(TestSupport::readFile(FileDefaults::generationFile(file)), good);
+    }
+}
+
+TEST(FileDefaults, AGoodStartKeepsItsGenerationAndWritesItOnlyWhenItChanged) {
+    TempDir dir;
+    const auto file = dir / "d.json";
+    TestSupport::writeFile(file, R"({"a": 1})");
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    {
+        FileDefaults d("d", file, loop);
+        // Kept before the first save replaces the file it was read from.
+        loop.holdBackground(true);
+        d.set("a", 2);
+        d.flush();
+        EXPECT_EQ(TestSupport::readFile(FileDefaults::generationFile(file)), R"({"a": 1})");
+        loop.holdBackground(false);
+        loop.runPending();
+    }
+    const auto stamp = fs::last_write_time(FileDefaults::generationFile(file));
+    fs::last_write_time(FileDefaults::generationFile(file), stamp - std::chrono::hours(1));
+    {
+        // This start read {"a": 2}: the generation follows it.
+        FileDefaults d("d", file, loop);
+        loop.runPending();
+    }
+    EXPECT_EQ(FileDefaults::openReadOnly("g", FileDefaults::generationFile(file))->object("a"),
+              PlistValue(2));
+    const auto kept = fs::last_write_time(FileDefaults::generationFile(file));
+    {
+        FileDefaults d("d", file, loop);
+        loop.runPending();
+    }
+    EXPECT_EQ(fs::last_write_time(FileDefaults::generationFile(file)), kept)
+        << "the same text is not written again";
+    // A file that is gone is a fresh start, not damage: the generation is not loaded for it.
+    fs::remove(file);
+    FileDefaults fresh("d", file, loop);
+    EXPECT_TRUE(fresh.dictionaryRepresentation().empty());
+    EXPECT_FALSE(fresh.recovery().has_value());
+}
+
+TEST(FileDefaults, ALinkedFileStaysALink) {
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative link" : "absolute link");
+        TempDir dir;
+        const auto dotfiles = dir / "dotfiles";
+        fs::create_directories(dotfiles);
+        fs::create_directories(dir / "config");
+        const auto target = dotfiles / "tavrelin.json";
+        TestSupport::writeFile(target, R"({"iconSize": 40})");
+        const auto file = dir / "config" / "com.tavrelin.app.json";
+        fs::create_symlink(relative ? fs::path("../dotfiles/tavrelin.json") : target, file);
+        VirtualClock clock;
+        ManualRunLoop loop(clock);
+        {
+            FileDefaults d("", file, loop);
+            EXPECT_EQ(d.object("iconSize"), PlistValue(40));
+            d.set("iconSize", 60);
+            loop.runPending();
+        }
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(FileDefaults::openReadOnly("", target)->object("iconSize"), PlistValue(60));
+        // Damage behind the link is set aside there; the restored settings (those of the file last
+        // read without damage) go through the link.
+        TestSupport::writeFile(target, "{\"iconSize\": 6");
+        {
+            FileDefaults d("", file, loop);
+            EXPECT_EQ(d.object("iconSize"), PlistValue(40));
+            ASSERT_TRUE(d.recovery().has_value());
+            EXPECT_EQ(fs::path(d.recovery()->setAside).parent_path(), dotfiles);
+            loop.runPending();
+        }
+        EXPECT_TRUE(fs::is_symlink(file));
+        EXPECT_EQ(FileDefaults::openReadOnly("", target)->object("iconSize"), PlistValue(40));
+        for (const auto& e : fs::directory_iterator(dotfiles))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    }
+}
+
+TEST(FileDefaults, ValuesItDoesNotUnderstandSurviveASave) {
+    TempDir dir;
+    const auto file = dir / "d.json";
+    const std::string unknown = R"({"$plist": "data", "value": "not base64!"})";
+    TestSupport::writeFile(file, std::string(R"({"a": null, "big": 18446744073709551617, "odd": )") +
+                                     unknown + R"(, "iconSize": 40})");
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    {
+        FileDefaults d("d", file, loop);
+        EXPECT_TRUE(d.object("big").asForeign());
+        d.set("iconSize", 44);
+        loop.runPending();
+    }
+    std::string text = TestSupport::readFile(file);
+    std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+    EXPECT_NE(text.find(R"("a":null)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("big":18446744073709551617)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("odd":{"$plist":"data","value":"notbase64!"})"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("iconSize":44)"), std::string::npos) << text;
+}
+
+TEST(FileDefaults, DeepNestingIsDroppedWithoutLosingTheFileAndSavesStaySmall) {
+    for (const int levels : {10000, 100000}) {
+        SCOPED_TRACE(levels);
+        TempDir dir;
+        const auto file = dir / "d.json";
+        std::string deep;
+        for (int i = 0; i < levels; ++i)
+            deep += i % 2 ? "[" : R"({"k":)";
+        deep += "0";
+        for (int i = levels - 1; i >= 0; --i)
+            deep += i % 2 ? "]" : "}";
+        const std::string text = R"({"setupCompleted": true, "deep": )" + deep + R"(, "iconSize": 40})";
+        TestSupport::writeFile(file, text);
+        VirtualClock clock;
+        ManualRunLoop loop(clock);
+        LogCapture log;
+        {
+            FileDefaults d("d", file, loop);
+            EXPECT_EQ(d.object("setupCompleted"), PlistValue(true));
+            EXPECT_EQ(d.object("iconSize"), PlistValue(40));
+            EXPECT_FALSE(d.recovery().has_value()) << "a readable file is not set aside";
+            EXPECT_TRUE(log.contains("dropped 1 damaged values nested deeper than 128 levels"));
+            d.set("iconSize", 44);
+            d.flush();
+        }
+        // The save holds what was kept, in a size that grows with the data, not with its depth.
+        EXPECT_LT(fs::file_size(file), 16u * 1024);
+        FileDefaults again("d", file, loop);
+        EXPECT_EQ(again.object("iconSize"), PlistValue(44));
+        EXPECT_TRUE(again.object("deep").asDictionary());
     }
 }
 

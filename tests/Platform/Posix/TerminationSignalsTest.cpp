@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <vector>
 
 #include "Platform/Posix/TerminationSignals.h"
 #include "TestSupport.h"
@@ -35,6 +36,28 @@ TEST(TerminationSignals, ASignalEndsTheEventLoopAndTheOldHandlerComesBack) {
     struct sigaction after {};
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST(TerminationSignals, ASignalBeforeListeningWaitsForTheLoopInsteadOfEndingTheProcess) {
+    // Taken over first thing, as the process entry does before its application object exists.
+    Platform::TerminationSignals signalsWatch;
+    ::raise(SIGTERM); // the default action would end this test program here
+    std::vector<int> heard;
+    signalsWatch.listen([&](int s) {
+        heard.push_back(s);
+        QCoreApplication::quit();
+    });
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    guard.start(TestSupport::eventDeadline);
+    QCoreApplication::exec();
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(heard, std::vector<int>{SIGTERM});
 }
 
 } // namespace TerminationSignalsTestFile

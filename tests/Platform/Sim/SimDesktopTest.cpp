@@ -6,6 +6,9 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/PanelHost.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "TestSupport.h"
+
+#include <sys/stat.h>
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace SimDesktopTestFile {
@@ -217,6 +220,125 @@ TEST(SimDesktop, RejectsBrokenScenariosWithAMessage) {
     std::string error;
     EXPECT_FALSE(SimDesktop::fromScenarioFile("/nonexistent/scenario.json", loop, clock, &error));
     EXPECT_NE(error.find("/nonexistent/scenario.json"), std::string::npos);
+}
+
+TEST(SimDesktop, DeeplyNestedValuesInAScenarioAreDroppedWithoutExhaustingTheStack) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += i % 2 ? "[" : R"({"k": )";
+    deep += "0";
+    for (int i = 100000 - 1; i >= 0; --i)
+        deep += i % 2 ? "]" : "}";
+    const std::string world =
+        R"({"displays": [{"bounds": [0,0,800,600]}], "apps": [{"pid": 5, "windows": [{"id": 1, "frame": [0,0,100,100]}]}],
+            "extra": )" +
+        deep + R"(, "timeline": [{"at": 1, "event": "setTitle", "window": 1, "title": "after", "note": )" +
+        deep + "}]}";
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    std::string error;
+    auto desk = SimDesktop::fromScenario(world, loop, clock, &error);
+    ASSERT_TRUE(desk) << error;
+    ASSERT_EQ(desk->timeline().size(), 1u);
+    // The event keeps its meaning; its description holds what was kept of the note.
+    EXPECT_LT(desk->timeline()[0].description.size(), 4096u);
+    desk->start();
+    loop.advance(1.0);
+    EXPECT_EQ(desk->window(1)->title, std::optional<std::string>("after"));
+    // Where a field needs a shape, a value too deep for it is refused like any other of the wrong kind.
+    const std::string deepBounds = R"({"displays": [{"bounds": )" + deep + "}]}";
+    EXPECT_FALSE(SimDesktop::fromScenario(deepBounds, loop, clock, &error));
+    EXPECT_NE(error.find("displays[0].bounds"), std::string::npos) << error;
+}
+
+TEST(SimDesktop, AScenarioThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    TestSupport::TempDir dir;
+    const auto fifo = dir / "scenario.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    std::string error;
+    // Opening a FIFO for reading waited for a writer that never came.
+    EXPECT_FALSE(SimDesktop::fromScenarioFile(fifo.string(), loop, clock, &error));
+    EXPECT_NE(error.find("is a FIFO"), std::string::npos) << error;
+    EXPECT_FALSE(SimDesktop::fromScenarioFile("/dev/zero", loop, clock, &error));
+    EXPECT_NE(error.find("is a character device"), std::string::npos) << error;
+}
+
+TEST(SimDesktop, AFloodOfEventsReachesTheAppOncePerWindowAndKindInATurn) {
+    Fixture f;
+    std::vector<std::pair<uint32_t, std::string>> heard;
+    auto r = f.ax().createObserver(201, [&](const AXElement& e, const std::string& name) {
+        heard.emplace_back(f.ax().windowID(e).windowID, name);
+    });
+    r.observer->setScheduled(true);
+    const auto ids = f.desk->onScreenWindowIDs();
+    std::vector<uint32_t> mine;
+    for (uint32_t id : ids)
+        if (f.desk->window(id)->pid == 201) mine.push_back(id);
+    ASSERT_GE(mine.size(), 1u);
+    const uint32_t first = mine.front();
+    const AXElement element = f.windowElement(201, first);
+    for (const char* name : {AXName::moved, AXName::titleChanged})
+        ASSERT_EQ(r.observer->addNotification(element, name), AXError::success);
+    Recorder rec(f.workspace().notificationCenter(),
+                 {Workspace::didActivateApplication, Workspace::didDeactivateApplication});
+    f.loop.runPending();
+    heard.clear();
+
+    // Ten thousand changes of one window, and an app brought forward again and again, in one turn.
+    for (int i = 0; i < 10000; ++i) {
+        f.desk->moveWindow(first, Rect{double(i % 500), 40, 300, 200});
+        f.desk->setWindowTitle(first, "title " + std::to_string(i));
+        f.desk->activateApp(i % 2 ? 201 : 202);
+    }
+    f.loop.runPending();
+    EXPECT_EQ(heard, (std::vector<std::pair<uint32_t, std::string>>{{first, AXName::moved},
+                                                                    {first, AXName::titleChanged}}));
+    // The last of each kind for each app, in the order of those last ones: the app in front is the
+    // one activated last.
+    ASSERT_EQ(rec.seen.size(), 4u);
+    EXPECT_EQ(rec.seen.back().first, Workspace::didActivateApplication);
+    EXPECT_EQ(rec.seen.back().second->pid, 201);
+    EXPECT_EQ(f.desk->window(first)->title, std::optional<std::string>("title 9999"));
+    // The next turn's change is heard in its turn.
+    f.desk->moveWindow(first, Rect{600, 40, 300, 200});
+    f.loop.runPending();
+    EXPECT_EQ(heard.size(), 3u);
+}
+
+TEST(SimDesktop, ALongTimelinePlaysInOrderThroughOneTimer) {
+    std::string world = R"({"displays": [{"bounds": [0,0,800,600]}], "permissions": {"screenRecording": true},
+        "apps": [{"pid": 5, "windows": [{"id": 1, "frame": [0,0,100,100]}]}], "timeline": [)";
+    // Twenty thousand title changes, ten thousand a second, listed out of order.
+    constexpr int count = 20000;
+    for (int i = count - 1; i >= 0; --i)
+        world += std::string(i == count - 1 ? "" : ",") + R"({"at": )" + std::to_string(1.0 + i * 0.0001) +
+                 R"(, "event": "setTitle", "window": 1, "title": "t)" + std::to_string(i) + "\"}";
+    world += "]}";
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    std::string error;
+    auto desk = SimDesktop::fromScenario(world, loop, clock, &error);
+    ASSERT_TRUE(desk) << error;
+    std::vector<std::string> titles;
+    auto token =
+        desk->notificationCenter().observe(SimDesktop::worldDidChange, nullptr, [&](const Notification&) {
+            titles.push_back(desk->window(1)->title.value_or(""));
+        });
+    desk->start();
+    // One timer for the next event, never one per event.
+    EXPECT_EQ(loop.pendingTimerCount(), 1u);
+    loop.advance(1.5);
+    EXPECT_EQ(loop.pendingTimerCount(), 1u);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back(), "t5000"); // due at 1.5 s: played at 1.5 s
+    loop.advance(10);
+    EXPECT_EQ(desk->window(1)->title, std::optional<std::string>("t19999"));
+    EXPECT_EQ(loop.pendingTimerCount(), 0u);
+    // Titles only ever move forward.
+    for (size_t i = 1; i < titles.size(); ++i)
+        EXPECT_LT(std::stoi(titles[i - 1].substr(1)), std::stoi(titles[i].substr(1)));
 }
 
 TEST(SimDesktop, MinimizeAndRestoreHaveTheirEffectsAndEvents) {

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "App/AppCommand.h"
+#include "Platform/InputLimits.h"
 #include "Platform/X11/X11AppBundles.h"
 #include "TestSupport.h"
 
@@ -139,6 +141,27 @@ TEST(DesktopEntry, AnEarlierFolderHidesTheSameIdLater) {
     EXPECT_EQ(found[0].id, "org-example-Editor");
     EXPECT_EQ(found[0].name, "Mine");
     fs::remove_all(root);
+}
+
+TEST(DesktopEntry, AnEntryThatIsNoRegularFileOrTooLargeIsPassedOver) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir root;
+    const auto folder = root / "applications";
+    fs::create_directories(folder);
+    std::ofstream(folder / "editor.desktop") << "[Desktop Entry]\nType=Application\nName=Editor\nExec=a\n";
+    // A FIFO held the scan in its opening; a device, or a file without end, was read until memory ran out.
+    ASSERT_EQ(::mkfifo((folder / "fifo.desktop").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder / "zero.desktop");
+    {
+        std::ofstream big(folder / "big.desktop");
+        big << "[Desktop Entry]\nType=Application\nName=Big\nExec=b\nComment=";
+        big << std::string(Platform::InputLimits::maxFileBytes, 'x') << "\n";
+    }
+    const auto found = DesktopEntries::scan({folder.string()});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "Editor");
+    EXPECT_FALSE(X11AppBundles::readEntry((folder / "fifo.desktop").string()).has_value());
+    EXPECT_FALSE(X11AppBundles::readEntry((folder / "zero.desktop").string()).has_value());
 }
 
 TEST(DesktopEntry, RelativeDataFoldersAreLeftOut) {

@@ -490,6 +490,68 @@ TEST_F(X11Desktop, ABadgeSentOverTheBusReachesTheBadgeReader) {
     monitor->stop();
 }
 
+TEST_F(X11Desktop, MalformedLauncherEntrySignalsAreIgnoredAndTheBadgesKept) {
+    namespace fs = std::filesystem;
+    if (Session::get().run({"sh", "-c", "command -v gdbus"}) != 0) GTEST_SKIP() << "gdbus is missing";
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    for (const char* id : {"tavrelin-mail", "tavrelin-chat"})
+        std::ofstream(data / "applications" / (std::string(id) + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=" << id << "\nExec=true\n";
+    desk_->rescanEntries();
+    auto* source = desk_->badgeSource();
+    ASSERT_TRUE(source);
+    auto labelOf = [&](const std::string& id) -> std::optional<std::string> {
+        for (const auto& b : source->badges())
+            if (b.appURL.ends_with("/" + id + ".desktop")) return b.label.value_or("none");
+        return std::nullopt;
+    };
+    sendLauncherEntry("application://tavrelin-mail.desktop",
+                      {{"count", qlonglong(3)}, {"count-visible", true}});
+    ASSERT_TRUE(waitUntil([&] { return labelOf("tavrelin-mail") == std::optional<std::string>("3"); }));
+
+    // Each form any process on the bus may send; the first three ended the app inside the bus library.
+    const std::vector<std::vector<std::string>> forms{
+        {"{'count': '13'}"},                   // sa{ss}
+        {"{'count': 13}"},                     // sa{si}
+        {"[13, 14]"},                          // sai
+        {},                                    // s
+        {"{'count': <'13'>, 'urgent': <1>}"},  // sa{sv}, values of the wrong types
+        {"{'count': <[[[[[[[[<13>]]]]]]]]>}"}, // sa{sv}, a count nested in lists
+        {"{'count': <int64 13>}", "'more'"},   // one argument too many
+    };
+    for (const auto& form : forms) {
+        std::vector<std::string> argv{"gdbus",
+                                      "emit",
+                                      "--session",
+                                      "--object-path",
+                                      "/a",
+                                      "--signal",
+                                      "com.canonical.Unity.LauncherEntry.Update",
+                                      "'application://tavrelin-mail.desktop'"};
+        argv.insert(argv.end(), form.begin(), form.end());
+        ASSERT_EQ(Session::get().run(argv), 0) << (form.empty() ? "" : form.front());
+    }
+    // A name too long to be an app's.
+    ASSERT_EQ(Session::get().run({"gdbus", "emit", "--session", "--object-path", "/a", "--signal",
+                                  "com.canonical.Unity.LauncherEntry.Update",
+                                  "'application://" + std::string(5000, 'x') + ".desktop'",
+                                  "{'count': <int64 1>, 'count-visible': <true>}"}),
+              0);
+    // The bus hands them over in order: once a later badge arrives, every one above was heard.
+    ASSERT_EQ(Session::get().run({"gdbus", "emit", "--session", "--object-path", "/b", "--signal",
+                                  "com.canonical.Unity.LauncherEntry.Update",
+                                  "'application://tavrelin-chat.desktop'",
+                                  "{'count': <int64 7>, 'count-visible': <true>}"}),
+              0);
+    ASSERT_TRUE(waitUntil([&] { return labelOf("tavrelin-chat") == std::optional<std::string>("7"); }));
+    EXPECT_EQ(labelOf("tavrelin-mail"), std::optional<std::string>("3"));
+    EXPECT_EQ(source->badges().size(), 2u);
+    // And the listener still takes a well-formed signal.
+    sendLauncherEntry("application://tavrelin-mail.desktop", {{"count", qlonglong(4)}});
+    ASSERT_TRUE(waitUntil([&] { return labelOf("tavrelin-mail") == std::optional<std::string>("4"); }));
+}
+
 TEST_F(X11Desktop, AGlobalMonitorSeesPressesOutsideOurWindowsOnlyWhileItExists) {
     std::vector<PointerEvent> seen;
     auto token = desk_->pointer().addGlobalMonitor(PointerEventMasks::presses,

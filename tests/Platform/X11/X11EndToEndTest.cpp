@@ -12,6 +12,7 @@
 #include <QColor>
 #include <cstring>
 
+#include "Platform/PlistJson.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
@@ -659,3 +660,46 @@ TEST_F(X11AppSession, AnXServerWithoutAWindowManagerGetsTheExplanation) {
 }
 
 } // namespace
+
+// The X server going away ends the app from inside its event loop (Qt's xcb plugin calls exit()),
+// so the flush after the loop never runs: what the app changed just before is on disk all the same.
+TEST(ProcessEntry, AChangeMadeJustBeforeTheXServerDiesIsOnDiskAfter) {
+    if (!std::filesystem::exists(TAVRELIN_APP_BINARY)) GTEST_SKIP() << "no app at " << TAVRELIN_APP_BINARY;
+    if (Session::get().run({"sh", "-c", "command -v Xvfb"}) != 0) GTEST_SKIP() << "Xvfb is missing";
+    TestSupport::TempDir dir;
+    const auto file = dir / "config/tavrelin/com.tavrelin.app.json";
+    const PlistValue::Dictionary settings{
+        {"setupCompleted", true}, {"onboardingCompleted", true}, {"iconSize", 60}};
+    // The file is damaged and its last good generation is kept: the start writes the settings anew.
+    TestSupport::writeFile(file, R"({"setupCompleted": tr)");
+    TestSupport::writeFile(file.string() + ".last-good", PlistJson::encodeDomain(settings));
+
+    // A server of its own, so that its end takes no other test's windows with it.
+    TestSupport::ChildProcess server(
+        {"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {});
+    // It names its display on a line of its own, among whatever else it says.
+    std::string display;
+    while (display.empty() && server.waitForOutput("\n", 60)) {
+        std::istringstream lines(server.output());
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                display = ":" + line;
+    }
+    ASSERT_FALSE(display.empty()) << server.output();
+    TestSupport::ChildProcess app({TAVRELIN_APP_BINARY}, {{"DISPLAY", display},
+                                                          {"QT_QPA_PLATFORM", "xcb"},
+                                                          {"TAVRELIN_DESKTOP", "sim"},
+                                                          {"XDG_CONFIG_HOME", (dir / "config").string()},
+                                                          {"TAVRELIN_SIM_VIEW", std::nullopt}});
+    ASSERT_GT(app.pid(), 0);
+    ASSERT_TRUE(app.waitForOutput("loaded the last good generation", 60)) << app.output();
+    // Connected to the server by now: its first log line comes after the application object.
+    ::kill(server.pid(), SIGKILL);
+    const auto end = app.end(60);
+    ASSERT_FALSE(end.timedOut) << "the app outlived its X server: " << app.output();
+    EXPECT_TRUE(WIFEXITED(end.status)) << "status " << end.status << "\n" << app.output();
+    const auto read = PlistJson::decodeDomain(TestSupport::readFile(file));
+    ASSERT_TRUE(read.has_value()) << TestSupport::readFile(file);
+    for (const auto& [key, value] : settings)
+        EXPECT_EQ(read->count(key) ? read->at(key) : PlistValue(), value) << key;
+}

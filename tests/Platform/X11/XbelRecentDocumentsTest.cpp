@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+
+#include "Platform/Clock.h"
+#include "Platform/ManualRunLoop.h"
+#include "TestSupport.h"
+
 using namespace Platform;
 using namespace Platform::X11;
 
@@ -72,4 +80,39 @@ TEST(XbelRecentDocuments, AFileOutsideTheFolderNeverPassesForOneInsideIt) {
          XbelRecentDocuments::matches(marks, {{"text/plain"}, 0, "/home/u/Documents/sub/.."}))
         paths.push_back(*item.path);
     EXPECT_EQ(paths, std::vector<std::string>{"/home/u/Documents/a.txt"});
+}
+
+TEST(XbelRecentDocuments, AListThatIsNoRegularFileGivesNothingAndNeverWaits) {
+    TestSupport::TempDir dir;
+    const auto fifo = dir / "recently-used.xbel";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto link = dir / "zero.xbel";
+    std::filesystem::create_symlink("/dev/zero", link);
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    RecentDocumentsQuery query;
+    query.contentTypes = {"text/plain"};
+    for (const auto& file : {fifo, link}) {
+        // A FIFO held the search in its opening for a writer; a device was read without end.
+        XbelRecentDocuments recents(loop, file.string());
+        std::optional<std::vector<RecentDocumentItem>> found;
+        auto search =
+            recents.start(query, [&](std::vector<RecentDocumentItem> items) { found = std::move(items); });
+        loop.runPending();
+        ASSERT_TRUE(found.has_value()) << file;
+        EXPECT_TRUE(found->empty()) << file;
+    }
+}
+
+TEST(XbelRecentDocuments, DeepNestingReadsWithoutExhaustingTheStack) {
+    std::string xml = "<xbel version=\"1.0\">";
+    for (int i = 0; i < 100000; ++i)
+        xml += "<info>";
+    xml += "<bookmark href=\"file:///home/u/deep.txt\" modified=\"2026-01-03T10:00:00Z\"/>";
+    for (int i = 0; i < 100000; ++i)
+        xml += "</info>";
+    xml += "<bookmark href=\"file:///home/u/after.txt\" modified=\"2026-01-03T10:00:00Z\"/></xbel>";
+    const auto marks = XbelRecentDocuments::parse(xml);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks.back().path, "/home/u/after.txt");
 }

@@ -133,4 +133,36 @@ TEST(GeneralPane, TheRecorderTakesRefusesAndKeepsTheOldShortcut) {
     }
 }
 
+TEST(GeneralPane, SaysOnceThatDamagedSettingsWereSetAsideAndWhatIsInForce) {
+    World world;
+    world.defaults->set("iconSize", 56);
+    world.openDefaults(); // a start that reads the file keeps it as the last good generation
+    {
+        Window clean(world);
+        clean.show(SettingsPane::general);
+        EXPECT_EQ(clean.find("damagedSettings"), nullptr);
+    }
+    world.defaults->flush();
+    world.loop.runPending();
+    TestSupport::writeFile(world.dir / "settings.json", "{\"iconSize\": 5");
+    world.openDefaults();
+    EXPECT_EQ(world.prefs->iconSize(), 56);
+    {
+        Window window(world);
+        window.show(SettingsPane::general);
+        auto* row = window.find<SettingsRow>("damagedSettings");
+        ASSERT_TRUE(row);
+        const std::string text = row->subtitleLabel()->text().toStdString();
+        const std::string aside = world.defaults->recovery()->setAside;
+        EXPECT_NE(text.find("at line 1, column 14"), std::string::npos) << text;
+        EXPECT_NE(text.find("It was kept as " + aside), std::string::npos) << text;
+        EXPECT_NE(text.find("The settings last read without damage are in force"), std::string::npos) << text;
+    }
+    // The next start found nothing damaged: nothing more is said.
+    world.openDefaults();
+    Window later(world);
+    later.show(SettingsPane::general);
+    EXPECT_EQ(later.find("damagedSettings"), nullptr);
+}
+
 } // namespace GeneralPaneTestFile

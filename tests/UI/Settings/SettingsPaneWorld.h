@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "SettingsWorld.h"
 #include "UI/Settings/SettingsBlocks.h"

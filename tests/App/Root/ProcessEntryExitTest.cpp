@@ -1,0 +1,152 @@
+// The program itself under the ways a desktop ends or floods it: a termination at once after the
+// start, one in the middle of a flood of window events, and an exit() from inside the event loop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+
+#include "App/Root/ProcessEntry.h"
+#include "Platform/Clock.h"
+#include "Platform/ManualRunLoop.h"
+#include "Platform/PlistJson.h"
+#include "Platform/Posix/FileDefaultsProvider.h"
+#include "TestSupport.h"
+
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ProcessEntryExitTestFile {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+namespace {
+
+/// The app started on the simulated desktop, offscreen, over a settings folder of its own.
+class RunningApp : public TestSupport::ChildProcess {
+  public:
+    RunningApp(const fs::path& configHome, const fs::path& scenario)
+        : ChildProcess({TAVRELIN_APP_BINARY}, {{"XDG_CONFIG_HOME", configHome.string()},
+                                               {"TAVRELIN_DESKTOP", "sim"},
+                                               {"TAVRELIN_SCENARIO", scenario.string()},
+                                               {"QT_QPA_PLATFORM", "offscreen"},
+                                               {"TAVRELIN_SIM_VIEW", std::nullopt}}) {}
+};
+
+/// Whether the process has taken SIGTERM over (its handler is installed).
+bool catchesTermination(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+/// A user's settings, with Setup done.
+Platform::PlistValue::Dictionary userSettings() {
+    using Platform::PlistValue;
+    return {
+        {"setupCompleted", true},
+        {"onboardingCompleted", true},
+        {"iconSize", 56},
+        {"hidingMode", "autoHide"},
+        {"pinnedAppsPerBarMigrated", true},
+        {"pinnedAppsByBar",
+         PlistValue::Dictionary{{"SIM-DISPLAY-1/first", PlistValue::Array{PlistValue::Dictionary{
+                                                            {"bundleID", "com.example.mail"},
+                                                            {"path", "/Applications/Mail.app"}}}}}},
+    };
+}
+
+/// Every setting written before is still there, with its value, in a file that reads.
+void expectSettingsIntact(const fs::path& file) {
+    const auto read = Platform::PlistJson::decodeDomain(TestSupport::readFile(file));
+    ASSERT_TRUE(read.has_value()) << TestSupport::readFile(file);
+    for (const auto& [key, value] : userSettings()) {
+        ASSERT_TRUE(read->count(key)) << key;
+        EXPECT_EQ(read->at(key), value) << key;
+    }
+}
+
+const char* oneDisplayScenario = R"({"displays": [{"id": 1, "bounds": [0, 0, 1440, 900]}],
+    "apps": [{"pid": 201, "bundleID": "com.example.mail", "bundlePath": "/Applications/Mail.app", "name": "Mail",
+              "windows": [{"id": 11, "frame": [100, 100, 600, 400], "title": "Inbox"}]}],
+    "permissions": {"accessibility": true, "screenRecording": true})";
+
+} // namespace
+
+TEST(ProcessEntry, ATerminationAtOnceAfterTheStartLeavesTheSettingsIntact) {
+    TestSupport::TempDir dir;
+    const auto file = dir / "config/tavrelin/com.tavrelin.app.json";
+    TestSupport::writeFile(file, Platform::PlistJson::encodeDomain(userSettings()));
+    TestSupport::writeFile(dir / "scenario.json", std::string(oneDisplayScenario) + "}");
+    RunningApp app(dir / "config", dir / "scenario.json");
+    ASSERT_GT(app.pid(), 0);
+    // The first thing the program does is to take the signal over; it is sent the moment it has.
+    const auto deadline = Clock::now() + TestSupport::eventDeadline;
+    while (!catchesTermination(app.pid()) && Clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(catchesTermination(app.pid()));
+    ::kill(app.pid(), SIGTERM);
+    const auto end = app.end(60);
+    ASSERT_FALSE(end.timedOut) << app.output();
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
+        << "status " << end.status
+        << " (a signal ended it: " << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : 0) << ")";
+    expectSettingsIntact(file);
+}
+
+TEST(ProcessEntry, ATerminationDuringAFloodOfWindowEventsIsAnsweredWithinASecond) {
+    TestSupport::TempDir dir;
+    const auto file = dir / "config/tavrelin/com.tavrelin.app.json";
+    TestSupport::writeFile(file, Platform::PlistJson::encodeDomain(userSettings()));
+    // A hundred thousand title changes of one window, ten thousand a second, from the start on.
+    std::string scenario = std::string(oneDisplayScenario) + R"(, "timeline": [)";
+    for (int i = 0; i < 100000; ++i) {
+        char event[128];
+        std::snprintf(event, sizeof event,
+                      R"(%s{"at": %.4f, "event": "setTitle", "window": 11, "title": "t%d"})", i ? "," : "",
+                      i * 0.0001, i);
+        scenario += event;
+    }
+    scenario += "]}";
+    TestSupport::writeFile(dir / "scenario.json", scenario);
+    RunningApp app(dir / "config", dir / "scenario.json");
+    ASSERT_GT(app.pid(), 0);
+    ASSERT_TRUE(app.waitForOutput("plays a timeline of 100000 events", 120)) << app.output();
+    // The flood runs for ten seconds from here; the termination comes at its start.
+    const auto sent = Clock::now();
+    ::kill(app.pid(), SIGTERM);
+    const auto answered = app.waitForOutput("Asked to stop by signal 15; the settings are saved", 60);
+    ASSERT_TRUE(answered.has_value()) << app.output();
+    const double seconds = std::chrono::duration<double>(*answered - sent).count();
+    std::cout << "The termination was answered after " << seconds * 1000 << " ms" << std::endl;
+    EXPECT_LT(seconds, 1.0);
+    const auto end = app.end(60);
+    ASSERT_FALSE(end.timedOut) << app.output();
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << "status " << end.status;
+    expectSettingsIntact(file);
+}
+
+TEST(ProcessEntry, AnExitFromInsideTheLoopStillPutsTheSettingsOnDisk) {
+    // Qt's xcb plugin calls exit(1) from inside the event loop when the X connection breaks: the
+    // flush after the loop never runs, and a change on its way to the disk was lost.
+    TestSupport::TempDir dir;
+    const auto file = dir / "com.tavrelin.app.json";
+    EXPECT_EXIT(
+        {
+            Platform::VirtualClock clock;
+            Platform::ManualRunLoop loop(clock);
+            loop.holdBackground(true); // the write waits on its queue, as it may in the app
+            Platform::FileDefaultsProvider defaults(loop, "com.tavrelin.app", dir.path());
+            const ProcessEntry::FlushAtExit flush([&] { defaults.flush(); });
+            defaults.standard()->set("iconSize", 60);
+            loop.runPending();
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(Platform::FileDefaults::openReadOnly("", file)->object("iconSize"), Platform::PlistValue(60));
+}
+
+} // namespace ProcessEntryExitTestFile
