@@ -100,8 +100,8 @@ TEST(AppDelegate, ACompletedSetupShowsOneBarPerDisplayWithTheRunningApps) {
     auto& bars = w.app->barController();
     EXPECT_FALSE(bars.isStopped);
     EXPECT_FALSE(w.app->barLifecycle().setupIsOpen());
-    ASSERT_EQ(bars.barsByDisplay.size(), 2u);
-    for (const auto& [display, list] : bars.barsByDisplay)
+    ASSERT_EQ(bars.bars().byDisplay().size(), 2u);
+    for (const auto& [display, list] : bars.bars().byDisplay())
         EXPECT_EQ(list.size(), 1u) << "display " << display;
     EXPECT_GE(w.sim->panelHost().visiblePanels().size(), 2u);
     EXPECT_FALSE(w.setupShown());
@@ -354,7 +354,7 @@ TEST(AppDelegate, FinishingSetupStartsTheRealBarsAndDropsTheSamples) {
     EXPECT_FALSE(w.setupShown());
     EXPECT_EQ(w.app->sampleBars().controller(), nullptr);
     EXPECT_FALSE(w.app->barController().isStopped);
-    EXPECT_EQ(w.app->barController().barsByDisplay.size(), 2u);
+    EXPECT_EQ(w.app->barController().bars().byDisplay().size(), 2u);
     EXPECT_TRUE(w.app->preferences().setupCompleted());
     EXPECT_TRUE(w.app->preferences().onboardingCompleted());
     EXPECT_EQ(w.app->setupWindowController(), nullptr); // released a turn after the close

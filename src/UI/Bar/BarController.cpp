@@ -39,7 +39,8 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
                              std::shared_ptr<ShortcutsListStore> shortcutStore_)
     : services(std::move(services_)), store(store_), preferences(preferences_), clickRecords(clickRecords_),
       recentStore(recentStore_), pinnedStore(pinnedStore_), isSample(sample),
-      life(std::make_shared<BarController*>(this)) {
+      life(std::make_shared<BarController*>(this)),
+      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }) {
     auto& desktop = *services.desktop;
     auto& loop = *services.loop;
     auto& clock = *services.clock;
@@ -171,10 +172,7 @@ BarController::~BarController() {
     if (deadlineTimer) deadlineTimer->cancel();
     monitor->stop();
     if (watcher) watcher->stop();
-    for (auto& [display, bars] : barsByDisplay)
-        for (auto& bar : bars)
-            removeBar(*bar, display);
-    barsByDisplay.clear();
+    bars_.closeAll();
 }
 
 Platform::NotificationCenter& BarControllerParts::storeCenter(BarController& c) {
@@ -244,10 +242,7 @@ void BarController::stop() {
     if (watcher) watcher->stop();
     if (deadlineTimer) deadlineTimer->cancel();
     deadlineTimer.reset();
-    for (auto& [display, bars] : barsByDisplay)
-        for (auto& bar : bars)
-            removeBar(*bar, display);
-    barsByDisplay.clear();
+    bars_.closeAll();
 }
 
 void BarController::observeTerminations() {

@@ -46,6 +46,7 @@
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
 #include "UI/Bar/BarListKind.h"
+#include "UI/Bar/BarSet.h"
 #include "UI/Bar/BarsControlling.h"
 #include "UI/Bar/ListPanelItem.h"
 #include "UI/Bar/PreviewPanel.h"
@@ -405,9 +406,6 @@ class BarController final : public BarsControlling {
     FullScreenMemory fullScreenMemory;
     uint64_t lastFullScreenSignature = 0;
     std::unordered_map<uint32_t, std::unordered_set<int32_t>> fullScreenByDisplay;
-    /// Every bar, one per visited desktop of each display, in creation order.
-    std::map<uint32_t, std::vector<std::shared_ptr<Bar>>> barsByDisplay;
-    int nextSeq = 0;
     std::unique_ptr<ChangeMonitor> monitor;
     std::unique_ptr<WindowEnumerator> enumerator;
     std::unique_ptr<RealWindowFilter> windowFilter;
@@ -484,4 +482,11 @@ class BarController final : public BarsControlling {
 
     /// Delayed calls and hooks hold this weakly and do nothing once the controller is gone.
     std::shared_ptr<BarController*> life;
+
+    /// Every bar, by display.
+    BarSet& bars() { return bars_; }
+    const BarSet& bars() const { return bars_; }
+
+  private:
+    BarSet bars_;
 };

@@ -92,8 +92,7 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
     model.accessoryIcons = look.icons;
     model.accessories = look.list;
 
-    auto bar = std::make_shared<Bar>(nextSeq, panel, position);
-    ++nextSeq;
+    auto bar = std::make_shared<Bar>(bars_.takeSeq(), panel, position);
     connectHooks(*bar);
     panel->orderFrontRegardless();
     syncLabel(*bar);
@@ -109,10 +108,7 @@ void BarController::connectHooks(Bar& bar) {
         auto self = weak.lock();
         auto p = weakPanel.lock();
         if (!self || !p) return nullptr;
-        for (auto& [id, bars] : (*self)->barsByDisplay)
-            for (auto& b : bars)
-                if (b->panel == p) return b.get();
-        return nullptr;
+        return (*self)->bars().find(*p);
     };
     // Runs `f(controller, panel)` while both are alive.
     auto with = [weak, weakPanel](auto f) {

@@ -168,15 +168,7 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
     syncTrashTimer();
     pruneRecentCaches(allRecents);
 
-    for (auto it = barsByDisplay.begin(); it != barsByDisplay.end();) {
-        if (std::find(wanted.begin(), wanted.end(), it->first) != wanted.end()) {
-            ++it;
-            continue;
-        }
-        for (auto& bar : it->second)
-            removeBar(*bar, it->first);
-        it = barsByDisplay.erase(it);
-    }
+    bars_.closeDisplaysNotIn(wanted);
 
     for (const uint32_t id : wanted) {
         const auto screenInfo = screen(id);
@@ -185,25 +177,8 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
         const auto recents = recentApps(look.recentEntries);
         const auto stack = stackIcon(recents);
 
-        auto bars = barsByDisplay.contains(id) ? barsByDisplay[id] : std::vector<std::shared_ptr<Bar>>{};
-        std::vector<BarPlanner::BarState> states;
-        for (const auto& bar : bars)
-            states.push_back({bar->seq, bar->panel->isOnActiveDesktop()});
-        const auto closing = BarPlanner::barsToClose(states);
-        if (!closing.empty()) {
-            std::vector<std::shared_ptr<Bar>> kept;
-            std::vector<BarPlanner::BarState> keptStates;
-            for (std::size_t i = 0; i < bars.size(); ++i) {
-                if (std::find(closing.begin(), closing.end(), bars[i]->seq) != closing.end()) {
-                    removeBar(*bars[i], id);
-                } else {
-                    kept.push_back(bars[i]);
-                    keptStates.push_back(states[i]);
-                }
-            }
-            bars = std::move(kept);
-            states = std::move(keptStates);
-        }
+        const auto states = bars_.reconcile(id);
+        const BarSet::List bars = bars_.on(id);
         if (screensChanged)
             for (auto& bar : bars)
                 place(*bar, *screenInfo, false);
@@ -223,11 +198,10 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
                 if (auto current = SpaceInfo::current(ws, id)) spaceType = current->type;
                 if (BarPlanner::shouldCreateBar(states, spaceType)) {
                     const auto apps = barApps(id, snapshot, false, look.pinnedItems, look.hiddenHere);
-                    bars.push_back(createBar(id, *screenInfo, apps, look.pinned, look.key, recents, stack));
+                    bars_.add(id, createBar(id, *screenInfo, apps, look.pinned, look.key, recents, stack));
                 }
             }
         }
-        barsByDisplay[id] = std::move(bars);
     }
 
     applyBehavior();
@@ -235,18 +209,17 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
     if (badgeMonitor) badgeMonitor->update();
     BarControllerParts::syncDockRectMonitor(*this);
 
-    for (const auto& [id, bars] : barsByDisplay)
-        for (const auto& bar : bars) {
-            // Only a bar showing a preview has one to keep in step; the others make none.
-            const PreviewContent* content = bar->panel->shownPreviewContent();
-            if (!content) continue;
-            std::set<uint32_t> ids;
-            for (const auto& w : snapshot.windows)
-                if (w.ownerPID == content->pid && w.displayID == id) ids.insert(w.windowID);
-            for (const auto& w : snapshot.minimizedWindows)
-                if (w.ownerPID == content->pid && w.displayID == id) ids.insert(w.windowID);
-            bar->panel->windowsChanged(ids);
-        }
+    for (const auto& [id, bar] : bars_.all()) {
+        // Only a bar showing a preview has one to keep in step; the others make none.
+        const PreviewContent* content = bar->panel->shownPreviewContent();
+        if (!content) continue;
+        std::set<uint32_t> ids;
+        for (const auto& w : snapshot.windows)
+            if (w.ownerPID == content->pid && w.displayID == id) ids.insert(w.windowID);
+        for (const auto& w : snapshot.minimizedWindows)
+            if (w.ownerPID == content->pid && w.displayID == id) ids.insert(w.windowID);
+        bar->panel->windowsChanged(ids);
+    }
 
     finishLiveLook();
     isApplying = false;
