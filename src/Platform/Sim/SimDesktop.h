@@ -102,8 +102,9 @@ class SimDesktop final : public Desktop {
     /// Opening this app at login: a recorded flag.
     SimLoginItems& loginItems() override { return loginItems_; }
     /// Records the request and answers false: this desktop has no settings pages of its own, so
-    /// the app shows the way by hand.
+    /// the app shows the way by hand (unless a test gave it pages with `setSettingsPanesOpen`).
     bool openSettingsPane(SettingsPane pane) override;
+    void setSettingsPanesOpen(bool open);
     /// The texts as first written, unless a test asked for another desktop's words to see how
     /// the app reads there.
     const DesktopWords& words() const override { return words_; }
@@ -311,6 +312,7 @@ class SimDesktop final : public Desktop {
     std::vector<std::pair<std::string, std::string>> opened_;
     std::vector<std::vector<std::string>> revealed_;
     std::vector<SettingsPane> settingsPanes_;
+    bool settingsPanesOpen_ = false;
     int screenRecordingPrompts_ = 0;
     SimLoginItems loginItems_;
     NotificationCenter distributed_;

@@ -75,6 +75,7 @@ SettingsModel::SettingsModel(Preferences& preferences, SettingsBars& bars, Servi
     publish(loginError);
     publish(accessibilityGranted);
     publish(screenRecordingGranted);
+    publish(unopenedPane);
 
     refresh();
 
@@ -208,9 +209,9 @@ void SettingsModel::reloadDisplays() {
     anySavedPosition = !bars_.savedPositionUUIDs().empty();
 }
 
-void SettingsModel::openURL(const std::string& url) {
-    if (!services_.desktop || url.empty()) return;
-    services_.desktop->workspace().open({url}, std::nullopt, [](bool, const std::string&) {});
+void SettingsModel::openSettingsPane(Platform::SettingsPane pane) {
+    const bool opened = services_.desktop && services_.desktop->openSettingsPane(pane);
+    unopenedPane = opened ? std::nullopt : std::optional(pane);
 }
 
 const Platform::DesktopWords& SettingsModel::words() const {

@@ -1,6 +1,7 @@
 #include "UI/Settings/SettingsWindowController.h"
 
 #include "UI/ScreenChangeWatch.h"
+#include "UI/WheelScrollsPage.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -85,6 +86,7 @@ SettingsWindowController::SettingsWindowController(SettingsModel& model, Platfor
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidgetResizable(false);
+    new WheelScrollsPage(scroll_);
     auto* layout = new QVBoxLayout(background);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);
