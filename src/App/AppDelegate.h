@@ -112,7 +112,6 @@ class AppDelegate {
     SampleBars& sampleBars() { return *sampleBars_; }
     PinnedAppsStore& pinnedStore() { return *pinnedStore_; }
     BarPositionStore& positionStore() { return *positionStore_; }
-    const PermissionsPolicy& permissionsPolicy() const { return permissionsPolicy_; }
     OperatingModeMonitor* modeMonitor() { return modeMonitor_.get(); }
     AboutWindowController* aboutWindowController() { return aboutWindowController_.get(); }
     SetupWindowController* setupWindowController() { return setupWindowController_.get(); }

@@ -1,9 +1,5 @@
 #include "App/MainBundle.h"
 
-#ifndef TAVRELIN_BUILD_NUMBER
-#define TAVRELIN_BUILD_NUMBER "1"
-#endif
-
 namespace MainBundle {
 
 Platform::PlistValue info() {
@@ -12,7 +8,7 @@ Platform::PlistValue info() {
         {"CFBundleName", Platform::PlistValue(std::string("Tavrelin"))},
         {"CFBundleIdentifier", Platform::PlistValue(std::string("com.tavrelin.app"))},
         {"CFBundleShortVersionString", Platform::PlistValue(std::string(TAVRELIN_VERSION))},
-        {"CFBundleVersion", Platform::PlistValue(std::string(TAVRELIN_BUILD_NUMBER))},
+        {"CFBundleVersion", Platform::PlistValue(std::string("1"))},
     });
 }
 

@@ -11,7 +11,7 @@ struct Animator::Core {
     RunLoop& loop;
     Clock& clock;
     std::vector<std::shared_ptr<Handle::State>> running;
-    Cancellable timer;
+    ScopedCancellable timer;
     bool alive = true;
 
     void dropFinished();
@@ -38,9 +38,8 @@ struct Animator::Handle::State {
 void Animator::Core::dropFinished() {
     std::erase_if(running, [](const auto& s) { return s->done; });
     // The timer goes with the last animation, so nothing runs while nothing moves.
-    if (running.empty() && timer.isValid()) {
+    if (running.empty() && timer.isActive()) {
         timer.cancel();
-        timer = Cancellable{};
     }
 }
 
@@ -106,7 +105,7 @@ Animator::Handle Animator::animate(double duration, Easing easing, Frame onFrame
     state->onFrame = std::move(onFrame);
     state->onComplete = std::move(onComplete);
     core_->running.push_back(state);
-    if (!core_->timer.isValid()) {
+    if (!core_->timer.isActive()) {
         std::weak_ptr<Core> weak = core_;
         core_->timer = core_->loop.timer(frameInterval, 0, true, [weak] {
             if (auto core = weak.lock(); core && core->alive) Core::tick(core);
@@ -121,7 +120,7 @@ std::size_t Animator::runningCount() const {
 }
 
 bool Animator::hasTimer() const {
-    return core_->timer.isValid() && !core_->timer.isCancelled();
+    return core_->timer.isActive();
 }
 
 namespace {

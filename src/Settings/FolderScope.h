@@ -9,7 +9,6 @@ struct FolderScope {
 
     static FolderScope shared() { return {}; }
     static FolderScope display(std::string uuid) { return {std::move(uuid)}; }
-    bool isShared() const { return !displayUUID; }
 
     bool operator==(const FolderScope&) const = default;
 };

@@ -25,7 +25,6 @@ struct SetupPositionTarget {
     std::optional<uint32_t> display;
     static SetupPositionTarget all() { return {}; }
     static SetupPositionTarget of(uint32_t id) { return {id}; }
-    bool isAll() const { return !display; }
     bool operator==(const SetupPositionTarget&) const = default;
 };
 

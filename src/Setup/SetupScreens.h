@@ -122,16 +122,8 @@ class SetupAppearanceStep : public SetupScreen {
   public:
     explicit SetupAppearanceStep(SetupModel& model, QWidget* parent = nullptr);
     void refresh() override;
-    QCheckBox* mainDisplaySwitch() const { return main_; }
-    QComboBox* displayMenu() const { return displays_; }
     SetupPositionPicker* picker() const { return picker_; }
-    QLabel* differentNote() const { return different_; }
-    QComboBox* hidingMenu() const { return hiding_; }
-    QCheckBox* fadeBox() const { return fade_; }
-    QPushButton* glassButton() const { return glass_; }
     QPushButton* solidButton() const { return solid_; }
-    QSlider* iconSlider() const { return slider_; }
-    QLabel* iconSizeLabel() const { return sizeLabel_; }
 
   private:
     QCheckBox* main_;

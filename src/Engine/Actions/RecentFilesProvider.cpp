@@ -31,7 +31,7 @@ RecentFilesProvider::Search RecentFilesProvider::platformSearch(Platform::RunLoo
         struct State {
             bool done = false;
             std::shared_ptr<Platform::RecentDocumentsSearch> search;
-            Platform::Cancellable timeout;
+            Platform::ScopedCancellable timeout;
             SearchCompletion completion;
         };
         auto state = std::make_shared<State>();

@@ -51,7 +51,6 @@ class LiveIconTicker {
     std::optional<double> nextFireDate(double from) const;
 
     bool clockShown() const { return clockShown_; }
-    bool calendarShown() const { return calendarShown_; }
     bool isTimerArmed() const { return timer_.isActive(); }
     bool isStarted() const { return !observers_.empty(); }
 

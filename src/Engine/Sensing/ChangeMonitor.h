@@ -64,10 +64,7 @@ class ChangeMonitor {
     void wake();
 
     std::optional<int64_t> lastSignature;
-    double lastActivity() const { return lastActivity_; }
-    double lastFullLook() const { return lastFullLook_; }
     double currentInterval() const { return currentInterval_; }
-    const std::optional<SnapshotChange::Relevant>& lastRelevant() const { return lastRelevant_; }
 
   private:
     void scheduleNext();

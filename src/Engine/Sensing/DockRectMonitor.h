@@ -82,7 +82,6 @@ class DockRectMonitor {
     const std::optional<DockPlacement>& placement() const { return placement_; }
     bool isRunning() const { return running_; }
     bool isReadInFlight() const { return inFlight_; }
-    bool hasPendingLook() const { return pendingLook_.isActive(); }
 
   private:
     Platform::RunLoop& loop_;

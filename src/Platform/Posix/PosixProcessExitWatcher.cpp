@@ -53,7 +53,7 @@ class ProbeHandle final : public ProcessExitHandle {
         timer_.cancel();
         onExit_ = nullptr;
     }
-    Cancellable timer_;
+    ScopedCancellable timer_;
     std::function<void()> onExit_;
 };
 

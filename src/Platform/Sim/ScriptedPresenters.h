@@ -87,7 +87,6 @@ class SimStatusItem final : public StatusItem {
     bool isAvailable() const override { return true; }
 
     const MenuSpec& menu() const { return menu_; }
-    const std::string& toolTip() const { return toolTip_; }
     const ImageRef& icon() const { return icon_; }
 
     /// Opens the menu (the will-open hook runs first) and chooses the item with this title;

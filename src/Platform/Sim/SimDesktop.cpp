@@ -437,11 +437,6 @@ bool SimDesktop::setDockPreferences(const DockPreferences& preferences) {
     return true;
 }
 
-void SimDesktop::setURLHandlers(std::vector<std::string> schemes) {
-    std::lock_guard lock(mutex_);
-    world_.urlHandlers = std::move(schemes);
-}
-
 void SimDesktop::setUnopenableEndings(std::vector<std::string> endings) {
     std::lock_guard lock(mutex_);
     world_.unopenableEndings = std::move(endings);

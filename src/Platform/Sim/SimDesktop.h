@@ -208,8 +208,6 @@ class SimDesktop final : public Desktop {
         std::optional<bool> magnification;
     };
     bool setDockPreferences(const DockPreferences& preferences);
-    /// Sets which URL schemes some app of the world handles.
-    void setURLHandlers(std::vector<std::string> schemes);
     /// Files with these name endings find no app to open them.
     void setUnopenableEndings(std::vector<std::string> endings);
     /// Whether a file manager answers requests to show items.

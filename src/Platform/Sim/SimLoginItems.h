@@ -18,8 +18,6 @@ class SimLoginItems final : public LoginItems {
 
     /// Whether this app is registered to open at login.
     bool isRegistered() const { return registered_; }
-    /// Every change asked for, in order.
-    int changeRequests() const { return requests_; }
     /// Changes fail with this description until it is cleared.
     void setFailure(std::optional<std::string> failure) { failure_ = std::move(failure); }
     /// The status reported instead of the recorded flag, until cleared (as when the user changes

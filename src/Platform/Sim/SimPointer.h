@@ -38,7 +38,6 @@ class SimPointer final : public Pointer {
 
     /// False makes global monitors impossible, as on a system that cannot watch other apps.
     void setGlobalMonitorAvailable(bool available) { globalAvailable_ = available; }
-    bool globalMonitorAvailable() const { return globalAvailable_; }
 
     /// Global, y up.
     void move(Point location, uint64_t modifiers);

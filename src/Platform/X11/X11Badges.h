@@ -29,8 +29,6 @@ class X11Badges final : public QObject, public BadgeSource {
     explicit X11Badges(X11Desktop& desk);
     ~X11Badges() override;
 
-    /// Whether the session bus could be listened to.
-    bool isListening() const { return listening_; }
     std::vector<AppBadge> badges() const override;
     ObserverToken observe(std::function<void()> changed) override;
 

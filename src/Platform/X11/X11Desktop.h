@@ -166,9 +166,6 @@ class X11Desktop final : public Desktop {
     /// Reads the desktop entries again.
     void rescanEntries();
     Connection& connection() { return *conn_; }
-    /// Our panels' windows as dock windows on their desktops; null when Qt does not draw on this
-    /// X server (its windows are then none of the server's).
-    X11PanelWindows* panelWindows() { return panelWindows_.get(); }
 
   private:
     mutable std::optional<DesktopWords> words_;

@@ -386,11 +386,6 @@ Point DockPanel::State::contentPoint(Point screen) const {
     return {screen.x - f.x - contentOffset.x, screen.y - f.y - contentOffset.y};
 }
 
-Point DockPanel::State::screenPointOfWindow(Point wp) const {
-    const Rect f = window->frame();
-    return {f.x + wp.x, f.y + wp.y};
-}
-
 void DockPanel::State::placePopUp(Platform::PanelWindow& popUp, Size size, Point anchor) {
     popUp.setFrame(PopUpPlacement::frame(size, anchor, edge, barFrame(), visibleFrame()));
     popUp.orderFront();

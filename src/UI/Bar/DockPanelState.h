@@ -143,12 +143,8 @@ struct DockPanel::State {
     double screenScale() const;
     std::vector<Rect> screenFrames() const;
     Point contentPoint(Point screen) const;
-    Point screenPointOfWindow(Point windowPoint) const;
     void placePopUp(Platform::PanelWindow& popUp, Size size, Point anchor);
     void dismissOverlays();
-    void notifyPreviewState() {
-        if (self.onPreviewStateChanged) self.onPreviewStateChanged();
-    }
     DragGhostWindow& ghost();
     /// The Trash's slot, if the Trash is on the bar.
     std::optional<int> trashSlot() const;

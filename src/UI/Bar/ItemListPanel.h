@@ -21,7 +21,6 @@ class ListPanelRowView : public QWidget {
     std::function<void()> onClick;
     std::function<void(ListDragPhase, Point screen)> onDrag;
     bool canDrag() const { return canDrag_; }
-    bool isDragging() const { return dragging_; }
     bool isHighlighted() const { return highlighted_; }
     /// The row's opacity; a row dragged out of the list is drawn faint.
     void setAlpha(double alpha);

@@ -27,8 +27,6 @@ class PointerWatcher {
     void start();
     void stop();
     bool isRunning() const { return isRunning_; }
-    bool globalMonitorInstalled() const { return globalMonitorInstalled_; }
-    bool hasFallbackTimer() const { return fallbackTimer_.isActive(); }
 
   private:
     void report();

@@ -27,7 +27,6 @@ class PopUpPanel {
 
     void installMonitors();
     void removeMonitors();
-    bool hasMonitors() const { return monitors_.installed(); }
 
     GlassBackgroundView& background();
     Platform::PanelWindow& window() { return *window_; }

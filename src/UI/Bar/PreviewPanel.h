@@ -41,7 +41,6 @@ class PreviewCardView : public QWidget {
     /// Where the picture stands in the card (y down), empty while none is shown.
     QRectF pictureFrame() const { return pictureFrame_; }
     bool showsPicture() const { return image_ != nullptr; }
-    bool showsCross() const { return showsCross_; }
     bool isMinimized() const { return card_.isMinimized; }
     void clearPicture();
 

@@ -98,7 +98,6 @@ class Row : public QWidget {
         QWidget* trailing = nullptr, QWidget* parent = nullptr);
     QLabel* titleLabel() const { return title_; }
     QLabel* subtitleLabel() const { return subtitle_; }
-    Symbol* badgeSymbol() const { return symbol_; }
     QWidget* trailing() const { return trailing_; }
 
   private:

@@ -27,11 +27,6 @@ inline std::string_view rawValue(SettingsPane pane) {
     return "general";
 }
 
-inline std::optional<SettingsPane> settingsPaneFromRaw(std::string_view text) {
-    for (SettingsPane p : allSettingsPanes)
-        if (rawValue(p) == text) return p;
-    return std::nullopt;
-}
 
 inline std::string_view title(SettingsPane pane) {
     switch (pane) {
