@@ -32,7 +32,7 @@ class Bar {
     int animating = 0;
     /// The user is dragging the bar, until it settles on a snap position.
     bool userMoved = false;
-    std::optional<Platform::Cancellable> settleWork;
+    Platform::ScopedCancellable settleWork;
     BarHideMachine hide;
     bool faded = false;
     /// Uptime before which a window move is the program's own.

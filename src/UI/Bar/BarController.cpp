@@ -39,7 +39,6 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
                              std::shared_ptr<ShortcutsListStore> shortcutStore_)
     : services(std::move(services_)), store(store_), preferences(preferences_), clickRecords(clickRecords_),
       recentStore(recentStore_), pinnedStore(pinnedStore_), isSample(sample),
-      life(std::make_shared<BarController*>(this)),
       bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }) {
     auto& desktop = *services.desktop;
     auto& loop = *services.loop;
@@ -104,20 +103,20 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
         makeSnapshot = SnapshotPipeline::compose(*enumerator, clock, std::move(stages));
     }
 
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     monitor = std::make_unique<ChangeMonitor>(
         loop, clock, desktop.screens().notificationCenter(), desktop.workspace().notificationCenter(),
         [weak]() -> WindowSnapshot {
-            if (auto self = weak.lock()) return (*self)->makeSnapshot();
+            if (auto* self = weak.get()) return self->makeSnapshot();
             return {};
         },
         [weak](const WindowSnapshot& snapshot, bool screensChanged) {
-            if (auto self = weak.lock()) (*self)->apply(snapshot, screensChanged);
+            if (auto* self = weak.get()) self->apply(snapshot, screensChanged);
         });
     monitor->afterPoll = [weak] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        BarController& c = **self;
+        BarController& c = *self;
         if (c.refreshFrontWindows() && c.watcher && c.watcher->isRunning()) c.pointerTick();
     };
     if (!isSample) {
@@ -125,32 +124,32 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
         monitor->quickSignature = [e] { return e->quickSignature(); };
     }
     minimizedFinder->onScanFinished = [weak] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        (*self)->monitor->lastSignature.reset();
-        (*self)->monitor->poll(false, false);
+        self->monitor->lastSignature.reset();
+        self->monitor->poll(false, false);
     };
     dockInfo = [weak]() -> std::pair<std::optional<uint32_t>, std::string> {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return {std::nullopt, "bottom"};
-        const auto displays = (*self)->enumerator->currentDisplays();
+        const auto displays = self->enumerator->currentDisplays();
         std::optional<uint32_t> dock;
         for (const auto& d : displays.displays)
             if (d.isDockDisplay) {
                 dock = d.displayID;
                 break;
             }
-        return {dock, (*self)->enumerator->dockOrientation()};
+        return {dock, self->enumerator->dockOrientation()};
     };
     frontAppWindowsProvider = [weak]() -> std::vector<Rect> {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return {};
-        return BarControllerParts::frontAppWindowFrames(**self);
+        return BarControllerParts::frontAppWindowFrames(*self);
     };
     if (!isSample) {
         observeTerminations();
         recentStore.onChange = [weak] {
-            if (auto self = weak.lock()) (*self)->forcePoll();
+            if (auto* self = weak.get()) self->forcePoll();
         };
     }
     BarControllerParts::makeBadgeMonitor(*this);
@@ -158,8 +157,7 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
 }
 
 BarController::~BarController() {
-    *life = nullptr;
-    life.reset();
+    life.end();
     pinnedObserver.reset();
     folderObserver.reset();
     shortcutObserver.reset();
@@ -169,7 +167,7 @@ BarController::~BarController() {
     if (!isSample) recentStore.stopObserving();
     if (badgeMonitor) badgeMonitor->stop();
     BarControllerParts::stopDockRectMonitor(*this);
-    if (deadlineTimer) deadlineTimer->cancel();
+    deadlineTimer.cancel();
     monitor->stop();
     if (watcher) watcher->stop();
     bars_.closeAll();
@@ -187,31 +185,31 @@ void BarController::forcePoll() {
 
 void BarController::start() {
     isStopped = false;
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     auto& center = BarControllerParts::storeCenter(*this);
     if (!pinnedObserver)
         pinnedObserver = center.observe(PinnedAppsStore::didChange, &pinnedStore, [weak](const auto&) {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            (*self)->pinnedLookups.results.clear();
-            (*self)->forcePoll();
+            self->pinnedLookups.results.clear();
+            self->forcePoll();
         });
     if (!folderObserver)
         folderObserver = center.observe(FolderListStore::didChange, folderStore.get(), [weak](const auto&) {
-            if (auto self = weak.lock()) (*self)->forcePoll();
+            if (auto* self = weak.get()) self->forcePoll();
         });
     if (!shortcutObserver)
         shortcutObserver =
             center.observe(ShortcutsListStore::didChange, shortcutStore.get(), [weak](const auto&) {
-                auto self = weak.lock();
+                auto* self = weak.get();
                 if (!self) return;
-                (*self)->shortcutRows.reset();
-                (*self)->forcePoll();
+                self->shortcutRows.reset();
+                self->forcePoll();
             });
     recentStore.startObserving();
     BarControllerParts::startLiveTicker(*this);
     hotKey->onPress = [weak] {
-        if (auto self = weak.lock()) (*self)->setAllBarsHidden(!(*self)->allBarsHidden);
+        if (auto* self = weak.get()) self->setAllBarsHidden(!self->allBarsHidden);
     };
     applyShortcut();
     monitor->start();
@@ -225,8 +223,7 @@ void BarController::startSample() {
 
 void BarController::stop() {
     isStopped = true;
-    if (trashTimer) trashTimer->cancel();
-    trashTimer.reset();
+    trashTimer.cancel();
     trashWatcher.reset();
     pinnedObserver.reset();
     folderObserver.reset();
@@ -240,13 +237,12 @@ void BarController::stop() {
     monitor->stop();
     if (!watcher && services.pointer) watcher = BarControllerParts::makePointerWatcher(*this);
     if (watcher) watcher->stop();
-    if (deadlineTimer) deadlineTimer->cancel();
-    deadlineTimer.reset();
+    deadlineTimer.cancel();
     bars_.closeAll();
 }
 
 void BarController::observeTerminations() {
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     auto& center = services.desktop->workspace().notificationCenter();
     auto appOf = [](const Platform::Notification& n) -> const Platform::RunningApp* {
         return std::any_cast<Platform::RunningApp>(&n.userInfo);
@@ -254,35 +250,35 @@ void BarController::observeTerminations() {
     if (!launchObserver)
         launchObserver =
             center.observe(Platform::Workspace::didLaunchApplication, nullptr, [weak](const auto&) {
-                if (auto self = weak.lock()) (*self)->pinnedLookups.results.clear();
+                if (auto* self = weak.get()) self->pinnedLookups.results.clear();
             });
     if (hideObservers.empty()) {
         hideObservers.push_back(
             center.observe(Platform::Workspace::didHideApplication, nullptr, [weak, appOf](const auto& n) {
-                auto self = weak.lock();
+                auto* self = weak.get();
                 const auto* app = appOf(n);
                 if (!self || !app) return;
-                (*self)->hiddenMemory.didHide(app->pid);
-                (*self)->monitor->noteActivity();
-                (*self)->forcePoll();
+                self->hiddenMemory.didHide(app->pid);
+                self->monitor->noteActivity();
+                self->forcePoll();
             }));
         hideObservers.push_back(
             center.observe(Platform::Workspace::didUnhideApplication, nullptr, [weak, appOf](const auto& n) {
-                auto self = weak.lock();
+                auto* self = weak.get();
                 const auto* app = appOf(n);
                 if (!self || !app) return;
-                (*self)->hiddenMemory.kept.erase(app->pid);
-                (*self)->monitor->noteActivity();
-                (*self)->forcePoll();
+                self->hiddenMemory.kept.erase(app->pid);
+                self->monitor->noteActivity();
+                self->forcePoll();
             }));
     }
     if (!terminateObserver)
         terminateObserver = center.observe(Platform::Workspace::didTerminateApplication, nullptr,
                                            [weak, appOf](const auto& n) {
-                                               auto self = weak.lock();
+                                               auto* self = weak.get();
                                                const auto* app = appOf(n);
                                                if (!self || !app) return;
-                                               BarController& c = **self;
+                                               BarController& c = *self;
                                                c.hiddenMemory.didTerminate(app->pid);
                                                c.fullScreenMemory.previous.erase(app->pid);
                                                c.fullScreenMemory.kept.erase(app->pid);

@@ -41,6 +41,7 @@
 #include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/Image.h"
+#include "Platform/Lifetime.h"
 #include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
@@ -449,7 +450,7 @@ class BarController final : public BarsControlling {
     bool trashReading = false;
     /// Trash events came in while a count ran: count again when it ends.
     bool trashRecount = false;
-    std::optional<Platform::Cancellable> trashTimer;
+    Platform::ScopedCancellable trashTimer;
     std::shared_ptr<void> trashWatcher;
     std::map<std::string, FolderRead> folderReads;
     std::map<std::string, std::shared_ptr<void>> folderWatchers;
@@ -473,7 +474,7 @@ class BarController final : public BarsControlling {
     std::map<std::vector<std::string>, Platform::ImageRef> stackCache;
     std::vector<Rect> frontAppWindowFramesCG;
     std::unique_ptr<PointerWatcher> watcher; // created on first use
-    std::optional<Platform::Cancellable> deadlineTimer;
+    Platform::ScopedCancellable deadlineTimer;
     bool evaluationQueued = false;
     /// Whether Option (Alt) is held as an icon menu opens; the keyboard's state when unset.
     std::function<bool()> optionHeld;
@@ -481,7 +482,7 @@ class BarController final : public BarsControlling {
     std::unique_ptr<WindowActivator> activator;
 
     /// Delayed calls and hooks hold this weakly and do nothing once the controller is gone.
-    std::shared_ptr<BarController*> life;
+    Platform::Lifetime<BarController> life{this};
 
     /// Every bar, by display.
     BarSet& bars() { return bars_; }

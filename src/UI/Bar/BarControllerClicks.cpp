@@ -187,11 +187,11 @@ void BarController::reopenApp(int32_t pid, bool hasAnyWindow) {
 }
 
 void BarController::raiseAfterUnhide(int32_t pid, uint32_t displayID, int attempt) {
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     services.loop->postAfter(clicksUnhideRetryDelay, [weak, pid, displayID, attempt] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        BarController& c = **self;
+        BarController& c = *self;
         if (!clicksLiveApp(c, pid)) return;
         const WindowSnapshot snapshot = c.makeSnapshot();
         std::vector<WindowInfo> appWindows;

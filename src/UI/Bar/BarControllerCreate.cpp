@@ -101,27 +101,27 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
 
 void BarController::connectHooks(Bar& bar) {
     DockPanel& panel = *bar.panel;
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     std::weak_ptr<DockPanel> weakPanel = bar.panel;
     // The bar is found again through its panel, so a hook never keeps a removed bar alive.
     auto barOf = [weak, weakPanel]() -> Bar* {
-        auto self = weak.lock();
+        auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p) return nullptr;
-        return (*self)->bars().find(*p);
+        return self->bars().find(*p);
     };
     // Runs `f(controller, panel)` while both are alive.
     auto with = [weak, weakPanel](auto f) {
         return [weak, weakPanel, f](auto&&... args) {
-            auto self = weak.lock();
+            auto* self = weak.get();
             auto p = weakPanel.lock();
-            if (self && p) f(**self, *p, std::forward<decltype(args)>(args)...);
+            if (self && p) f(*self, *p, std::forward<decltype(args)>(args)...);
         };
     };
 
     panel.recentLimit = [weak] {
-        auto self = weak.lock();
-        return self ? (*self)->preferences.recentAppCount() : 8;
+        auto* self = weak.get();
+        return self ? self->preferences.recentAppCount() : 8;
     };
     panel.onRecentAppPicked = with([](BarController& c, DockPanel&, const RecentApp& app) {
         c.launchApp(RecentAppsRules::bundlePath(app.url),
@@ -130,7 +130,7 @@ void BarController::connectHooks(Bar& bar) {
     panel.onClearRecents = with([](BarController& c, DockPanel&) { c.recentStore.clear(); });
     panel.onIconHovered = with([](BarController& c, DockPanel& p, int slot) { c.iconHovered(p, slot); });
     panel.onContextMenu = [weak](DockPanel& p, int slot, Point at) {
-        if (auto self = weak.lock()) (*self)->showIconMenu(p, slot, at);
+        if (auto* self = weak.get()) self->showIconMenu(p, slot, at);
     };
     panel.onRecentContextMenu = with(
         [](BarController& c, DockPanel& p, const RecentApp& app, Point at) { c.showRecentMenu(app, at, p); });
@@ -138,102 +138,102 @@ void BarController::connectHooks(Bar& bar) {
         if (p.barKey) c.pinnedStore.reorder(ids, p.barKey);
     });
     panel.onPinnedRemoved = [weak, weakPanel](const std::string& bundleID) {
-        auto self = weak.lock();
+        auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p || !p->barKey) return false;
-        return (*self)->pinnedStore.unpin(bundleID, p->barKey);
+        return self->pinnedStore.unpin(bundleID, p->barKey);
     };
     panel.onPinnedGrouped = [weak, weakPanel](const std::string& dragged, const std::string& target) {
-        auto self = weak.lock();
+        auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p || !p->barKey) return false;
-        return (*self)->pinnedStore.group(dragged, target, p->barKey);
+        return self->pinnedStore.group(dragged, target, p->barKey);
     };
     panel.onGroupMemberTakenOut = [weak, weakPanel](const std::string& member, int at,
                                                     const std::vector<std::string>& ids) {
-        auto self = weak.lock();
+        auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p || !p->barKey) return false;
-        return (*self)->pinnedStore.takeOut(member, at, ids, p->barKey);
+        return self->pinnedStore.takeOut(member, at, ids, p->barKey);
     };
     panel.listProvider = [weak](DockPanel& p, const BarListKind& kind) -> std::optional<ListContent> {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return std::nullopt;
-        return (*self)->listContent(kind, p);
+        return self->listContent(kind, p);
     };
     panel.trashItemCount = [weak] {
-        auto self = weak.lock();
-        return self ? (*self)->trashCount : std::optional<int>(0);
+        auto* self = weak.get();
+        return self ? self->trashCount : std::optional<int>(0);
     };
     panel.onTrashLook = with([](BarController& c, DockPanel&) { c.lookAtTrash(); });
     panel.onListPicked = [weak](DockPanel& p, const BarListKind& kind, int row) {
-        if (auto self = weak.lock()) (*self)->listPicked(kind, row, p);
+        if (auto* self = weak.get()) self->listPicked(kind, row, p);
     };
     panel.onOpenAppsReordered = [weak, weakPanel](const std::vector<std::string>& ids) {
-        auto self = weak.lock();
+        auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p || !p->barKey) return false;
-        (*self)->openOrderStore->setVisibleOrder(ids, p->barKey);
+        self->openOrderStore->setVisibleOrder(ids, p->barKey);
         return true;
     };
     panel.onDragFinished = [weak] {
-        if (auto self = weak.lock()) (*self)->forcePoll();
+        if (auto* self = weak.get()) self->forcePoll();
     };
     panel.canPinApp = [weak](const BarApp& app) {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self || !app.bundleURL) return false;
-        return PinnedRules::accepts(app.bundleID, (*self)->services.ownBundleID);
+        return PinnedRules::accepts(app.bundleID, self->services.ownBundleID);
     };
     panel.onOpenAppPinned = [weak, weakPanel](const BarApp& app, int at,
                                               const std::vector<std::string>& ids) {
-        auto self = weak.lock();
+        auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p || !app.bundleURL) return false;
-        return (*self)->pinApps({{app.bundleID, *app.bundleURL}}, at, ids, p->barKey);
+        return self->pinApps({{app.bundleID, *app.bundleURL}}, at, ids, p->barKey);
     };
     panel.onDragLayoutChanged = with([](BarController& c, DockPanel& p) { c.dragLayoutChanged(p); });
     panel.onDrop = [weak, weakPanel](const BarDropAction& action) {
-        auto self = weak.lock();
+        auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p) return false;
-        return (*self)->handleDrop(action, *p);
+        return self->handleDrop(action, *p);
     };
     panel.onIconClick = with([](BarController& c, DockPanel& p, int slot) { c.handleIconClick(p, slot); });
     panel.previewContentProvider = [weak](DockPanel& p, int slot) -> PreviewContent {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return BarControllerParts::emptyPreviewContent();
-        return (*self)->previewContent(p, slot);
+        return self->previewContent(p, slot);
     };
     panel.thumbnailLoader = [weak](const PreviewContent& content, double scale,
                                    std::function<void(uint32_t, Platform::ImageRef)> completion) {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        BarControllerParts::loadThumbnails(**self, BarControllerParts::thumbnailTargets(content), scale,
+        BarControllerParts::loadThumbnails(*self, BarControllerParts::thumbnailTargets(content), scale,
                                            std::move(completion));
     };
     panel.onScreenRecordingHelp = [weak] {
-        auto self = weak.lock();
-        if (self && (*self)->onOpenScreenRecordingHelp) (*self)->onOpenScreenRecordingHelp();
+        auto* self = weak.get();
+        if (self && self->onOpenScreenRecordingHelp) self->onOpenScreenRecordingHelp();
     };
     panel.onPreviewStateChanged = [weak] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        (*self)->requestPointerEvaluation();
-        (*self)->syncThumbnailMemory();
+        self->requestPointerEvaluation();
+        self->syncThumbnailMemory();
     };
     panel.onCardClick = [weak](DockPanel& p, int slot, const PreviewCard& card) {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        if (auto target = p.model().runningTarget(slot)) (*self)->bringWindowForward(target->pid, card);
+        if (auto target = p.model().runningTarget(slot)) self->bringWindowForward(target->pid, card);
     };
     panel.onPressFinished = [weak, barOf] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         Bar* b = barOf();
-        if (self && b && b->userMoved) (*self)->settle(*b);
+        if (self && b && b->userMoved) self->settle(*b);
     };
     panel.onWindowMoved = [weak, barOf] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         Bar* b = barOf();
-        if (self && b) (*self)->barDidMove(*b);
+        if (self && b) self->barDidMove(*b);
     };
 }

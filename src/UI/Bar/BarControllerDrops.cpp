@@ -103,9 +103,9 @@ bool BarController::moveToTrash(const std::vector<std::string>& urls) {
     bool moved = false;
     for (const auto& path : urls)
         if (services.fileSystem->moveToTrash(path)) moved = true;
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     services.loop->postAfter(dropsTrashRecountDelay, [weak] {
-        if (auto self = weak.lock()) (*self)->lookAtTrash();
+        if (auto* self = weak.get()) self->lookAtTrash();
     });
     return moved;
 }

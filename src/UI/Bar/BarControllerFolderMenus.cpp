@@ -21,17 +21,17 @@ void folderMenusFireLater(BarController& c, std::shared_ptr<IconMenuTarget> targ
 
 void BarController::showFolderMenu(DockPanel& panel, int index, const std::string& path) {
     auto target = std::make_shared<IconMenuTarget>();
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     const std::string uuid = panel.displayUUID();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item(
         services.desktop->words().text(Platform::Phrase::openInFileManager), target->add([weak, path] {
-            if (auto self = weak.lock()) (*self)->openItems({path}, std::nullopt);
+            if (auto* self = weak.get()) self->openItems({path}, std::nullopt);
         })));
     menu.items.push_back(Platform::MenuItemSpec::item("Remove from Bar", target->add([weak, path, uuid] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        BarController& c = **self;
+        BarController& c = *self;
         // The list in force for this display; with per-display lists a display still showing the
         // shared list gets its own copy without the folder.
         const auto scope =
@@ -47,13 +47,13 @@ void BarController::showGroupMenu(DockPanel& panel, int index, const PinnedBarAp
     const std::string name = group.name;
     const std::optional<BarKey> key = panel.barKey;
     auto target = std::make_shared<IconMenuTarget>();
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item("Rename Group…", target->add([weak, groupID, name] {
-        if (auto self = weak.lock()) (*self)->askGroupName(groupID, name);
+        if (auto* self = weak.get()) self->askGroupName(groupID, name);
     })));
     menu.items.push_back(Platform::MenuItemSpec::item("Ungroup", target->add([weak, groupID, key] {
-        if (auto self = weak.lock()) (*self)->pinnedStore.ungroup(groupID, key);
+        if (auto* self = weak.get()) self->pinnedStore.ungroup(groupID, key);
     })));
     folderMenusFireLater(*this, target, panel.popUp(menu, index));
 }

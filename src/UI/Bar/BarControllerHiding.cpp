@@ -51,11 +51,11 @@ HidingMode BarControllerParts::hidingMode(BarController& c) {
 }
 
 std::unique_ptr<PointerWatcher> BarControllerParts::makePointerWatcher(BarController& c) {
-    std::weak_ptr<BarController*> weak = c.life;
+    const auto weak = c.life.weak();
     return std::make_unique<PointerWatcher>(*c.services.pointer, *c.services.loop, [weak](Point) {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        BarController& ctl = **self;
+        BarController& ctl = *self;
         // Pointer moves are activity: a monitor idling at its slow pace takes a look at once.
         if (ctl.monitor->noteActivity()) {
             ctl.monitor->lastSignature.reset();
@@ -137,16 +137,15 @@ void BarController::pointerTick() {
 }
 
 void BarController::scheduleDeadline(std::optional<double> deadline, double now) {
-    if (deadlineTimer) deadlineTimer->cancel();
-    deadlineTimer.reset();
+    deadlineTimer.cancel();
     if (!deadline) return;
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     deadlineTimer = services.loop->timer(std::max(*deadline - now, 0.0) + hidingDeadlineSlack,
                                          hidingDeadlineTolerance, false, [weak] {
-                                             auto self = weak.lock();
+                                             auto* self = weak.get();
                                              if (!self) return;
-                                             (*self)->deadlineTimer.reset();
-                                             (*self)->pointerTick();
+                                             self->deadlineTimer = {};
+                                             self->pointerTick();
                                          });
 }
 
@@ -192,14 +191,14 @@ void BarController::setFaded(Bar& bar, bool faded) {
     const double to = faded ? hidingFadedAlpha : 1.0;
     std::weak_ptr<DockPanel> weakPanel = bar.panel;
     SamplePreviewLabelPanel* label = bar.previewLabel.get();
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     auto apply = [weakPanel, weak, label, from, to](double f) {
         auto p = weakPanel.lock();
         if (!p) return;
         const double a = from + (to - from) * f;
         p->setAlpha(a);
         // The label belongs to the bar; it is alive while the panel's bar still lists it.
-        if (label && weak.lock()) BarControllerParts::setLabelAlpha(*label, a);
+        if (label && !weak.expired()) BarControllerParts::setLabelAlpha(*label, a);
     };
     if (services.animator)
         services.animator->animate(hidingFadeDuration, Platform::Easing::easeInEaseOut, apply);
@@ -214,12 +213,12 @@ bool BarController::fadeUntilHovered() const {
 void BarController::requestPointerEvaluation() {
     if (!watcher || !watcher->isRunning() || evaluationQueued) return;
     evaluationQueued = true;
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     services.loop->post([weak] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        (*self)->evaluationQueued = false;
-        if ((*self)->watcher && (*self)->watcher->isRunning()) (*self)->pointerTick();
+        self->evaluationQueued = false;
+        if (self->watcher && self->watcher->isRunning()) self->pointerTick();
     });
 }
 
@@ -233,8 +232,7 @@ void BarController::applyBehavior() {
         if (watcher) watcher->start();
     } else {
         if (watcher) watcher->stop();
-        if (deadlineTimer) deadlineTimer->cancel();
-        deadlineTimer.reset();
+        deadlineTimer.cancel();
     }
     for (auto& [id, bar] : bars_.all()) {
         const auto s = screen(id);

@@ -34,10 +34,10 @@ void BarControllerParts::makeIconComponents(BarController& c) {
 }
 
 void BarControllerParts::startLiveTicker(BarController& c) {
-    std::weak_ptr<BarController*> weak = c.life;
+    const auto weak = c.life.weak();
     c.liveTicker->onTick = [weak] {
-        auto self = weak.lock();
-        if (self && !(*self)->isStopped) (*self)->redrawLiveIcons();
+        auto* self = weak.get();
+        if (self && !self->isStopped) self->redrawLiveIcons();
     };
     c.liveTicker->start();
 }

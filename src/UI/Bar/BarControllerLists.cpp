@@ -126,7 +126,7 @@ void BarController::startFolderRead(const std::string& path, DockPanel*, double 
     if (record.reading || !(now - record.readAt > minAge)) return;
     record.reading = true;
     const BarListKind kind = BarListKind::folder(path);
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     const auto* fs = services.fileSystem;
     auto icons = (listsIcons(*this), smallIcons);
     auto* loop = services.loop;
@@ -135,9 +135,9 @@ void BarController::startFolderRead(const std::string& path, DockPanel*, double 
     loop->global([=] {
         auto result = listsReadFolder(*fs, *icons, path, fileManagerApp, words);
         loop->post([weak, kind, path, result = std::move(result)] {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            BarController& c = **self;
+            BarController& c = *self;
             FolderRead& rec = c.folderReads[path];
             const FolderRead old = rec;
             rec.state = result.entries ? FolderRead::State::ready : FolderRead::State::denied;
@@ -234,16 +234,16 @@ void BarController::syncFolderPrefetch() {
     if (showsShortcuts && !shortcutRows && !makingShortcutItems) {
         makingShortcutItems = true;
         const auto entries = shortcutStore->entries();
-        std::weak_ptr<BarController*> weak = life;
+        const auto weak = life.weak();
         const auto* fs = services.fileSystem;
         auto icons = (listsIcons(*this), smallIcons);
         auto* loop = services.loop;
         loop->global([=] {
             auto rows = makeShortcutRows(entries, *fs, *icons);
             loop->post([weak, entries, rows = std::move(rows)] {
-                auto self = weak.lock();
+                auto* self = weak.get();
                 if (!self) return;
-                BarController& c = **self;
+                BarController& c = *self;
                 c.makingShortcutItems = false;
                 // A list edited meanwhile leaves the cache empty, to be built on the next request.
                 if (c.shortcutStore->entries() == entries) c.shortcutRows = rows;
@@ -257,11 +257,11 @@ void BarController::syncFolderPrefetch() {
     for (const auto& path : wanted) {
         startFolderRead(path, nullptr, listsPrefetchMinAge);
         if (folderWatchers.count(path)) continue;
-        std::weak_ptr<BarController*> weak = life;
+        const auto weak = life.weak();
         auto watch = services.desktop->folderWatcher().watch(path, [weak, path](uint32_t) {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            BarController& c = **self;
+            BarController& c = *self;
             const FolderRead& rec = c.folderReads[path];
             if (rec.reading || !(c.services.clock->uptime() - rec.readAt > listsWatcherMinAge)) {
                 // Too soon after the last read, or while one runs: the change is not dropped but
@@ -270,9 +270,9 @@ void BarController::syncFolderPrefetch() {
                     c.folderRereadQueued.insert(path);
                 } else if (c.folderRereadQueued.insert(path).second) {
                     c.services.loop->postAfter(listsWatcherMinAge, [weak, path] {
-                        auto again = weak.lock();
-                        if (again && (*again)->folderRereadQueued.erase(path) > 0)
-                            (*again)->startFolderRead(path, nullptr, -1);
+                        auto* again = weak.get();
+                        if (again && again->folderRereadQueued.erase(path) > 0)
+                            again->startFolderRead(path, nullptr, -1);
                     });
                 }
                 return;

@@ -231,10 +231,10 @@ void BarController::showIconMenu(DockPanel& panel, int index, Point) {
     }
 
     auto target = std::make_shared<IconMenuTarget>();
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     const auto menu = makeMenu(IconMenuBuilder::items(state, services.desktop->words()), *target,
                                [weak, s](const IconMenuAction& action) {
-                                   if (auto self = weak.lock()) menusPerform(**self, s, action);
+                                   if (auto* self = weak.get()) menusPerform(*self, s, action);
                                });
     menusFireLater(*this, target, panel.popUp(menu, index));
 }
@@ -256,12 +256,12 @@ void BarController::showRecentMenu(const RecentApp& app, Point screenPoint, Dock
     state.canPin = s.barKey && state.hasLocation;
 
     auto target = std::make_shared<IconMenuTarget>();
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     std::weak_ptr<DockPanel> panelRef = weakPanel(panel);
     const auto menu = makeMenu(IconMenuBuilder::items(state, services.desktop->words()), *target,
                                [weak, panelRef, s](const IconMenuAction& action) {
                                    using Kind = IconMenuAction::Kind;
-                                   if (auto self = weak.lock()) {
+                                   if (auto* self = weak.get()) {
                                        // Nothing runs for a recent app: no window, hide or quit.
                                        const bool offered = action.kind == Kind::openRecentFile ||
                                                             action.kind == Kind::open ||
@@ -269,7 +269,7 @@ void BarController::showRecentMenu(const RecentApp& app, Point screenPoint, Dock
                                                             action.kind == Kind::removeFromTavrelin ||
                                                             action.kind == Kind::showInFinder ||
                                                             action.kind == Kind::toggleDigitalClock;
-                                       if (offered) menusPerform(**self, s, action);
+                                       if (offered) menusPerform(*self, s, action);
                                    }
                                    if (auto p = panelRef.lock()) {
                                        p->closeList();

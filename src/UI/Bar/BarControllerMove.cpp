@@ -45,28 +45,27 @@ void BarController::barDidMove(Bar& bar) {
 }
 
 void BarController::scheduleSettle(Bar& bar) {
-    if (bar.settleWork) bar.settleWork->cancel();
-    std::weak_ptr<BarController*> weak = life;
+    bar.settleWork.cancel();
+    const auto weak = life.weak();
     std::weak_ptr<DockPanel> weakPanel = bar.panel;
     bar.settleWork = services.loop->postAfter(moveSettleDelay, [weak, weakPanel] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         auto panel = weakPanel.lock();
         if (!self || !panel) return;
-        Bar* b = BarControllerParts::barOfPanel(**self, *panel);
+        Bar* b = BarControllerParts::barOfPanel(*self, *panel);
         if (!b || !b->userMoved) return;
         // Still dragging with the button held: keep the overlay and look again later.
-        if ((*self)->services.pointer &&
-            ((*self)->services.pointer->pressedButtons() & Platform::PointerButton::left) != 0) {
-            (*self)->scheduleSettle(*b);
+        if (self->services.pointer &&
+            (self->services.pointer->pressedButtons() & Platform::PointerButton::left) != 0) {
+            self->scheduleSettle(*b);
             return;
         }
-        (*self)->settle(*b);
+        self->settle(*b);
     });
 }
 
 void BarController::settle(Bar& bar) {
-    if (bar.settleWork) bar.settleWork->cancel();
-    bar.settleWork.reset();
+    bar.settleWork.cancel();
     removeSnapOverlay(bar);
     if (!bar.userMoved) return;
     DockPanel& panel = *bar.panel;

@@ -19,19 +19,19 @@ std::string openingName(const std::string& url) {
 void BarController::openItems(const std::vector<std::string>& urls,
                               const std::optional<std::string>& appPath) {
     if (urls.empty()) return;
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     const std::string name =
         urls.size() == 1 ? openingName(urls.front()) : std::to_string(urls.size()) + " items";
     services.desktop->workspace().open(urls, appPath, [weak, name](bool ok, const std::string& error) {
-        auto self = weak.lock();
-        if (ok || !self || !(*self)->services.alerts) return;
+        auto* self = weak.get();
+        if (ok || !self || !self->services.alerts) return;
         // Never silence: the person clicked something and nothing opened.
         Platform::AlertSpec alert;
         alert.style = Platform::AlertStyle::warning;
         alert.message = "\u201C" + name + "\u201D could not be opened.";
         alert.informativeText = error;
         alert.buttons = {"OK"};
-        (*self)->services.alerts->run(alert);
+        self->services.alerts->run(alert);
     });
 }
 

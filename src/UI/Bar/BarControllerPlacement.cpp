@@ -160,21 +160,21 @@ void BarController::move(Bar& bar, const BarPanelLayout& layout, bool animated) 
         bar.ignoreMovesUntil = now + placementSlideDuration + placementOwnMoveGrace;
         panel.cancelSlide();
         bar.animating += 1;
-        std::weak_ptr<BarController*> weak = life;
+        const auto weak = life.weak();
         std::weak_ptr<DockPanel> weakPanel = bar.panel;
         Bar* raw = &bar;
         panel.slide(layout, placementSlideDuration, [weak, weakPanel, raw](bool) {
-            auto self = weak.lock();
+            auto* self = weak.get();
             auto p = weakPanel.lock();
             if (!self || !p) return;
             // The bar is alive exactly while the controller still lists it.
-            if (!(*self)->bars().contains(raw)) return;
+            if (!self->bars().contains(raw)) return;
             raw->animating = std::max(raw->animating - 1, 0);
             if (raw->animating == 0) {
                 raw->lastApplied = p->frame();
-                raw->ignoreMovesUntil = (*self)->services.clock->uptime() + placementOwnMoveGrace;
+                raw->ignoreMovesUntil = self->services.clock->uptime() + placementOwnMoveGrace;
             }
-            (*self)->requestPointerEvaluation();
+            self->requestPointerEvaluation();
         });
         return;
     }
@@ -187,8 +187,7 @@ void BarController::move(Bar& bar, const BarPanelLayout& layout, bool animated) 
 }
 
 void BarController::apply(const SnapPosition& p, Bar& bar) {
-    if (bar.settleWork) bar.settleWork->cancel();
-    bar.settleWork.reset();
+    bar.settleWork.cancel();
     bar.userMoved = false;
     bar.position = p;
     DockPanel& panel = *bar.panel;

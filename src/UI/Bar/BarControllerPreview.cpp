@@ -29,15 +29,15 @@ bool BarControllerParts::normalModeInForce(const BarController& c) {
 // ---- Badges ----
 
 void BarControllerParts::makeBadgeMonitor(BarController& c) {
-    std::weak_ptr<BarController*> weak = c.life;
+    const auto weak = c.life.weak();
     auto& desktop = *c.services.desktop;
     auto isWanted = [weak] {
-        auto self = weak.lock();
-        return self && (*self)->badgesWanted();
+        auto* self = weak.get();
+        return self && self->badgesWanted();
     };
     auto targets = [weak]() -> std::vector<BadgeTarget> {
-        auto self = weak.lock();
-        return self ? (*self)->badgeTargets() : std::vector<BadgeTarget>{};
+        auto* self = weak.get();
+        return self ? self->badgeTargets() : std::vector<BadgeTarget>{};
     };
     // Where apps send their badges to the desktop themselves, those stand in for the Dock's.
     if (auto* source = desktop.badgeSource())
@@ -48,7 +48,7 @@ void BarControllerParts::makeBadgeMonitor(BarController& c) {
             BadgeMonitor::live(*c.services.loop, desktop.workspace(), desktop.accessibility(), isWanted,
                                targets, OperatingModePolicy::normalCheck(c.services.mode));
     c.badgeMonitor->onChange = [weak](const BadgeMonitor::Badges& badges) {
-        if (auto self = weak.lock()) (*self)->applyBadges(badges);
+        if (auto* self = weak.get()) self->applyBadges(badges);
     };
 }
 

@@ -157,13 +157,13 @@ void BarController::syncLabel(Bar& bar) {
             std::make_unique<SamplePreviewLabelPanel>(*services.panels, preferences.glassEffect());
         bar.previewLabel->window().setAlpha(bar.panel->alpha());
         // The panel's move hook keeps the label beside the bar; the bar is looked up again each time.
-        std::weak_ptr<BarController*> weak = life;
+        const auto weak = life.weak();
         std::weak_ptr<DockPanel> weakPanel = bar.panel;
         auto follow = [weak, weakPanel] {
-            auto self = weak.lock();
+            auto* self = weak.get();
             auto p = weakPanel.lock();
             if (!self || !p) return;
-            if (Bar* b = BarControllerParts::barOfPanel(**self, *p)) (*self)->positionPreviewLabel(*b);
+            if (Bar* b = BarControllerParts::barOfPanel(*self, *p)) self->positionPreviewLabel(*b);
         };
         bar.panel->onWindowMoved = follow;
     }

@@ -9,23 +9,23 @@
 #include "UI/Bar/SamplePreviewLabelPanel.h"
 
 void BarControllerParts::makeDockRectMonitor(BarController& c) {
-    std::weak_ptr<BarController*> weak = c.life;
+    const auto weak = c.life.weak();
     auto& desktop = *c.services.desktop;
     Platform::Desktop* d = &desktop;
     c.dockRectMonitor = DockRectMonitor::live(
         *c.services.loop, desktop.workspace(), desktop.accessibility(), desktop.screens(),
         [d] { return d->foreignDefaults("com.apple.dock"); },
         [weak]() -> Point {
-            auto self = weak.lock();
-            return self ? pointerLocation(**self) : Point{};
+            auto* self = weak.get();
+            return self ? pointerLocation(*self) : Point{};
         },
         [weak] {
-            auto self = weak.lock();
-            return self && (*self)->dockRectWanted();
+            auto* self = weak.get();
+            return self && self->dockRectWanted();
         },
         OperatingModePolicy::normalCheck(c.services.mode));
     c.dockRectMonitor->onChange = [weak](const std::optional<DockPlacement>& placement) {
-        if (auto self = weak.lock()) (*self)->dockPlacementChanged(placement);
+        if (auto* self = weak.get()) self->dockPlacementChanged(placement);
     };
 }
 

@@ -81,7 +81,7 @@ void BarController::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {
         return;
     }
     const auto arguments = ShortcutsCLI::runArguments(std::get<ShortcutEntry::AppleShortcut>(entry.value));
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     std::weak_ptr<DockPanel> weakPanelRef = weakPanel(panel);
     auto* runner = &services.desktop->toolRunner();
     auto* loop = services.loop;
@@ -89,9 +89,9 @@ void BarController::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {
         const auto result = ShortcutsCLI::run(*runner, arguments, ShortcutsCLI::runTimeout);
         if (result.status == 0) return;
         loop->post([weak, weakPanelRef] {
-            auto self = weak.lock();
+            auto* self = weak.get();
             auto p = weakPanelRef.lock();
-            if (self && p) shortcutsNotice(**self).show("That shortcut could not be run.", *p);
+            if (self && p) shortcutsNotice(*self).show("That shortcut could not be run.", *p);
         });
     });
 }
@@ -104,7 +104,7 @@ void BarController::openApp(const std::string& path) {
 void BarController::loadAppleShortcutChoices() {
     if (loadingAppleShortcutChoices) return;
     loadingAppleShortcutChoices = true;
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     auto* runner = &services.desktop->toolRunner();
     auto* loop = services.loop;
     loop->global([weak, runner, loop] {
@@ -115,10 +115,10 @@ void BarController::loadAppleShortcutChoices() {
             for (const auto& s : ShortcutRules::parseShortcutsList(result.output))
                 choices.emplace_back(s.name, s.identifier);
         loop->post([weak, choices = std::move(choices)] {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            (*self)->loadingAppleShortcutChoices = false;
-            (*self)->appleShortcutChoices = choices;
+            self->loadingAppleShortcutChoices = false;
+            self->appleShortcutChoices = choices;
         });
     });
 }
@@ -127,7 +127,7 @@ void BarController::popAddShortcutMenu(DockPanel& panel, int row) {
     panel.keepListOpen = true;
     loadAppleShortcutChoices();
     auto target = std::make_shared<IconMenuTarget>();
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     std::weak_ptr<DockPanel> weakPanelRef = weakPanel(panel);
     Platform::MenuSpec menu;
     if (!appleShortcutChoices) {
@@ -144,10 +144,10 @@ void BarController::popAddShortcutMenu(DockPanel& panel, int row) {
             if (present.count(entry.key())) continue;
             any = true;
             menu.items.push_back(Platform::MenuItemSpec::item(name, target->add([weak, weakPanelRef, entry] {
-                auto self = weak.lock();
+                auto* self = weak.get();
                 if (!self) return;
-                (*self)->shortcutStore->add(entry);
-                (*self)->shortcutRows.reset();
+                self->shortcutStore->add(entry);
+                self->shortcutRows.reset();
                 if (auto p = weakPanelRef.lock()) p->showList(BarListKind::shortcuts());
             })));
         }
@@ -160,15 +160,15 @@ void BarController::popAddShortcutMenu(DockPanel& panel, int row) {
     menu.items.push_back(Platform::MenuItemSpec::separator());
     const std::string shortcutsApp = Platform::SystemLocations::current().shortcutsApp;
     menu.items.push_back(Platform::MenuItemSpec::item("Open Shortcuts App", target->add([weak, shortcutsApp] {
-        if (auto self = weak.lock()) (*self)->openApp(shortcutsApp);
+        if (auto* self = weak.get()) self->openApp(shortcutsApp);
     })));
     const auto tag = panel.popUpMenuFromListRow(menu, row);
     if (tag && *tag > 0) services.loop->post([target, t = *tag] { target->fire(t); });
     services.loop->postAfter(shortcutsCloseCheckDelay, [weak, weakPanelRef] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         auto p = weakPanelRef.lock();
         if (!self || !p || p->shownList() != BarListKind::shortcuts()) return;
-        const Point at = (*self)->services.pointer ? (*self)->services.pointer->location() : Point{};
+        const Point at = self->services.pointer ? self->services.pointer->location() : Point{};
         if (!p->listPanel().window().frame().contains(at)) p->closeList();
     });
 }

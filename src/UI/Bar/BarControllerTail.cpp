@@ -64,8 +64,7 @@ BarController::AccessoryLook BarController::accessoryLook(const std::string& uui
 
 void BarController::syncTrashTimer() {
     if (!preferences.showTrash() || isSample || isStopped) {
-        if (trashTimer) trashTimer->cancel();
-        trashTimer.reset();
+        trashTimer.cancel();
         trashWatcher.reset();
         trashCount = 0;
         return;
@@ -73,36 +72,35 @@ void BarController::syncTrashTimer() {
     if (trashWatcher) return;
     // First look, or the folder could not be watched until now (missing, moved away, no access):
     // try again, since a folder that came back must be followed by its events, not by the timer.
-    const bool polling = trashTimer.has_value();
-    std::weak_ptr<BarController*> weak = life;
+    const bool polling = trashTimer.isActive();
+    const auto weak = life.weak();
     auto handle = std::make_shared<const void*>(nullptr);
     trashWatcher = BarControllerParts::watchFolder(
         *this, trashFolder(),
         [weak] {
-            if (auto self = weak.lock()) (*self)->lookAtTrash();
+            if (auto* self = weak.get()) self->lookAtTrash();
         },
         [weak, handle] {
             // The Trash folder itself went away and its watch ended: drop the handle (not from
             // inside its own call) so that the next update cycle opens the folder again.
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            (*self)->services.loop->post([weak, handle] {
-                auto again = weak.lock();
-                if (again && (*again)->trashWatcher.get() == *handle) (*again)->trashWatcher.reset();
+            self->services.loop->post([weak, handle] {
+                auto* again = weak.get();
+                if (again && again->trashWatcher.get() == *handle) again->trashWatcher.reset();
             });
-            (*self)->lookAtTrash();
+            self->lookAtTrash();
         });
     *handle = trashWatcher.get();
     if (trashWatcher) {
-        if (trashTimer) trashTimer->cancel();
-        trashTimer.reset();
+        trashTimer.cancel();
         lookAtTrash();
         return;
     }
     if (polling) return;
     lookAtTrash();
     trashTimer = services.loop->timer(tailTrashPollInterval, tailTrashPollTolerance, true, [weak] {
-        if (auto self = weak.lock()) (*self)->lookAtTrash();
+        if (auto* self = weak.get()) self->lookAtTrash();
     });
 }
 
@@ -114,16 +112,16 @@ void BarController::lookAtTrash() {
     }
     trashReading = true;
     trashRecount = false;
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     const auto* fs = services.fileSystem;
     const std::string folder = trashFolder();
     auto* loop = services.loop;
     loop->global([weak, fs, folder, loop] {
         const auto count = BarControllerParts::countTrash(*fs, folder);
         loop->post([weak, count] {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            BarController& c = **self;
+            BarController& c = *self;
             c.trashReading = false;
             if (count != c.trashCount) {
                 const bool wasFull = tailTrashFull(c);

@@ -54,15 +54,15 @@ void trashReportFailure(BarController& c, const Platform::TrashEmptyResult& resu
 void BarController::showTrashMenu(DockPanel& panel, int index) {
     if (notice) notice->hideTip();
     auto target = std::make_shared<IconMenuTarget>();
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item("Open Trash", target->add([weak] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        (*self)->openItems({(*self)->trashFolder()}, std::nullopt);
+        self->openItems({self->trashFolder()}, std::nullopt);
     })));
     auto empty = Platform::MenuItemSpec::item("Empty Trash…", target->add([weak] {
-        if (auto self = weak.lock()) (*self)->confirmAndEmptyTrash();
+        if (auto* self = weak.get()) self->confirmAndEmptyTrash();
     }));
     // A Trash that could not be counted may still hold items: emptying it stays possible.
     empty.enabled = !trashCount || *trashCount > 0;
@@ -95,21 +95,21 @@ void BarController::confirmAndEmptyTrash() {
 }
 
 void BarController::emptyTrash() {
-    std::weak_ptr<BarController*> weak = life;
+    const auto weak = life.weak();
     auto* loop = services.loop;
     auto* emptier = &services.desktop->trashEmptier();
     const std::string folder = trashFolder();
     loop->queue(trashQueueName).async([weak, loop, emptier, folder] {
         const auto result = emptier->emptyTrash();
         loop->post([weak, loop, result, folder] {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            BarController& c = **self;
+            BarController& c = *self;
             c.lookAtTrash();
-            std::weak_ptr<BarController*> again = c.life;
+            const auto again = c.life.weak();
             loop->postAfter(trashLateRecount, [again] {
-                auto s = again.lock();
-                if (s && !(*s)->trashReading) (*s)->lookAtTrash();
+                auto* s = again.get();
+                if (s && !s->trashReading) s->lookAtTrash();
             });
             if (!result.done) trashReportFailure(c, result, folder);
         });

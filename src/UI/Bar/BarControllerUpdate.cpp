@@ -80,11 +80,11 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
     if (isStopped) return;
     if (isApplying) {
         // A cycle further up the stack asked for a poll: take a fresh look on the next turn.
-        std::weak_ptr<BarController*> weak = life;
+        const auto weak = life.weak();
         services.loop->post([weak, screensChanged] {
-            auto self = weak.lock();
-            if (!self || (*self)->isStopped) return;
-            (*self)->monitor->poll(true, screensChanged);
+            auto* self = weak.get();
+            if (!self || self->isStopped) return;
+            self->monitor->poll(true, screensChanged);
         });
         return;
     }
@@ -366,8 +366,7 @@ void BarController::removeBar(Bar& bar, uint32_t) {
     panel.onPreviewStateChanged = nullptr;
     panel.closeList();
     if (panel.isRecentPanelOpen()) panel.hideRecentPanel();
-    if (bar.settleWork) bar.settleWork->cancel();
-    bar.settleWork.reset();
+    bar.settleWork.cancel();
     panel.onWindowMoved = nullptr;
     removeLabel(bar);
     panel.orderOut();

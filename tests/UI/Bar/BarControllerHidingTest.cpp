@@ -120,7 +120,7 @@ TEST(BarControllerHiding, ModeOffStopsTheWatcherAndLeavesNoTimer) {
     ASSERT_TRUE(w.controller->watcher && w.controller->watcher->isRunning());
     hidingModeIs(w, "off");
     EXPECT_FALSE(w.controller->watcher->isRunning());
-    EXPECT_FALSE(w.controller->deadlineTimer.has_value());
+    EXPECT_FALSE(w.controller->deadlineTimer.isActive());
 }
 
 TEST(BarControllerHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) {

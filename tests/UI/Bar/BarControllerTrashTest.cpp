@@ -157,7 +157,7 @@ Platform::ImageRef trashIconOf(TrashWorld& w, uint32_t display) {
 TEST(BarControllerTrash, FollowsTheTrashFolderByItsEventsWithoutPolling) {
     TrashWorld w;
     ASSERT_TRUE(w.controller->trashWatcher) << "the Trash folder is watched";
-    EXPECT_FALSE(w.controller->trashTimer) << "no timer runs while events cover the Trash";
+    EXPECT_FALSE(w.controller->trashTimer.isActive()) << "no timer runs while events cover the Trash";
     const auto emptyIcon = trashIconOf(w, mainDisplay);
 
     w.files.addFile("/home/u/report.txt");
@@ -212,13 +212,13 @@ TEST(BarControllerTrash, ATrashFolderThatGoesAwayIsWatchedAgainAtTheNextCycle) {
     w.controller->forcePoll();
     w.settle();
     EXPECT_FALSE(w.controller->trashWatcher) << "nothing to watch yet";
-    EXPECT_TRUE(w.controller->trashTimer) << "looked at now and then meanwhile";
+    EXPECT_TRUE(w.controller->trashTimer.isActive()) << "looked at now and then meanwhile";
 
     w.files.addFile(trash + "/new.txt"); // trashing again makes the folder
     w.controller->forcePoll();
     w.settle();
     ASSERT_TRUE(w.controller->trashWatcher) << "the folder is watched again";
-    EXPECT_FALSE(w.controller->trashTimer) << "and the timer is gone";
+    EXPECT_FALSE(w.controller->trashTimer.isActive()) << "and the timer is gone";
     EXPECT_EQ(w.controller->trashCount, 1);
     w.files.addFile(trash + "/newer.txt");
     w.settle();
