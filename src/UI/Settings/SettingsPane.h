@@ -27,7 +27,6 @@ inline std::string_view rawValue(SettingsPane pane) {
     return "general";
 }
 
-
 inline std::string_view title(SettingsPane pane) {
     switch (pane) {
     case SettingsPane::general:
