@@ -345,17 +345,33 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
         heading("Appearance and Behavior",
                 "The bars shown during setup are samples. Changes take effect immediately, and you can "
                 "adjust them at any time in Tavrelin Settings."));
+    v->addWidget(makeMainDisplayBlock());
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(20);
+    columns->addWidget(makePositionColumn(), 0, Qt::AlignTop);
+    auto* behaviour = new QWidget(this);
+    auto* bv = setupColumn(behaviour, 14);
+    bv->addWidget(makeHidingBlock(behaviour));
+    bv->addWidget(makeStyleBlock(behaviour));
+    bv->addStretch(1);
+    columns->addWidget(behaviour, 1);
+    v->addLayout(columns);
+    v->addWidget(makeSizeBlock());
+    refresh();
+}
+
+QWidget* SetupAppearanceStep::makeMainDisplayBlock() {
     auto* mainBlock = new QWidget(this);
     auto* mv = setupColumn(mainBlock, 6);
     main_ = setupSwitch("Show bar on main display", mainBlock);
     mv->addWidget(main_);
     mv->addWidget(paragraph(QString::fromStdString(model_.words().text(Platform::Phrase::mainDisplayBarHint)),
                             mainBlock));
-    v->addWidget(mainBlock);
     QObject::connect(main_, &QCheckBox::toggled, this, [this](bool on) { model_.setShowBarOnMain(on); });
+    return mainBlock;
+}
 
-    auto* columns = new QHBoxLayout;
-    columns->setSpacing(20);
+QWidget* SetupAppearanceStep::makePositionColumn() {
     auto* positionColumn = new QWidget(this);
     positionColumn->setFixedWidth(230);
     auto* pv = setupColumn(positionColumn, 6);
@@ -377,11 +393,11 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
         const QVariant id = displays_->itemData(index);
         model_.setTarget(id.isValid() ? SetupPositionTarget::of(id.toUInt()) : SetupPositionTarget::all());
     });
-    columns->addWidget(positionColumn, 0, Qt::AlignTop);
+    return positionColumn;
+}
 
-    auto* behaviour = new QWidget(this);
-    auto* bv = setupColumn(behaviour, 14);
-    auto* hidingBlock = new QWidget(behaviour);
+QWidget* SetupAppearanceStep::makeHidingBlock(QWidget* parent) {
+    auto* hidingBlock = new QWidget(parent);
     auto* hv = setupColumn(hidingBlock, 6);
     hv->addWidget(label("Hiding", headlineFont(), Qt::black, hidingBlock));
     hiding_ = new QComboBox(hidingBlock);
@@ -396,13 +412,15 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
         paragraph("Auto-hide keeps the bars hidden until you move the pointer to the edge of the screen "
                   "where they appear. Hide when covered hides the bars while a window overlaps them.",
                   hidingBlock));
-    bv->addWidget(hidingBlock);
     QObject::connect(hiding_, &QComboBox::activated, this, [this](int index) {
         model_.setHidingMode(static_cast<HidingMode>(hiding_->itemData(index).toInt()));
     });
     QObject::connect(fade_, &QCheckBox::toggled, this, [this](bool on) { model_.setFadeUntilHovered(on); });
+    return hidingBlock;
+}
 
-    auto* styleBlock = new QWidget(behaviour);
+QWidget* SetupAppearanceStep::makeStyleBlock(QWidget* parent) {
+    auto* styleBlock = new QWidget(parent);
     auto* sv = setupColumn(styleBlock, 6);
     sv->addWidget(label("Style", headlineFont(), Qt::black, styleBlock));
     auto* segments = new QHBoxLayout;
@@ -419,13 +437,12 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
     sv->addLayout(segments);
     sv->addWidget(paragraph(QString::fromStdString(model_.words().text(Platform::Phrase::setupGlassCaption)),
                             styleBlock));
-    bv->addWidget(styleBlock);
-    bv->addStretch(1);
     QObject::connect(glass_, &QPushButton::clicked, this, [this] { model_.setGlassEffect(true); });
     QObject::connect(solid_, &QPushButton::clicked, this, [this] { model_.setGlassEffect(false); });
-    columns->addWidget(behaviour, 1);
-    v->addLayout(columns);
+    return styleBlock;
+}
 
+QWidget* SetupAppearanceStep::makeSizeBlock() {
     auto* sizeBlock = new QWidget(this);
     auto* zv = setupColumn(sizeBlock, 6);
     auto* sizeRow = new QHBoxLayout;
@@ -443,7 +460,6 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
     slider_->setTickInterval(step);
     slider_->setAccessibleName("Icon Size");
     zv->addWidget(slider_);
-    v->addWidget(sizeBlock);
     QObject::connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         // The slider stops only at the offered sizes.
         const int stop = static_cast<int>(IconSizeRange::snap(value));
@@ -453,7 +469,7 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
         }
         model_.setIconSize(stop);
     });
-    refresh();
+    return sizeBlock;
 }
 
 void SetupAppearanceStep::refresh() {

@@ -126,6 +126,12 @@ class SetupAppearanceStep : public SetupScreen {
     QPushButton* solidButton() const { return solid_; }
 
   private:
+    QWidget* makeMainDisplayBlock();
+    QWidget* makePositionColumn();
+    QWidget* makeHidingBlock(QWidget* parent);
+    QWidget* makeStyleBlock(QWidget* parent);
+    QWidget* makeSizeBlock();
+
     QCheckBox* main_;
     QComboBox* displays_;
     SetupPositionPicker* picker_;

@@ -140,134 +140,160 @@ AXError SimDesktop::AccessibilityView::setMessagingTimeout(const AXElement& elem
     return AXError::success;
 }
 
+namespace {
+
+AXResult optionalText(const std::optional<std::string>& s) {
+    if (!s) return {AXError::noValue, {}};
+    return {AXError::success, *s};
+}
+
+} // namespace
+
+std::vector<const SimWindow*> SimDesktop::AccessibilityView::listedWindows(int32_t pid) const {
+    // The windows an app lists: those on a current Space (or every Space) and the minimized ones.
+    std::vector<const SimWindow*> out;
+    for (uint32_t id : desk_.world_.zOrder) {
+        const SimWindow* w = desk_.findWindow(id);
+        if (!w || w->pid != pid || !w->inAccessibility) continue;
+        const SimDisplay* d = w->space != 0 ? desk_.displayOfSpace(w->space) : nullptr;
+        if (w->minimized || w->space == 0 || (d && d->currentSpace == w->space)) out.push_back(w);
+    }
+    return out;
+}
+
+const SimWindow* SimDesktop::AccessibilityView::mainWindow(int32_t pid) const {
+    for (const SimWindow* w : listedWindows(pid))
+        if (!w->minimized) return w;
+    return nullptr;
+}
+
 AXResult SimDesktop::AccessibilityView::read(const AXElement& element, const std::string& attribute) {
     const SimWorld& world = desk_.world_;
     const SimApp* app = desk_.findApp(element.pid);
     if (!app) return {AXError::invalidElement, {}};
-    auto optionalText = [](const std::optional<std::string>& s) -> AXResult {
-        if (!s) return {AXError::noValue, {}};
-        return {AXError::success, *s};
-    };
-    // The windows an app lists: those on a current Space (or every Space) and the minimized ones.
-    auto listedWindows = [&](int32_t pid) {
-        std::vector<const SimWindow*> out;
-        for (uint32_t id : world.zOrder) {
-            const SimWindow* w = desk_.findWindow(id);
-            if (!w || w->pid != pid || !w->inAccessibility) continue;
-            const SimDisplay* d = w->space != 0 ? desk_.displayOfSpace(w->space) : nullptr;
-            if (w->minimized || w->space == 0 || (d && d->currentSpace == w->space)) out.push_back(w);
-        }
-        return out;
-    };
-    auto mainWindow = [&](int32_t pid) -> const SimWindow* {
-        for (const SimWindow* w : listedWindows(pid))
-            if (!w->minimized) return w;
-        return nullptr;
-    };
     const bool isDock = world.dock.present && element.pid == world.dock.pid;
-
     switch (kindOf(element)) {
-    case Kind::application: {
+    case Kind::application:
         if (idOf(element) != 0) return {AXError::invalidElement, {}};
-        if (attribute == AXName::role) return {AXError::success, AXName::applicationRole};
-        if (attribute == AXName::title) return optionalText(app->name);
-        if (attribute == AXName::windows || attribute == AXName::children) {
-            std::vector<AXElement> elements;
-            if (attribute == AXName::children && isDock) elements.push_back(desk_.dockListElement());
-            for (const SimWindow* w : listedWindows(app->pid))
-                elements.push_back(desk_.windowElement(*w));
-            return {AXError::success, elements};
-        }
-        if (attribute == AXName::frontmost) return {AXError::success, app->pid == world.frontmost};
-        if (attribute == AXName::hidden) return {AXError::success, app->hidden};
-        if (attribute == AXName::menuBar) {
-            if (app->menuBar.empty()) return {AXError::noValue, {}};
-            return {AXError::success, AXElement{app->pid, token(Kind::menuBar, 0)}};
-        }
-        if (attribute == AXName::mainWindow || attribute == AXName::focusedWindow) {
-            const SimWindow* w = mainWindow(app->pid);
-            if (!w) return {AXError::noValue, {}};
-            return {AXError::success, desk_.windowElement(*w)};
-        }
-        return {AXError::attributeUnsupported, {}};
-    }
-    case Kind::window: {
-        const SimWindow* w = desk_.findWindow(static_cast<uint32_t>(idOf(element)));
-        if (!w || w->pid != element.pid) return {AXError::invalidElement, {}};
-        if (auto f = w->axFailures.find(attribute); f != w->axFailures.end()) return {f->second, {}};
-        if (attribute == AXName::role) return {AXError::success, AXName::windowRole};
-        if (attribute == AXName::subrole) {
-            if (w->subrole.empty()) return {AXError::noValue, {}};
-            return {AXError::success, w->subrole};
-        }
-        if (attribute == AXName::title) return optionalText(w->title);
-        if (attribute == AXName::position) return {AXError::success, w->frame.origin()};
-        if (attribute == AXName::size) return {AXError::success, w->frame.size()};
-        if (attribute == AXName::minimized) return {AXError::success, w->minimized};
-        if (attribute == AXName::main) return {AXError::success, mainWindow(w->pid) == w};
-        if (attribute == AXName::focused)
-            return {AXError::success, mainWindow(w->pid) == w && w->pid == world.frontmost};
-        return {AXError::attributeUnsupported, {}};
-    }
-    case Kind::dockList: {
+        return readApplication(*app, isDock, attribute);
+    case Kind::window:
+        return readWindow(element, attribute);
+    case Kind::dockList:
         if (!isDock) return {AXError::invalidElement, {}};
-        const Rect frame = desk_.dockListFrame();
-        if (attribute == AXName::role) return {AXError::success, AXName::listRole};
-        if (attribute == AXName::children) {
-            std::vector<AXElement> items;
-            for (const auto& item : world.dock.items)
-                items.push_back(desk_.dockItemElement(item));
-            return {AXError::success, items};
-        }
-        if (attribute == AXName::position) return {AXError::success, frame.origin()};
-        if (attribute == AXName::size) return {AXError::success, frame.size()};
-        return {AXError::attributeUnsupported, {}};
-    }
-    case Kind::dockItem: {
+        return readDockList(attribute);
+    case Kind::dockItem:
         if (!isDock) return {AXError::invalidElement, {}};
-        auto it = std::find_if(world.dock.items.begin(), world.dock.items.end(),
-                               [&](const SimDockItem& i) { return i.uid == idOf(element); });
-        if (it == world.dock.items.end()) return {AXError::invalidElement, {}};
-        if (attribute == AXName::role) return {AXError::success, AXName::dockItemRole};
-        if (attribute == AXName::subrole) return {AXError::success, it->subrole};
-        if (attribute == AXName::title) return optionalText(it->title);
-        if (attribute == AXName::statusLabel) return optionalText(it->statusLabel);
-        if (attribute == AXName::url) {
-            if (!it->url) return {AXError::noValue, {}};
-            return {AXError::success, AXURL{*it->url}};
-        }
-        return {AXError::attributeUnsupported, {}};
-    }
+        return readDockItem(element, attribute);
     case Kind::menuBar:
-    case Kind::menu: {
-        auto& bar = const_cast<SimApp*>(app)->menuBar;
-        const uint64_t path = kindOf(element) == Kind::menuBar ? 0 : idOf(element);
-        if (bar.empty() || (kindOf(element) == Kind::menuBar && idOf(element) != 0))
-            return {AXError::invalidElement, {}};
-        const SimMenuItem* item = path == 0 ? nullptr : menuItemAt(bar, path);
-        if (path != 0 && !item) return {AXError::invalidElement, {}};
-        const int depth = menuDepth(path);
-        if (attribute == AXName::role) {
-            static const char* roles[] = {AXName::menuBarRole, AXName::menuBarItemRole, AXName::menuRole};
-            return {AXError::success, depth < 3 ? roles[depth] : AXName::menuItemRole};
-        }
-        if (attribute == AXName::children) {
-            const auto& children = item ? item->children : bar;
-            std::vector<AXElement> elements;
-            for (size_t i = 0; i < children.size() && i < 0xfe && depth < maxMenuDepth; ++i)
-                elements.push_back(AXElement{app->pid, token(Kind::menu, path | ((i + 1) << (8 * depth)))});
-            return {AXError::success, elements};
-        }
-        if (!item) return {AXError::attributeUnsupported, {}};
-        if (attribute == AXName::title) return optionalText(item->title);
-        if (attribute == AXName::enabled) {
-            if (!item->enabled) return {AXError::cannotComplete, {}};
-            return {AXError::success, *item->enabled};
-        }
-        return {AXError::attributeUnsupported, {}};
-    }
+    case Kind::menu:
+        return readMenu(*app, element, attribute);
     }
     return {AXError::invalidElement, {}};
+}
+
+AXResult SimDesktop::AccessibilityView::readApplication(const SimApp& app, bool isDock,
+                                                        const std::string& attribute) const {
+    if (attribute == AXName::role) return {AXError::success, AXName::applicationRole};
+    if (attribute == AXName::title) return optionalText(app.name);
+    if (attribute == AXName::windows || attribute == AXName::children) {
+        std::vector<AXElement> elements;
+        if (attribute == AXName::children && isDock) elements.push_back(desk_.dockListElement());
+        for (const SimWindow* w : listedWindows(app.pid))
+            elements.push_back(desk_.windowElement(*w));
+        return {AXError::success, elements};
+    }
+    if (attribute == AXName::frontmost) return {AXError::success, app.pid == desk_.world_.frontmost};
+    if (attribute == AXName::hidden) return {AXError::success, app.hidden};
+    if (attribute == AXName::menuBar) {
+        if (app.menuBar.empty()) return {AXError::noValue, {}};
+        return {AXError::success, AXElement{app.pid, token(Kind::menuBar, 0)}};
+    }
+    if (attribute == AXName::mainWindow || attribute == AXName::focusedWindow) {
+        const SimWindow* w = mainWindow(app.pid);
+        if (!w) return {AXError::noValue, {}};
+        return {AXError::success, desk_.windowElement(*w)};
+    }
+    return {AXError::attributeUnsupported, {}};
+}
+
+AXResult SimDesktop::AccessibilityView::readWindow(const AXElement& element,
+                                                   const std::string& attribute) const {
+    const SimWindow* w = desk_.findWindow(static_cast<uint32_t>(idOf(element)));
+    if (!w || w->pid != element.pid) return {AXError::invalidElement, {}};
+    if (auto f = w->axFailures.find(attribute); f != w->axFailures.end()) return {f->second, {}};
+    if (attribute == AXName::role) return {AXError::success, AXName::windowRole};
+    if (attribute == AXName::subrole) {
+        if (w->subrole.empty()) return {AXError::noValue, {}};
+        return {AXError::success, w->subrole};
+    }
+    if (attribute == AXName::title) return optionalText(w->title);
+    if (attribute == AXName::position) return {AXError::success, w->frame.origin()};
+    if (attribute == AXName::size) return {AXError::success, w->frame.size()};
+    if (attribute == AXName::minimized) return {AXError::success, w->minimized};
+    if (attribute == AXName::main) return {AXError::success, mainWindow(w->pid) == w};
+    if (attribute == AXName::focused)
+        return {AXError::success, mainWindow(w->pid) == w && w->pid == desk_.world_.frontmost};
+    return {AXError::attributeUnsupported, {}};
+}
+
+AXResult SimDesktop::AccessibilityView::readDockList(const std::string& attribute) const {
+    const Rect frame = desk_.dockListFrame();
+    if (attribute == AXName::role) return {AXError::success, AXName::listRole};
+    if (attribute == AXName::children) {
+        std::vector<AXElement> items;
+        for (const auto& item : desk_.world_.dock.items)
+            items.push_back(desk_.dockItemElement(item));
+        return {AXError::success, items};
+    }
+    if (attribute == AXName::position) return {AXError::success, frame.origin()};
+    if (attribute == AXName::size) return {AXError::success, frame.size()};
+    return {AXError::attributeUnsupported, {}};
+}
+
+AXResult SimDesktop::AccessibilityView::readDockItem(const AXElement& element,
+                                                     const std::string& attribute) const {
+    const auto& items = desk_.world_.dock.items;
+    auto it = std::find_if(items.begin(), items.end(),
+                           [&](const SimDockItem& i) { return i.uid == idOf(element); });
+    if (it == items.end()) return {AXError::invalidElement, {}};
+    if (attribute == AXName::role) return {AXError::success, AXName::dockItemRole};
+    if (attribute == AXName::subrole) return {AXError::success, it->subrole};
+    if (attribute == AXName::title) return optionalText(it->title);
+    if (attribute == AXName::statusLabel) return optionalText(it->statusLabel);
+    if (attribute == AXName::url) {
+        if (!it->url) return {AXError::noValue, {}};
+        return {AXError::success, AXURL{*it->url}};
+    }
+    return {AXError::attributeUnsupported, {}};
+}
+
+AXResult SimDesktop::AccessibilityView::readMenu(const SimApp& app, const AXElement& element,
+                                                 const std::string& attribute) const {
+    auto& bar = const_cast<SimApp&>(app).menuBar;
+    const uint64_t path = kindOf(element) == Kind::menuBar ? 0 : idOf(element);
+    if (bar.empty() || (kindOf(element) == Kind::menuBar && idOf(element) != 0))
+        return {AXError::invalidElement, {}};
+    const SimMenuItem* item = path == 0 ? nullptr : menuItemAt(bar, path);
+    if (path != 0 && !item) return {AXError::invalidElement, {}};
+    const int depth = menuDepth(path);
+    if (attribute == AXName::role) {
+        static const char* roles[] = {AXName::menuBarRole, AXName::menuBarItemRole, AXName::menuRole};
+        return {AXError::success, depth < 3 ? roles[depth] : AXName::menuItemRole};
+    }
+    if (attribute == AXName::children) {
+        const auto& children = item ? item->children : bar;
+        std::vector<AXElement> elements;
+        for (size_t i = 0; i < children.size() && i < 0xfe && depth < maxMenuDepth; ++i)
+            elements.push_back(AXElement{app.pid, token(Kind::menu, path | ((i + 1) << (8 * depth)))});
+        return {AXError::success, elements};
+    }
+    if (!item) return {AXError::attributeUnsupported, {}};
+    if (attribute == AXName::title) return optionalText(item->title);
+    if (attribute == AXName::enabled) {
+        if (!item->enabled) return {AXError::cannotComplete, {}};
+        return {AXError::success, *item->enabled};
+    }
+    return {AXError::attributeUnsupported, {}};
 }
 
 AXResult SimDesktop::AccessibilityView::copyAttribute(const AXElement& element,

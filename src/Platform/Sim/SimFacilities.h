@@ -82,6 +82,14 @@ class SimDesktop::AccessibilityView final : public Accessibility {
     AXResult read(const AXElement& element, const std::string& attribute);
 
   private:
+    std::vector<const SimWindow*> listedWindows(int32_t pid) const;
+    const SimWindow* mainWindow(int32_t pid) const;
+    AXResult readApplication(const SimApp& app, bool isDock, const std::string& attribute) const;
+    AXResult readWindow(const AXElement& element, const std::string& attribute) const;
+    AXResult readDockList(const std::string& attribute) const;
+    AXResult readDockItem(const AXElement& element, const std::string& attribute) const;
+    AXResult readMenu(const SimApp& app, const AXElement& element, const std::string& attribute) const;
+
     SimDesktop& desk_;
 };
 

@@ -76,117 +76,147 @@ QWidget* PermissionsView::buttonRow(const std::vector<std::pair<QString, std::fu
     return row;
 }
 
+namespace {
+
+QLabel* permissionsParagraph(const QString& text) {
+    auto* p = paragraph(text);
+    p->setContentsMargins(4, 0, 4, 0);
+    return p;
+}
+
+QWidget* permissionsHeading(const QString& title, const QString& subtitle) {
+    return heading(title, subtitle, 6);
+}
+
+} // namespace
+
 QWidget* PermissionsView::buildPage() {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(16);
-    PermissionsModel& m = model_;
-    const auto add = [v](QWidget* w) { v->addWidget(w); };
-    const auto para = [](const QString& text) {
-        auto* p = paragraph(text);
-        p->setContentsMargins(4, 0, 4, 0);
-        return p;
-    };
-    const Platform::DesktopWords& words = m.words();
-    const auto say = [&words](Platform::Phrase phrase) { return QString::fromStdString(words.text(phrase)); };
-    // A sentence this desktop leaves out leaves no empty paragraph behind.
-    const auto addSaid = [&](Platform::Phrase phrase) {
-        if (!words.leavesOut(phrase)) v->addWidget(para(say(phrase)));
-    };
-    const auto manual = [&words](Platform::SettingsPane pane) {
-        return QString::fromStdString(PermissionsText::manualInstructions(pane, words));
-    };
-    const auto permissionsHeading = [](const QString& title, const QString& subtitle) {
-        return heading(title, subtitle, 6);
-    };
-    switch (m.page()) {
-    case PermissionsPage::welcome: {
-        add(permissionsHeading("Welcome to Tavrelin",
-                               "Tavrelin gives every display and every desktop its own dock. "
-                               "Each dock shows only the apps that have windows on that screen."));
-        auto* group = new Group("Privacy");
-        for (const auto& [symbol, statement] : PermissionsText::promises(words))
-            group->addRow(
-                new Row(QString::fromStdString(symbol), Colours::blue(), QString::fromStdString(statement)));
-        add(group);
-        add(para("Tavrelin uses two permissions. The first is required. The second is optional."));
-        add(buttonRow({{"Continue", [&m] { m.goNext(); }}}, 0));
+    switch (model_.page()) {
+    case PermissionsPage::welcome:
+        addWelcomePage(v);
         break;
-    }
-    case PermissionsPage::accessibility: {
-        add(permissionsHeading("Accessibility", "Required"));
-        auto* group = new Group;
-        group->addRow(statusRow("Accessibility: ", m.accessibilityGranted(),
-                                say(Platform::Phrase::accessibilityGrantHint),
-                                Platform::SettingsPane::accessibility));
-        add(group);
-        addSaid(Platform::Phrase::accessibilityUse);
-        add(para("It is not used to read what you type or the contents of your windows."));
-        if (m.unopenedPane() == Platform::SettingsPane::accessibility)
-            add(label(manual(Platform::SettingsPane::accessibility), calloutFont(), Colours::orange()));
-        if (!m.accessibilityGranted())
-            add(buttonRow({{"Grant Access\u2026", [&m] { m.requestAccessibility(); }},
-                           {"Continue", [&m] { m.goNext(); }}},
-                          1, 1));
-        else
-            add(buttonRow({{"Continue", [&m] { m.goNext(); }}}, 0));
+    case PermissionsPage::accessibility:
+        addAccessibilityPage(v);
         break;
-    }
-    case PermissionsPage::screenRecording: {
-        const bool granted = m.screenRecordingGranted();
-        add(permissionsHeading("Screen Recording", "Optional"));
-        auto* group = new Group;
-        group->addRow(statusRow("Screen Recording: ", granted,
-                                "Without it, the hover panel shows a cross in place of window pictures.",
-                                Platform::SettingsPane::screenRecording));
-        add(group);
-        add(para("This permission is used only for the small window pictures in the hover panel. All other "
-                 "features work without it."));
-        addSaid(Platform::Phrase::screenRecordingSystemWording);
-        addSaid(Platform::Phrase::screenRecordingReconfirm);
-        if (!granted) addSaid(Platform::Phrase::screenRecordingQuitAndReopen);
-        if (!granted && m.showRestart()) addSaid(Platform::Phrase::screenRecordingRestartHint);
-        if (m.unopenedPane() == Platform::SettingsPane::screenRecording)
-            add(label(manual(Platform::SettingsPane::screenRecording), calloutFont(), Colours::orange()));
-        if (m.restartFailed())
-            add(label("Tavrelin could not restart itself. Quit Tavrelin and open it again.", calloutFont(),
-                      Colours::red()));
-        const auto grant = [&m] { m.grantScreenRecording(); };
-        if (granted)
-            add(buttonRow({{"Continue", [&m] { m.goNext(); }}}, 0));
-        else if (m.showRestart())
-            add(buttonRow({{"Continue Without Previews", [&m] { m.continueWithoutPreviews(); }},
-                           {"Restart Tavrelin", [&m] { m.restart(); }},
-                           {"Grant Access\u2026", grant}},
-                          1));
-        else
-            add(buttonRow({{"Continue Without Previews", [&m] { m.continueWithoutPreviews(); }},
-                           {"Grant Access\u2026", grant}},
-                          1));
+    case PermissionsPage::screenRecording:
+        addScreenRecordingPage(v);
         break;
-    }
-    case PermissionsPage::done: {
-        add(permissionsHeading("Setup Complete", say(Platform::Phrase::permissionsDoneSubtitle)));
-        auto* group = new Group;
-        group->addRow(statusRow("Accessibility: ", m.accessibilityGranted(),
-                                "Required. Without it, clicking an icon only activates the app.",
-                                Platform::SettingsPane::accessibility));
-        group->addRow(
-            statusRow("Screen Recording: ", m.screenRecordingGranted(),
-                      "Optional. Without it, the hover panel shows a cross in place of window pictures.",
-                      Platform::SettingsPane::screenRecording));
-        add(group);
-        if (const auto pane = m.unopenedPane()) add(label(manual(*pane), calloutFont(), Colours::orange()));
-        add(buttonRow({{"Start Using Tavrelin",
-                        [&m] {
-                            if (m.onFinish) m.onFinish();
-                        }}},
-                      0));
+    case PermissionsPage::done:
+        addDonePage(v);
         break;
-    }
     }
     return page;
+}
+
+QString PermissionsView::said(Platform::Phrase phrase) const {
+    return QString::fromStdString(model_.words().text(phrase));
+}
+
+void PermissionsView::addSaid(QVBoxLayout* v, Platform::Phrase phrase) const {
+    // A sentence this desktop leaves out leaves no empty paragraph behind.
+    if (!model_.words().leavesOut(phrase)) v->addWidget(permissionsParagraph(said(phrase)));
+}
+
+QString PermissionsView::manualSteps(Platform::SettingsPane pane) const {
+    return QString::fromStdString(PermissionsText::manualInstructions(pane, model_.words()));
+}
+
+void PermissionsView::addWelcomePage(QVBoxLayout* v) {
+    PermissionsModel& m = model_;
+    const auto add = [v](QWidget* w) { v->addWidget(w); };
+    add(permissionsHeading("Welcome to Tavrelin",
+                           "Tavrelin gives every display and every desktop its own dock. "
+                           "Each dock shows only the apps that have windows on that screen."));
+    auto* group = new Group("Privacy");
+    for (const auto& [symbol, statement] : PermissionsText::promises(m.words()))
+        group->addRow(
+            new Row(QString::fromStdString(symbol), Colours::blue(), QString::fromStdString(statement)));
+    add(group);
+    add(permissionsParagraph(
+        "Tavrelin uses two permissions. The first is required. The second is optional."));
+    add(buttonRow({{"Continue", [&m] { m.goNext(); }}}, 0));
+}
+
+void PermissionsView::addAccessibilityPage(QVBoxLayout* v) {
+    PermissionsModel& m = model_;
+    const auto add = [v](QWidget* w) { v->addWidget(w); };
+    add(permissionsHeading("Accessibility", "Required"));
+    auto* group = new Group;
+    group->addRow(statusRow("Accessibility: ", m.accessibilityGranted(),
+                            said(Platform::Phrase::accessibilityGrantHint),
+                            Platform::SettingsPane::accessibility));
+    add(group);
+    addSaid(v, Platform::Phrase::accessibilityUse);
+    add(permissionsParagraph("It is not used to read what you type or the contents of your windows."));
+    if (m.unopenedPane() == Platform::SettingsPane::accessibility)
+        add(label(manualSteps(Platform::SettingsPane::accessibility), calloutFont(), Colours::orange()));
+    if (!m.accessibilityGranted())
+        add(buttonRow(
+            {{"Grant Access\u2026", [&m] { m.requestAccessibility(); }}, {"Continue", [&m] { m.goNext(); }}},
+            1, 1));
+    else
+        add(buttonRow({{"Continue", [&m] { m.goNext(); }}}, 0));
+}
+
+void PermissionsView::addScreenRecordingPage(QVBoxLayout* v) {
+    PermissionsModel& m = model_;
+    const auto add = [v](QWidget* w) { v->addWidget(w); };
+    const bool granted = m.screenRecordingGranted();
+    add(permissionsHeading("Screen Recording", "Optional"));
+    auto* group = new Group;
+    group->addRow(statusRow("Screen Recording: ", granted,
+                            "Without it, the hover panel shows a cross in place of window pictures.",
+                            Platform::SettingsPane::screenRecording));
+    add(group);
+    add(permissionsParagraph(
+        "This permission is used only for the small window pictures in the hover panel. All other "
+        "features work without it."));
+    addSaid(v, Platform::Phrase::screenRecordingSystemWording);
+    addSaid(v, Platform::Phrase::screenRecordingReconfirm);
+    if (!granted) addSaid(v, Platform::Phrase::screenRecordingQuitAndReopen);
+    if (!granted && m.showRestart()) addSaid(v, Platform::Phrase::screenRecordingRestartHint);
+    if (m.unopenedPane() == Platform::SettingsPane::screenRecording)
+        add(label(manualSteps(Platform::SettingsPane::screenRecording), calloutFont(), Colours::orange()));
+    if (m.restartFailed())
+        add(label("Tavrelin could not restart itself. Quit Tavrelin and open it again.", calloutFont(),
+                  Colours::red()));
+    const auto grant = [&m] { m.grantScreenRecording(); };
+    if (granted)
+        add(buttonRow({{"Continue", [&m] { m.goNext(); }}}, 0));
+    else if (m.showRestart())
+        add(buttonRow({{"Continue Without Previews", [&m] { m.continueWithoutPreviews(); }},
+                       {"Restart Tavrelin", [&m] { m.restart(); }},
+                       {"Grant Access\u2026", grant}},
+                      1));
+    else
+        add(buttonRow({{"Continue Without Previews", [&m] { m.continueWithoutPreviews(); }},
+                       {"Grant Access\u2026", grant}},
+                      1));
+}
+
+void PermissionsView::addDonePage(QVBoxLayout* v) {
+    PermissionsModel& m = model_;
+    const auto add = [v](QWidget* w) { v->addWidget(w); };
+    add(permissionsHeading("Setup Complete", said(Platform::Phrase::permissionsDoneSubtitle)));
+    auto* group = new Group;
+    group->addRow(statusRow("Accessibility: ", m.accessibilityGranted(),
+                            "Required. Without it, clicking an icon only activates the app.",
+                            Platform::SettingsPane::accessibility));
+    group->addRow(
+        statusRow("Screen Recording: ", m.screenRecordingGranted(),
+                  "Optional. Without it, the hover panel shows a cross in place of window pictures.",
+                  Platform::SettingsPane::screenRecording));
+    add(group);
+    if (const auto pane = m.unopenedPane()) add(label(manualSteps(*pane), calloutFont(), Colours::orange()));
+    add(buttonRow({{"Start Using Tavrelin",
+                    [&m] {
+                        if (m.onFinish) m.onFinish();
+                    }}},
+                  0));
 }
 
 std::vector<QPushButton*> PermissionsView::buttons() const {

@@ -36,6 +36,13 @@ class PermissionsView : public QWidget {
   private:
     void rebuild();
     QWidget* buildPage();
+    void addWelcomePage(QVBoxLayout* v);
+    void addAccessibilityPage(QVBoxLayout* v);
+    void addScreenRecordingPage(QVBoxLayout* v);
+    void addDonePage(QVBoxLayout* v);
+    QString said(Platform::Phrase phrase) const;
+    void addSaid(QVBoxLayout* v, Platform::Phrase phrase) const;
+    QString manualSteps(Platform::SettingsPane pane) const;
     QWidget* statusRow(const QString& name, bool granted, const QString& missingText,
                        Platform::SettingsPane pane);
     QWidget* buttonRow(const std::vector<std::pair<QString, std::function<void()>>>& entries,

@@ -52,6 +52,11 @@ class SettingsView : public QWidget {
 
   private:
     void buildGeneral();
+    void buildOperatingModeGroup();
+    void buildLoginGroup();
+    void buildShortcutGroup();
+    void buildLookAndUpdateGroups();
+    void buildSetupAndAboutGroups();
     void buildBar();
     void buildPinned(QVBoxLayout* layout);
     void buildShortcutsEditor(SettingsGroup* group);

@@ -27,7 +27,15 @@ void SettingsView::buildGeneral() {
         damaged->setObjectName("damagedSettings");
         damaged->setSubtitle(QString::fromStdString(*note));
     }
-    // Operating mode.
+    buildOperatingModeGroup();
+    buildLoginGroup();
+    buildShortcutGroup();
+    buildLookAndUpdateGroups();
+    buildSetupAndAboutGroups();
+}
+
+void SettingsView::buildOperatingModeGroup() {
+    auto& m = model_;
     auto* mode = addGroup();
     auto* segments = new QWidget;
     segments->setObjectName("operatingMode");
@@ -70,8 +78,10 @@ void SettingsView::buildGeneral() {
         warning->setSubtitle(manualSteps(Platform::SettingsPane::accessibility),
                              SettingsSymbols::color("orange"));
     });
+}
 
-    // Login item.
+void SettingsView::buildLoginGroup() {
+    auto& m = model_;
     auto* login = addGroup();
     auto* loginSwitch = new QCheckBox;
     loginSwitch->setObjectName("openAtLogin");
@@ -93,8 +103,10 @@ void SettingsView::buildGeneral() {
         problem->setVisible(m.loginError().has_value());
         if (m.loginError()) problem->setSubtitle(QString::fromStdString(*m.loginError()), generalRed);
     });
+}
 
-    // Global shortcut.
+void SettingsView::buildShortcutGroup() {
+    auto& m = model_;
     auto* keys = addGroup();
     recorder_ = new ShortcutRecorder(m.toggleShortcut, loop_, m.words());
     recorder_->setObjectName("toggleShortcut");
@@ -112,7 +124,10 @@ void SettingsView::buildGeneral() {
                 QString("Click the field, then press the key combination. Press Escape to cancel or "
                         "Delete to remove the shortcut. No shortcut is set until you record one."));
     });
+}
 
+void SettingsView::buildLookAndUpdateGroups() {
+    auto& m = model_;
     // Look.
     auto* look = addGroup();
     auto* glass = look->add(
@@ -125,7 +140,10 @@ void SettingsView::buildGeneral() {
         ->add(new SettingsRow("testtube.2", "orange", "Get beta versions",
                               makeSwitch(m.betaUpdates, "betaUpdates")))
         ->setSubtitle(QString("Beta versions provide early access to new features. They may be unstable."));
+}
 
+void SettingsView::buildSetupAndAboutGroups() {
+    auto& m = model_;
     // Setup.
     auto* setup = addGroup();
     setup
