@@ -131,6 +131,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     services.icons = &root_->systemIcons();
     services.ownBundleID = ownBundleID;
     services.mode = mode_;
+    services.emptyTextWidth = [this] { return emptyTextWidth_ ? emptyTextWidth_->width() : 0.0; };
 
     barController_ =
         std::make_unique<BarController>(services, *positionStore_, *preferences_, *clickRecords_,

@@ -54,9 +54,10 @@ Rect frame(SnapPosition position, Size barSize, const Rect& v) {
     return BarPositionMath::clamp(Rect{x, y, w, h}, v);
 }
 
-Size barSize(BarEdge edge, double iconSize, int openCount, int pinnedCount, int tailCount) {
+Size barSize(BarEdge edge, double iconSize, int openCount, int pinnedCount, int tailCount,
+             double emptyTextWidth) {
     const double thickness = iconSize + 16;
-    const double length = BarLayout::length(openCount, pinnedCount, iconSize, tailCount);
+    const double length = BarLayout::length(openCount, pinnedCount, iconSize, tailCount, emptyTextWidth);
     return isVertical(edge) ? Size{thickness, length} : Size{length, thickness};
 }
 

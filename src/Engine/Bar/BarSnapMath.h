@@ -17,8 +17,9 @@ constexpr double inset = 12;
 Rect frame(SnapPosition position, Size barSize, const Rect& visibleFrame);
 
 /// The bar's size from its contents: thickness s + 16, length by `BarLayout::length` (room for the
-/// empty text when the bar holds nothing), laid along the edge.
-Size barSize(BarEdge edge, double iconSize, int openCount, int pinnedCount, int tailCount);
+/// empty text, `emptyTextWidth` wide, when the bar holds nothing), laid along the edge.
+Size barSize(BarEdge edge, double iconSize, int openCount, int pinnedCount, int tailCount,
+             double emptyTextWidth);
 
 /// The frame at `position` beside the system Dock: when the Dock stands on this screen, on the same
 /// edge (not the top) and reserves space there, the bar moves down to 12 pt from the screen edge,

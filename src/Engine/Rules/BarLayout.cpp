@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 
 namespace BarLayout {
 
@@ -29,8 +28,6 @@ struct Groups {
         return {3, separators};
     }
 };
-
-std::atomic<double> emptyTextWidth{0};
 
 } // namespace
 
@@ -61,10 +58,10 @@ double slotStart(int slot, const BarContents& contents, double iconSize) {
     return padding + slot * (iconSize + spacing) + separatorExtra * separators;
 }
 
-double length(const BarContents& contents, double iconSize) {
+double length(const BarContents& contents, double iconSize, double emptyTextWidth) {
     const Groups groups(contents);
     const double n = static_cast<double>(groups.total());
-    if (n <= 0) return std::max(measuredEmptyTextWidth() + 32, 120.0);
+    if (n <= 0) return std::max((emptyTextWidth > 0 ? emptyTextWidth : 0) + 32, 120.0); // also refuses NaN
     return 2 * padding + n * iconSize + spacing * (n - 1) + separatorExtra * separatorCount(contents);
 }
 
@@ -82,14 +79,6 @@ std::optional<int> iconIndex(Point point, Size barSize, bool vertical, const Bar
         if (p < a + iconSize) return static_cast<int>(i);
     }
     return std::nullopt;
-}
-
-double measuredEmptyTextWidth() {
-    return emptyTextWidth.load();
-}
-
-void setMeasuredEmptyTextWidth(double width) {
-    emptyTextWidth.store(width >= 0 ? width : 0); // also refuses NaN
 }
 
 } // namespace BarLayout

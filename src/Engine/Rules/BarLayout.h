@@ -39,19 +39,14 @@ int separatorCount(const BarContents& contents);
 /// Where slot `slot` starts along the bar (padding included); the caller keeps `slot` within the bar.
 double slotStart(int slot, const BarContents& contents, double iconSize);
 
-/// The bar's length: 16 + n·s + 8·(n − 1) + 5·separators for n slots, else room for the empty text.
-double length(const BarContents& contents, double iconSize);
+/// The bar's length: 16 + n·s + 8·(n − 1) + 5·separators for n slots, else room for the empty text,
+/// `emptyTextWidth` wide as the UI measured it in the application's font (none when not above 0).
+double length(const BarContents& contents, double iconSize, double emptyTextWidth);
 
 /// The slot under `point` (bar coordinates, origin bottom-left, y up); none in padding, gaps, on
 /// separators and past the last icon. Of `barSize` only the height is read, and only when vertical.
 std::optional<int> iconIndex(Point point, Size barSize, bool vertical, const BarContents& contents,
                              double iconSize);
-
-/// The width of the empty text in the application's font at 13 pt, rounded up, as the UI last
-/// measured it (it measures again whenever the application font changes); 0 until then.
-double measuredEmptyTextWidth();
-/// The UI's hook: the width it measured for the empty text. Safe from any thread.
-void setMeasuredEmptyTextWidth(double width);
 
 // The positional form (open apps, pinned slots, [icon size,] tail items), kept while callers move to
 // BarContents; the order is easy to get wrong, so new code uses the struct.
@@ -64,8 +59,8 @@ inline int separatorCount(int iconCount, int pinnedCount, int tail) {
 inline double slotStart(int slot, int iconCount, int pinnedCount, double iconSize, int tail) {
     return slotStart(slot, BarContents{pinnedCount, iconCount, tail}, iconSize);
 }
-inline double length(int iconCount, int pinnedCount, double iconSize, int tail) {
-    return length(BarContents{pinnedCount, iconCount, tail}, iconSize);
+inline double length(int iconCount, int pinnedCount, double iconSize, int tail, double emptyTextWidth) {
+    return length(BarContents{pinnedCount, iconCount, tail}, iconSize, emptyTextWidth);
 }
 inline std::optional<int> iconIndex(Point point, Size barSize, bool vertical, int iconCount, int pinnedCount,
                                     double iconSize, int tail) {

@@ -19,11 +19,6 @@ std::vector<RecentAppEntry> recorded(const std::vector<RecentAppEntry>& list, co
     return result;
 }
 
-std::vector<RecentAppEntry> stackInputs(const std::vector<RecentAppEntry>& list) {
-    if (list.size() < 4) return list;
-    return {list.begin(), list.begin() + 3};
-}
-
 Stale staleEntries(const std::map<std::string, std::string>& cached,
                    const std::map<std::string, std::string>& current,
                    const std::set<std::string>& keepingPaths) {

@@ -18,8 +18,12 @@ std::vector<RecentAppEntry> recorded(const std::vector<RecentAppEntry>& list, co
 /// is no file URL.
 std::string bundlePath(const std::string& url);
 
-/// The whole list when it has fewer than four entries, else its first three.
-std::vector<RecentAppEntry> stackInputs(const std::vector<RecentAppEntry>& list);
+/// The recent apps the stack icon draws: the whole list when it has fewer than four entries, else
+/// its first three.
+template <class Entry> std::vector<Entry> stackInputs(const std::vector<Entry>& list) {
+    if (list.size() < 4) return list;
+    return {list.begin(), list.begin() + 3};
+}
 
 struct Stale {
     std::vector<std::string> keys;

@@ -141,11 +141,15 @@ class BarController final : public BarsControlling {
         std::string ownBundleID = "com.tavrelin.app";
         /// The app's gate before every use of Accessibility; strict when null.
         OperatingModePolicy::SharedGate mode;
+        /// The width of the empty bar's text in the application's font; none when null.
+        std::function<double()> emptyTextWidth;
     };
 
     /// The gate the services name, or one that is never normal.
     const OperatingModePolicy::Gate& mode() const;
     bool normalModeInForce() const { return mode().isNormal(); }
+    /// The width the empty bars make room for, as the services measure it.
+    double emptyTextWidth() const { return services.emptyTextWidth ? services.emptyTextWidth() : 0; }
 
     /// One folder's list as last read, for its pop-up.
     struct FolderRead {

@@ -70,7 +70,7 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
     const SnapPosition position = resolvedPosition(uuid, screenInfo, static_cast<int>(apps.size()),
                                                    static_cast<int>(pinned.size()), tail);
     const Size size = BarSnapMath::barSize(position.edge, iconSize, static_cast<int>(apps.size()),
-                                           static_cast<int>(pinned.size()), tail);
+                                           static_cast<int>(pinned.size()), tail, emptyTextWidth());
     const Rect frame = barFrame(position, size, screenInfo);
 
     auto panel =
@@ -83,6 +83,7 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
 
     BarModel& model = panel->model();
     model.iconSize = iconSize;
+    model.emptyTextWidth = emptyTextWidth();
     model.apps = OpenOrderRules::ordered(
         apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore->order(key));
     model.pinned = pinned;

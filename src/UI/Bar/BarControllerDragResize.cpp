@@ -18,8 +18,7 @@ void BarController::dragLayoutChanged(DockPanel& panel) {
     const BarModel& m = panel.model();
     if (bar->userMoved) {
         // The user holds the bar itself: grow or shrink from its top-left corner where it stands.
-        const Size size = BarSnapMath::barSize(bar->position.edge, m.iconSize(), m.openCount(),
-                                               m.pinnedSlotCount(), m.tailCount());
+        const Size size = m.barSize(bar->position.edge);
         if (size == panel.fullSize()) return;
         const Rect old = panel.frame();
         panel.setFullSize(size);

@@ -102,20 +102,19 @@ Platform::ImageRef BarController::icon(int32_t pid, const std::optional<Platform
 
 Platform::ImageRef BarController::stackIcon(const std::vector<RecentApp>& recents) {
     if (recents.empty()) return nullptr;
-    const std::size_t count = std::min<std::size_t>(recents.size(), 3);
+    const auto shown = RecentAppsRules::stackInputs(recents);
     std::vector<std::string> key;
-    for (std::size_t i = 0; i < count; ++i)
-        key.push_back(recents[i].bundleID + "|" + recents[i].url + "|" +
-                      BarControllerParts::liveStamp(*this, recents[i].bundleID));
+    for (const RecentApp& r : shown)
+        key.push_back(r.bundleID + "|" + r.url + "|" + BarControllerParts::liveStamp(*this, r.bundleID));
     if (auto it = stackCache.find(key); it != stackCache.end()) return it->second;
     if (stackCache.size() > 7) stackCache.clear();
     std::vector<Platform::ImageRef> icons;
     auto& bundles = services.desktop->appBundles();
     auto* system = services.icons;
-    for (std::size_t i = 0; i < count; ++i) {
-        Platform::ImageRef image = liveIcon(recents[i].bundleID, 128);
+    for (const RecentApp& r : shown) {
+        Platform::ImageRef image = liveIcon(r.bundleID, 128);
         if (!image) {
-            const std::string path = RecentAppsRules::bundlePath(recents[i].url);
+            const std::string path = RecentAppsRules::bundlePath(r.url);
             image = rendered("path:" + path, 128,
                              [&bundles, system, path] { return AppIcon::of(bundles, *system, path); });
         }

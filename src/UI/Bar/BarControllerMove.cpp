@@ -24,8 +24,9 @@ int BarControllerParts::nearestSnapIndex(const BarController&, const Bar& bar,
     int best = 0;
     double bestDistance = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < all.size(); ++i) {
-        const Size size = BarSnapMath::barSize(all[i].edge, m.iconSize(), m.openCount(),
-                                               static_cast<int>(m.pinned().size()), m.tailCount());
+        const Size size =
+            BarSnapMath::barSize(all[i].edge, m.iconSize(), m.openCount(),
+                                 static_cast<int>(m.pinned().size()), m.tailCount(), m.emptyTextWidth());
         const Rect f = BarSnapMath::frame(all[i], size, s.visibleFrame);
         const double d = std::hypot(f.midX() - now.midX(), f.midY() - now.midY());
         if (d < bestDistance) {
@@ -99,8 +100,9 @@ void BarController::updateSnapOverlay(Bar& bar) {
     const BarModel& m = bar.panel->model();
     std::vector<Rect> places;
     for (const auto& p : SnapPosition::all()) {
-        const Size size = BarSnapMath::barSize(p.edge, m.iconSize(), m.openCount(),
-                                               static_cast<int>(m.pinned().size()), m.tailCount());
+        const Size size =
+            BarSnapMath::barSize(p.edge, m.iconSize(), m.openCount(), static_cast<int>(m.pinned().size()),
+                                 m.tailCount(), m.emptyTextWidth());
         places.push_back(barFrame(p, size, *s));
     }
     if (!bar.snapOverlay) bar.snapOverlay = std::make_unique<SnapOverlayPanel>(*services.panels);

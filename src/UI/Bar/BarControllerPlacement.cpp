@@ -50,13 +50,15 @@ SnapPosition BarController::resolvedPosition(const std::string& uuid, const Plat
     if (!store.hasMigratedLegacy(uuid)) {
         if (auto origin = store.legacyPosition(uuid)) {
             const double s = preferences.iconSize();
-            const Size old = BarSnapMath::barSize(BarEdge::bottom, s, iconCount, pinnedCount, tail);
+            const Size old =
+                BarSnapMath::barSize(BarEdge::bottom, s, iconCount, pinnedCount, tail, emptyTextWidth());
             const Point centre{screenInfo.frame.minX() + origin->x + old.width / 2,
                                screenInfo.frame.minY() + origin->y + old.height / 2};
             std::optional<SnapPosition> best;
             double bestDistance = std::numeric_limits<double>::infinity();
             for (const auto& p : SnapPosition::all()) {
-                const Size size = BarSnapMath::barSize(p.edge, s, iconCount, pinnedCount, tail);
+                const Size size =
+                    BarSnapMath::barSize(p.edge, s, iconCount, pinnedCount, tail, emptyTextWidth());
                 const Rect f = BarSnapMath::frame(p, size, screenInfo.visibleFrame);
                 const double d = std::hypot(f.midX() - centre.x, f.midY() - centre.y);
                 if (d < bestDistance) {
@@ -128,10 +130,7 @@ Rect BarController::barFrame(const SnapPosition& p, Size size, const Platform::S
 }
 
 Rect BarController::shownFrame(const Bar& bar, const Platform::ScreenInfo& screenInfo) const {
-    const BarModel& m = bar.panel->model();
-    const Size size = BarSnapMath::barSize(bar.position.edge, m.iconSize(), m.openCount(),
-                                           m.pinnedSlotCount(), m.tailCount());
-    return barFrame(bar.position, size, screenInfo);
+    return barFrame(bar.position, bar.panel->model().barSize(bar.position.edge), screenInfo);
 }
 
 void BarController::place(Bar& bar, const Platform::ScreenInfo& screenInfo, bool animated) {

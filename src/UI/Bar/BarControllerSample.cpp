@@ -130,7 +130,7 @@ std::shared_ptr<Bar> BarController::createSampleBar(uint32_t displayID, const Pl
     if (auto it = samplePositions.find(displayID); it != samplePositions.end()) p = it->second;
     const int tail = look.stackIcon && !look.recents.empty() ? 1 : 0;
     const Size size = BarSnapMath::barSize(p.edge, iconSize, static_cast<int>(look.apps.size()),
-                                           static_cast<int>(look.pinned.size()), tail);
+                                           static_cast<int>(look.pinned.size()), tail, emptyTextWidth());
     const Rect frame = barFrame(p, size, s);
     auto panel =
         std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(*this));
@@ -140,6 +140,7 @@ std::shared_ptr<Bar> BarController::createSampleBar(uint32_t displayID, const Pl
     panel->settledFrame = frame;
     BarModel& model = panel->model();
     model.iconSize = iconSize;
+    model.emptyTextWidth = emptyTextWidth();
     model.apps = look.apps;
     model.pinned = look.pinned;
     model.stackIcon = look.stackIcon;

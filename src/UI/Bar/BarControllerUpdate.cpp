@@ -313,6 +313,7 @@ void BarController::update(Bar& bar, const std::vector<BarApp>& apps, const std:
         }
         model.iconSize = iconSize;
     }
+    if (const double width = emptyTextWidth(); model.emptyTextWidth() != width) model.emptyTextWidth = width;
     const bool openDrag = panel.openDragStarted();
     const bool listDrag = panel.listDragActive();
     if (!openDrag && !listDrag) model.apps.setIfChanged(std::move(ordered));
@@ -324,8 +325,7 @@ void BarController::update(Bar& bar, const std::vector<BarApp>& apps, const std:
     model.accessoryIcons.setIfChanged(look.icons);
     model.accessories.setIfChanged(look.list);
 
-    const Size size = BarSnapMath::barSize(bar.position.edge, model.iconSize(), model.openCount(),
-                                           model.pinnedSlotCount(), model.tailCount());
+    const Size size = model.barSize(bar.position.edge);
     if (size == panel.fullSize()) {
         syncLabel(bar);
         return;

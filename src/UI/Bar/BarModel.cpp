@@ -20,7 +20,8 @@ std::vector<TailItem> BarModel::tailItems() const {
 }
 
 Size BarModel::barSize(BarEdge edge) const {
-    return BarSnapMath::barSize(edge, iconSize(), openCount(), pinnedSlotCount(), tailCount());
+    return BarSnapMath::barSize(edge, iconSize(), openCount(), pinnedSlotCount(), tailCount(),
+                                emptyTextWidth());
 }
 
 std::optional<BarLayout::Slot> BarModel::slot(int index) const {
@@ -98,6 +99,7 @@ std::vector<Platform::ObserverToken> BarModel::observeAll(const std::function<vo
     add(anchorsToStart);
     add(dropSlot);
     add(iconSize);
+    add(emptyTextWidth);
     add(vertical);
     add(recents);
     add(stackIcon);

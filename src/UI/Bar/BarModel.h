@@ -38,6 +38,9 @@ class BarModel {
     Observable<bool> anchorsToStart{false};
     Observable<std::optional<int>> dropSlot;
     Observable<double> iconSize{48.0};
+    /// The width of the text an empty bar shows, as the UI measured it in the application's font;
+    /// the empty bar's length makes room for it.
+    Observable<double> emptyTextWidth{0.0};
     Observable<bool> vertical{false};
     Observable<std::vector<RecentApp>> recents;
     Observable<Platform::ImageRef> stackIcon;

@@ -106,6 +106,7 @@ DockBarView::DockBarView(BarModel& model, QWidget* parent) : QWidget(parent), mo
     tokens_.push_back(model_.anchorsToStart.observe(redraw));
     tokens_.push_back(model_.dropSlot.observe(redraw));
     tokens_.push_back(model_.iconSize.observe(redraw));
+    tokens_.push_back(model_.emptyTextWidth.observe(redraw));
     tokens_.push_back(model_.vertical.observe(redraw));
     tokens_.push_back(model_.recents.observe(redraw));
     tokens_.push_back(model_.stackIcon.observe(redraw));
@@ -118,7 +119,7 @@ DockBarView::DockBarView(BarModel& model, QWidget* parent) : QWidget(parent), mo
 QSizeF DockBarView::barSize() const {
     const double s = model_.iconSize();
     const int A = int(model_.apps().size()), P = model_.pinnedSlotCount(), T = int(model_.tailItems().size());
-    const double length = BarLayout::length(A, P, s, T);
+    const double length = BarLayout::length(A, P, s, T, model_.emptyTextWidth());
     return model_.vertical() ? QSizeF(s + 16, length) : QSizeF(length, s + 16);
 }
 

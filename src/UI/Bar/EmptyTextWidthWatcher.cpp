@@ -34,5 +34,5 @@ bool EmptyTextWidthWatcher::eventFilter(QObject* watched, QEvent* event) {
 void EmptyTextWidthWatcher::remeasure() {
     // Fonts need a GUI application; without one the width stays as it was.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    BarLayout::setMeasuredEmptyTextWidth(measure(QGuiApplication::font()));
+    width_ = measure(QGuiApplication::font());
 }

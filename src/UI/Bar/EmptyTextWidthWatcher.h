@@ -3,12 +3,16 @@
 
 class QFont;
 
-/// Keeps the empty bar's text width (BarLayout) in step with the application font: measures once
-/// when made and again whenever the application font changes. One per process, made by the app.
+/// Keeps the width of the empty bar's text in step with the application font: measures once when
+/// made and again whenever the application font changes. One per process, made by the app, which
+/// hands the width to the bars.
 class EmptyTextWidthWatcher final : public QObject {
   public:
     EmptyTextWidthWatcher();
     ~EmptyTextWidthWatcher() override;
+
+    /// The width last measured; 0 until fonts can be measured.
+    double width() const { return width_; }
 
     /// The width of the empty text in `appFont`'s family at the empty text's size, rounded up.
     static double measure(const QFont& appFont);
@@ -18,4 +22,6 @@ class EmptyTextWidthWatcher final : public QObject {
 
   private:
     void remeasure();
+
+    double width_ = 0;
 };

@@ -197,7 +197,7 @@ TEST(BarSnapMath, EveryPositionBesideAndWithoutTheDock) {
         {"bottom-end s64 dock bottom", {BarEdge::bottom, BarSpot::end}, 64, Dock::bottom, {978, 82, 450, 80}},
     };
     for (const auto& r : rows) {
-        const Size size = BarSnapMath::barSize(r.position.edge, r.iconSize, 3, 2, 1);
+        const Size size = BarSnapMath::barSize(r.position.edge, r.iconSize, 3, 2, 1, 0);
         EXPECT_EQ(BarSnapMath::frameBesideDock(r.position, size, screenFrame, visibleFor(r.dock),
                                                placementFor(r.dock)),
                   r.want)
@@ -206,8 +206,11 @@ TEST(BarSnapMath, EveryPositionBesideAndWithoutTheDock) {
 }
 
 TEST(BarSnapMath, BarSizeFollowsContents) {
-    EXPECT_EQ(BarSnapMath::barSize(BarEdge::bottom, 48, 3, 2, 1), (Size{354, 64}));
-    EXPECT_EQ(BarSnapMath::barSize(BarEdge::right, 48, 3, 2, 1), (Size{64, 354}));
+    EXPECT_EQ(BarSnapMath::barSize(BarEdge::bottom, 48, 3, 2, 1, 0), (Size{354, 64}));
+    EXPECT_EQ(BarSnapMath::barSize(BarEdge::right, 48, 3, 2, 1, 0), (Size{64, 354}));
+    // An empty bar makes room for its text: 16 pt each side of it.
+    EXPECT_EQ(BarSnapMath::barSize(BarEdge::bottom, 48, 0, 0, 0, 150), (Size{182, 64}));
+    EXPECT_EQ(BarSnapMath::barSize(BarEdge::left, 48, 0, 0, 0, 150), (Size{64, 182}));
 }
 
 TEST(BarSnapMath, MiddleRoundsHalvesAwayFromZero) {

@@ -38,11 +38,12 @@ TEST(BarLayout, EmptyBarMakesRoomForTheMeasuredText) {
         {"not a number is taken as unmeasured", std::nan(""), 120},
     };
     for (const auto& r : rows) {
-        BarLayout::setMeasuredEmptyTextWidth(r.measured);
-        EXPECT_EQ(BarLayout::length(BarContents{}, 48), r.want) << r.name;
-        EXPECT_EQ(BarLayout::length(BarContents{-3, -1, -2}, 48), r.want) << r.name << ", negative counts";
+        EXPECT_EQ(BarLayout::length(BarContents{}, 48, r.measured), r.want) << r.name;
+        EXPECT_EQ(BarLayout::length(BarContents{-3, -1, -2}, 48, r.measured), r.want)
+            << r.name << ", negative counts";
+        // A bar with icons has no room for the text to make.
+        EXPECT_EQ(BarLayout::length(BarContents{1, 0, 0}, 48, r.measured), 64) << r.name;
     }
-    BarLayout::setMeasuredEmptyTextWidth(0);
 }
 
 TEST(BarLayout, Elements) {
@@ -119,7 +120,7 @@ TEST(BarLayout, GeometryAgreesAcrossRules) {
                 const std::string where = "P" + std::to_string(c.pinned) + " O" + std::to_string(c.open) +
                                           " T" + std::to_string(c.tail) + " s" + std::to_string(int(s)) +
                                           (vertical ? " vertical" : " horizontal");
-                const double length = BarLayout::length(c, s);
+                const double length = BarLayout::length(c, s, 0);
                 const Size bar = vertical ? Size{16 + s, length} : Size{length, 16 + s};
                 const auto at = [&](double pos) {
                     return vertical ? Point{bar.width / 2, bar.height - pos} : Point{pos, bar.height / 2};
@@ -185,10 +186,10 @@ TEST(BarLayout, PositionalFormMeansTheSameContents) {
     const BarContents c{3, 2, 1}; // pinned, open, tail
     EXPECT_EQ(BarLayout::elements(2, 3, 1), BarLayout::elements(c));
     EXPECT_EQ(BarLayout::separatorCount(0, 3, 1), BarLayout::separatorCount(BarContents{3, 0, 1}));
-    EXPECT_EQ(BarLayout::length(2, 3, 48, 1), BarLayout::length(c, 48));
+    EXPECT_EQ(BarLayout::length(2, 3, 48, 1, 0), BarLayout::length(c, 48, 0));
     for (int slot = 0; slot < 6; ++slot)
         EXPECT_EQ(BarLayout::slotStart(slot, 2, 3, 48, 1), BarLayout::slotStart(slot, c, 48)) << slot;
-    const double length = BarLayout::length(c, 48);
+    const double length = BarLayout::length(c, 48, 0);
     for (double x = 0; x < length; x += 7)
         EXPECT_EQ(iconIndex({x, 10}, {length, 64}, false, 2, 3, 48, 1),
                   iconIndex({x, 10}, {length, 64}, false, c, 48))

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Rules/RecentAppsRules.h"
+#include "Model/RecentApp.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace RecentAppsRulesTestFile {
@@ -28,9 +29,18 @@ TEST(RecentAppsRules, RecordedPutsTheLaunchFirstOnceAndCaps) {
 }
 
 TEST(RecentAppsRules, StackInputs) {
-    EXPECT_EQ(RecentAppsRules::stackInputs({}), List{});
-    EXPECT_EQ(RecentAppsRules::stackInputs({e("A"), e("B"), e("C")}), (List{e("A"), e("B"), e("C")}));
-    EXPECT_EQ(RecentAppsRules::stackInputs({e("A"), e("B"), e("C"), e("D")}), (List{e("A"), e("B"), e("C")}));
+    EXPECT_EQ(RecentAppsRules::stackInputs(List{}), List{});
+    EXPECT_EQ(RecentAppsRules::stackInputs(List{e("A"), e("B"), e("C")}), (List{e("A"), e("B"), e("C")}));
+    EXPECT_EQ(RecentAppsRules::stackInputs(List{e("A"), e("B"), e("C"), e("D")}),
+              (List{e("A"), e("B"), e("C")}));
+    // The bars' recent apps take the same three.
+    const std::vector<RecentApp> apps{{"a", "file:///a", "A", nullptr},
+                                      {"b", "file:///b", "B", nullptr},
+                                      {"c", "file:///c", "C", nullptr},
+                                      {"d", "file:///d", "D", nullptr}};
+    const auto shown = RecentAppsRules::stackInputs(apps);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown.back().bundleID, "c");
 }
 
 TEST(RecentAppsRules, StaleEntries) {

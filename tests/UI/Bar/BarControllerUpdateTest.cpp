@@ -290,4 +290,17 @@ TEST(BarController, BarsThatNeverShowedAPopUpMakeNone) {
     expectNoPopUps(3, "a minute later");
 }
 
+TEST(BarControllerUpdate, AnEmptyBarMakesRoomForTheTextWidthItsServicesMeasure) {
+    auto sim = world();
+    sim.windows.pop_back(); // nothing left on the side display
+    sim.zOrder = {1001};
+    World w(sim);
+    w.emptyTextWidth = 150;
+    w.start();
+    Bar* side = w.activeBar(sideDisplay);
+    ASSERT_TRUE(side);
+    const Size size = side->panel->fullSize();
+    EXPECT_EQ(std::max(size.width, size.height), 150 + 32) << "the text and 16 pt each side of it";
+    EXPECT_EQ(side->panel->model().emptyTextWidth(), 150);
+}
 } // namespace BarControllerUpdateTestFile

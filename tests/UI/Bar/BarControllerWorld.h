@@ -199,6 +199,8 @@ struct World {
     PinnedAppsStore pinned{defaults, center, std::string("com.tavrelin.app")};
     std::unique_ptr<BarController> controller;
     OperatingModePolicy::SharedGate mode;
+    /// What the services say the empty bars' text measures.
+    double emptyTextWidth = 0;
 
     explicit World(Platform::Sim::SimWorld w = world())
         : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, std::move(w))) {
@@ -241,6 +243,7 @@ struct World {
         s.trashFolder = trash;
         s.home = "/home/u";
         s.mode = mode;
+        s.emptyTextWidth = [this] { return emptyTextWidth; };
         return s;
     }
 

@@ -108,7 +108,7 @@ struct World {
     void fit() {
         BarModel& m = panel->model();
         const double len = BarLayout::length(int(m.apps().size()), m.pinnedSlotCount(), m.iconSize(),
-                                             int(m.tailItems().size()));
+                                             int(m.tailItems().size()), m.emptyTextWidth());
         const Rect f = panel->frame();
         panel->setFrame({f.x, f.y, len, m.iconSize() + 16});
         panel->setFullSize({len, m.iconSize() + 16});

@@ -54,8 +54,9 @@ bool barViewClose(QRgb a, QRgb b, int tolerance = 8) {
 
 TEST(DockBarView, LengthAndThicknessFollowTheSlots) {
     Drawn d;
-    const double empty = std::max(BarLayout::measuredEmptyTextWidth() + 32, 120.0);
-    EXPECT_EQ(d.view->barSize(), QSizeF(empty, 64));
+    EXPECT_EQ(d.view->barSize(), QSizeF(120, 64)) << "nothing measured: the least length";
+    d.model.emptyTextWidth = 150; // the text and 16 pt each side of it
+    EXPECT_EQ(d.view->barSize(), QSizeF(182, 64));
     d.model.showsPinnedDropSpot = true; // the drop spot alone is one slot
     EXPECT_EQ(d.view->barSize(), QSizeF(16 + 48, 64));
     d.model.showsPinnedDropSpot = false;

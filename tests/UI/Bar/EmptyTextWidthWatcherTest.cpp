@@ -35,17 +35,16 @@ TEST(EmptyTextWidthWatcher, MeasuresTheAppFontAt13Points) {
     const QString mono = dejaVuMono();
     ASSERT_FALSE(mono.isEmpty()) << "fonts-dejavu-core is needed";
     AppFontForTest font{QFont(mono, 40)}; // the size of the app font plays no part
-    BarLayout::setMeasuredEmptyTextWidth(0);
     EmptyTextWidthWatcher watcher;
 
     // A monospaced font: every glyph advances 1233/2048 em, so the width follows from the pixel size
     // (13 pt are 13 logical pixels, as every frame counts them).
     const double pixels = 13;
     const double want = std::ceil(8 * 1233.0 / 2048.0 * pixels);
-    const double width = BarLayout::measuredEmptyTextWidth();
+    const double width = watcher.width();
     EXPECT_NEAR(width, want, 1.0);
     EXPECT_EQ(width, std::ceil(width));
-    EXPECT_EQ(BarLayout::length(BarContents{}, 48), std::max(width + 32, 120.0));
+    EXPECT_EQ(BarLayout::length(BarContents{}, 48, width), std::max(width + 32, 120.0));
 }
 
 TEST(EmptyTextWidthWatcher, MeasuresAgainWhenTheAppFontChanges) {
@@ -53,10 +52,10 @@ TEST(EmptyTextWidthWatcher, MeasuresAgainWhenTheAppFontChanges) {
     ASSERT_FALSE(mono.isEmpty()) << "fonts-dejavu-core is needed";
     AppFontForTest font{QFont(mono)};
     EmptyTextWidthWatcher watcher;
-    const double monoWidth = BarLayout::measuredEmptyTextWidth();
+    const double monoWidth = watcher.width();
 
     QGuiApplication::setFont(QFont("DejaVu Serif"));
-    const double serifWidth = BarLayout::measuredEmptyTextWidth();
+    const double serifWidth = watcher.width();
     EXPECT_EQ(serifWidth, EmptyTextWidthWatcher::measure(QFont("DejaVu Serif")));
     EXPECT_NE(serifWidth, monoWidth);
 }
