@@ -21,7 +21,10 @@ available=$(cmake --build "$build" --target help | grep -o 'fuzz_[a-z0-9_]*' | s
 wanted=$(for t in $targets; do if echo "$available" | grep -qx "fuzz_$t"; then echo "fuzz_$t"; fi; done)
 cmake --build "$build" -j "${BUILD_JOBS:-4}" --target $wanted
 mkdir -p "$build/findings" "$build/logs"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} QT_QPA_PLATFORM=offscreen
+# A fifth of each execution went to recording where every allocation was made and to filling it:
+# a finding is run again from its saved input for the whole story.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:malloc_context_size=0:max_malloc_fill_size=0}
+export QT_QPA_PLATFORM=offscreen
 run_one() {
   local t=$1 work="$build/corpus/$1"
   mkdir -p "$work" "$build/findings/$t"

@@ -205,7 +205,8 @@ TEST(PlistJson, ASaveGrowsLinearlyWithDepthAndLeavesOutWhatIsTooDeep) {
     auto chain = [](int levels) {
         PlistValue v("leaf");
         for (int i = 0; i < levels; ++i)
-            v = i % 2 ? PlistValue(PlistValue::Array{std::move(v), 7}) : PlistValue(Dict{{"k", std::move(v)}});
+            v = i % 2 ? PlistValue(PlistValue::Array{std::move(v), 7})
+                      : PlistValue(Dict{{"k", std::move(v)}});
         return v;
     };
     auto saved = [&](int levels) { return PlistJson::encodeDomain(Dict{{"deep", chain(levels)}, {"x", 1}}); };
