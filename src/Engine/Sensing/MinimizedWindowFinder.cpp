@@ -104,27 +104,43 @@ WindowSnapshot MinimizedWindowFinder::apply(WindowSnapshot snapshot, double now)
     spaceChanged_ = false;
 
     if (!enabledAndTrusted()) {
-        if (observers_) observers_->stop();
-        cachedByPID_.clear();
-        cachedKey_.reset();
-        requestedKey_.reset();
-        lastScan_.reset();
-        own_.clear();
-        ownRescan_.clear();
-        pendingApps_.clear();
-        vanished_.handled.clear();
-        pendingFull_ = false;
-        if (memory_.seen.size() > memoryLimitWhileDisabled) memory_.prune(visibleIDs);
+        forgetWhileDisabled(visibleIDs);
         return snapshot;
     }
 
+    scheduleScans(previous, snapshot.windows, spaceChanged, now);
+
+    std::erase_if(own_, [&](const auto& entry) {
+        return visibleIDs.count(entry.first) || now - entry.second.since >= ownMinimizedGrace - dateSlack;
+    });
+
+    snapshot.minimizedWindows = minimizedList(snapshot, visibleIDs);
+    return snapshot;
+}
+
+void MinimizedWindowFinder::forgetWhileDisabled(const std::unordered_set<uint32_t>& visibleIDs) {
+    if (observers_) observers_->stop();
+    cachedByPID_.clear();
+    cachedKey_.reset();
+    requestedKey_.reset();
+    lastScan_.reset();
+    own_.clear();
+    ownRescan_.clear();
+    pendingApps_.clear();
+    vanished_.handled.clear();
+    pendingFull_ = false;
+    if (memory_.seen.size() > memoryLimitWhileDisabled) memory_.prune(visibleIDs);
+}
+
+void MinimizedWindowFinder::scheduleScans(const std::vector<WindowInfo>& previous,
+                                          const std::vector<WindowInfo>& visible, bool spaceChanged,
+                                          double now) {
     const ScanKey key = currentKey();
     if (observers_) observers_->start(key.allApps);
     const bool keyUnchanged = requestedKey_ && *requestedKey_ == key;
     if (!cachedKey_ || *cachedKey_ != key) cachedByPID_.clear();
 
-    const std::set<int32_t> vanishedOwners =
-        vanished_.owners(previous, snapshot.windows, isRunning_, spaceChanged);
+    const std::set<int32_t> vanishedOwners = vanished_.owners(previous, visible, isRunning_, spaceChanged);
 
     const double interval = observers_ ? fullScanInterval : fullScanIntervalUnobserved;
     const bool fullDue = !lastScan_ || !keyUnchanged || now - *lastScan_ >= interval - dateSlack;
@@ -140,11 +156,11 @@ WindowSnapshot MinimizedWindowFinder::apply(WindowSnapshot snapshot, double now)
         ownRescan_.clear();
         requestApps(apps);
     }
+}
 
-    std::erase_if(own_, [&](const auto& entry) {
-        return visibleIDs.count(entry.first) || now - entry.second.since >= ownMinimizedGrace - dateSlack;
-    });
-
+std::vector<MinimizedWindowInfo>
+MinimizedWindowFinder::minimizedList(const WindowSnapshot& snapshot,
+                                     const std::unordered_set<uint32_t>& visibleIDs) const {
     std::vector<DisplayAssignment::DisplayRect> pairs;
     std::set<uint32_t> displayIDs;
     for (const auto& d : snapshot.displays) {
@@ -180,8 +196,7 @@ WindowSnapshot MinimizedWindowFinder::apply(WindowSnapshot snapshot, double now)
         minimized.push_back(MinimizedWindowInfo{s.windowID, s.pid, s.ownerName, s.bundleID, s.title, s.frame,
                                                 entry.display, orderOf(id)});
     }
-    snapshot.minimizedWindows = std::move(minimized);
-    return snapshot;
+    return minimized;
 }
 
 void MinimizedWindowFinder::noteMinimized(const WindowInfo& window, double now) {

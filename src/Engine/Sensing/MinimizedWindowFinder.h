@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Engine/Sensing/AppChangeSource.h"
@@ -115,6 +116,15 @@ class MinimizedWindowFinder {
     bool isScanInFlight() const { return inFlight_; }
 
   private:
+    /// Drops every scan and remembered window while the finder may not look.
+    void forgetWhileDisabled(const std::unordered_set<uint32_t>& visibleIDs);
+    /// Starts the full scan when it is due, else rescans the apps that lost or minimized windows.
+    void scheduleScans(const std::vector<WindowInfo>& previous, const std::vector<WindowInfo>& visible,
+                       bool spaceChanged, double now);
+    /// The minimized windows found and our own minimized ones, each on its display.
+    std::vector<MinimizedWindowInfo> minimizedList(const WindowSnapshot& snapshot,
+                                                   const std::unordered_set<uint32_t>& visibleIDs) const;
+
     ScanKey currentKey() const;
     void requestApps(const std::set<int32_t>& pids);
     void startFullScan(const ScanKey& key, double now, bool queueIfBusy);

@@ -276,101 +276,114 @@ SimDock dock(const json& j, const std::string& where) {
 
 using Apply = std::function<void(SimDesktop&)>;
 
-Apply timelineAction(const json& e, const std::string& where) {
-    const json* kindJson = field(e, "event");
-    if (!kindJson) fail(where, "missing event");
-    const std::string kind = text(*kindJson, where + ".event");
-    auto need = [&](const char* key) -> const json& {
+/// One timeline event being read: its fields, and where it stands in the file for messages.
+struct EventFields {
+    const json& e;
+    const std::string& where;
+
+    const json& need(const char* key) const {
         const json* v = field(e, key);
         if (!v) fail(where, std::string("missing ") + key);
         return *v;
-    };
-    auto pidOf = [&] { return integer<int32_t>(need("pid"), where + ".pid"); };
-    auto windowOf = [&] { return integer<uint32_t>(need("window"), where + ".window"); };
+    }
+    int32_t pid() const { return integer<int32_t>(need("pid"), where + ".pid"); }
+    uint32_t windowID() const { return integer<uint32_t>(need("window"), where + ".window"); }
+};
 
+// Each family of events answers the events of its kind, and nothing for the others.
+
+Apply appOrWindowAction(const std::string& kind, const EventFields& f) {
     if (kind == "launch") {
-        SimApp a = app(need("app"), where + ".app");
-        auto ws = windowsOf(need("app"), where + ".app");
+        SimApp a = app(f.need("app"), f.where + ".app");
+        auto ws = windowsOf(f.need("app"), f.where + ".app");
         return [a, ws](SimDesktop& d) { d.launchApp(a, ws); };
     }
-    if (kind == "quit") return [pid = pidOf()](SimDesktop& d) { d.quitApp(pid); };
-    if (kind == "activate") return [pid = pidOf()](SimDesktop& d) { d.activateApp(pid); };
-    if (kind == "hide") return [pid = pidOf()](SimDesktop& d) { d.hideApp(pid); };
-    if (kind == "unhide") return [pid = pidOf()](SimDesktop& d) { d.unhideApp(pid); };
+    if (kind == "quit") return [pid = f.pid()](SimDesktop& d) { d.quitApp(pid); };
+    if (kind == "activate") return [pid = f.pid()](SimDesktop& d) { d.activateApp(pid); };
+    if (kind == "hide") return [pid = f.pid()](SimDesktop& d) { d.hideApp(pid); };
+    if (kind == "unhide") return [pid = f.pid()](SimDesktop& d) { d.unhideApp(pid); };
     if (kind == "openWindow") {
-        SimWindow w = window(need("window"), where + ".window");
-        w.pid = pidOf();
+        SimWindow w = window(f.need("window"), f.where + ".window");
+        w.pid = f.pid();
         return [w](SimDesktop& d) { d.openWindow(w); };
     }
-    if (kind == "closeWindow") return [id = windowOf()](SimDesktop& d) { d.closeWindow(id); };
-    if (kind == "minimize") return [id = windowOf()](SimDesktop& d) { d.minimizeWindow(id); };
-    if (kind == "restore") return [id = windowOf()](SimDesktop& d) { d.restoreWindow(id); };
-    if (kind == "raise") return [id = windowOf()](SimDesktop& d) { d.raiseWindow(id); };
-    if (kind == "enterFullScreen") return [id = windowOf()](SimDesktop& d) { d.enterFullScreen(id); };
+    if (kind == "closeWindow") return [id = f.windowID()](SimDesktop& d) { d.closeWindow(id); };
+    if (kind == "minimize") return [id = f.windowID()](SimDesktop& d) { d.minimizeWindow(id); };
+    if (kind == "restore") return [id = f.windowID()](SimDesktop& d) { d.restoreWindow(id); };
+    if (kind == "raise") return [id = f.windowID()](SimDesktop& d) { d.raiseWindow(id); };
+    if (kind == "enterFullScreen") return [id = f.windowID()](SimDesktop& d) { d.enterFullScreen(id); };
     if (kind == "moveWindow") {
-        const Rect frame = rect(need("frame"), where + ".frame");
-        return [id = windowOf(), frame](SimDesktop& d) { d.moveWindow(id, frame); };
+        const Rect frame = rect(f.need("frame"), f.where + ".frame");
+        return [id = f.windowID(), frame](SimDesktop& d) { d.moveWindow(id, frame); };
     }
     if (kind == "setTitle") {
-        auto title = optionalField<std::string>(e, "title", where, text);
-        return [id = windowOf(), title](SimDesktop& d) { d.setWindowTitle(id, title); };
+        auto title = optionalField<std::string>(f.e, "title", f.where, text);
+        return [id = f.windowID(), title](SimDesktop& d) { d.setWindowTitle(id, title); };
     }
+    return {};
+}
+
+Apply pointerOrDisplayAction(const std::string& kind, const EventFields& f) {
     if (kind == "movePointer") {
-        const Point to = scenarioPoint(need("to"), where + ".to");
+        const Point to = scenarioPoint(f.need("to"), f.where + ".to");
         return [to](SimDesktop& d) { d.movePointer(Point{to.x, d.mainDisplayHeight() - to.y}); };
     }
-    if (kind == "press") return [b = scenarioButton(e, where)](SimDesktop& d) { d.pressButton(b); };
-    if (kind == "release") return [b = scenarioButton(e, where)](SimDesktop& d) { d.releaseButton(b); };
+    if (kind == "press") return [b = scenarioButton(f.e, f.where)](SimDesktop& d) { d.pressButton(b); };
+    if (kind == "release") return [b = scenarioButton(f.e, f.where)](SimDesktop& d) { d.releaseButton(b); };
     if (kind == "click")
-        return [b = scenarioButton(e, where)](SimDesktop& d) {
+        return [b = scenarioButton(f.e, f.where)](SimDesktop& d) {
             d.pressButton(b);
             d.releaseButton(b);
         };
     if (kind == "switchSpace") {
-        const auto displayID = integer<uint32_t>(need("display"), where + ".display");
-        const auto space = integer<int64_t>(need("space"), where + ".space");
+        const auto displayID = integer<uint32_t>(f.need("display"), f.where + ".display");
+        const auto space = integer<int64_t>(f.need("space"), f.where + ".space");
         return [displayID, space](SimDesktop& d) { d.switchSpace(displayID, space); };
     }
     if (kind == "plugDisplay") {
-        SimDisplay disp = display(need("display"), where + ".display");
+        SimDisplay disp = display(f.need("display"), f.where + ".display");
         return [disp](SimDesktop& d) { d.plugDisplay(disp); };
     }
     if (kind == "unplugDisplay") {
-        const auto id = integer<uint32_t>(need("display"), where + ".display");
+        const auto id = integer<uint32_t>(f.need("display"), f.where + ".display");
         return [id](SimDesktop& d) { d.unplugDisplay(id); };
     }
+    return {};
+}
+
+Apply systemOrFileAction(const std::string& kind, const EventFields& f) {
     if (kind == "permission") {
-        auto accessibility = optionalField<bool>(e, "accessibility", where, boolean);
-        auto screen = optionalField<bool>(e, "screenRecording", where, boolean);
-        if (!accessibility && !screen) fail(where, "name accessibility or screenRecording");
+        auto accessibility = optionalField<bool>(f.e, "accessibility", f.where, boolean);
+        auto screen = optionalField<bool>(f.e, "screenRecording", f.where, boolean);
+        if (!accessibility && !screen) fail(f.where, "name accessibility or screenRecording");
         return [accessibility, screen](SimDesktop& d) {
             if (accessibility) d.setAccessibilityTrusted(*accessibility);
             if (screen) d.setScreenRecordingGranted(*screen);
         };
     }
     if (kind == "dockBadge") {
-        const std::string title = text(need("title"), where + ".title");
-        auto label = optionalField<std::string>(e, "label", where, text);
+        const std::string title = text(f.need("title"), f.where + ".title");
+        auto label = optionalField<std::string>(f.e, "label", f.where, text);
         return [title, label](SimDesktop& d) { d.setDockStatusLabel(title, label); };
     }
     if (kind == "relaunchDock") return [](SimDesktop& d) { d.relaunchDock(); };
     if (kind == "wake") return [](SimDesktop& d) { d.wake(); };
     if (kind == "timeZone") {
-        const std::string zone = text(need("zone"), where + ".zone");
+        const std::string zone = text(f.need("zone"), f.where + ".zone");
         return [zone](SimDesktop& d) { d.changeTimeZone(zone); };
     }
     if (kind == "dockPreferences") {
         SimDesktop::DockPreferences prefs;
-        prefs.orientation = optionalField<std::string>(e, "orientation", where, text);
+        prefs.orientation = optionalField<std::string>(f.e, "orientation", f.where, text);
         if (prefs.orientation && *prefs.orientation != "bottom" && *prefs.orientation != "left" &&
             *prefs.orientation != "right")
-            fail(where + ".orientation", "expected \"bottom\", \"left\" or \"right\"");
-        prefs.autohide = optionalField<bool>(e, "autohide", where, boolean);
-        prefs.magnification = optionalField<bool>(e, "magnification", where, boolean);
+            fail(f.where + ".orientation", "expected \"bottom\", \"left\" or \"right\"");
+        prefs.autohide = optionalField<bool>(f.e, "autohide", f.where, boolean);
+        prefs.magnification = optionalField<bool>(f.e, "magnification", f.where, boolean);
         return [prefs](SimDesktop& d) { d.setDockPreferences(prefs); };
     }
     if (kind == "addFile") {
-        const std::string path = absolutePath(need("path"), where + ".path");
+        const std::string path = absolutePath(f.need("path"), f.where + ".path");
         return [path](SimDesktop& d) {
             if (path.back() == '/')
                 d.fileSystem().addFolder(path);
@@ -379,14 +392,24 @@ Apply timelineAction(const json& e, const std::string& where) {
         };
     }
     if (kind == "removeFile") {
-        const std::string path = absolutePath(need("path"), where + ".path");
+        const std::string path = absolutePath(f.need("path"), f.where + ".path");
         return [path](SimDesktop& d) { d.fileSystem().remove(path); };
     }
     if (kind == "moveFile") {
-        const std::string from = absolutePath(need("from"), where + ".from");
-        const std::string to = absolutePath(need("to"), where + ".to");
+        const std::string from = absolutePath(f.need("from"), f.where + ".from");
+        const std::string to = absolutePath(f.need("to"), f.where + ".to");
         return [from, to](SimDesktop& d) { d.fileSystem().move(from, to); };
     }
+    return {};
+}
+
+Apply timelineAction(const json& e, const std::string& where) {
+    const json* kindJson = field(e, "event");
+    if (!kindJson) fail(where, "missing event");
+    const std::string kind = text(*kindJson, where + ".event");
+    const EventFields f{e, where};
+    for (auto* family : {appOrWindowAction, pointerOrDisplayAction, systemOrFileAction})
+        if (Apply apply = family(kind, f)) return apply;
     fail(where + ".event", "unknown event \"" + kind + "\"");
 }
 
@@ -431,10 +454,8 @@ SimShortcuts shortcutsOf(const json& j, const std::string& where) {
     return s;
 }
 
-Parsed parse(const json& root) {
-    if (!root.is_object()) fail("scenario", "expected an object at the top");
-    Parsed p;
-    SimWorld& w = p.world;
+/// The displays, each with its id, UUID and name (made up where left out); the first at the origin.
+void readDisplays(const json& root, SimWorld& w) {
     if (const json* ds = field(root, "displays")) {
         if (!ds->is_array()) fail("displays", "expected a list");
         for (std::size_t i = 0; i < ds->size(); ++i)
@@ -451,10 +472,10 @@ Parsed parse(const json& root) {
     }
     if (w.displays.front().bounds.x != 0 || w.displays.front().bounds.y != 0)
         fail("displays[0].bounds", "the main display stands at the origin");
+}
 
-    if (const json* d = field(root, "dock")) w.dock = dock(*d, "dock");
-    if (w.dock.present && w.dock.display == 0) w.dock.display = w.displays.front().id;
-
+/// The running apps with their windows, and the apps installed but not running.
+void readApps(const json& root, SimWorld& w) {
     if (const json* apps = field(root, "apps")) {
         if (!apps->is_array()) fail("apps", "expected a list");
         for (std::size_t i = 0; i < apps->size(); ++i) {
@@ -483,6 +504,38 @@ Parsed parse(const json& root) {
             w.installed.push_back(ia);
         }
     }
+}
+
+/// The events played after the start, each at its second.
+void readTimeline(const json& root, std::vector<SimDesktop::TimelineEvent>& timeline) {
+    if (const json* tl = field(root, "timeline")) {
+        if (!tl->is_array()) fail("timeline", "expected a list");
+        for (std::size_t i = 0; i < tl->size(); ++i) {
+            const json& e = (*tl)[i];
+            const std::string at = "timeline[" + std::to_string(i) + "]";
+            if (!e.is_object()) fail(at, "expected an object");
+            const json* when = field(e, "at");
+            if (!when) fail(at, "missing at");
+            SimDesktop::TimelineEvent event;
+            event.at = number(*when, at + ".at");
+            if (event.at < 0) fail(at + ".at", "seconds from the start, not before it");
+            event.description = e.dump();
+            event.apply = timelineAction(e, at);
+            timeline.push_back(std::move(event));
+        }
+    }
+}
+
+Parsed parse(const json& root) {
+    if (!root.is_object()) fail("scenario", "expected an object at the top");
+    Parsed p;
+    SimWorld& w = p.world;
+    readDisplays(root, w);
+
+    if (const json* d = field(root, "dock")) w.dock = dock(*d, "dock");
+    if (w.dock.present && w.dock.display == 0) w.dock.display = w.displays.front().id;
+
+    readApps(root, w);
     if (const json* z = field(root, "zOrder")) {
         if (!z->is_array()) fail("zOrder", "expected a list of window ids");
         for (const auto& id : *z)
@@ -516,22 +569,7 @@ Parsed parse(const json& root) {
         for (std::size_t i = 0; i < files->size(); ++i)
             p.files.push_back(absolutePath((*files)[i], "files[" + std::to_string(i) + "]"));
     }
-    if (const json* tl = field(root, "timeline")) {
-        if (!tl->is_array()) fail("timeline", "expected a list");
-        for (std::size_t i = 0; i < tl->size(); ++i) {
-            const json& e = (*tl)[i];
-            const std::string at = "timeline[" + std::to_string(i) + "]";
-            if (!e.is_object()) fail(at, "expected an object");
-            const json* when = field(e, "at");
-            if (!when) fail(at, "missing at");
-            SimDesktop::TimelineEvent event;
-            event.at = number(*when, at + ".at");
-            if (event.at < 0) fail(at + ".at", "seconds from the start, not before it");
-            event.description = e.dump();
-            event.apply = timelineAction(e, at);
-            p.timeline.push_back(std::move(event));
-        }
-    }
+    readTimeline(root, p.timeline);
     return p;
 }
 

@@ -163,49 +163,56 @@ void DockPanel::State::openDragReleased() {
     if (!openDrag) return;
     const OpenAppDragSession session = *openDrag;
     openDrag.reset();
-    BarModel& m = model();
-    m.pressedSlot.setIfChanged(std::nullopt);
+    model().pressedSlot.setIfChanged(std::nullopt);
     const Lists before = std::move(openBefore);
     openBefore = {};
     const std::optional<BarApp> pressedApp = openApp;
     openApp.reset();
     const std::optional<Point> home = ghostHome;
     ghostHome.reset();
-    auto w = alive.weak();
-    auto finish = [&] {
-        if (w.expired()) return;
-        pressedIndex.reset();
-        if (self.onDragLayoutChanged) self.onDragLayoutChanged();
-        if (!w.expired() && self.onDragFinished) self.onDragFinished();
-    };
 
     if (!session.started) {
-        if (ghostStorage) ghostStorage->hide();
-        pressedIndex.reset();
-        // The pressed app's slot now; an update between press and release may have moved it.
-        if (pressedApp) {
-            const auto& apps = m.apps();
-            for (size_t i = 0; i < apps.size(); ++i)
-                if (apps[i].pid == pressedApp->pid) {
-                    deliverClick(m.pinnedSlotCount() + int(i));
-                    break;
-                }
-        }
+        clickPressedApp(pressedApp);
         return;
     }
+    auto w = alive.weak();
     if (session.from < 0 || session.from >= int(before.apps.size())) {
         endOpenDragVisuals();
         restore(before);
         endGhost(home);
-        finish();
-        return;
+    } else if (!dropOpenApp(session, before, home)) {
+        return; // a hook ended the panel
     }
+    if (w.expired()) return;
+    pressedIndex.reset();
+    if (self.onDragLayoutChanged) self.onDragLayoutChanged();
+    if (!w.expired() && self.onDragFinished) self.onDragFinished();
+}
+
+void DockPanel::State::clickPressedApp(const std::optional<BarApp>& pressedApp) {
+    if (ghostStorage) ghostStorage->hide();
+    pressedIndex.reset();
+    if (!pressedApp) return;
+    // The pressed app's slot now; an update between press and release may have moved it.
+    BarModel& m = model();
+    const auto& apps = m.apps();
+    for (size_t i = 0; i < apps.size(); ++i)
+        if (apps[i].pid == pressedApp->pid) {
+            deliverClick(m.pinnedSlotCount() + int(i));
+            return;
+        }
+}
+
+bool DockPanel::State::dropOpenApp(const OpenAppDragSession& session, const Lists& before,
+                                   const std::optional<Point>& home) {
+    BarModel& m = model();
+    auto w = alive.weak();
     const BarApp dragged = before.apps[size_t(session.from)];
     std::vector<std::optional<std::string>> ids;
     for (const auto& a : before.apps)
         ids.push_back(a.bundleID);
     const bool canPin = self.canPinApp ? self.canPinApp(dragged) : false;
-    if (w.expired()) return;
+    if (w.expired()) return false;
     const OpenAppDropAction plan =
         OpenAppDropPlanner::plan(session.outcome(), ids, session.from, true, canPin);
     const std::optional<Point> landing =
@@ -220,24 +227,23 @@ void DockPanel::State::openDragReleased() {
         std::vector<std::string> pinnedIDs;
         for (const auto& p : before.pinned)
             pinnedIDs.push_back(p.bundleID);
-        if (self.onOpenAppPinned && self.onOpenAppPinned(dragged, plan.at, pinnedIDs)) {
-            if (w.expired()) return;
+        const bool pinned = self.onOpenAppPinned && self.onOpenAppPinned(dragged, plan.at, pinnedIDs);
+        if (w.expired()) return false;
+        if (pinned)
             endGhost(landing);
-        } else {
-            if (w.expired()) return;
+        else
             goHome();
-        }
         break;
     }
     case OpenAppDropAction::Kind::reorder: {
-        if (self.onOpenAppsReordered && self.onOpenAppsReordered(plan.ids)) {
-            if (w.expired()) return;
+        const bool reordered = self.onOpenAppsReordered && self.onOpenAppsReordered(plan.ids);
+        if (w.expired()) return false;
+        if (reordered) {
             const int to = session.target ? session.target->index : session.from;
             m.apps.setIfChanged(PinnedReorder::moving(before.apps, session.from, to));
             m.pinned.setIfChanged(before.pinned);
             endGhost(landing);
         } else {
-            if (w.expired()) return;
             goHome();
         }
         break;
@@ -246,7 +252,7 @@ void DockPanel::State::openDragReleased() {
         goHome();
         break;
     }
-    finish();
+    return true;
 }
 
 void DockPanel::State::restore(const Lists& lists) {

@@ -128,26 +128,9 @@ void DockPanel::State::scheduleListClose() {
 }
 
 void DockPanel::State::listRowDragged(int row, ListDragPhase phase, Point q) {
-    BarModel& m = model();
     switch (phase) {
-    case ListDragPhase::began: {
-        if (!shownList || shownList->kind != BarListKind::Kind::group) return;
-        const std::string unit = shownList->text;
-        const auto& pinned = m.pinned();
-        const auto it =
-            std::find_if(pinned.begin(), pinned.end(), [&](const auto& p) { return p.bundleID == unit; });
-        if (it == pinned.end() || row < 0 || row >= int(it->members.size())) return;
-        const PinnedBarApp member = it->members[size_t(row)];
-        listDrag = ListDrag{unit, member.bundleID};
-        ++dragEpoch;
-        m.draggingBundleID.setIfChanged(std::nullopt);
-        removeAllowed = true;
-        listCloseTimer.cancel();
-        ghost().show(member.icon, m.iconSize(), q);
-        if (listStorage && row < int(listStorage->rows().size()))
-            listStorage->rows()[size_t(row)]->setAlpha(0.4);
-        return;
-    }
+    case ListDragPhase::began:
+        return listDragBegan(row, q);
     case ListDragPhase::moved: {
         if (!listDrag) return;
         moveGhost(q);
@@ -157,56 +140,77 @@ void DockPanel::State::listRowDragged(int row, ListDragPhase phase, Point q) {
         updateRemoveState();
         return;
     }
-    case ListDragPhase::ended: {
-        if (!listDrag) return;
-        const ListDrag drag = *listDrag;
-        listDrag.reset();
-        const DragRemoveState removal = removeState;
-        resetDragWishes();
-        auto w = alive.weak();
-        auto finish = [&] {
-            if (w.expired()) return;
-            self.closeList();
-            if (self.onDragLayoutChanged) self.onDragLayoutChanged();
-            if (!w.expired() && self.onDragFinished) self.onDragFinished();
-        };
-        // Released over its own list: the user changed their mind, nothing is removed.
-        const bool overOwnList =
-            listStorage && listStorage->window().isVisible() && listStorage->window().frame().contains(q);
-        if (removal != DragRemoveState::none && !overOwnList && self.onPinnedRemoved) {
-            if (self.onPinnedRemoved(drag.memberID)) {
-                if (w.expired()) return;
-                if (ghostStorage) ghostStorage->hide();
-                finish();
-                return;
-            }
-            if (w.expired()) return;
-        }
-        const Rect f = window->frame();
-        const Point l{q.x - f.x - contentOffset.x, q.y - f.y - contentOffset.y};
-        if (!isHiddenState && DragRemoveRule::distance(l, Rect(Point{}, fullSize)) <= 12) {
-            const int at =
-                PinnedReorder::dropInsertIndex(l, fullSize, m.vertical(), m.iconSize(), int(m.apps().size()),
-                                               m.pinnedSlotCount(), int(m.tailItems().size()));
-            std::vector<std::string> ids;
-            for (const auto& p : m.pinned())
-                ids.push_back(p.bundleID);
-            if (self.onGroupMemberTakenOut && self.onGroupMemberTakenOut(drag.memberID, at, ids)) {
-                if (w.expired()) return;
-                if (ghostStorage) ghostStorage->hide();
-                finish();
-                return;
-            }
-            if (w.expired()) return;
-        }
-        if (const auto groupSlot = self.slot(BarListKind::group(drag.unit)))
-            ghost().fly(self.slotCenterOnScreen(*groupSlot));
-        else if (ghostStorage)
-            ghostStorage->hide();
-        finish();
-        return;
+    case ListDragPhase::ended:
+        return listDragEnded(q);
     }
+}
+
+void DockPanel::State::listDragBegan(int row, Point q) {
+    BarModel& m = model();
+    if (!shownList || shownList->kind != BarListKind::Kind::group) return;
+    const std::string unit = shownList->text;
+    const auto& pinned = m.pinned();
+    const auto it =
+        std::find_if(pinned.begin(), pinned.end(), [&](const auto& p) { return p.bundleID == unit; });
+    if (it == pinned.end() || row < 0 || row >= int(it->members.size())) return;
+    const PinnedBarApp member = it->members[size_t(row)];
+    listDrag = ListDrag{unit, member.bundleID};
+    ++dragEpoch;
+    m.draggingBundleID.setIfChanged(std::nullopt);
+    removeAllowed = true;
+    listCloseTimer.cancel();
+    ghost().show(member.icon, m.iconSize(), q);
+    if (listStorage && row < int(listStorage->rows().size())) listStorage->rows()[size_t(row)]->setAlpha(0.4);
+}
+
+void DockPanel::State::listDragEnded(Point q) {
+    BarModel& m = model();
+    if (!listDrag) return;
+    const ListDrag drag = *listDrag;
+    listDrag.reset();
+    const DragRemoveState removal = removeState;
+    resetDragWishes();
+    auto w = alive.weak();
+    auto finish = [&] {
+        if (w.expired()) return;
+        self.closeList();
+        if (self.onDragLayoutChanged) self.onDragLayoutChanged();
+        if (!w.expired() && self.onDragFinished) self.onDragFinished();
+    };
+    // Released over its own list: the user changed their mind, nothing is removed.
+    const bool overOwnList =
+        listStorage && listStorage->window().isVisible() && listStorage->window().frame().contains(q);
+    if (removal != DragRemoveState::none && !overOwnList && self.onPinnedRemoved) {
+        if (self.onPinnedRemoved(drag.memberID)) {
+            if (w.expired()) return;
+            if (ghostStorage) ghostStorage->hide();
+            finish();
+            return;
+        }
+        if (w.expired()) return;
     }
+    const Rect f = window->frame();
+    const Point l{q.x - f.x - contentOffset.x, q.y - f.y - contentOffset.y};
+    if (!isHiddenState && DragRemoveRule::distance(l, Rect(Point{}, fullSize)) <= 12) {
+        const int at =
+            PinnedReorder::dropInsertIndex(l, fullSize, m.vertical(), m.iconSize(), int(m.apps().size()),
+                                           m.pinnedSlotCount(), int(m.tailItems().size()));
+        std::vector<std::string> ids;
+        for (const auto& p : m.pinned())
+            ids.push_back(p.bundleID);
+        if (self.onGroupMemberTakenOut && self.onGroupMemberTakenOut(drag.memberID, at, ids)) {
+            if (w.expired()) return;
+            if (ghostStorage) ghostStorage->hide();
+            finish();
+            return;
+        }
+        if (w.expired()) return;
+    }
+    if (const auto groupSlot = self.slot(BarListKind::group(drag.unit)))
+        ghost().fly(self.slotCenterOnScreen(*groupSlot));
+    else if (ghostStorage)
+        ghostStorage->hide();
+    finish();
 }
 
 std::optional<int> DockPanel::popUpMenuFromListRow(const Platform::MenuSpec& menu, int row) {

@@ -52,7 +52,6 @@ bool DockPanel::State::sendEvent(const Platform::PointerEvent& event) {
     if (services.pointer) e.location = services.pointer->location();
     if (self.isSample && pressIsButtonEvent(e.type)) return true; // dropped
     const bool iconDrag = pinnedDrag.has_value() || openDrag.has_value();
-    auto localOf = [&](Point screen) { return contentPoint(screen); };
 
     if (e.type == T::leftDown && (e.modifierFlags & Platform::PointerModifier::control)) {
         if (iconDrag) {
@@ -68,25 +67,8 @@ bool DockPanel::State::sendEvent(const Platform::PointerEvent& event) {
         // Otherwise a plain press, below.
     }
     switch (e.type) {
-    case T::leftDown: {
-        cancelAllDrags();
-        const std::optional<int> slotIndex = self.iconIndex(localOf(e.location));
-        const auto what = slotIndex ? self.model().slot(*slotIndex) : std::nullopt;
-        if (what && what->kind == BarLayout::Slot::Kind::pinned) {
-            beginPinnedDrag(*slotIndex, what->index, e.location);
-            return true;
-        }
-        if (what && what->kind == BarLayout::Slot::Kind::open &&
-            self.model().apps()[size_t(what->index)].bundleID) {
-            beginOpenDrag(*slotIndex, what->index, e.location);
-            return true;
-        }
-        pressedIndex = slotIndex;
-        pressedIdentity = slotIndex ? pressSlotIdentity(self.model(), *slotIndex) : "";
-        pressScreenPoint = e.location;
-        beginBarMove();
-        return false;
-    }
+    case T::leftDown:
+        return leftPressed(e.location);
     case T::rightDown: {
         if (iconDrag) {
             cancelAllDrags();
@@ -108,27 +90,47 @@ bool DockPanel::State::sendEvent(const Platform::PointerEvent& event) {
         }
         if (barMovePressActive) barMoveStep(e.location);
         return false;
-    case T::leftUp: {
-        if (pinnedDrag) {
-            auto w = alive.weak();
-            pinnedReleased();
-            if (!w.expired() && self.onPressFinished) self.onPressFinished();
-            return true;
-        }
-        if (openDrag) {
-            auto w = alive.weak();
-            openDragReleased();
-            if (!w.expired() && self.onPressFinished) self.onPressFinished();
-            return true;
-        }
-        barMoveTimer.cancel();
-        // The release itself settles the press: no waiting for the poll.
-        finishPress(e.location);
-        return false;
-    }
+    case T::leftUp:
+        return leftReleased(e.location);
     default:
         return false;
     }
+}
+
+bool DockPanel::State::leftPressed(Point at) {
+    cancelAllDrags();
+    const std::optional<int> slotIndex = self.iconIndex(contentPoint(at));
+    const auto what = slotIndex ? self.model().slot(*slotIndex) : std::nullopt;
+    if (what && what->kind == BarLayout::Slot::Kind::pinned) {
+        beginPinnedDrag(*slotIndex, what->index, at);
+        return true;
+    }
+    if (what && what->kind == BarLayout::Slot::Kind::open &&
+        self.model().apps()[size_t(what->index)].bundleID) {
+        beginOpenDrag(*slotIndex, what->index, at);
+        return true;
+    }
+    pressedIndex = slotIndex;
+    pressedIdentity = slotIndex ? pressSlotIdentity(self.model(), *slotIndex) : "";
+    pressScreenPoint = at;
+    beginBarMove();
+    return false;
+}
+
+bool DockPanel::State::leftReleased(Point at) {
+    if (pinnedDrag || openDrag) {
+        auto w = alive.weak();
+        if (pinnedDrag)
+            pinnedReleased();
+        else
+            openDragReleased();
+        if (!w.expired() && self.onPressFinished) self.onPressFinished();
+        return true;
+    }
+    barMoveTimer.cancel();
+    // The release itself settles the press: no waiting for the poll.
+    finishPress(at);
+    return false;
 }
 
 bool DockPanel::State::showContextMenu(const Platform::PointerEvent& e) {

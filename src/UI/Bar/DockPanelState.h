@@ -152,6 +152,10 @@ struct DockPanel::State {
     // Events (DockPanelPress.cpp)
     /// One pointer event reaching the bar's window; true when consumed.
     bool sendEvent(const Platform::PointerEvent& event);
+    /// A left press: starts an icon drag or a press that may become a bar move.
+    bool leftPressed(Point at);
+    /// A left release: ends the icon drag or settles the press.
+    bool leftReleased(Point at);
     bool showContextMenu(const Platform::PointerEvent& event);
     void beginBarMove();
     void barMoveStep(Point screen);
@@ -171,6 +175,10 @@ struct DockPanel::State {
     void hoverListChanged(std::optional<BarListKind> kind);
     void scheduleListClose();
     void listRowDragged(int row, ListDragPhase phase, Point screen);
+    /// A group member's row starts to be dragged out of its list.
+    void listDragBegan(int row, Point q);
+    /// The member is dropped: removed, taken out onto the bar, or flown back to its group.
+    void listDragEnded(Point q);
     void recentPicked(int cell);
 
     // Pinned drag (DockPanelPinnedDrag.cpp)
@@ -192,6 +200,11 @@ struct DockPanel::State {
     void beginOpenDrag(int slot, int openIndex, Point screen);
     void openDragMoved(Point screen);
     void openDragReleased();
+    /// A press on an open app that never became a drag: the click on it, wherever it is now.
+    void clickPressedApp(const std::optional<BarApp>& pressedApp);
+    /// Pins, reorders or sends home the dragged open app; false when a hook ended the panel.
+    bool dropOpenApp(const OpenAppDragSession& session, const Lists& before,
+                     const std::optional<Point>& home);
     void cancelOpenDrag(bool notify);
     void abandonOpenPress();
     void startOpenDragVisuals(int dragged, Point screen);
