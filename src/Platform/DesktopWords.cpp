@@ -66,6 +66,7 @@ constexpr Row table[] = {
     {Phrase::openAccessibilitySettingsButton, "Open Accessibility Settings\u2026", "Show How\u2026"},
 
     {Phrase::revokeAnyTimePromise, "You can revoke any permission at any time in System Settings.", ""},
+    {Phrase::permissionSettingsButton, "Settings", "Show How\u2026"},
     {Phrase::accessibilityManualSteps,
      "System Settings could not be opened from here. Open your system's settings yourself, go to Privacy & "
      "Security, then Accessibility, and turn on Tavrelin.",

@@ -31,6 +31,7 @@ enum class Phrase {
     openAccessibilitySettingsButton,
     // Permissions window.
     revokeAnyTimePromise,
+    permissionSettingsButton,
     accessibilityManualSteps,
     screenRecordingManualSteps,
     accessibilityGrantHint,
