@@ -29,6 +29,7 @@ enum class Phrase {
     chooseAppFromApplicationsFolder,
     openPermissionSettingsButton,
     openAccessibilitySettingsButton,
+    betaVersionsCaption,
     // Permissions window.
     revokeAnyTimePromise,
     permissionSettingsButton,
