@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Pictures of how a person reaches the app on an X11 desktop, as the X server shows them (whole-screen
 # shots of the root window): the status menu opened from a tray (trayer) started after the app, the
-# Permissions window, and each step of Setup on a first start. On a private X server (Xvfb with two
-# monitors, a session bus and openbox), with settings and a home of their own.
+# Permissions window, the Permissions pane of Settings, and each step of Setup on a first start. On a
+# private X server (Xvfb with two monitors, a session bus and openbox), with settings and a home of
+# their own.
 #
 #   bash scripts/x11-day-pictures.sh [OUT_DIR]     (default /tmp/tavrelin-x11-day)
 #
@@ -57,6 +58,17 @@ echo '{"setupCompleted": true, "onboardingCompleted": true}' >"$XDG_CONFIG_HOME/
   xdotool mousemove --window "$perm" 448 111 click 1
   sleep 1
   shot permissions-window-settings-clicked
+  xdotool windowactivate --sync "$perm" key ctrl+w
+  sleep 1
+  # Settings: its Permissions pane, and the written way after Show How… of the Accessibility row.
+  QT_QPA_PLATFORM=xcb TAVRELIN_DESKTOP=x11 "$APP" --settings 2>/dev/null
+  sleep 2.5
+  settings=$(xdotool search --onlyvisible --name "Tavrelin Settings" | head -1)
+  xdotool mousemove --window "$settings" 272 20 click 1
+  sleep 1.5
+  xdotool mousemove --window "$settings" 445 99 click 1
+  sleep 1.5
+  shot settings-permissions-show-how
   kill -TERM $app; wait $app || true
 '
 
