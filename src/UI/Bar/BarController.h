@@ -16,6 +16,7 @@
 #include "Engine/Icons/LiveIconKind.h"
 #include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Previews/PreviewCard.h"
+#include "Engine/Rules/BarCyclePlan.h"
 #include "Engine/Rules/BarDropAction.h"
 #include "Engine/Rules/BarPlanner.h"
 #include "Engine/Rules/ClickAction.h"
@@ -488,5 +489,31 @@ class BarController final : public BarsControlling {
     const BarSet& bars() const { return bars_; }
 
   private:
+    // Construction, in order: the list stores, the look's stages, the change monitor, the probes
+    // the placement and hiding read (Dock display, front windows) and the app observers.
+    void makeStores(std::shared_ptr<OpenAppsOrderStore> openOrderStore,
+                    std::shared_ptr<FolderListStore> folderStore,
+                    std::shared_ptr<ShortcutsListStore> shortcutStore);
+    void makeSnapshotPipeline();
+    void makeChangeMonitor();
+    void makeProbes();
+
+    /// What one display's bar shows in this cycle, built before any bar is touched.
+    struct DisplayContent {
+        BarCyclePlan::DisplayPlan plan;
+        std::vector<BarPlanner::PinnedItem> pinnedItems;
+        std::vector<PinnedBarApp> pinned;
+        std::vector<RecentAppEntry> recentEntries;
+    };
+
+    // The update cycle's steps, in order.
+    void applyLook(const WindowSnapshot& snapshot, bool screensChanged);
+    void beginCycle(const WindowSnapshot& snapshot);
+    /// The desktops of every display; the pinned store's keys are migrated to them on the way.
+    std::unordered_map<uint32_t, DisplayDesktops> cycleDesktops(const WindowSnapshot& snapshot);
+    std::vector<DisplayContent> buildContents(const std::vector<BarCyclePlan::DisplayPlan>& plans);
+    void writeDisplay(const DisplayContent& content, const WindowSnapshot& snapshot, bool screensChanged);
+    void endCycle(const WindowSnapshot& snapshot);
+
     BarSet bars_;
 };

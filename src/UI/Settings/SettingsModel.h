@@ -16,6 +16,7 @@
 #include "Model/SecondClick.h"
 #include "Model/SnapPosition.h"
 #include "Platform/Image.h"
+#include "Platform/Lifetime.h"
 #include "Platform/LoginItems.h"
 #include "Platform/ObserverToken.h"
 #include "Platform/SettingsPane.h"
@@ -276,5 +277,5 @@ class SettingsModel {
     int observerDepth_ = 0;
     bool refreshQueued_ = false;
     /// Delayed work holds this weakly and does nothing once the model is gone.
-    std::shared_ptr<SettingsModel*> life_;
+    Platform::Lifetime<SettingsModel> life_{this};
 };
