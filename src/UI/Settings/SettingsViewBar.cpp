@@ -185,6 +185,130 @@ void SettingsView::buildBar() {
     buildPositions(layout_);
 }
 
+namespace {
+
+/// One pinned app or group of the list, with its move and remove buttons.
+QWidget* pinnedRowWidget(SettingsModel& m, const PinnedRow& r) {
+    auto* row = new QWidget;
+    row->setObjectName(QString::fromStdString("pinned:" + r.bundleID));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(12, 6, 12, 6);
+    h->setSpacing(10);
+    if (r.isGroupMember) h->addWidget(barIndent());
+    if (r.isGroupHeader) {
+        auto* icon = new QLabel(SettingsSymbols::glyph("rectangle.3.group"));
+        icon->setFixedSize(28, 28);
+        icon->setAlignment(Qt::AlignCenter);
+        h->addWidget(icon);
+    } else {
+        auto it = m.pinnedIcons.find(r.bundleID);
+        h->addWidget(barListIcon(it == m.pinnedIcons.end() ? nullptr : it->second, 28, r.found));
+    }
+    h->addWidget(barListText(QString::fromStdString(r.name), r.found, r.isGroupHeader), 1);
+    const std::string id = r.bundleID;
+    if (!r.isGroupMember) {
+        auto* up = barListButton("chevron.up", "Move up", "moveUp");
+        up->setEnabled(r.canMoveUp);
+        QObject::connect(up, &QPushButton::clicked, row,
+                         [&m, id] { m.bars().pinnedStore().moveUnit(id, -1, m.selectedBarKey()); });
+        auto* down = barListButton("chevron.down", "Move down", "moveDown");
+        down->setEnabled(r.canMoveDown);
+        QObject::connect(down, &QPushButton::clicked, row,
+                         [&m, id] { m.bars().pinnedStore().moveUnit(id, 1, m.selectedBarKey()); });
+        h->addWidget(up);
+        h->addWidget(down);
+    }
+    if (!r.isGroupHeader) {
+        auto* remove = barListButton("minus.circle", "Remove from Tavrelin", "remove");
+        QObject::connect(remove, &QPushButton::clicked, row,
+                         [&m, id] { m.bars().pinnedStore().unpin(id, m.selectedBarKey()); });
+        h->addWidget(remove);
+    }
+    return row;
+}
+
+/// The Add Shortcut and Add Built-in menus: what is offered and not yet in the list.
+void fillShortcutMenus(SettingsModel& m, QMenu* shortcutMenu, QMenu* builtinMenu) {
+    // Menus follow what is loaded and what the list holds.
+    barClearMenu(shortcutMenu);
+    std::set<std::string> keys;
+    for (const auto& r : m.shortcutRows())
+        keys.insert(r.key);
+    int offered = 0;
+    for (const auto& choice : m.appleShortcuts()) {
+        if (keys.contains(choice.entryKey())) continue;
+        ++offered;
+        shortcutMenu->addAction(QString::fromStdString(choice.name), [&m, choice] {
+            m.bars().shortcutStore().add(ShortcutEntry::appleShortcut(choice.name, choice.identifier));
+        });
+    }
+    if (offered == 0) shortcutMenu->addAction("No shortcuts found")->setEnabled(false);
+    barClearMenu(builtinMenu);
+    const auto builtins = m.availableBuiltins();
+    if (builtins.empty()) builtinMenu->addAction("All built-in entries are in the list")->setEnabled(false);
+    for (const auto& b : builtins)
+        builtinMenu->addAction(QString::fromStdString(b.title),
+                               [&m, id = b.id] { m.bars().shortcutStore().add(ShortcutEntry::builtin(id)); });
+}
+
+/// One entry of the Shortcuts list, with its move and remove buttons.
+QWidget* shortcutRowWidget(SettingsModel& m, const SettingsModel::ShortcutRow& r) {
+    auto* row = new QWidget;
+    row->setObjectName(QString::fromStdString(r.key));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(12, 4, 12, 4);
+    h->setSpacing(10);
+    h->addWidget(barIndent());
+    h->addWidget(barListIcon(m.fileIcon(r.iconPath, 24), 24, r.exists));
+    h->addWidget(barListText(QString::fromStdString(r.title), r.exists, false), 1);
+    const std::string key = r.key;
+    auto* up = barListButton("chevron.up", "Move up", "moveUp");
+    up->setEnabled(r.canMoveUp);
+    QObject::connect(up, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().move(key, -1); });
+    auto* down = barListButton("chevron.down", "Move down", "moveDown");
+    down->setEnabled(r.canMoveDown);
+    QObject::connect(down, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().move(key, 1); });
+    auto* remove = barListButton("minus.circle", "Remove from the panel", "remove");
+    QObject::connect(remove, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().remove(key); });
+    h->addWidget(up);
+    h->addWidget(down);
+    h->addWidget(remove);
+    return row;
+}
+
+/// One folder of the bar's list, with its move and remove buttons.
+QWidget* folderRowWidget(SettingsModel& m, const SettingsModel::FolderRow& r) {
+    auto* row = new QWidget;
+    row->setObjectName(QString::fromStdString("folder:" + r.path));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(12, 6, 12, 6);
+    h->setSpacing(10);
+    h->addWidget(barListIcon(m.fileIcon(r.path, 28), 28, r.exists));
+    h->addWidget(barListText(QString::fromStdString(r.name), r.exists, false), 1);
+    const std::string path = r.path;
+    auto edit = [&m, path](int offset) {
+        auto& store = m.bars().folderStore();
+        if (offset == 0)
+            store.remove(path, m.folderScope());
+        else
+            store.move(path, offset, m.folderScope());
+    };
+    auto* up = barListButton("chevron.up", "Move up", "moveUp");
+    up->setEnabled(r.canMoveUp);
+    QObject::connect(up, &QPushButton::clicked, row, [edit] { edit(-1); });
+    auto* down = barListButton("chevron.down", "Move down", "moveDown");
+    down->setEnabled(r.canMoveDown);
+    QObject::connect(down, &QPushButton::clicked, row, [edit] { edit(1); });
+    auto* remove = barListButton("minus.circle", "Remove from the bar", "remove");
+    QObject::connect(remove, &QPushButton::clicked, row, [edit] { edit(0); });
+    h->addWidget(up);
+    h->addWidget(down);
+    h->addWidget(remove);
+    return row;
+}
+
+} // namespace
+
 void SettingsView::buildPinned(QVBoxLayout* layout) {
     auto& m = model_;
     auto* group = new SettingsGroup(QString("Pinned apps"));
@@ -227,42 +351,7 @@ void SettingsView::buildPinned(QVBoxLayout* layout) {
         *built = m.pinnedRows();
         std::vector<QWidget*> rows;
         for (const auto& r : m.pinnedRows()) {
-            auto* row = new QWidget;
-            row->setObjectName(QString::fromStdString("pinned:" + r.bundleID));
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(12, 6, 12, 6);
-            h->setSpacing(10);
-            if (r.isGroupMember) h->addWidget(barIndent());
-            if (r.isGroupHeader) {
-                auto* icon = new QLabel(SettingsSymbols::glyph("rectangle.3.group"));
-                icon->setFixedSize(28, 28);
-                icon->setAlignment(Qt::AlignCenter);
-                h->addWidget(icon);
-            } else {
-                auto it = m.pinnedIcons.find(r.bundleID);
-                h->addWidget(barListIcon(it == m.pinnedIcons.end() ? nullptr : it->second, 28, r.found));
-            }
-            h->addWidget(barListText(QString::fromStdString(r.name), r.found, r.isGroupHeader), 1);
-            const std::string id = r.bundleID;
-            if (!r.isGroupMember) {
-                auto* up = barListButton("chevron.up", "Move up", "moveUp");
-                up->setEnabled(r.canMoveUp);
-                connect(up, &QPushButton::clicked, row,
-                        [&m, id] { m.bars().pinnedStore().moveUnit(id, -1, m.selectedBarKey()); });
-                auto* down = barListButton("chevron.down", "Move down", "moveDown");
-                down->setEnabled(r.canMoveDown);
-                connect(down, &QPushButton::clicked, row,
-                        [&m, id] { m.bars().pinnedStore().moveUnit(id, 1, m.selectedBarKey()); });
-                h->addWidget(up);
-                h->addWidget(down);
-            }
-            if (!r.isGroupHeader) {
-                auto* remove = barListButton("minus.circle", "Remove from Tavrelin", "remove");
-                connect(remove, &QPushButton::clicked, row,
-                        [&m, id] { m.bars().pinnedStore().unpin(id, m.selectedBarKey()); });
-                h->addWidget(remove);
-            }
-            rows.push_back(row);
+            rows.push_back(pinnedRowWidget(m, r));
         }
         list->setRows(rows);
     });
@@ -317,29 +406,7 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
 
     auto built = std::make_shared<std::optional<std::vector<SettingsModel::ShortcutRow>>>();
     onSync([=, &m] {
-        // Menus follow what is loaded and what the list holds.
-        barClearMenu(shortcutMenu);
-        std::set<std::string> keys;
-        for (const auto& r : m.shortcutRows())
-            keys.insert(r.key);
-        int offered = 0;
-        for (const auto& choice : m.appleShortcuts()) {
-            if (keys.contains(choice.entryKey())) continue;
-            ++offered;
-            shortcutMenu->addAction(QString::fromStdString(choice.name), [&m, choice] {
-                m.bars().shortcutStore().add(ShortcutEntry::appleShortcut(choice.name, choice.identifier));
-            });
-        }
-        if (offered == 0) shortcutMenu->addAction("No shortcuts found")->setEnabled(false);
-        barClearMenu(builtinMenu);
-        const auto builtins = m.availableBuiltins();
-        if (builtins.empty())
-            builtinMenu->addAction("All built-in entries are in the list")->setEnabled(false);
-        for (const auto& b : builtins)
-            builtinMenu->addAction(QString::fromStdString(b.title), [&m, id = b.id] {
-                m.bars().shortcutStore().add(ShortcutEntry::builtin(id));
-            });
-
+        fillShortcutMenus(m, shortcutMenu, builtinMenu);
         if (*built == m.shortcutRows()) return;
         *built = m.shortcutRows();
         while (QLayoutItem* item = listLayout->takeAt(0)) {
@@ -351,27 +418,7 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
             delete item;
         }
         for (const auto& r : m.shortcutRows()) {
-            auto* row = new QWidget;
-            row->setObjectName(QString::fromStdString(r.key));
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(12, 4, 12, 4);
-            h->setSpacing(10);
-            h->addWidget(barIndent());
-            h->addWidget(barListIcon(m.fileIcon(r.iconPath, 24), 24, r.exists));
-            h->addWidget(barListText(QString::fromStdString(r.title), r.exists, false), 1);
-            const std::string key = r.key;
-            auto* up = barListButton("chevron.up", "Move up", "moveUp");
-            up->setEnabled(r.canMoveUp);
-            connect(up, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().move(key, -1); });
-            auto* down = barListButton("chevron.down", "Move down", "moveDown");
-            down->setEnabled(r.canMoveDown);
-            connect(down, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().move(key, 1); });
-            auto* remove = barListButton("minus.circle", "Remove from the panel", "remove");
-            connect(remove, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().remove(key); });
-            h->addWidget(up);
-            h->addWidget(down);
-            h->addWidget(remove);
-            listLayout->addWidget(row);
+            listLayout->addWidget(shortcutRowWidget(m, r));
         }
     });
 }
@@ -447,33 +494,7 @@ void SettingsView::buildFolders(QVBoxLayout* layout) {
         *built = m.folderRows();
         std::vector<QWidget*> rows;
         for (const auto& r : m.folderRows()) {
-            auto* row = new QWidget;
-            row->setObjectName(QString::fromStdString("folder:" + r.path));
-            auto* h = new QHBoxLayout(row);
-            h->setContentsMargins(12, 6, 12, 6);
-            h->setSpacing(10);
-            h->addWidget(barListIcon(m.fileIcon(r.path, 28), 28, r.exists));
-            h->addWidget(barListText(QString::fromStdString(r.name), r.exists, false), 1);
-            const std::string path = r.path;
-            auto edit = [&m, path](int offset) {
-                auto& store = m.bars().folderStore();
-                if (offset == 0)
-                    store.remove(path, m.folderScope());
-                else
-                    store.move(path, offset, m.folderScope());
-            };
-            auto* up = barListButton("chevron.up", "Move up", "moveUp");
-            up->setEnabled(r.canMoveUp);
-            connect(up, &QPushButton::clicked, row, [edit] { edit(-1); });
-            auto* down = barListButton("chevron.down", "Move down", "moveDown");
-            down->setEnabled(r.canMoveDown);
-            connect(down, &QPushButton::clicked, row, [edit] { edit(1); });
-            auto* remove = barListButton("minus.circle", "Remove from the bar", "remove");
-            connect(remove, &QPushButton::clicked, row, [edit] { edit(0); });
-            h->addWidget(up);
-            h->addWidget(down);
-            h->addWidget(remove);
-            rows.push_back(row);
+            rows.push_back(folderRowWidget(m, r));
         }
         list->setRows(rows);
     });
