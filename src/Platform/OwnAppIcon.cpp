@@ -15,12 +15,7 @@ Q_LOGGING_CATEGORY(lcOwnIcon, "tavrelin.icon")
 
 namespace Platform {
 
-ImageRef ownAppIcon(int pixels, double points) {
-    static std::mutex mutex;
-    static std::map<std::pair<int, double>, ImageRef> made;
-    std::lock_guard lock(mutex);
-    auto& slot = made[{pixels, points}];
-    if (slot) return slot;
+ImageRef drawOwnAppIcon(int pixels, double points) {
     QByteArray data(OwnAppIconData::svg);
     QBuffer buffer(&data);
     QImageReader reader(&buffer, "svg");
@@ -41,7 +36,15 @@ ImageRef ownAppIcon(int pixels, double points) {
         const auto* line = reinterpret_cast<const uint32_t*>(argb.constScanLine(y));
         std::copy(line, line + argb.width(), image->argb.begin() + static_cast<ptrdiff_t>(y) * argb.width());
     }
-    slot = image;
+    return image;
+}
+
+ImageRef ownAppIcon(int pixels, double points) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, double>, ImageRef> made;
+    std::lock_guard lock(mutex);
+    auto& slot = made[{pixels, points}];
+    if (!slot) slot = drawOwnAppIcon(pixels, points);
     return slot;
 }
 
