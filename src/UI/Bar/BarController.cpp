@@ -37,10 +37,10 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
                              std::shared_ptr<OpenAppsOrderStore> openOrderStore_, bool sample,
                              std::shared_ptr<FolderListStore> folderStore_,
                              std::shared_ptr<ShortcutsListStore> shortcutStore_)
-    : services(std::move(services_)), store(store_), preferences(preferences_), clickRecords(clickRecords_),
-      recentStore(recentStore_), pinnedStore(pinnedStore_), isSample(sample),
-      life(std::make_shared<BarController*>(this)),
-      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }) {
+    : services(std::move(services_)), preferences(preferences_), recentStore(recentStore_),
+      pinnedStore(pinnedStore_), life(std::make_shared<BarController*>(this)),
+      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }), store(store_),
+      clickRecords(clickRecords_), isSample(sample) {
     auto& desktop = *services.desktop;
     auto& loop = *services.loop;
     auto& clock = *services.clock;
