@@ -24,6 +24,7 @@
 #include "Engine/Rules/PinnedLookupCache.h"
 #include "Engine/Sensing/FullScreenMemory.h"
 #include "Engine/Sensing/HiddenAppsMemory.h"
+#include "Engine/Sensing/TrashWatch.h"
 #include "Model/BadgeTarget.h"
 #include "Model/BarAccessory.h"
 #include "Model/BarApp.h"
@@ -407,11 +408,6 @@ class BarController final : public BarsControlling {
     std::function<WindowSnapshot()> makeSnapshot;
     bool isStopped = false;
     std::function<void()> onOpenScreenRecordingHelp;
-    /// Items in the Trash as last counted; none while the Trash could not be read (not the same as empty).
-    std::optional<int> trashCount = 0;
-    bool trashReading = false;
-    std::optional<Platform::Cancellable> trashTimer;
-    std::shared_ptr<void> trashWatcher;
     std::map<std::string, FolderRead> folderReads;
     std::map<std::string, std::shared_ptr<void>> folderWatchers;
     std::optional<ShortcutRows> shortcutRows;
@@ -442,6 +438,8 @@ class BarController final : public BarsControlling {
     /// Every bar, by display.
     BarSet& bars() { return bars_; }
     const BarSet& bars() const { return bars_; }
+    /// The Trash as the tail's icon shows it.
+    const TrashWatch& trash() const { return trash_; }
 
   private:
     /// The tests' one way to the state no part shows (tests/UI/Bar/BarControllerProbe.h).
@@ -474,6 +472,7 @@ class BarController final : public BarsControlling {
     void endCycle(const WindowSnapshot& snapshot);
 
     BarSet bars_;
+    TrashWatch trash_;
     HiddenAppsMemory hiddenMemory;
     FullScreenMemory fullScreenMemory;
     std::unique_ptr<WindowEnumerator> enumerator;
@@ -484,8 +483,6 @@ class BarController final : public BarsControlling {
     std::unique_ptr<IconBitmapCache> iconBitmaps;
     std::unordered_map<int32_t, Platform::ImageRef> iconCache;
     PinnedLookupCache pinnedLookups;
-    /// Trash events came in while a count ran: count again when it ends.
-    bool trashRecount = false;
     bool loadingAppleShortcutChoices = false;
     bool makingShortcutItems = false;
     /// Folders that changed while being read or right after: read again once that is done.
