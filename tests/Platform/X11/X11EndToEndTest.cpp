@@ -282,18 +282,6 @@ TEST_F(X11EndToEnd, BarsHaveTheirWindowStatesAfterTheHotKeyHidesAndShowsThemAndA
     }
 }
 
-/// The innermost window that a pointer at the root point (px, py) would be over.
-uint32_t windowUnderPointAt(X11::Connection& x, int px, int py) {
-    uint32_t under = x.root();
-    for (int depth = 0; depth < 16; ++depth) {
-        auto r = x.reply<xcb_translate_coordinates_reply_t>(
-            xcb_translate_coordinates(x.raw(), x.root(), under, int16_t(px), int16_t(py)));
-        if (!r || r->child == XCB_WINDOW_NONE) break;
-        under = r->child;
-    }
-    return under;
-}
-
 TEST_F(X11EndToEnd, AFadedBarLetsThePointerThroughAndKeepsItsDockStatesUntilHovered) {
     settings(R"(, "fadeUntilHovered": true)");
     ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
@@ -312,7 +300,7 @@ TEST_F(X11EndToEnd, AFadedBarLetsThePointerThroughAndKeepsItsDockStatesUntilHove
     };
     // Whether a pointer at the bar's middle would be over the bar, or pass through to what is below.
     auto takesPointer = [&](const X11::X11Client& bar) {
-        return windowUnderPointAt(x, int(bar.clientRect.midX()), int(bar.clientRect.midY())) == bar.id;
+        return windowUnderPoint(x, int(bar.clientRect.midX()), int(bar.clientRect.midY())) == bar.id;
     };
     // Both bars of `desktop` shown as docks, each faded or not as asked.
     auto barsAre = [&](int64_t desktop, bool leftFaded, bool rightFaded) {
