@@ -139,7 +139,7 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
     void setIgnoresMouse(bool ignores) override {
         if (style_.ignoresMouse == ignores) return;
         style_.ignoresMouse = ignores;
-        if (hostAlive_.lock() && host_.native_.ignoresMouse) {
+        if (!hostAlive_.expired() && host_.native_.ignoresMouse) {
             // A window not made yet gets it from `ordering` when it is first shown.
             if (widget_->testAttribute(Qt::WA_WState_Created))
                 host_.native_.ignoresMouse(static_cast<uint64_t>(widget_->winId()), ignores);
