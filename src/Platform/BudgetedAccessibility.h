@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "Base/Lifetime.h"
 #include "Platform/Accessibility.h"
 #include "Platform/Clock.h"
-#include "Platform/Lifetime.h"
 #include "Platform/RunLoop.h"
 
 namespace Platform {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Platform/Lifetime.h"
+#include "Base/Lifetime.h"
 #include "Platform/RunLoop.h"
 
 namespace Platform {

@@ -8,7 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverToken.h"
 
 namespace Platform {
 

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "Platform/PlistValue.h"
+#include "Base/PlistValue.h"
 
 namespace Platform {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QImage>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 /// Moves pictures between the platform's image records and Qt's raster images: the one place
 /// that knows both pixel layouts.

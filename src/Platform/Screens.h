@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 #include "Platform/NotificationCenter.h"
 
 namespace Platform {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 #include "Platform/NotificationCenter.h"
 
 namespace Platform {

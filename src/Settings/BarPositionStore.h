@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 #include "Model/SnapPosition.h"
 #include "Platform/Defaults.h"
 #include "Platform/NotificationCenter.h"

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "Platform/DesktopWords.h"
+#include "Base/DesktopWords.h"
 #include "Platform/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 

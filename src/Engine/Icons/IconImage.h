@@ -1,7 +1,7 @@
 #pragma once
 #include <QImage>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 #include "Platform/QtImage.h"
 
 /// Pictures for drawing icons: the platform's image bridge, and the pixel sizes icons are drawn at.

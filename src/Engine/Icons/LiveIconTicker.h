@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "Base/Lifetime.h"
 #include "Engine/Icons/LiveIconCalendar.h"
 #include "Platform/Clock.h"
-#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "Platform/PlistValue.h"
+#include "Base/PlistValue.h"
 
 /// The last click that brought an app's windows forward, kept so that a second click can send
 /// the app back behind the one that was in front before. Lives in memory only.

@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
+#include "Base/Lifetime.h"
 #include "Engine/Rules/ClickRecord.h"
-#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 
 namespace Platform {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
 #include "Engine/Sensing/BadgeMatching.h"
 #include "Platform/Coalescer.h"
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
 
 class BundleIDCache;

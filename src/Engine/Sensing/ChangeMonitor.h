@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "Base/Lifetime.h"
 #include "Engine/Sensing/SnapshotChange.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/Clock.h"
-#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/Lifetime.h"
+#include "Base/Lifetime.h"
 #include "Platform/PanelHost.h"
 #include "Platform/PanelSurface.h"
 #include "Platform/Screens.h"

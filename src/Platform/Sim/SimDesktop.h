@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Base/Lifetime.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
-#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimAppBundles.h"

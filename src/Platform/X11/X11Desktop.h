@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Base/Lifetime.h"
 #include "Platform/Desktop.h"
-#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/SystemLocations.h"

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/Image.h"
+#include "Base/ObserverToken.h"
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Icons/LiveIconKind.h"
@@ -31,7 +34,6 @@
 #include "Model/BarPanelLayout.h"
 #include "Model/DisplayInfo.h"
 #include "Model/DockPlacement.h"
-#include "Model/Geometry.h"
 #include "Model/MinimizedWindowInfo.h"
 #include "Model/PinnedApp.h"
 #include "Model/PinnedBarApp.h"
@@ -41,8 +43,6 @@
 #include "Model/SnapPosition.h"
 #include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
-#include "Platform/Image.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
+#include "Base/Image.h"
+#include "Base/Lifetime.h"
 #include "Platform/Animator.h"
-#include "Platform/Image.h"
-#include "Platform/Lifetime.h"
 #include "Platform/PanelHost.h"
 
 class QLabel;

@@ -5,8 +5,8 @@
 
 #include <QPointer>
 
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
 #include "UI/Settings/SettingsPane.h"
 
 class QAction;

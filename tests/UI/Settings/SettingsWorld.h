@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Base/ObserverList.h"
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Platform/ManualRunLoop.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/ObserverList.h"
 #include "Platform/Posix/FileDefaults.h"
 #include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/Sim/SimDesktop.h"

@@ -1,4 +1,4 @@
-#include "Platform/ObserverList.h"
+#include "Base/ObserverList.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 namespace Platform {
 

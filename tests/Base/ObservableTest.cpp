@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Model/Observable.h"
+#include "Base/Observable.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace ObservableTestFile {

@@ -1,4 +1,4 @@
-#include "Platform/Lifetime.h"
+#include "Base/Lifetime.h"
 
 #include <gtest/gtest.h>
 

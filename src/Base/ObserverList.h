@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverToken.h"
 
 namespace Platform {
 

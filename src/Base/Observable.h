@@ -2,8 +2,8 @@
 #include <functional>
 #include <utility>
 
-#include "Platform/ObserverList.h"
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverList.h"
+#include "Base/ObserverToken.h"
 
 /// A published field of an observable model: holds a value and announces every assignment to its
 /// observers, also of an equal value, because views redraw on each one. Main thread only.

@@ -1,4 +1,4 @@
-#include "Platform/DesktopWords.h"
+#include "Base/DesktopWords.h"
 
 #include <algorithm>
 
