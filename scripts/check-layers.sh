@@ -16,6 +16,11 @@ model=$(grep -rnE '#include "(Platform|Settings|Engine|UI|Setup|App)/' src/Model
           --include='*.h' --include='*.cpp' 2>/dev/null || true)
 platform=$(grep -rnE '#include "(Model|Settings|Engine|UI|Setup|App)/' src/Platform \
           --include='*.h' --include='*.cpp' 2>/dev/null || true)
+# The test doubles (virtual clock, manual run loop) serve the simulated desktop, the composition root
+# and the tests, never the app's own layers.
+doubles=$(grep -rnE '#include "Platform/Doubles/' src --include='*.h' --include='*.cpp' 2>/dev/null |
+          grep -vE '^src/(Platform/(Sim|Doubles)|App/Root)/' || true)
+[ -n "$doubles" ] && { echo "A layer of the app includes a test double:"; echo "$doubles"; exit 1; }
 if [ -n "$floor$model$platform" ]; then
   [ -n "$floor" ] && { echo "The ground floor (src/Base) includes a floor above it:"; echo "$floor"; }
   [ -n "$model" ] && { echo "src/Model includes more than the ground floor:"; echo "$model"; }

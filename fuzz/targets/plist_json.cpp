@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "Platform/PlistJson.h"
+#include "Platform/Support/PlistJson.h"
 
 using Platform::PlistValue;
 namespace PlistJson = Platform::PlistJson;

@@ -5,8 +5,8 @@
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Platform/Defaults.h"
 #include "Platform/Desktop.h"
-#include "Platform/MemoryDefaults.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/MemoryDefaults.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/PinnedAppsStore.h"
 

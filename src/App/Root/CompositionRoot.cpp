@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
-#include "Platform/BudgetedDesktop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Posix/MemoryTrim.h"
 #include "Platform/Posix/PosixRelauncher.h"
@@ -16,6 +15,7 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimSystemIcons.h"
 #include "Platform/Sim/SimWorldView.h"
+#include "Platform/Support/BudgetedDesktop.h"
 #ifdef TAVRELIN_HAVE_X11
 #include "Platform/X11/X11Desktop.h"
 #endif

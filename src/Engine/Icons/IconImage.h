@@ -2,7 +2,7 @@
 #include <QImage>
 
 #include "Base/Image.h"
-#include "Platform/QtImage.h"
+#include "Platform/Support/QtImage.h"
 
 /// Pictures for drawing icons: the platform's image bridge, and the pixel sizes icons are drawn at.
 namespace IconImage {

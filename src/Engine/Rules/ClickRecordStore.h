@@ -5,7 +5,7 @@
 
 #include "Base/Lifetime.h"
 #include "Engine/Rules/ClickRecord.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/NotificationCenter.h"
 
 namespace Platform {
 class Workspace;

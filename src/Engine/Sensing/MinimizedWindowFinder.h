@@ -15,7 +15,7 @@
 #include "Engine/Sensing/WindowMemory.h"
 #include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/NotificationCenter.h"
 
 namespace Platform {
 class Accessibility;

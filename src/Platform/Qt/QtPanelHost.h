@@ -6,8 +6,8 @@
 
 #include "Base/Lifetime.h"
 #include "Platform/PanelHost.h"
-#include "Platform/PanelSurface.h"
 #include "Platform/Screens.h"
+#include "Platform/Support/PanelSurface.h"
 
 namespace Platform {
 

@@ -8,7 +8,7 @@
 
 #include "Base/ObserverToken.h"
 #include "Model/BadgeContent.h"
-#include "Platform/Animator.h"
+#include "Platform/Support/Animator.h"
 
 class BarModel;
 

@@ -14,10 +14,10 @@
 #include "Model/BarApp.h"
 #include "Model/PinnedBarApp.h"
 #include "Model/SnapPosition.h"
-#include "Platform/Animator.h"
 #include "Platform/PanelHost.h"
 #include "Platform/Pointer.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Support/Animator.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
 

@@ -8,8 +8,8 @@
 #include "Base/Geometry.h"
 #include "Base/Image.h"
 #include "Base/Lifetime.h"
-#include "Platform/Animator.h"
 #include "Platform/PanelHost.h"
+#include "Platform/Support/Animator.h"
 
 class QLabel;
 class QWidget;

@@ -1,6 +1,6 @@
 #include "UI/Settings/BarControllerBars.h"
 
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"

@@ -2,7 +2,7 @@
 #include "Engine/SimOneDisplay.h"
 
 #include "Engine/Rules/ClickRecordStore.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
 #include <gtest/gtest.h>

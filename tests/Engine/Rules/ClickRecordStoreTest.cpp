@@ -1,6 +1,6 @@
 #include "Engine/Rules/ClickRecordStore.h"
 
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
 #include <gtest/gtest.h>
