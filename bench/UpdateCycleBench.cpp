@@ -6,7 +6,6 @@
 #include <QtWidgets/QApplication>
 
 #include "Engine/Actions/OperatingModePolicy.h"
-#include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimSystemIcons.h"
@@ -14,6 +13,7 @@
 #include "Platform/Support/NotificationCenter.h"
 #include "SensingBenchWorld.h"
 #include "Settings/BarPositionStore.h"
+#include "Settings/ClickRecordStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/BarController.h"

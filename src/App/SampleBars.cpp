@@ -1,6 +1,5 @@
 #include "App/SampleBars.h"
 
-#include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Platform/Defaults.h"
@@ -8,6 +7,7 @@
 #include "Platform/Support/MemoryDefaults.h"
 #include "Platform/Support/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
+#include "Settings/ClickRecordStore.h"
 #include "Settings/PinnedAppsStore.h"
 
 /// The sample controller and the stores it alone uses; they go together.

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "Engine/Actions/OperatingModePolicy.h"
-#include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Platform/Doubles/ManualRunLoop.h"
@@ -20,6 +19,7 @@
 #include "Platform/Support/NotificationCenter.h"
 #include "Platform/SystemLocations.h"
 #include "Settings/BarPositionStore.h"
+#include "Settings/ClickRecordStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"

@@ -1,4 +1,4 @@
-#include "Engine/Rules/ClickRecordStore.h"
+#include "Settings/ClickRecordStore.h"
 
 #include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"

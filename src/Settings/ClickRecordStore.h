@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "Base/Lifetime.h"
-#include "Engine/Rules/ClickRecord.h"
 #include "Platform/Support/NotificationCenter.h"
+#include "Settings/ClickRecord.h"
 
 namespace Platform {
 class Workspace;

@@ -1,4 +1,4 @@
-#include "Engine/Rules/ClickRecord.h"
+#include "Settings/ClickRecord.h"
 
 #include <limits>
 
