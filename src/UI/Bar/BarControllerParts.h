@@ -64,8 +64,6 @@ void pruneThumbnails(BarController& c, const std::set<uint32_t>& keeping);
 std::optional<WindowSnapshot> withoutQuitMinimized(BarController& c, const WindowSnapshot& snapshot);
 
 // The Trash and folders.
-/// Items in the Trash; none when the folder cannot be read.
-std::optional<int> countTrash(const Platform::FileSystem& fs, const std::string& folder);
 /// Watches a folder: `onChange` for changes in it, `onGone` when the folder itself is deleted or
 /// moved. Null when the folder cannot be watched; dropping the handle ends the watch.
 std::shared_ptr<void> watchFolder(BarController& c, const std::string& path, std::function<void()> onChange,

@@ -24,6 +24,7 @@
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarController.h"
+#include "UI/Bar/BarControllerProbe.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
 
