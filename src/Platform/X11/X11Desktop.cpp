@@ -172,6 +172,9 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
             return windows->isOnActiveDesktop(static_cast<uint32_t>(w), style);
         };
         hooks.destroyed = [windows](uint64_t w) { windows->forget(static_cast<uint32_t>(w)); };
+        hooks.ignoresMouse = [windows](uint64_t w, bool ignores) {
+            windows->setIgnoresPointer(static_cast<uint32_t>(w), ignores);
+        };
         panels_->setNativeHooks(std::move(hooks));
         look_ = std::make_unique<X11DesktopLook>(*conn_);
         QtPanelHost* host = panels_.get();
