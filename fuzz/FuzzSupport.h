@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/PlistValue.h"
+#include "Base/PlistValue.h"
 
 /// What the fuzz targets share: structured values read out of the raw input, and a failure that
 /// stops the run with the broken invariant named (abort, so libFuzzer and our driver both see it).

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "Platform/InputLimits.h"
-#include "Platform/PlistJson.h"
+#include "Platform/Support/InputLimits.h"
+#include "Platform/Support/PlistJson.h"
 
 using Platform::PlistValue;
 namespace PlistJson = Platform::PlistJson;

@@ -6,7 +6,6 @@
 #include <QLoggingCategory>
 #include <QThread>
 
-#include "Platform/BudgetedDesktop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Posix/MemoryTrim.h"
 #include "Platform/Posix/PosixRelauncher.h"
@@ -17,6 +16,7 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimSystemIcons.h"
 #include "Platform/Sim/SimWorldView.h"
+#include "Platform/Support/BudgetedDesktop.h"
 #ifdef TAVRELIN_HAVE_X11
 #include "Platform/X11/X11Desktop.h"
 #endif

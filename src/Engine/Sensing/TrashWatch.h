@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "Platform/Lifetime.h"
+#include "Base/Lifetime.h"
 #include "Platform/RunLoop.h"
 
 namespace Platform {

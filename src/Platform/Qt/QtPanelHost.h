@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/Lifetime.h"
+#include "Base/Lifetime.h"
 #include "Platform/PanelHost.h"
-#include "Platform/PanelSurface.h"
 #include "Platform/Screens.h"
+#include "Platform/Support/PanelSurface.h"
 
 namespace Platform {
 

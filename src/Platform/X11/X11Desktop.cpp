@@ -15,7 +15,6 @@
 #include <xcb/randr.h>
 #include <xcb/res.h>
 
-#include "Platform/ElementObserver.h"
 #include "Platform/Posix/InotifyFolderWatcher.h"
 #include "Platform/Posix/OsRelease.h"
 #include "Platform/Posix/PosixFileSystem.h"
@@ -26,6 +25,7 @@
 #include "Platform/Qt/QtPanelHost.h"
 #include "Platform/Qt/QtPointer.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
+#include "Platform/Support/ElementObserver.h"
 #include "Platform/X11/AppIdentityRules.h"
 #include "Platform/X11/MimeApps.h"
 #include "Platform/X11/X11AppBundles.h"

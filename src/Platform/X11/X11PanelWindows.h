@@ -7,7 +7,7 @@
 
 #include <xcb/xcb.h>
 
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverToken.h"
 #include "Platform/PanelHost.h"
 
 namespace Platform::X11 {

@@ -19,7 +19,7 @@
 #include "Engine/Sensing/SnapshotPipeline.h"
 #include "Engine/Sensing/WindowEnumerator.h"
 #include "Platform/Desktop.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/OpenAppsOrderStore.h"
 #include "Settings/PinnedAppsStore.h"

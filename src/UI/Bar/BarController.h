@@ -11,6 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/Image.h"
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Icons/LiveIconKind.h"
@@ -32,7 +36,6 @@
 #include "Model/BarPanelLayout.h"
 #include "Model/DisplayInfo.h"
 #include "Model/DockPlacement.h"
-#include "Model/Geometry.h"
 #include "Model/MinimizedWindowInfo.h"
 #include "Model/PinnedApp.h"
 #include "Model/PinnedBarApp.h"
@@ -42,9 +45,6 @@
 #include "Model/SnapPosition.h"
 #include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
-#include "Platform/Image.h"
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/Image.h"
 #include "Engine/Previews/ThumbnailProvider.h"
-#include "Model/Geometry.h"
 #include "Model/HidingMode.h"
 #include "Model/WindowSnapshot.h"
-#include "Platform/Image.h"
 #include "Platform/Screens.h"
 #include "UI/Bar/PreviewPanel.h"
 

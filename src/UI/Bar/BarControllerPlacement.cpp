@@ -7,7 +7,7 @@
 #include "Model/DockPlacement.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"

@@ -10,9 +10,9 @@
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
 #include "App/Root/ProcessEntry.h"
-#include "Platform/OwnAppIcon.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Support/OwnAppIcon.h"
 #include "TestSupport.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

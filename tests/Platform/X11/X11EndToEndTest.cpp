@@ -12,8 +12,8 @@
 #include <QColor>
 #include <cstring>
 
-#include "Platform/PlistJson.h"
 #include "Platform/Qt/QtRunLoop.h"
+#include "Platform/Support/PlistJson.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
 #include "X11DesktopFixture.h"
