@@ -13,6 +13,7 @@
 
 #include "Platform/MemoryDefaults.h"
 #include "Platform/Sim/SimFacilities.h"
+#include "Platform/Sim/SimObserver.h"
 
 Q_LOGGING_CATEGORY(lcSimDesktop, "tavrelin.sim")
 

@@ -92,6 +92,18 @@ class X11EndToEnd : public X11Test::DesktopFixture {
                   0);
     }
 
+    /// Presses at (x0, y0), moves to (x1, y1) in ten steps and releases there, as a person drags.
+    void drag(int x0, int y0, int x1, int y1) {
+        ASSERT_EQ(Session::get().run(
+                      {"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1"}),
+                  0);
+        for (int i = 1; i <= 10; ++i)
+            ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(x0 + (x1 - x0) * i / 10),
+                                          std::to_string(y0 + (y1 - y0) * i / 10)}),
+                      0);
+        ASSERT_EQ(Session::get().run({"xdotool", "mouseup", "1"}), 0);
+    }
+
     bool minimized(uint32_t window) {
         const auto s = desk_->state();
         auto it = s.clients.find(window);
@@ -222,14 +234,7 @@ TEST_F(X11EndToEnd, ABarDraggedToANewPlaceMovesThereOnTheOtherDesktopToo) {
     // Taken by its empty end and dragged to the top right of its monitor.
     const int x0 = static_cast<int>(start.maxX()) - 3, y0 = static_cast<int>(start.midY());
     const int x1 = Session::monitorWidth - static_cast<int>(start.width) / 2 - 40, y1 = 60;
-    ASSERT_EQ(Session::get().run(
-                  {"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1"}),
-              0);
-    for (int i = 1; i <= 10; ++i)
-        ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(x0 + (x1 - x0) * i / 10),
-                                      std::to_string(y0 + (y1 - y0) * i / 10)}),
-                  0);
-    ASSERT_EQ(Session::get().run({"xdotool", "mouseup", "1"}), 0);
+    drag(x0, y0, x1, y1);
     auto atTopRight = [](const Rect& r) {
         return r.y < 100 && r.maxX() > Session::monitorWidth - 100 && r.maxX() <= Session::monitorWidth;
     };
@@ -243,6 +248,24 @@ TEST_F(X11EndToEnd, ABarDraggedToANewPlaceMovesThereOnTheOtherDesktopToo) {
     // The right monitor's bars did not move.
     ASSERT_EQ(bars(1).size(), 2u);
     EXPECT_GT(bars(1)[1].clientRect.y, Session::monitorHeight / 2);
+}
+
+TEST_F(X11EndToEnd, ABarDraggedWhileTheAppIsBusyStillMovesWhereItWasDropped) {
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && bars(0)[0].clientRect.width > 60; }));
+    const Rect start = bars(0)[0].clientRect;
+    ASSERT_GT(start.y, Session::monitorHeight / 2);
+    // The whole gesture is over before the app reads any of it, as when it is slow to be scheduled.
+    ASSERT_EQ(::kill(app_, SIGSTOP), 0);
+    const int x0 = static_cast<int>(start.maxX()) - 3, y0 = static_cast<int>(start.midY());
+    drag(x0, y0, Session::monitorWidth - static_cast<int>(start.width) / 2 - 40, 60);
+    ASSERT_EQ(::kill(app_, SIGCONT), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto shown = bars(0);
+        return !shown.empty() && shown[0].clientRect.y < 100 &&
+               shown[0].clientRect.maxX() > Session::monitorWidth - 100;
+    })) << "the dragged bar stands at "
+        << bars(0)[0].clientRect.x << "," << bars(0)[0].clientRect.y;
 }
 
 TEST_F(X11EndToEnd, BarsHaveTheirWindowStatesAfterTheHotKeyHidesAndShowsThemAndAfterADesktopSwitch) {
@@ -402,7 +425,7 @@ TEST_F(X11EndToEnd, AnAppWithoutAnEntryShowsTheIconOfItsWindow) {
         }
         return false;
     };
-    EXPECT_TRUE(waitUntil(redOnTheBar, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitUntil(redOnTheBar));
     xcb_destroy_window(c, w);
     x.flush();
 }
