@@ -7,6 +7,7 @@
 # kept to measure against).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/setup.sh
 dir=${BUILD_DIR:-build-includes}
 jobs=${JOBS:-$(nproc)}
 mode=${MODE:-headers}

@@ -254,7 +254,13 @@ TEST(DockPanel, AGestureReadLateActsWhereItsPressWasMade) {
     EXPECT_TRUE(r.clicks.empty());
     EXPECT_EQ(r.pressesFinished, 1);
 
-    // A click on the Trash read after the pointer left it is still the Trash's click.
+}
+
+TEST(DockPanel, AClickReadLateIsTheClickOfWhereItWasMade) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});
+    Recorder r;
+    r.attach(p);
     const Point trash = w.slotCentre(1);
     w.moveTo(trash);
     w.desk->pointer().holdEvents(true);
@@ -264,7 +270,7 @@ TEST(DockPanel, AGestureReadLateActsWhereItsPressWasMade) {
     w.desk->pointer().holdEvents(false);
     w.loop.runPending();
     EXPECT_EQ(r.clicks, std::vector<int>{1});
-    EXPECT_EQ(r.pressesFinished, 2);
+    EXPECT_EQ(r.pressesFinished, 1);
 }
 
 TEST(DockPanel, SampleBarIgnoresPressesButSeesMoves) {
