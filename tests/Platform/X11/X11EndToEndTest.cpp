@@ -47,6 +47,7 @@ class X11EndToEnd : public X11Test::DesktopFixture {
     }
     void TearDown() override {
         if (app_ > 0 && desk_) {
+            ::kill(app_, SIGCONT); // a test that stopped it may have ended early
             Session::get().kill(app_);
             // Its windows leave the server before the next test's may take their numbers.
             waitUntil([&] {

@@ -253,7 +253,6 @@ TEST(DockPanel, AGestureReadLateActsWhereItsPressWasMade) {
     EXPECT_EQ(p.frame().y, before.y + 40);
     EXPECT_TRUE(r.clicks.empty());
     EXPECT_EQ(r.pressesFinished, 1);
-
 }
 
 TEST(DockPanel, AClickReadLateIsTheClickOfWhereItWasMade) {
