@@ -167,13 +167,13 @@ void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
     if (showSimulatedWorld) root_->showWorldView([this] { terminate(); });
 
     modeMonitor_ = std::make_unique<OperatingModeMonitor>([mode = mode_] { return mode->current(); });
-    std::weak_ptr<AppDelegate*> weak = life_;
+    const auto weak = life_.weak();
     modeMonitor_->onChange = [weak](EffectiveMode) {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        (*self)->barController_->operatingModeChanged();
-        (*self)->updatePermissionItems();
-        if ((*self)->settingsModel_) (*self)->settingsModel_->refresh();
+        self->barController_->operatingModeChanged();
+        self->updatePermissionItems();
+        if (self->settingsModel_) self->settingsModel_->refresh();
     };
 
     auto& item = root_->statusItem();
@@ -183,10 +183,10 @@ void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
     item.setToolTip("Tavrelin");
     item.setIcon(root_->desktop().workspace().ownAppIcon());
     item.onWillOpen = [weak] {
-        if (auto self = weak.lock()) (*self)->updatePermissionItems();
+        if (auto* self = weak.get()) self->updatePermissionItems();
     };
     item.onChoose = [weak](int tag) {
-        if (auto self = weak.lock()) (*self)->chooseStatusItem(tag);
+        if (auto* self = weak.get()) self->chooseStatusItem(tag);
     };
     updatePermissionItems();
     item.setVisible(true);
@@ -311,15 +311,15 @@ void AppDelegate::showAbout() {
                                QString::fromUtf8(AboutText::copyrightNotice)};
         aboutWindowController_ =
             std::make_unique<AboutWindowController>(*aboutModel_, texts, appIconPixmap());
-        std::weak_ptr<AppDelegate*> weak = life_;
+        const auto weak = life_.weak();
         if (AboutView* view = aboutWindowController_->hosting()) {
             view->onFeedback = [weak] {
-                if (auto self = weak.lock()) (*self)->sendFeedback();
+                if (auto* self = weak.get()) self->sendFeedback();
             };
             view->onOpenURL = [weak](const QString& url) {
-                if (auto self = weak.lock())
-                    (*self)->root_->desktop().workspace().open({url.toStdString()}, std::nullopt,
-                                                               [](bool, const std::string&) {});
+                if (auto* self = weak.get())
+                    self->root_->desktop().workspace().open({url.toStdString()}, std::nullopt,
+                                                            [](bool, const std::string&) {});
             };
         }
     }
@@ -374,10 +374,10 @@ void AppDelegate::openSettings() {
         services.systemIcons = &root_->systemIcons();
         services.version = SettingsView::versionText(MainBundle::info());
         settingsModel_ = std::make_unique<SettingsModel>(*preferences_, *settingsBars_, services);
-        std::weak_ptr<AppDelegate*> weak = life_;
+        const auto weak = life_.weak();
         auto with = [weak](void (AppDelegate::*action)()) {
             return [weak, action] {
-                if (auto self = weak.lock()) ((**self).*action)();
+                if (auto* self = weak.get()) (self->*action)();
             };
         };
         settingsModel_->onOpenPermissionsGuide = with(&AppDelegate::openPermissionsFromMenu);
@@ -385,18 +385,17 @@ void AppDelegate::openSettings() {
         settingsModel_->onShowSetup = with(&AppDelegate::openSetup);
         settingsModel_->onSendFeedback = with(&AppDelegate::sendFeedback);
         settingsModel_->onOperatingModeChanged = [weak] {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            if ((*self)->modeMonitor_) (*self)->modeMonitor_->check();
-            (*self)->updatePermissionItems();
+            if (self->modeMonitor_) self->modeMonitor_->check();
+            self->updatePermissionItems();
         };
         setupBars_->onDisplaysChanged = [weak] {
-            if (auto self = weak.lock(); self && (*self)->settingsModel_)
-                (*self)->settingsModel_->reloadDisplays();
+            if (auto* self = weak.get(); self && self->settingsModel_) self->settingsModel_->reloadDisplays();
         };
         setupBars_->onPreferencesChanged = [weak] {
-            if (auto self = weak.lock(); self && (*self)->settingsModel_)
-                (*self)->settingsModel_->reloadPreferences();
+            if (auto* self = weak.get(); self && self->settingsModel_)
+                self->settingsModel_->reloadPreferences();
         };
         settingsWindowController_ =
             std::make_unique<SettingsWindowController>(*settingsModel_, root_->runLoop());
@@ -423,19 +422,19 @@ void AppDelegate::openSetup() {
                                               SetupModel::platformServices(desktop, root_->runLoop(),
                                                                            preferences_->defaults(),
                                                                            std::string(ownBundleID), mode_));
-    std::weak_ptr<AppDelegate*> weak = life_;
+    const auto weak = life_.weak();
     model->flow.onModeChanged = [weak] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        (*self)->barController_->operatingModeChanged();
-        if ((*self)->modeMonitor_) (*self)->modeMonitor_->check();
-        (*self)->updatePermissionItems();
-        if ((*self)->settingsModel_) (*self)->settingsModel_->refresh();
+        self->barController_->operatingModeChanged();
+        if (self->modeMonitor_) self->modeMonitor_->check();
+        self->updatePermissionItems();
+        if (self->settingsModel_) self->settingsModel_->refresh();
     };
     model->flow.onFinish = [weak] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
-        AppDelegate& d = **self;
+        AppDelegate& d = *self;
         d.permissionsPolicy_.onboardingCompleted = true;
         d.savePolicyFlags();
         if (d.setupWindowController_) d.setupWindowController_->close();
@@ -444,7 +443,7 @@ void AppDelegate::openSetup() {
         std::move(model), root_->runLoop(), desktop.workspace(), desktop.screens(), appIconPixmap());
     SetupWindowController* raw = controller.get();
     controller->onClose = [weak, raw] {
-        if (auto self = weak.lock()) (*self)->setupClosed(raw);
+        if (auto* self = weak.get()) self->setupClosed(raw);
     };
     setupWindowController_ = std::move(controller);
     barLifecycle_->setupWillOpen();
@@ -460,10 +459,10 @@ void AppDelegate::setupClosed(SetupWindowController* closed) {
     barLifecycle_->setupDidClose();
     // The controller is inside its own close handling: it goes on a later turn, unless a new
     // Setup took its place meanwhile.
-    std::weak_ptr<AppDelegate*> weak = life_;
+    const auto weak = life_.weak();
     root_->runLoop().post([weak, closed] {
-        auto self = weak.lock();
-        if (self && (*self)->setupWindowController_.get() == closed) (*self)->setupWindowController_.reset();
+        auto* self = weak.get();
+        if (self && self->setupWindowController_.get() == closed) self->setupWindowController_.reset();
     });
 }
 
@@ -492,15 +491,15 @@ void AppDelegate::startPermissionHandling() {
     if (screen) permissionsPolicy_.screenRecordingDeclined = false;
     savePolicyFlags();
 
-    std::weak_ptr<AppDelegate*> weak = life_;
+    const auto weak = life_.weak();
     barController_->onOpenTavrelinSettings = [weak] {
-        if (auto self = weak.lock()) (*self)->openSettings();
+        if (auto* self = weak.get()) self->openSettings();
     };
     barController_->onOpenScreenRecordingHelp = [weak] {
-        auto self = weak.lock();
+        auto* self = weak.get();
         if (!self) return;
         // The platform has no privacy pane to open, so strict mode gets the Permissions page too.
-        (*self)->openPermissions(PermissionsPage::screenRecording);
+        self->openPermissions(PermissionsPage::screenRecording);
     };
 
     if (!(accessibility && permissionsPolicy_.onboardingCompleted) && permissionWindowMayOpen())
@@ -509,7 +508,7 @@ void AppDelegate::startPermissionHandling() {
     if (!preferences_->setupCompleted()) openSetup();
 
     permissionMonitor_ = root_->runLoop().timer(permissionCheckInterval, 0.5, true, [weak] {
-        if (auto self = weak.lock()) (*self)->checkForRevokedPermissions();
+        if (auto* self = weak.get()) self->checkForRevokedPermissions();
     });
 }
 
@@ -523,13 +522,10 @@ void AppDelegate::checkForRevokedPermissions() {
 }
 
 void AppDelegate::savePolicyFlags() {
-    auto& defaults = *preferences_->defaults();
     if (preferences_->onboardingCompleted() != permissionsPolicy_.onboardingCompleted)
-        defaults.set(Preferences::Keys::onboardingCompleted,
-                     Platform::PlistValue(permissionsPolicy_.onboardingCompleted));
+        preferences_->setOnboardingCompleted(permissionsPolicy_.onboardingCompleted);
     if (preferences_->screenRecordingDeclined() != permissionsPolicy_.screenRecordingDeclined)
-        defaults.set(Preferences::Keys::screenRecordingDeclined,
-                     Platform::PlistValue(permissionsPolicy_.screenRecordingDeclined));
+        preferences_->setScreenRecordingDeclined(permissionsPolicy_.screenRecordingDeclined);
 }
 
 bool AppDelegate::permissionWindowMayOpen() const {
@@ -541,25 +537,25 @@ bool AppDelegate::permissionWindowMayOpen() const {
 void AppDelegate::openPermissions(PermissionsPage page) {
     auto& desktop = root_->desktop();
     if (!permissionsWindowController_) {
-        std::weak_ptr<AppDelegate*> weak = life_;
+        const auto weak = life_.weak();
         auto model =
             std::make_unique<PermissionsModel>(root_->runLoop(), desktop.workspace(),
                                                PermissionsModel::platformServices(
                                                    desktop, preferences_->defaults(), root_->relauncher(),
                                                    [weak] {
-                                                       if (auto self = weak.lock()) (*self)->terminate();
+                                                       if (auto* self = weak.get()) self->terminate();
                                                    },
                                                    mode_));
         model->onFinish = [weak] {
-            auto self = weak.lock();
-            if (!self || !(*self)->permissionsWindowController_) return;
-            if (QWidget* window = (*self)->permissionsWindowController_->window()) window->close();
+            auto* self = weak.get();
+            if (!self || !self->permissionsWindowController_) return;
+            if (QWidget* window = self->permissionsWindowController_->window()) window->close();
         };
         model->onDeclineScreenRecording = [weak] {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            (*self)->permissionsPolicy_.screenRecordingDeclined = true;
-            (*self)->savePolicyFlags();
+            self->permissionsPolicy_.screenRecordingDeclined = true;
+            self->savePolicyFlags();
         };
         permissionsWindowController_ = std::make_unique<PermissionsWindowController>(
             std::move(model), root_->runLoop(),
@@ -596,9 +592,9 @@ void AppDelegate::presentWindow(QWidget* window) {
     }
     addWindowShortcuts(window);
     if (!windowCloseObservers_.count(window)) {
-        std::weak_ptr<AppDelegate*> weak = life_;
+        const auto weak = life_.weak();
         windowCloseObservers_[window] = std::make_unique<CloseWatcher>(window, [weak](QWidget* w) {
-            if (auto self = weak.lock()) (*self)->windowClosed(w);
+            if (auto* self = weak.get()) self->windowClosed(w);
         });
         presentedOrder_.push_back(window);
     }
@@ -623,9 +619,9 @@ void AppDelegate::addWindowShortcuts(QWidget* window) {
     close->setObjectName(marker);
     QObject::connect(close, &QShortcut::activated, window, [window] { window->close(); });
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
-    std::weak_ptr<AppDelegate*> weak = life_;
+    const auto weak = life_.weak();
     QObject::connect(quit, &QShortcut::activated, window, [weak] {
-        if (auto self = weak.lock()) (*self)->terminate();
+        if (auto* self = weak.get()) self->terminate();
     });
 }
 

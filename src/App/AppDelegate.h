@@ -15,6 +15,7 @@
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/PermissionsPolicy.h"
 #include "Model/OperatingMode.h"
+#include "Platform/Lifetime.h"
 #include "Platform/MenuPresenter.h"
 #include "Platform/RunLoop.h"
 
@@ -162,10 +163,10 @@ class AppDelegate {
     std::unique_ptr<AboutWindowController> aboutWindowController_;
     std::unique_ptr<EmptyTextWidthWatcher> emptyTextWidth_;
     PermissionsPolicy permissionsPolicy_;
-    Platform::Cancellable permissionMonitor_;
+    Platform::ScopedCancellable permissionMonitor_;
     Platform::MenuSpec statusMenu_;
     std::map<QWidget*, std::unique_ptr<QObject>> windowCloseObservers_;
     std::vector<QPointer<QWidget>> presentedOrder_;
     bool launched_ = false;
-    std::shared_ptr<AppDelegate*> life_ = std::make_shared<AppDelegate*>(this);
+    Platform::Lifetime<AppDelegate> life_{this};
 };

@@ -173,7 +173,6 @@ class AXObserver {
     virtual ~AXObserver() = default;
     /// Registers `notification` on `element`; -25209 when it is registered already.
     virtual AXError addNotification(const AXElement& element, const std::string& notification) = 0;
-    virtual AXError removeNotification(const AXElement& element, const std::string& notification) = 0;
     /// Adds the observer's source to the main run loop or removes it. Main thread only.
     virtual void setScheduled(bool scheduled) = 0;
     virtual bool isScheduled() const = 0;

@@ -61,6 +61,9 @@ constexpr Row table[] = {
      "Use at least one of Ctrl, Alt or Super."},
     {Phrase::chooseAppFromApplicationsFolder, "Please choose an app from an Applications folder.",
      "Please choose an app from an applications folder."},
+    // Where no settings page exists, the button shows the way by hand instead.
+    {Phrase::openPermissionSettingsButton, "Open Settings\u2026", "Show How\u2026"},
+    {Phrase::openAccessibilitySettingsButton, "Open Accessibility Settings\u2026", "Show How\u2026"},
 
     {Phrase::revokeAnyTimePromise, "You can revoke any permission at any time in System Settings.", ""},
     {Phrase::accessibilityManualSteps,

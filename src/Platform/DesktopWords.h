@@ -27,6 +27,8 @@ enum class Phrase {
     shortcutReserved,
     shortcutNeedsModifier,
     chooseAppFromApplicationsFolder,
+    openPermissionSettingsButton,
+    openAccessibilitySettingsButton,
     // Permissions window.
     revokeAnyTimePromise,
     accessibilityManualSteps,

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 
 #include "OwnAppIconData.h"
+#include "Platform/QtImage.h"
 
 Q_LOGGING_CATEGORY(lcOwnIcon, "tavrelin.icon")
 
@@ -31,17 +32,7 @@ ImageRef ownAppIcon(int pixels, double points) {
                                        << "(is Qt's SVG image plugin installed?)";
         return nullptr;
     }
-    const QImage argb = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    auto image = std::make_shared<Image>();
-    image->pixelWidth = argb.width();
-    image->pixelHeight = argb.height();
-    image->pointSize = {points, points};
-    image->argb.resize(static_cast<size_t>(argb.width()) * static_cast<size_t>(argb.height()));
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(argb.constScanLine(y));
-        std::copy(line, line + argb.width(), image->argb.begin() + static_cast<ptrdiff_t>(y) * argb.width());
-    }
-    slot = image;
+    slot = QtImage::fromQImage(drawn, Size{points, points});
     return slot;
 }
 

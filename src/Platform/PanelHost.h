@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Model/Geometry.h"
+#include "Platform/Lifetime.h"
 
 class QPainterPath;
 class QWidget;
@@ -94,7 +95,8 @@ class PanelWindow {
   protected:
     /// Runs `onMoved` when the origin changed and then `onResized` when the size did, unless the
     /// first hook ended this window (`alive` expired by then).
-    void announceFrameChange(const Rect& old, const Rect& now, const std::weak_ptr<bool>& alive) {
+    template <class Window>
+    void announceFrameChange(const Rect& old, const Rect& now, const WeakRef<Window>& alive) {
         if (old.origin() != now.origin() && onMoved) {
             auto hook = onMoved;
             hook();

@@ -1,8 +1,5 @@
 #include "Settings/Preferences.h"
 
-#include <algorithm>
-#include <cmath>
-
 using Platform::PlistValue;
 
 Preferences::Preferences(std::shared_ptr<Platform::Defaults> defaults) : defaults_(std::move(defaults)) {}
@@ -33,6 +30,9 @@ bool Preferences::screenRecordingDeclined() const {
 }
 bool Preferences::screenRecordingInitialCaptureDone() const {
     return boolSetting(Keys::screenRecordingInitialCaptureDone, false);
+}
+bool Preferences::screenRecordingRequestedBefore() const {
+    return boolSetting(Keys::screenRecordingRequestedBefore, false);
 }
 bool Preferences::fadeUntilHovered() const {
     return boolSetting(Keys::fadeUntilHovered, false);
@@ -76,6 +76,27 @@ bool Preferences::showTrash() const {
 bool Preferences::showShortcuts() const {
     return boolSetting(Keys::showShortcuts, false);
 }
+bool Preferences::betaUpdates() const {
+    return boolSetting(Keys::betaUpdates, false);
+}
+
+HidingMode Preferences::hidingMode() const {
+    PlistValue holder;
+    const std::string* text = stringSetting(Keys::hidingMode, holder);
+    return (text ? hidingModeFromRaw(*text) : std::nullopt).value_or(HidingMode::off);
+}
+
+SecondClick Preferences::secondClick() const {
+    PlistValue holder;
+    const std::string* text = stringSetting(Keys::secondClick, holder);
+    return (text ? secondClickFromRaw(*text) : std::nullopt).value_or(SecondClick::sendBack);
+}
+
+std::optional<OperatingMode> Preferences::operatingMode() const {
+    PlistValue holder;
+    const std::string* text = stringSetting(Keys::operatingMode, holder);
+    return text ? operatingModeFromRaw(*text) : std::nullopt;
+}
 
 MultiWindowClick Preferences::multiWindowClick() const {
     PlistValue holder;
@@ -84,24 +105,13 @@ MultiWindowClick Preferences::multiWindowClick() const {
 }
 
 double Preferences::iconSize() const {
-    constexpr double fallback = 48, smallest = 32, largest = 64, step = 4;
     const auto number = defaults_->object(Keys::iconSize).asNumber();
-    if (!number || !std::isfinite(*number)) return fallback;
-    if (*number <= smallest) return smallest;
-    const double snapped = std::round((std::min(*number, largest) - smallest) / step) * step + smallest;
-    return std::min(snapped, largest);
+    return number ? IconSizeRange::snap(*number) : IconSizeRange::fallback;
 }
 
 int Preferences::recentAppCount() const {
-    constexpr int fallback = 8, fewest = 3, most = 15;
-    const PlistValue value = defaults_->object(Keys::recentAppCount);
-    if (auto i = value.asInteger()) return static_cast<int>(std::clamp<int64_t>(*i, fewest, most));
-    if (auto d = value.asDouble()) {
-        if (!std::isfinite(*d)) return fallback;
-        // Clamped while still a double, so a huge value never overflows the conversion.
-        return static_cast<int>(std::clamp(std::trunc(*d), double(fewest), double(most)));
-    }
-    return fallback;
+    const auto number = defaults_->object(Keys::recentAppCount).asNumber();
+    return number ? RecentAppCountRange::clamp(*number) : RecentAppCountRange::fallback;
 }
 
 std::optional<KeyCombo> Preferences::toggleBarsShortcut() const {
@@ -127,19 +137,102 @@ void Preferences::setSetupResumeStep(const std::optional<std::string>& step) {
         defaults_->remove(Keys::setupResumeStep);
 }
 
+void Preferences::setBool(const char* key, bool on) {
+    defaults_->set(key, PlistValue(on));
+}
+void Preferences::setText(const char* key, std::string_view text) {
+    defaults_->set(key, PlistValue(std::string(text)));
+}
+
+void Preferences::setSetupCompleted(bool on) {
+    setBool(Keys::setupCompleted, on);
+}
+void Preferences::setOnboardingCompleted(bool on) {
+    setBool(Keys::onboardingCompleted, on);
+}
+void Preferences::setScreenRecordingDeclined(bool on) {
+    setBool(Keys::screenRecordingDeclined, on);
+}
+void Preferences::setScreenRecordingInitialCaptureDone(bool on) {
+    setBool(Keys::screenRecordingInitialCaptureDone, on);
+}
+void Preferences::setScreenRecordingRequestedBefore(bool on) {
+    setBool(Keys::screenRecordingRequestedBefore, on);
+}
+void Preferences::setFadeUntilHovered(bool on) {
+    setBool(Keys::fadeUntilHovered, on);
+}
+void Preferences::setGlassEffect(bool on) {
+    setBool(Keys::glassEffect, on);
+}
+void Preferences::setShowRecentApps(bool on) {
+    setBool(Keys::showRecentApps, on);
+}
+void Preferences::setShowMinimizedWindows(bool on) {
+    setBool(Keys::showMinimizedWindows, on);
+}
+void Preferences::setShowNotificationBadges(bool on) {
+    setBool(Keys::showNotificationBadges, on);
+}
+void Preferences::setShowBarOnDockDisplay(bool on) {
+    setBool(Keys::showBarOnDockDisplay, on);
+}
+void Preferences::setOnlyRealWindows(bool on) {
+    setBool(Keys::onlyRealWindows, on);
+}
+void Preferences::setNormalAppsOnly(bool on) {
+    setBool(Keys::normalAppsOnly, on);
+}
+void Preferences::setDigitalClock(bool on) {
+    setBool(Keys::digitalClock, on);
+}
+void Preferences::setLeaveStrip(bool on) {
+    setBool(Keys::leaveStripVisible, on);
+}
+void Preferences::setShowDownloads(bool on) {
+    setBool(Keys::showDownloads, on);
+}
+void Preferences::setFoldersPerDisplay(bool on) {
+    setBool(Keys::foldersPerDisplay, on);
+}
+void Preferences::setShowTrash(bool on) {
+    setBool(Keys::showTrash, on);
+}
+void Preferences::setShowShortcuts(bool on) {
+    setBool(Keys::showShortcuts, on);
+}
+void Preferences::setBetaUpdates(bool on) {
+    setBool(Keys::betaUpdates, on);
+}
+void Preferences::setIconSize(double size) {
+    defaults_->set(Keys::iconSize, PlistValue(IconSizeRange::snap(size)));
+}
+void Preferences::setRecentAppCount(double count) {
+    defaults_->set(Keys::recentAppCount, PlistValue(int64_t(RecentAppCountRange::clamp(count))));
+}
+void Preferences::setMultiWindowClick(MultiWindowClick click) {
+    setText(Keys::multiWindowClick, rawValue(click));
+}
+void Preferences::setSecondClick(SecondClick click) {
+    setText(Keys::secondClick, rawValue(click));
+}
+void Preferences::setHidingMode(HidingMode mode) {
+    setText(Keys::hidingMode, rawValue(mode));
+}
+void Preferences::setOperatingMode(OperatingMode mode) {
+    setText(Keys::operatingMode, rawValue(mode));
+}
+
 EffectiveSettings Preferences::effective() const {
-    PlistValue hidingHolder, secondHolder;
-    const std::string* hiding = stringSetting(Keys::hidingMode, hidingHolder);
-    const std::string* second = stringSetting(Keys::secondClick, secondHolder);
     EffectiveSettings s;
-    s.hidingMode = (hiding ? hidingModeFromRaw(*hiding) : std::nullopt).value_or(HidingMode::off);
+    s.hidingMode = hidingMode();
     s.fadeUntilHovered = fadeUntilHovered();
     s.glassEffect = glassEffect();
     s.toggleBarsShortcut = toggleBarsShortcut();
     s.showRecentApps = showRecentApps();
     s.showMinimizedWindows = showMinimizedWindows();
     s.showNotificationBadges = showNotificationBadges();
-    s.secondClick = (second ? secondClickFromRaw(*second) : std::nullopt).value_or(SecondClick::sendBack);
+    s.secondClick = secondClick();
     return s;
 }
 

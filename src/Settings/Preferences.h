@@ -4,18 +4,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Model/HidingMode.h"
 #include "Model/KeyCombo.h"
 #include "Model/MultiWindowClick.h"
+#include "Model/OperatingMode.h"
 #include "Model/SecondClick.h"
 #include "Platform/Defaults.h"
 #include "Settings/EffectiveSettings.h"
+#include "Settings/SettingRanges.h"
 
-/// The typed reader of every user setting. Each read goes to the defaults domain afresh and turns
-/// a missing, damaged or out-of-range value into the setting's default, so nothing bad reaches
-/// the bars. Writers other than the two typed setters write through `defaults()` directly; every
-/// change is heard by the observers below whichever way it was written, so nobody needs to poll.
+/// The typed reader and writer of every user setting. Each read goes to the defaults domain afresh
+/// and turns a missing, damaged or out-of-range value into the setting's default, so nothing bad
+/// reaches the bars; each write stores the value in the form the reader takes back. Every change
+/// is heard by the observers below, so nobody needs to poll.
 class Preferences {
   public:
     /// The keys of the settings in the domain.
@@ -58,6 +61,7 @@ class Preferences {
     bool onboardingCompleted() const;
     bool screenRecordingDeclined() const;
     bool screenRecordingInitialCaptureDone() const;
+    bool screenRecordingRequestedBefore() const;
     bool fadeUntilHovered() const;
     bool glassEffect() const;
     bool showRecentApps() const;
@@ -66,17 +70,22 @@ class Preferences {
     bool showBarOnDockDisplay() const;
     MultiWindowClick multiWindowClick() const;
     bool onlyRealWindows() const;
-    /// One of 32, 36, …, 64.
+    /// One of the sizes of `IconSizeRange`.
     double iconSize() const;
     bool normalAppsOnly() const;
     bool digitalClock() const;
     bool leaveStrip() const;
-    /// 3 to 15.
+    /// Inside `RecentAppCountRange`.
     int recentAppCount() const;
     bool showDownloads() const;
     bool foldersPerDisplay() const;
     bool showTrash() const;
     bool showShortcuts() const;
+    bool betaUpdates() const;
+    HidingMode hidingMode() const;
+    SecondClick secondClick() const;
+    /// Nothing until a mode was chosen, or when the stored one is unreadable.
+    std::optional<OperatingMode> operatingMode() const;
 
     /// Nothing when unset, unreadable or not usable (see KeyCombo::problem).
     std::optional<KeyCombo> toggleBarsShortcut() const;
@@ -84,6 +93,35 @@ class Preferences {
     void setToggleBarsShortcut(const std::optional<KeyCombo>& combo);
     /// Nothing removes the setting.
     void setSetupResumeStep(const std::optional<std::string>& step);
+
+    void setSetupCompleted(bool on);
+    void setOnboardingCompleted(bool on);
+    void setScreenRecordingDeclined(bool on);
+    void setScreenRecordingInitialCaptureDone(bool on);
+    void setScreenRecordingRequestedBefore(bool on);
+    void setFadeUntilHovered(bool on);
+    void setGlassEffect(bool on);
+    void setShowRecentApps(bool on);
+    void setShowMinimizedWindows(bool on);
+    void setShowNotificationBadges(bool on);
+    void setShowBarOnDockDisplay(bool on);
+    void setOnlyRealWindows(bool on);
+    void setNormalAppsOnly(bool on);
+    void setDigitalClock(bool on);
+    void setLeaveStrip(bool on);
+    void setShowDownloads(bool on);
+    void setFoldersPerDisplay(bool on);
+    void setShowTrash(bool on);
+    void setShowShortcuts(bool on);
+    void setBetaUpdates(bool on);
+    /// Stored snapped to `IconSizeRange`.
+    void setIconSize(double size);
+    /// Stored cut to `RecentAppCountRange`.
+    void setRecentAppCount(double count);
+    void setMultiWindowClick(MultiWindowClick click);
+    void setSecondClick(SecondClick click);
+    void setHidingMode(HidingMode mode);
+    void setOperatingMode(OperatingMode mode);
 
     EffectiveSettings effective() const;
 
@@ -101,6 +139,8 @@ class Preferences {
   private:
     bool boolSetting(const char* key, bool fallback) const { return readBool(*defaults_, key, fallback); }
     const std::string* stringSetting(const char* key, Platform::PlistValue& holder) const;
+    void setBool(const char* key, bool on);
+    void setText(const char* key, std::string_view text);
 
     std::shared_ptr<Platform::Defaults> defaults_;
 };

@@ -14,19 +14,14 @@ std::optional<std::string> storedFlowText(const Preferences& preferences, const 
     return std::nullopt;
 }
 
-std::optional<OperatingMode> storedFlowMode(const Preferences& preferences) {
-    const auto text = storedFlowText(preferences, Preferences::Keys::operatingMode);
-    return text ? operatingModeFromRaw(*text) : std::nullopt;
-}
-
 } // namespace
 
 SetupFlow::SetupFlow(Preferences& preferences) : preferences_(preferences) {
-    mode = storedFlowMode(preferences_);
+    mode = preferences_.operatingMode();
     const bool resume = !preferences_.setupCompleted() &&
                         storedFlowText(preferences_, Preferences::Keys::setupResumeStep) ==
                             std::optional<std::string>(resumeOnPermissions) &&
-                        storedFlowMode(preferences_) == OperatingMode::normal;
+                        preferences_.operatingMode() == OperatingMode::normal;
     step = resume ? SetupStep::permissions : SetupStep::mode;
     saveResume(step());
 }
@@ -51,8 +46,7 @@ bool SetupFlow::canContinue() const {
 
 void SetupFlow::chooseMode(OperatingMode chosen) {
     mode = chosen;
-    preferences_.defaults()->set(Preferences::Keys::operatingMode,
-                                 Platform::PlistValue(std::string(rawValue(chosen))));
+    preferences_.setOperatingMode(chosen);
     if (onModeChanged) onModeChanged();
 }
 
@@ -84,7 +78,7 @@ void SetupFlow::moveTo(SetupStep next) {
 
 void SetupFlow::finish() {
     if (step() != SetupStep::done || isFinished()) return;
-    preferences_.defaults()->set(Preferences::Keys::setupCompleted, Platform::PlistValue(true));
+    preferences_.setSetupCompleted(true);
     preferences_.setSetupResumeStep(std::nullopt);
     isFinished = true;
     if (onFinish) onFinish();

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Engine/Actions/OperatingModePolicy.h"
-#include "Engine/Previews/ScreenRecordingPermission.h"
+#include "Engine/Actions/PermissionProbes.h"
 #include "Engine/Previews/ThumbnailProvider.h"
 #include "Engine/Rules/DisplayNaming.h"
 #include "Platform/Desktop.h"
@@ -29,25 +29,16 @@ SetupModel::Services SetupModel::platformServices(Platform::Desktop& desktop, Pl
     Platform::Desktop* d = &desktop;
     Platform::RunLoop* l = &loop;
     Services s;
-    if (!mode) mode = OperatingModePolicy::strictGate();
-    s.checkAccessibility = [d, mode] {
-        if (mode->chosen() == OperatingMode::strict) return false;
-        return d->accessibility().isProcessTrusted();
-    };
-    s.checkScreenRecording = [d] { return d->screenCapture().hasAccess(); };
+    auto probes = PermissionProbes::forDesktop(desktop, std::move(standardDefaults), std::move(mode));
+    s.checkAccessibility = std::move(probes.checkAccessibility);
+    s.checkScreenRecording = std::move(probes.checkScreenRecording);
+    s.requestAccessibility = std::move(probes.requestAccessibility);
+    s.requestScreenRecording = std::move(probes.requestScreenRecording);
     s.loginStatus = [d] { return d->loginItems().status(); };
     s.setLogin = [d](bool on) { return d->loginItems().setEnabled(on); };
     s.initialCapture = [d, l, ownBundleID](std::function<void(bool)> done) {
         ThumbnailProvider::performInitialCapture(d->screenCapture(), *l, ownBundleID,
                                                  d->windowServer().mainDisplay(), std::move(done));
-    };
-    s.requestAccessibility = [d] { return d->openSettingsPane(Platform::SettingsPane::accessibility); };
-    s.requestScreenRecording = [d, standardDefaults] {
-        bool opened = true;
-        ScreenRecordingPermission::request(d->screenCapture(), *standardDefaults, [d, &opened] {
-            opened = d->openSettingsPane(Platform::SettingsPane::screenRecording);
-        });
-        return opened;
     };
     s.words = desktop.words();
     return s;
@@ -59,16 +50,12 @@ SetupModel::SetupModel(Preferences& preferences, SetupBarActions bars, Services 
     position = bars_.currentPosition ? bars_.currentPosition() : SnapPosition{};
     displays = bars_.displays ? bars_.displays() : std::vector<SetupDisplay>{};
     showBarOnMain = preferences_.showBarOnDockDisplay();
-    {
-        const auto stored = preferences_.defaults()->object(Preferences::Keys::hidingMode);
-        const auto* text = stored.asString();
-        hidingMode = (text ? hidingModeFromRaw(*text) : std::nullopt).value_or(HidingMode::off);
-    }
+    hidingMode = preferences_.hidingMode();
     fadeUntilHovered = preferences_.fadeUntilHovered();
     glassEffect = preferences_.glassEffect();
     iconSize = preferences_.iconSize();
     loginStatus = services_.loginStatus ? services_.loginStatus() : Platform::LoginItemStatus::notFound;
-    betaUpdates = Preferences::readBool(*preferences_.defaults(), Preferences::Keys::betaUpdates, false);
+    betaUpdates = preferences_.betaUpdates();
 
     const auto weak = life_.weak();
     flow.onStepChanged = [weak](SetupStep step) {
@@ -80,57 +67,46 @@ SetupModel::SetupModel(Preferences& preferences, SetupBarActions bars, Services 
     poll();
 }
 
-void SetupModel::writeSetting(const char* key, Platform::PlistValue value) {
-    preferences_.defaults()->set(key, std::move(value));
-}
-
 void SetupModel::setShowBarOnMain(bool value) {
     const bool changed = value != showBarOnMain();
     showBarOnMain = value;
     if (!changed) return;
-    writeSetting(Preferences::Keys::showBarOnDockDisplay, Platform::PlistValue(value));
+    preferences_.setShowBarOnDockDisplay(value);
     if (bars_.showBarOnMainChanged) bars_.showBarOnMainChanged();
 }
 
 void SetupModel::setHidingMode(HidingMode value) {
     const bool changed = value != hidingMode();
     hidingMode = value;
-    writeSetting(Preferences::Keys::hidingMode, Platform::PlistValue(std::string(rawValue(value))));
+    preferences_.setHidingMode(value);
     if (changed && bars_.applyLook) bars_.applyLook();
 }
 
 void SetupModel::setFadeUntilHovered(bool value) {
     const bool changed = value != fadeUntilHovered();
     fadeUntilHovered = value;
-    writeSetting(Preferences::Keys::fadeUntilHovered, Platform::PlistValue(value));
+    preferences_.setFadeUntilHovered(value);
     if (changed && bars_.applyLook) bars_.applyLook();
 }
 
 void SetupModel::setGlassEffect(bool value) {
     const bool changed = value != glassEffect();
     glassEffect = value;
-    writeSetting(Preferences::Keys::glassEffect, Platform::PlistValue(value));
+    preferences_.setGlassEffect(value);
     if (changed && bars_.applyLook) bars_.applyLook();
-}
-
-double SetupModel::snappedIconSize(double value) {
-    if (!std::isfinite(value)) return 48;
-    const double clamped = std::clamp(value, 32.0, 64.0);
-    const double steps = std::round((clamped - 32.0) / 4.0); // std::round: halves away from zero
-    return std::min(32.0 + 4.0 * steps, 64.0);
 }
 
 void SetupModel::setIconSize(double value) {
     // A NaN never equals anything, so it always counts as a change.
     const bool changed = !(value == iconSize());
     iconSize = value;
-    writeSetting(Preferences::Keys::iconSize, Platform::PlistValue(snappedIconSize(value)));
+    preferences_.setIconSize(value);
     if (changed && bars_.applyLook) bars_.applyLook();
 }
 
 void SetupModel::setBetaUpdates(bool value) {
     betaUpdates = value;
-    writeSetting(Preferences::Keys::betaUpdates, Platform::PlistValue(value));
+    preferences_.setBetaUpdates(value);
 }
 
 bool SetupModel::shouldPollPermissions() const {
@@ -155,9 +131,7 @@ void SetupModel::runInitialCaptureIfNeeded(bool granted) {
         SetupModel* self = weak.get();
         if (!self) return;
         // Only a capture that produced a picture counts; a failed one is tried again later.
-        if (captured)
-            self->writeSetting(Preferences::Keys::screenRecordingInitialCaptureDone,
-                               Platform::PlistValue(true));
+        if (captured) self->preferences_.setScreenRecordingInitialCaptureDone(true);
         self->initialCaptureRunning_ = false;
     });
 }

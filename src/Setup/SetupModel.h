@@ -110,15 +110,11 @@ class SetupModel {
     /// The texts that name the desktop, as it says them.
     const Platform::DesktopWords& words() const { return services_.words; }
 
-    /// The icon size stored for a slider value: 48 when not finite, else 32 + 4k within 32…64.
-    static double snappedIconSize(double value);
-
     /// Calls `changed` after every announcement of the model or its flow.
     [[nodiscard]] std::vector<Platform::ObserverToken> observeAll(const std::function<void()>& changed);
 
   private:
     void runInitialCaptureIfNeeded(bool granted);
-    void writeSetting(const char* key, Platform::PlistValue value);
 
     Preferences& preferences_;
     SetupBarActions bars_;

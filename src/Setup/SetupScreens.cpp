@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "Settings/SettingRanges.h"
 #include "Setup/SetupFeature.h"
 #include "Setup/SetupText.h"
 #include "UI/Permissions/PermissionsText.h"
@@ -435,16 +436,17 @@ SetupAppearanceStep::SetupAppearanceStep(SetupModel& model, QWidget* parent) : S
     sizeRow->addWidget(sizeLabel_);
     zv->addLayout(sizeRow);
     slider_ = new QSlider(Qt::Horizontal, sizeBlock);
-    slider_->setRange(32, 64);
-    slider_->setSingleStep(4);
-    slider_->setPageStep(4);
-    slider_->setTickInterval(4);
+    constexpr int step = int(IconSizeRange::step);
+    slider_->setRange(int(IconSizeRange::smallest), int(IconSizeRange::largest));
+    slider_->setSingleStep(step);
+    slider_->setPageStep(step);
+    slider_->setTickInterval(step);
     slider_->setAccessibleName("Icon Size");
     zv->addWidget(slider_);
     v->addWidget(sizeBlock);
     QObject::connect(slider_, &QSlider::valueChanged, this, [this](int value) {
-        // The slider stops only at 32, 36, …, 64.
-        const int stop = 32 + 4 * static_cast<int>(std::lround((value - 32) / 4.0));
+        // The slider stops only at the offered sizes.
+        const int stop = static_cast<int>(IconSizeRange::snap(value));
         if (stop != value) {
             slider_->setValue(stop);
             return;
@@ -475,8 +477,9 @@ void SetupAppearanceStep::refresh() {
     glass_->setChecked(model_.glassEffect());
     solid_->setChecked(!model_.glassEffect());
     const double size = model_.iconSize();
-    slider_->setValue(std::isfinite(size) ? static_cast<int>(SetupModel::snappedIconSize(size)) : 48);
-    sizeLabel_->setText(QString("%1 pt").arg(std::isfinite(size) ? static_cast<int>(std::trunc(size)) : 48));
+    slider_->setValue(static_cast<int>(IconSizeRange::snap(size)));
+    sizeLabel_->setText(QString("%1 pt").arg(
+        static_cast<int>(std::isfinite(size) ? std::trunc(size) : IconSizeRange::fallback)));
 }
 
 // Startup step ------------------------------------------------------------------------------------

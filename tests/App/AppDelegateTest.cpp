@@ -100,8 +100,8 @@ TEST(AppDelegate, ACompletedSetupShowsOneBarPerDisplayWithTheRunningApps) {
     auto& bars = w.app->barController();
     EXPECT_FALSE(bars.isStopped);
     EXPECT_FALSE(w.app->barLifecycle().setupIsOpen());
-    ASSERT_EQ(bars.barsByDisplay.size(), 2u);
-    for (const auto& [display, list] : bars.barsByDisplay)
+    ASSERT_EQ(bars.bars().byDisplay().size(), 2u);
+    for (const auto& [display, list] : bars.bars().byDisplay())
         EXPECT_EQ(list.size(), 1u) << "display " << display;
     EXPECT_GE(w.sim->panelHost().visiblePanels().size(), 2u);
     EXPECT_FALSE(w.setupShown());
@@ -354,7 +354,7 @@ TEST(AppDelegate, FinishingSetupStartsTheRealBarsAndDropsTheSamples) {
     EXPECT_FALSE(w.setupShown());
     EXPECT_EQ(w.app->sampleBars().controller(), nullptr);
     EXPECT_FALSE(w.app->barController().isStopped);
-    EXPECT_EQ(w.app->barController().barsByDisplay.size(), 2u);
+    EXPECT_EQ(w.app->barController().bars().byDisplay().size(), 2u);
     EXPECT_TRUE(w.app->preferences().setupCompleted());
     EXPECT_TRUE(w.app->preferences().onboardingCompleted());
     EXPECT_EQ(w.app->setupWindowController(), nullptr); // released a turn after the close
@@ -370,3 +370,52 @@ TEST(AppDelegate, AskingForSetupWhileItIsOpenBringsTheSameWindowForward) {
 }
 
 } // namespace AppDelegateTestFile
+
+namespace AppDelegateWindowKeysTestFile {
+
+using namespace AppDelegateTestFile;
+
+// Each of our windows answers Ctrl+W by closing and Ctrl+Q by ending the app, whichever is in front.
+TEST(AppDelegate, EveryWindowOfOursClosesOnCtrlWAndQuitsOnCtrlQ) {
+    struct Row {
+        const char* name;
+        QWidget* (*open)(AppDelegate&);
+    };
+    const Row rows[] = {
+        {"Settings",
+         [](AppDelegate& a) {
+             a.openSettings();
+             return a.settingsWindowController()->window();
+         }},
+        {"About",
+         [](AppDelegate& a) {
+             a.showAbout();
+             return a.aboutWindowController()->window();
+         }},
+        {"Permissions",
+         [](AppDelegate& a) {
+             a.openPermissions(PermissionsPage::accessibility);
+             return a.permissionsWindowController()->window();
+         }},
+        {"Setup",
+         [](AppDelegate& a) {
+             a.openSetup();
+             return a.setupWindowController()->window();
+         }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        AppWorld w(setUpUser());
+        w.launch();
+        QWidget* window = r.open(*w.app);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(w.quits, 1);
+        QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        EXPECT_FALSE(window->isVisible());
+    }
+}
+
+} // namespace AppDelegateWindowKeysTestFile

@@ -52,7 +52,7 @@ struct AppOnSimDesktop {
 
     BarController& bars() { return app->barController(); }
     Bar* activeBar(uint32_t display) {
-        for (auto& b : bars().barsByDisplay[display])
+        for (auto& b : bars().bars().on(display))
             if (b->panel->isOnActiveDesktop()) return b.get();
         return nullptr;
     }

@@ -336,7 +336,7 @@ class StormChecker {
 
             std::multiset<std::string> keys;
             int shownHere = 0;
-            for (const auto& bar : d_.bars().barsByDisplay[display.id]) {
+            for (const auto& bar : d_.bars().bars().on(display.id)) {
                 keys.insert(bar->panel->barKey ? bar->panel->barKey->desktopID : "<no key>");
                 if (bar->panel->isVisible() && bar->panel->isOnActiveDesktop()) ++shownHere;
             }
@@ -355,12 +355,12 @@ class StormChecker {
             if (!fullScreen && shownHere != 1)
                 problems << display.uuid << " shows " << shownHere << " bars on its desktop; ";
         }
-        for (const auto& [id, list] : d_.bars().barsByDisplay)
+        for (const auto& [id, list] : d_.bars().bars().byDisplay())
             if (!present.count(id) && !list.empty())
                 problems << "display " << id << " is gone but keeps " << list.size() << " bars; ";
         // Every panel of ours in the world belongs to a bar of a present display, or is a pop-up.
         std::size_t barPanels = 0;
-        for (const auto& [id, list] : d_.bars().barsByDisplay)
+        for (const auto& [id, list] : d_.bars().bars().byDisplay())
             barPanels += list.size();
         std::size_t ownWindows = 0;
         for (const auto& w : world.windows)
@@ -512,7 +512,7 @@ TEST(DesktopStorm, ASlowAndAHangingAppNeverHoldTheMainLoopPastAQuarterSecond) {
     manual.advance(1.5);
 
     auto slotOf = [&](int32_t pid) -> std::optional<Point> {
-        for (auto& bar : app->barController().barsByDisplay[stormMainDisplay]) {
+        for (auto& bar : app->barController().bars().on(stormMainDisplay)) {
             if (!bar->panel->isOnActiveDesktop()) continue;
             const auto& apps = bar->panel->model().apps();
             for (std::size_t i = 0; i < apps.size(); ++i)

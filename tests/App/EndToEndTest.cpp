@@ -73,7 +73,7 @@ struct E2E : AppOnSimDesktop {
     void settle(double seconds = 1.5) { loop.advance(seconds); }
     int visibleBarCount() {
         int n = 0;
-        for (auto& [display, list] : bars().barsByDisplay)
+        for (auto& [display, list] : bars().bars().byDisplay())
             for (auto& b : list)
                 if (b->panel->isVisible() && b->panel->isOnActiveDesktop()) ++n;
         return n;
@@ -146,7 +146,7 @@ TEST(EndToEnd, DesktopsGetTheirOwnBarsButFullScreenOnesNone) {
     const int64_t second = e.sim->addSpace(mainDisplay, 0);
     ASSERT_TRUE(e.sim->switchSpace(mainDisplay, second));
     e.settle();
-    EXPECT_EQ(e.bars().barsByDisplay[mainDisplay].size(), 2u);
+    EXPECT_EQ(e.bars().bars().on(mainDisplay).size(), 2u);
     Bar* now = e.activeBar(mainDisplay);
     ASSERT_NE(now, nullptr);
     EXPECT_NE(now, first);
@@ -166,7 +166,7 @@ TEST(EndToEnd, AnUnpluggedDisplayLosesItsBarAndGetsItBack) {
     const auto side = e.sim->world().displays[1];
     ASSERT_TRUE(e.sim->unplugDisplay(sideDisplay));
     e.settle();
-    EXPECT_TRUE(e.bars().barsByDisplay[sideDisplay].empty());
+    EXPECT_TRUE(e.bars().bars().on(sideDisplay).empty());
     EXPECT_EQ(e.visibleBarCount(), 1);
     e.sim->plugDisplay(side);
     e.settle();
@@ -360,7 +360,7 @@ TEST(EndToEnd, FirstLaunchRunsSetupWithSampleBarsThenShowsTheRealBarsWhereChosen
     e.settle();
     BarController* samples = e.app->sampleBars().controller();
     ASSERT_NE(samples, nullptr);
-    EXPECT_FALSE(samples->barsByDisplay.empty());
+    EXPECT_FALSE(samples->bars().byDisplay().empty());
     const SnapPosition top{BarEdge::top, BarSpot::middle};
     model.choosePosition(top);
     for (int i = 0; i < 6 && !model.flow.isFinished(); ++i)

@@ -271,6 +271,87 @@ TEST(Preferences, TypedSettersWriteTheStoredForms) {
     EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
 }
 
+TEST(Preferences, EveryBooleanSetterIsReadBackByItsReader) {
+    using P = Preferences;
+    const std::map<std::string, std::function<void(P&, bool)>> setters{
+        {"setupCompleted", &P::setSetupCompleted},
+        {"onboardingCompleted", &P::setOnboardingCompleted},
+        {"screenRecordingDeclined", &P::setScreenRecordingDeclined},
+        {"screenRecordingInitialCaptureDone", &P::setScreenRecordingInitialCaptureDone},
+        {"fadeUntilHovered", &P::setFadeUntilHovered},
+        {"glassEffect", &P::setGlassEffect},
+        {"showRecentApps", &P::setShowRecentApps},
+        {"showMinimizedWindows", &P::setShowMinimizedWindows},
+        {"showNotificationBadges", &P::setShowNotificationBadges},
+        {"showBarOnDockDisplay", &P::setShowBarOnDockDisplay},
+        {"onlyRealWindows", &P::setOnlyRealWindows},
+        {"normalAppsOnly", &P::setNormalAppsOnly},
+        {"digitalClock", &P::setDigitalClock},
+        {"leaveStripVisible", &P::setLeaveStrip},
+        {"showDownloads", &P::setShowDownloads},
+        {"foldersPerDisplay", &P::setFoldersPerDisplay},
+        {"showTrash", &P::setShowTrash},
+        {"showShortcuts", &P::setShowShortcuts},
+    };
+    ASSERT_EQ(setters.size(), booleanDefaults.size());
+    for (const auto& [key, fallback] : booleanDefaults) {
+        ASSERT_TRUE(setters.count(key)) << key;
+        auto defaults = std::make_shared<MemoryDefaults>();
+        Preferences prefs(defaults);
+        // The value opposite to the default shows that the setter, not the fallback, was read.
+        setters.at(key)(prefs, !fallback);
+        EXPECT_EQ(defaults->object(key), PlistValue(!fallback)) << key;
+        EXPECT_EQ(readers().at(key)(prefs), text(!fallback)) << key;
+        EXPECT_EQ(defaults->dictionaryRepresentation().size(), 1u) << key << ": one key written";
+    }
+    auto defaults = std::make_shared<MemoryDefaults>();
+    Preferences prefs(defaults);
+    for (const bool on : {true, false}) {
+        prefs.setBetaUpdates(on);
+        EXPECT_EQ(prefs.betaUpdates(), on);
+        prefs.setScreenRecordingRequestedBefore(on);
+        EXPECT_EQ(prefs.screenRecordingRequestedBefore(), on);
+    }
+}
+
+TEST(Preferences, RangedSettersStoreTheValueTheReaderWouldGive) {
+    struct Case {
+        double given;
+        PlistValue iconStored, countStored;
+    };
+    const Case cases[] = {
+        {46, 48.0, int64_t(15)},    {33.9, 32.0, int64_t(15)}, {10, 32.0, int64_t(10)},
+        {2.9, 32.0, int64_t(3)},    {70, 64.0, int64_t(15)},   {-5, 32.0, int64_t(3)},
+        {1e308, 64.0, int64_t(15)}, {inf, 48.0, int64_t(8)},   {notANumber, 48.0, int64_t(8)},
+    };
+    for (const auto& c : cases) {
+        auto defaults = std::make_shared<MemoryDefaults>();
+        Preferences prefs(defaults);
+        prefs.setIconSize(c.given);
+        prefs.setRecentAppCount(c.given);
+        EXPECT_EQ(defaults->object("iconSize"), c.iconStored) << c.given;
+        EXPECT_EQ(defaults->object("recentAppCount"), c.countStored) << c.given;
+        EXPECT_EQ(PlistValue(prefs.iconSize()), c.iconStored) << c.given;
+        EXPECT_EQ(PlistValue(int64_t(prefs.recentAppCount())), c.countStored) << c.given;
+    }
+}
+
+TEST(Preferences, ChoiceSettersStoreTheRawNames) {
+    auto defaults = std::make_shared<MemoryDefaults>();
+    Preferences prefs(defaults);
+    EXPECT_EQ(prefs.operatingMode(), std::nullopt) << "nothing chosen yet";
+    prefs.setHidingMode(HidingMode::hideWhenCovered);
+    prefs.setSecondClick(SecondClick::minimize);
+    prefs.setMultiWindowClick(MultiWindowClick::allWindows);
+    prefs.setOperatingMode(OperatingMode::strict);
+    EXPECT_EQ(defaults->object("hidingMode"), PlistValue(std::string(rawValue(HidingMode::hideWhenCovered))));
+    EXPECT_EQ(prefs.hidingMode(), HidingMode::hideWhenCovered);
+    EXPECT_EQ(prefs.secondClick(), SecondClick::minimize);
+    EXPECT_EQ(prefs.multiWindowClick(), MultiWindowClick::allWindows);
+    EXPECT_EQ(prefs.operatingMode(), OperatingMode::strict);
+    EXPECT_EQ(defaults->object("operatingMode"), PlistValue(std::string(rawValue(OperatingMode::strict))));
+}
+
 TEST(Preferences, EveryWayOfWritingASettingIsHeardOnce) {
     auto defaults = std::make_shared<MemoryDefaults>();
     Preferences prefs(defaults);

@@ -161,8 +161,8 @@ TEST(SetupModel, IconSizeSnapping) {
         {34, 36}, {30, 32}, {66, 64}, {33.9, 32}, {70, 64},
         {20, 32}, {38, 40}, {62, 64}, {44, 44},   {std::numeric_limits<double>::infinity(), 48}};
     for (const auto& [in, out] : rows)
-        EXPECT_EQ(SetupModel::snappedIconSize(in), out) << in;
-    EXPECT_EQ(SetupModel::snappedIconSize(std::nan("")), 48);
+        EXPECT_EQ(IconSizeRange::snap(in), out) << in;
+    EXPECT_EQ(IconSizeRange::snap(std::nan("")), 48);
     Fixture f;
     f.model->setIconSize(34);
     EXPECT_EQ(f.model->iconSize(), 34); // the slider keeps its own value

@@ -281,17 +281,17 @@ TEST(SetupWindowController, AppearanceStepDrivesSampleBarsWhileTheRealBarsStop) 
     w.settle();
     BarController* sample = samples.controller();
     ASSERT_NE(sample, nullptr);
-    ASSERT_EQ(sample->barsByDisplay[mainDisplay].size(), 1u);
-    ASSERT_EQ(sample->barsByDisplay[sideDisplay].size(), 1u);
+    ASSERT_EQ(sample->bars().on(mainDisplay).size(), 1u);
+    ASSERT_EQ(sample->bars().on(sideDisplay).size(), 1u);
     EXPECT_TRUE(w.bars(mainDisplay).empty()); // the real bars are down meanwhile
-    EXPECT_TRUE(sample->barsByDisplay[mainDisplay].front()->panel->glassOn());
+    EXPECT_TRUE(sample->bars().on(mainDisplay).front()->panel->glassOn());
 
     auto* appearance = dynamic_cast<SetupAppearanceStep*>(controller.view()->screen());
     ASSERT_NE(appearance, nullptr);
     appearance->solidButton()->click();
     w.settle();
     EXPECT_FALSE(w.preferences.glassEffect());
-    EXPECT_FALSE(sample->barsByDisplay[mainDisplay].front()->panel->glassOn());
+    EXPECT_FALSE(sample->bars().on(mainDisplay).front()->panel->glassOn());
 
     const SnapPosition topEnd{BarEdge::top, BarSpot::end};
     QTest::mouseClick(appearance->picker(), Qt::LeftButton, {},
@@ -300,7 +300,7 @@ TEST(SetupWindowController, AppearanceStepDrivesSampleBarsWhileTheRealBarsStop) 
     EXPECT_TRUE(w.controller->hasSavedPosition(mainDisplay));
     EXPECT_EQ(w.controller->position(mainDisplay), topEnd);
     EXPECT_EQ(w.controller->position(sideDisplay), topEnd);
-    EXPECT_EQ(sample->barsByDisplay[sideDisplay].front()->position, topEnd);
+    EXPECT_EQ(sample->bars().on(sideDisplay).front()->position, topEnd);
     EXPECT_EQ(appearance->picker()->selection(), topEnd);
     EXPECT_GE(settingsReloads, 1);
 

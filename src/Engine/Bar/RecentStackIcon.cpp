@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/QtImage.h"
+
 namespace {
 
 constexpr int stackCanvas = 256;
@@ -13,15 +15,6 @@ constexpr double stackCentreY = 110.08;  // y up: a little below the middle, roo
 constexpr double stackShadowAlpha = 0.35;
 constexpr double stackShadowOffsetY = -3.072; // y up: below the icon
 constexpr double stackShadowBlur = 7.68;
-
-QImage stackIconToQImage(const Platform::Image& img) {
-    QImage q(img.pixelWidth, img.pixelHeight, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < img.pixelHeight; ++y) {
-        auto* line = reinterpret_cast<uint32_t*>(q.scanLine(y));
-        std::copy_n(img.argb.begin() + static_cast<std::ptrdiff_t>(y) * img.pixelWidth, img.pixelWidth, line);
-    }
-    return q;
-}
 
 // A shadow's blur radius r is a Gaussian of sigma r / 2, run over the alpha channel only.
 std::vector<float> stackIconBlurredAlpha(const QImage& layer, double sigma) {
@@ -88,7 +81,7 @@ Platform::ImageRef makeImage(const std::vector<Platform::ImageRef>& icons) {
                         stackCanvas - (fan.dy * stackCanvas + stackCentreY));
             p.rotate(-fan.rotation);
             const double side = fan.scale * stackIconSide;
-            p.drawImage(QRectF(-side / 2, -side / 2, side, side), stackIconToQImage(*icon));
+            p.drawImage(QRectF(-side / 2, -side / 2, side, side), Platform::QtImage::view(*icon));
         }
         const auto shadow = stackIconBlurredAlpha(layer, stackShadowBlur / 2);
         QImage shadowImage(stackCanvas, stackCanvas, QImage::Format_ARGB32_Premultiplied);
@@ -106,16 +99,7 @@ Platform::ImageRef makeImage(const std::vector<Platform::ImageRef>& icons) {
         p.drawImage(QPointF(0, 0), layer);
     }
 
-    auto out = std::make_shared<Platform::Image>();
-    out->pixelWidth = stackCanvas;
-    out->pixelHeight = stackCanvas;
-    out->pointSize = Size{128, 128};
-    out->argb.resize(static_cast<size_t>(stackCanvas * stackCanvas));
-    for (int y = 0; y < stackCanvas; ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(canvas.constScanLine(y));
-        std::copy_n(line, stackCanvas, out->argb.begin() + static_cast<std::ptrdiff_t>(y) * stackCanvas);
-    }
-    return out;
+    return Platform::QtImage::fromQImage(canvas, Size{128, 128});
 }
 
 } // namespace RecentStackIcon

@@ -2,15 +2,13 @@
 #include <QImage>
 
 #include "Platform/Image.h"
+#include "Platform/QtImage.h"
 
-/// Moves pictures between the platform's image records and Qt's raster images for drawing.
+/// Pictures for drawing icons: the platform's image bridge, and the pixel sizes icons are drawn at.
 namespace IconImage {
 
-/// A view of `image`'s pixels (no copy); valid only while `image` lives.
-QImage view(const Platform::Image& image);
-
-/// A new image record holding `image`'s pixels, drawn at `points`.
-Platform::ImageRef fromQImage(const QImage& image, Size points);
+using Platform::QtImage::fromQImage;
+using Platform::QtImage::view;
 
 /// Pixel side of a square drawing: points x scale rounded halves away from zero, at least 1.
 int64_t pixelSide(double pointSize, double scale);

@@ -6,8 +6,7 @@
 
 LiveIconTicker::LiveIconTicker(Platform::RunLoop& loop, Platform::Clock& clock,
                                std::vector<SystemEvent> events)
-    : now([&clock] { return clock.now(); }), loop_(loop), events_(std::move(events)),
-      self_(std::make_shared<LiveIconTicker*>(this)) {}
+    : now([&clock] { return clock.now(); }), loop_(loop), events_(std::move(events)) {}
 
 LiveIconTicker::~LiveIconTicker() {
     timer_.cancel();
@@ -16,12 +15,12 @@ LiveIconTicker::~LiveIconTicker() {
 
 void LiveIconTicker::start() {
     if (!observers_.empty()) return;
-    const std::weak_ptr<LiveIconTicker*> weak = self_;
+    const auto weak = self_.weak();
     for (const auto& event : events_) {
         if (!event.center) continue;
         observers_.push_back(
             event.center->observe(event.name, nullptr, [weak](const Platform::Notification&) {
-                if (auto self = weak.lock()) (*self)->systemEvent();
+                if (auto* self = weak.get()) self->systemEvent();
             }));
     }
 }
@@ -29,7 +28,6 @@ void LiveIconTicker::start() {
 void LiveIconTicker::stop() {
     observers_.clear();
     timer_.cancel();
-    timer_ = {};
     clockShown_ = false;
     calendarShown_ = false;
 }
@@ -50,23 +48,19 @@ std::optional<double> LiveIconTicker::nextFireDate(double from) const {
 
 void LiveIconTicker::schedule() {
     timer_.cancel();
-    timer_ = {};
     const double current = now();
     const auto next = nextFireDate(current);
     if (!next) return;
     const double delay = std::max(0.0, *next + firePastBoundary - current);
-    const std::weak_ptr<LiveIconTicker*> weak = self_;
+    const auto weak = self_.weak();
     timer_ = loop_.timer(delay, timerTolerance, false, [weak] {
-        LiveIconTicker* ticker = nullptr;
-        if (auto self = weak.lock())
-            ticker = *self;
-        else
-            return;
+        LiveIconTicker* ticker = weak.get();
+        if (!ticker) return;
         ticker->timer_ = {};
         if (ticker->onTick) ticker->onTick();
         // The hook may have dropped the ticker, or re-armed it through setShown.
         if (weak.expired()) return;
-        if (!ticker->timer_.isValid()) ticker->schedule();
+        if (!ticker->timer_.isActive()) ticker->schedule();
     });
 }
 

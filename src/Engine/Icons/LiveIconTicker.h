@@ -7,6 +7,7 @@
 
 #include "Engine/Icons/LiveIconCalendar.h"
 #include "Platform/Clock.h"
+#include "Platform/Lifetime.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 
@@ -51,7 +52,7 @@ class LiveIconTicker {
 
     bool clockShown() const { return clockShown_; }
     bool calendarShown() const { return calendarShown_; }
-    bool isTimerArmed() const { return timer_.isValid() && !timer_.isCancelled(); }
+    bool isTimerArmed() const { return timer_.isActive(); }
     bool isStarted() const { return !observers_.empty(); }
 
   private:
@@ -62,7 +63,7 @@ class LiveIconTicker {
     std::vector<SystemEvent> events_;
     bool clockShown_ = false;
     bool calendarShown_ = false;
-    Platform::Cancellable timer_;
+    Platform::ScopedCancellable timer_;
     std::vector<Platform::ObserverToken> observers_;
-    std::shared_ptr<LiveIconTicker*> self_; // weak handles of timers and observers point here
+    Platform::Lifetime<LiveIconTicker> self_{this}; // weak handles of timers and observers point here
 };

@@ -1,5 +1,7 @@
 #include "Engine/Previews/ScreenRecordingPermission.h"
 
+#include "Settings/Preferences.h"
+
 namespace ScreenRecordingPermission {
 
 RequestActions requestActions(bool granted, bool requestedBefore) {
@@ -7,14 +9,14 @@ RequestActions requestActions(bool granted, bool requestedBefore) {
     return {true, requestedBefore};
 }
 
-RequestActions request(Platform::ScreenCapture& capture, Platform::Defaults& standardDefaults,
+RequestActions request(Platform::ScreenCapture& capture, Preferences& preferences,
                        const std::function<void()>& openSettings) {
     const bool granted = capture.hasAccess();
-    const bool before = standardDefaults.object(requestedBeforeKey).asBool().value_or(false);
+    const bool before = preferences.screenRecordingRequestedBefore();
     const RequestActions actions = requestActions(granted, before);
     if (actions.askSystem) {
         capture.requestAccess();
-        standardDefaults.set(requestedBeforeKey, Platform::PlistValue(true));
+        preferences.setScreenRecordingRequestedBefore(true);
     }
     if (actions.openSettings && openSettings) openSettings();
     return actions;

@@ -59,8 +59,7 @@ Platform::ImageRef thumbnailAtPoints(const Platform::ImageRef& captured, Size po
 
 ThumbnailProvider::ThumbnailProvider(Platform::ScreenCapture& capture, Platform::RunLoop& loop,
                                      Platform::Clock& clock)
-    : capture_(capture), loop_(loop), clock_(clock), requests_(std::make_shared<Requests>()),
-      self_(std::make_shared<ThumbnailProvider*>(this)) {}
+    : capture_(capture), loop_(loop), clock_(clock), requests_(std::make_shared<Requests>()) {}
 
 ThumbnailProvider::~ThumbnailProvider() {
     release_.cancel();
@@ -91,7 +90,7 @@ void ThumbnailProvider::captureBatch(const std::vector<Target>& missing, double 
     if (!requests_->tryStart(0, false)) return;
     auto ticket = std::make_shared<RequestTicket>(requests_, 0);
     const int64_t epoch = epoch_;
-    const std::weak_ptr<ThumbnailProvider*> weak = self_;
+    const auto weak = self_.weak();
     Platform::ScreenCapture* service = &capture_;
     auto waiter = withTimeout<Platform::ShareableContent>(
         loop_, stepTimeout,
@@ -101,9 +100,9 @@ void ThumbnailProvider::captureBatch(const std::vector<Target>& missing, double 
             });
         },
         [weak, missing, scale, epoch, completion](std::optional<Platform::ShareableContent> content) {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self || !content) return;
-            ThumbnailProvider* provider = *self;
+            ThumbnailProvider* provider = self;
             for (const auto& target : missing) {
                 if (provider->epoch_ != epoch) return;
                 const bool onScreen = std::any_of(
@@ -127,7 +126,7 @@ void ThumbnailProvider::captureOne(const Target& target, double scale, int64_t e
     auto ticket = std::make_shared<RequestTicket>(requests_, target.windowID);
     const int w = thumbnailPixels(target.pointSize.width, scale);
     const int h = thumbnailPixels(target.pointSize.height, scale);
-    const std::weak_ptr<ThumbnailProvider*> weak = self_;
+    const auto weak = self_.weak();
     Platform::ScreenCapture* service = &capture_;
     const uint32_t id = target.windowID;
     auto waiter = withTimeout<Platform::ImageRef>(
@@ -140,9 +139,9 @@ void ThumbnailProvider::captureOne(const Target& target, double scale, int64_t e
             });
         },
         [weak, target, epoch, completion](std::optional<Platform::ImageRef> image) {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self || !image || !*image) return;
-            ThumbnailProvider* provider = *self;
+            ThumbnailProvider* provider = self;
             // The previews closed while this capture ran: it belongs to nobody any
             // more.
             if (provider->epoch_ != epoch) return;
@@ -172,15 +171,14 @@ void ThumbnailProvider::previewsClosed() {
         if (auto waiter = w.lock()) waiter->cancel();
     waiting_.clear();
     cancelPendingRelease();
-    const std::weak_ptr<ThumbnailProvider*> weak = self_;
+    const auto weak = self_.weak();
     release_ = loop_.postAfter(releaseDelay, [weak] {
-        if (auto self = weak.lock()) (*self)->cache_.clear();
+        if (auto* self = weak.get()) self->cache_.clear();
     });
 }
 
 void ThumbnailProvider::cancelPendingRelease() {
     release_.cancel();
-    release_ = {};
 }
 
 void ThumbnailProvider::store(Platform::ImageRef image, uint32_t windowID) {

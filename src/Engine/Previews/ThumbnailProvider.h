@@ -11,6 +11,7 @@
 #include "Model/Geometry.h"
 #include "Platform/Clock.h"
 #include "Platform/Image.h"
+#include "Platform/Lifetime.h"
 #include "Platform/RunLoop.h"
 #include "Platform/ScreenCapture.h"
 
@@ -68,7 +69,7 @@ class ThumbnailProvider {
     static int64_t byteCost(const Platform::Image& image);
 
     std::size_t count() const { return cache_.size(); }
-    bool isReleasePending() const { return release_.isValid() && !release_.isCancelled(); }
+    bool isReleasePending() const { return release_.isActive(); }
     int64_t epoch() const { return epoch_; }
     int requestsInFlight() const;
 
@@ -113,9 +114,9 @@ class ThumbnailProvider {
     Platform::Clock& clock_;
     std::map<uint32_t, Entry> cache_;
     int64_t useCounter_ = 0;
-    Platform::Cancellable release_;
+    Platform::ScopedCancellable release_;
     int64_t epoch_ = 0;
     std::shared_ptr<Requests> requests_;
     std::vector<std::weak_ptr<ResumeOnceBase>> waiting_;
-    std::shared_ptr<ThumbnailProvider*> self_;
+    Platform::Lifetime<ThumbnailProvider> self_{this};
 };

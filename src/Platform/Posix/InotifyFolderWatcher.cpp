@@ -26,18 +26,17 @@ struct InotifyFolderWatcher::Entry {
 class InotifyFolderWatcher::Handle final : public FolderWatch {
   public:
     Handle(InotifyFolderWatcher& owner, std::shared_ptr<Entry> entry)
-        : owner_(owner), alive_(owner.alive_), entry_(std::move(entry)) {}
+        : owner_(owner.alive_.weak()), entry_(std::move(entry)) {}
     ~Handle() override { cancel(); }
     void cancel() override {
         if (!entry_) return;
         entry_->active = false;
-        if (alive_.lock()) owner_.forget(entry_);
+        if (auto* owner = owner_.get()) owner->forget(entry_);
         entry_.reset();
     }
 
   private:
-    InotifyFolderWatcher& owner_;
-    std::weak_ptr<bool> alive_;
+    WeakRef<InotifyFolderWatcher> owner_;
     std::shared_ptr<Entry> entry_;
 };
 
@@ -110,14 +109,14 @@ int InotifyFolderWatcher::readEvents() {
         const bool ends = bits & (FolderChange::deleted | FolderChange::rename);
         for (const auto& e : entries) {
             if (!e->active) continue;
-            auto alive = std::weak_ptr<bool>(alive_);
+            auto alive = alive_.weak();
             // The watch ends with its folder; the path no longer names what was watched.
             if (ends) e->active = false;
             if (e->onChange) {
                 ++called;
                 e->onChange(bits);
             }
-            if (!alive.lock()) return called;
+            if (alive.expired()) return called;
         }
         if (ends) {
             auto again = watches_.find(wd);

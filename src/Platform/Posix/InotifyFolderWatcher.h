@@ -6,6 +6,7 @@
 class QSocketNotifier;
 
 #include "Platform/FolderWatcher.h"
+#include "Platform/Lifetime.h"
 
 namespace Platform::Posix {
 
@@ -41,7 +42,7 @@ class InotifyFolderWatcher final : public FolderWatcher {
     std::unique_ptr<QSocketNotifier> notifier_;
     // One kernel watch per folder inode, shared by every watch of that folder.
     std::map<int, std::vector<std::shared_ptr<Entry>>> watches_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime<InotifyFolderWatcher> alive_{this};
 };
 
 } // namespace Platform::Posix

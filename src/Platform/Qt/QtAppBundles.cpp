@@ -12,6 +12,7 @@
 
 #include "Platform/InputLimits.h"
 #include "Platform/PlistXml.h"
+#include "Platform/QtImage.h"
 
 namespace Platform {
 namespace {
@@ -26,19 +27,6 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file, std:
     auto read = InputLimits::readFile(file.string(), static_cast<std::size_t>(limit));
     if (read.status != InputLimits::FileContents::Status::read) return std::nullopt;
     return std::move(read.text);
-}
-
-ImageRef toImage(const QImage& source, Size points) {
-    const QImage img = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    auto out = std::make_shared<Image>();
-    out->pixelWidth = img.width();
-    out->pixelHeight = img.height();
-    out->pointSize = points;
-    out->argb.resize(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
-    for (int y = 0; y < img.height(); ++y)
-        std::memcpy(out->argb.data() + static_cast<size_t>(y) * static_cast<size_t>(img.width()),
-                    img.constScanLine(y), static_cast<size_t>(img.width()) * sizeof(uint32_t));
-    return out;
 }
 
 } // namespace
@@ -60,7 +48,7 @@ ImageRef QtAppBundles::resourceImage(const std::string& bundlePath, const std::s
     const QImage image = QImage::fromData(QByteArray::fromStdString(*bytes));
     if (image.isNull()) return nullptr;
     const double scale = image.devicePixelRatio() > 0 ? image.devicePixelRatio() : 1.0;
-    return toImage(image, {image.width() / scale, image.height() / scale});
+    return QtImage::fromQImage(image, Size{image.width() / scale, image.height() / scale});
 }
 
 ImageRef QtAppBundles::fileIcon(const std::string& path) const {
@@ -73,9 +61,9 @@ ImageRef QtAppBundles::fileIcon(const std::string& path) const {
     if (icon.isNull()) icon = QFileIconProvider().icon(info);
     const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(iconPixels, iconPixels);
     if (!pixmap.isNull())
-        return toImage(
+        return QtImage::fromQImage(
             pixmap.toImage().scaled(iconPixels, iconPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation),
-            {iconPoints, iconPoints});
+            Size{iconPoints, iconPoints});
     // Without an icon theme the provider may have nothing: a plain page stands for the file.
     QImage tile(iconPixels, iconPixels, QImage::Format_ARGB32_Premultiplied);
     tile.fill(Qt::transparent);
@@ -84,7 +72,7 @@ ImageRef QtAppBundles::fileIcon(const std::string& path) const {
     p.setBrush(QColor(226, 230, 236));
     p.drawRoundedRect(QRectF(48, 24, iconPixels - 96, iconPixels - 48), 12, 12);
     p.end();
-    return toImage(tile, {iconPoints, iconPoints});
+    return QtImage::fromQImage(tile, Size{iconPoints, iconPoints});
 }
 
 } // namespace Platform

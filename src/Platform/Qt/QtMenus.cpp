@@ -1,5 +1,6 @@
 #include "Platform/Qt/QtMenus.h"
 
+#include "Platform/QtImage.h"
 #include <cstring>
 
 #include <QAction>
@@ -24,10 +25,8 @@ namespace {
 
 QIcon qtMenuIcon(const ImageRef& image) {
     if (!image || image->pixelWidth <= 0 || image->pixelHeight <= 0) return {};
-    QImage img(image->pixelWidth, image->pixelHeight, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image->pixelHeight; ++y)
-        std::memcpy(img.scanLine(y), image->argb.data() + static_cast<size_t>(y) * image->pixelWidth,
-                    sizeof(uint32_t) * static_cast<size_t>(image->pixelWidth));
+    const QImage img = QtImage::view(*image);
+    if (img.isNull()) return {};
     QPixmap pixmap = QPixmap::fromImage(img);
     if (image->pointSize.width > 0) pixmap.setDevicePixelRatio(image->pixelWidth / image->pointSize.width);
     return QIcon(pixmap);

@@ -37,7 +37,7 @@ Rect qtPanelFromWidget(const QRect& g) {
 class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
   public:
     QtPanel(QtPanelHost& host, const PanelStyle& style, uint32_t number)
-        : host_(host), hostAlive_(host.alive_), style_(style), number_(number) {
+        : host_(host), hostAlive_(host.alive_.weak()), style_(style), number_(number) {
         Qt::WindowFlags flags =
             Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
         if (style.ignoresMouse) flags |= Qt::WindowTransparentForInput;
@@ -51,8 +51,8 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
     }
 
     ~QtPanel() override {
-        *alive_ = false;
-        if (hostAlive_.lock()) {
+        alive_.end();
+        if (!hostAlive_.expired()) {
             std::erase(host_.panels_, this);
             if (host_.native_.destroyed && widget_->testAttribute(Qt::WA_WState_Created))
                 host_.native_.destroyed(static_cast<uint64_t>(widget_->winId()));
@@ -80,7 +80,7 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
 
     void orderFront() override {
         ordered_ = true;
-        if (hostAlive_.lock()) {
+        if (!hostAlive_.expired()) {
             // To the front of its level: last in the host's list among its peers.
             std::erase(host_.panels_, this);
             host_.panels_.push_back(this);
@@ -88,9 +88,9 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
         const bool wasShown = widget_->isVisible();
         syncShown();
         // Ordered front again where it shows: the window system may move it to this desktop.
-        if (wasShown && widget_->isVisible() && hostAlive_.lock() && host_.native_.ordering)
+        if (wasShown && widget_->isVisible() && !hostAlive_.expired() && host_.native_.ordering)
             host_.native_.ordering(static_cast<uint64_t>(widget_->winId()), style_, true);
-        if (hostAlive_.lock()) host_.restack();
+        if (!hostAlive_.expired()) host_.restack();
     }
 
     void orderOut() override {
@@ -101,14 +101,14 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
     bool isVisible() const override { return ordered_ && !frame_.isEmpty(); }
     // Desktops are the window manager's; without word from it, a panel is where the user looks.
     bool isOnActiveDesktop() const override {
-        if (!hostAlive_.lock() || !host_.native_.isOnActiveDesktop ||
+        if (hostAlive_.expired() || !host_.native_.isOnActiveDesktop ||
             !widget_->testAttribute(Qt::WA_WState_Created))
             return true;
         return host_.native_.isOnActiveDesktop(static_cast<uint64_t>(widget_->winId()), style_);
     }
 
     std::optional<uint32_t> display() const override {
-        if (!hostAlive_.lock()) return std::nullopt;
+        if (hostAlive_.expired()) return std::nullopt;
         const auto screens = host_.screens_.screens();
         const Point centre{frame_.midX(), frame_.midY()};
         for (const auto& s : screens)
@@ -132,7 +132,7 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
     int level() const override { return style_.level; }
     void setLevel(int level) override {
         style_.level = level;
-        if (hostAlive_.lock()) host_.restack();
+        if (!hostAlive_.expired()) host_.restack();
     }
     bool ignoresMouse() const override { return style_.ignoresMouse; }
     void setIgnoresMouse(bool ignores) override {
@@ -175,16 +175,16 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
     void showWidget() {
         // The window system's hints go on before the window is mapped: a window manager reads
         // them once, when it takes the window on.
-        if (hostAlive_.lock() && host_.native_.ordering)
+        if (!hostAlive_.expired() && host_.native_.ordering)
             host_.native_.ordering(static_cast<uint64_t>(widget_->winId()), style_, false);
         widget_->show();
     }
 
-    void report(const Rect& old) { announceFrameChange(old, frame_, alive_); }
+    void report(const Rect& old) { announceFrameChange(old, frame_, alive_.weak()); }
 
     QtPanelHost& host_;
-    std::weak_ptr<bool> hostAlive_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WeakRef<QtPanelHost> hostAlive_;
+    Lifetime<QtPanel> alive_{this};
     PanelStyle style_;
     const uint32_t number_;
     QWidget* widget_ = nullptr;
@@ -198,7 +198,7 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
 QtPanelHost::QtPanelHost(Screens& screens) : screens_(screens) {}
 
 QtPanelHost::~QtPanelHost() {
-    *alive_ = false;
+    alive_.end();
 }
 
 std::unique_ptr<PanelWindow> QtPanelHost::makePanel(const PanelStyle& style) {

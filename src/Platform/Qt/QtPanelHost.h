@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "Platform/Lifetime.h"
 #include "Platform/PanelHost.h"
 #include "Platform/PanelSurface.h"
 #include "Platform/Screens.h"
@@ -60,7 +61,7 @@ class QtPanelHost final : public PanelHost {
     uint32_t nextNumber_ = 1;
     bool compositing_ = false;
     PanelSurface::Backdrop backdrop_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime<QtPanelHost> alive_{this};
 };
 
 } // namespace Platform

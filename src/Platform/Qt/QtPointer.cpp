@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "Platform/Qt/QtPanelHost.h"
+#include "Platform/QtInput.h"
 #include "Platform/Screens.h"
 
 namespace Platform {
@@ -19,26 +20,9 @@ Point qtPointerToYUp(QPointF global) {
     return Point{global.x() - primary.x(), primary.height() - (global.y() - primary.y())};
 }
 
-uint32_t qtPointerButtons(Qt::MouseButtons buttons) {
-    uint32_t out = 0;
-    if (buttons & Qt::LeftButton) out |= PointerButton::left;
-    if (buttons & Qt::RightButton) out |= PointerButton::right;
-    if (buttons & Qt::MiddleButton) out |= PointerButton::other;
-    return out;
-}
-
-uint64_t qtPointerModifiers(Qt::KeyboardModifiers mods) {
-    uint64_t out = 0;
-    if (mods & Qt::ShiftModifier) out |= PointerModifier::shift;
-    if (mods & Qt::ControlModifier) out |= PointerModifier::control;
-    if (mods & Qt::AltModifier) out |= PointerModifier::option;
-    if (mods & Qt::MetaModifier) out |= PointerModifier::command;
-    return out;
-}
-
 std::optional<PointerEventType> qtPointerType(QEvent::Type type, Qt::MouseButton button,
                                               Qt::MouseButtons held) {
-    const uint32_t b = qtPointerButtons(button);
+    const uint32_t b = QtInput::buttons(button);
     switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -50,7 +34,7 @@ std::optional<PointerEventType> qtPointerType(QEvent::Type type, Qt::MouseButton
                : b == PointerButton::other ? PointerEventType::otherUp
                                            : PointerEventType::leftUp;
     case QEvent::MouseMove: {
-        const uint32_t h = qtPointerButtons(held);
+        const uint32_t h = QtInput::buttons(held);
         if (h & PointerButton::left) return PointerEventType::leftDragged;
         if (h & PointerButton::right) return PointerEventType::rightDragged;
         if (h & PointerButton::other) return PointerEventType::otherDragged;
@@ -90,7 +74,7 @@ class QtPointer::Filter final : public QObject {
         e.location = qtPointerToYUp(mouse->globalPosition());
         const PanelWindow* panel = owner_.panels_.panelOfWidget(widget->window());
         e.windowNumber = panel ? panel->windowNumber() : 0;
-        e.modifierFlags = qtPointerModifiers(mouse->modifiers());
+        e.modifierFlags = QtInput::modifiers(mouse->modifiers());
         e.clickCount = type == QEvent::MouseButtonDblClick ? 2 : (type == QEvent::MouseButtonPress ? 1 : 0);
         e.timestamp = double(mouse->timestamp()) / 1000.0;
         owner_.local_.deliver(e);
@@ -115,7 +99,7 @@ Point QtPointer::location() const {
 }
 
 uint32_t QtPointer::pressedButtons() const {
-    return qtPointerButtons(QGuiApplication::mouseButtons());
+    return QtInput::buttons(QGuiApplication::mouseButtons());
 }
 
 ObserverToken QtPointer::addGlobalMonitor(PointerEventMask, Monitor) {

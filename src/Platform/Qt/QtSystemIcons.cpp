@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cstring>
+#include "Platform/QtImage.h"
 
 namespace Platform {
 
@@ -14,16 +14,7 @@ constexpr double pointSize = 128;
 constexpr int pixelSize = 256; // drawn sharp up to twice the point size
 
 ImageRef fromQImage(const QImage& source) {
-    const QImage img = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    auto out = std::make_shared<Image>();
-    out->pixelWidth = img.width();
-    out->pixelHeight = img.height();
-    out->pointSize = {pointSize, pointSize};
-    out->argb.resize(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
-    for (int y = 0; y < img.height(); ++y)
-        std::memcpy(out->argb.data() + static_cast<size_t>(y) * static_cast<size_t>(img.width()),
-                    img.constScanLine(y), static_cast<size_t>(img.width()) * sizeof(uint32_t));
-    return out;
+    return QtImage::fromQImage(source, Size{pointSize, pointSize});
 }
 
 ImageRef themed(const char* name) {

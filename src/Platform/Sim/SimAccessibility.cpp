@@ -1,9 +1,9 @@
 // The Accessibility face of the simulated desktop: elements, attributes, actions, observers.
 #include <algorithm>
 
+#include "Platform/ElementObserver.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimFacilities.h"
-#include "Platform/Sim/SimObserver.h"
 
 namespace Platform::Sim {
 
@@ -429,40 +429,16 @@ AXObserverResult SimDesktop::AccessibilityView::createObserver(int32_t pid, AXOb
     std::lock_guard lock(desk_.mutex_);
     if (!desk_.world_.accessibilityTrusted) return {AXError::apiDisabled, nullptr};
     if (!desk_.findApp(pid) || !callback) return {AXError::illegalArgument, nullptr};
-    auto observer = std::make_shared<SimObserver>(desk_, desk_.life_.weak(), pid, std::move(callback));
+    SimDesktop* desk = &desk_;
+    ElementObserver::Desk hooks;
+    hooks.isLive = [alive = desk_.life_.weak()] { return !alive.expired(); };
+    hooks.check = [desk](const AXElement& element) {
+        if (auto error = desk->awaitAnswer(element)) return *error;
+        return desk->elementExists(element) ? AXError::success : AXError::invalidElement;
+    };
+    auto observer = std::make_shared<ElementObserver>(pid, std::move(callback), std::move(hooks));
     desk_.observers_.push_back(observer);
     return {AXError::success, observer};
-}
-
-// ---- Observers ------------------------------------------------------------------------------
-
-SimObserver::SimObserver(SimDesktop& desk, WeakRef<SimDesktop> deskAlive, int32_t pid, Callback callback)
-    : desk_(desk), deskAlive_(std::move(deskAlive)), pid_(pid), callback_(std::move(callback)) {}
-
-AXError SimObserver::addNotification(const AXElement& element, const std::string& notification) {
-    if (deskAlive_.expired()) return AXError::invalidObserver;
-    if (element.pid != pid_) return AXError::illegalArgument;
-    if (auto error = desk_.awaitAnswer(element)) return *error;
-    if (!desk_.elementExists(element)) return AXError::invalidElement;
-    std::lock_guard lock(mutex_);
-    auto inserted = registered_.insert({{element.pid, element.token}, notification}).second;
-    return inserted ? AXError::success : AXError::notificationAlreadyRegistered;
-}
-
-AXError SimObserver::removeNotification(const AXElement& element, const std::string& notification) {
-    std::lock_guard lock(mutex_);
-    return registered_.erase({{element.pid, element.token}, notification})
-               ? AXError::success
-               : AXError::notificationNotRegistered;
-}
-
-bool SimObserver::isRegistered(const AXElement& element, const std::string& notification) const {
-    std::lock_guard lock(mutex_);
-    return registered_.count({{element.pid, element.token}, notification}) > 0;
-}
-
-void SimObserver::deliver(const AXElement& element, const std::string& notification) const {
-    if (callback_) callback_(element, notification);
 }
 
 } // namespace Platform::Sim

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "Platform/QtImage.h"
+
 namespace Platform::Sim {
 namespace {
 
@@ -37,17 +39,7 @@ ImageRef simBundlePicture(const std::string& path, const std::string& name) {
         p.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, initial);
     }
     p.end();
-    auto out = std::make_shared<Image>();
-    out->pixelWidth = side;
-    out->pixelHeight = side;
-    out->pointSize = {128, 128};
-    out->argb.resize(static_cast<size_t>(side) * side);
-    // Images carry premultiplied pixels, as the bars draw them.
-    for (int y = 0; y < side; ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        std::copy(line, line + side, out->argb.begin() + static_cast<std::ptrdiff_t>(y) * side);
-    }
-    return out;
+    return QtImage::fromQImage(image, Size{128, 128});
 }
 
 std::string withoutTrailingSlash(std::string path) {

@@ -26,9 +26,11 @@
 #include "Platform/Sim/SimTrashEmptier.h"
 #include "Platform/Sim/SimWorld.h"
 
-namespace Platform::Sim {
+namespace Platform {
+class ElementObserver;
+}
 
-class SimObserver;
+namespace Platform::Sim {
 
 /// A whole desktop in memory: displays with their Spaces, apps, windows, the system Dock and the
 /// permissions. Every facility answers from the same world, and changes have their real effects:
@@ -100,8 +102,9 @@ class SimDesktop final : public Desktop {
     /// Opening this app at login: a recorded flag.
     SimLoginItems& loginItems() override { return loginItems_; }
     /// Records the request and answers false: this desktop has no settings pages of its own, so
-    /// the app shows the way by hand.
+    /// the app shows the way by hand (unless a test gave it pages with `setSettingsPanesOpen`).
     bool openSettingsPane(SettingsPane pane) override;
+    void setSettingsPanesOpen(bool open);
     /// The texts as first written, unless a test asked for another desktop's words to see how
     /// the app reads there.
     const DesktopWords& words() const override { return words_; }
@@ -220,7 +223,6 @@ class SimDesktop final : public Desktop {
     class AccessibilityView;
     class ProcessExitView;
     class ExitHandle;
-    friend class SimObserver;
     friend class SimPanelHost;
     friend class SimPointer;
 
@@ -306,10 +308,11 @@ class SimDesktop final : public Desktop {
         Rect frame;
     };
     std::map<uint32_t, FullScreenOrigin> fullScreenOrigins_;
-    std::vector<std::weak_ptr<SimObserver>> observers_;
+    std::vector<std::weak_ptr<ElementObserver>> observers_;
     std::vector<std::pair<std::string, std::string>> opened_;
     std::vector<std::vector<std::string>> revealed_;
     std::vector<SettingsPane> settingsPanes_;
+    bool settingsPanesOpen_ = false;
     int screenRecordingPrompts_ = 0;
     SimLoginItems loginItems_;
     NotificationCenter distributed_;
@@ -321,11 +324,11 @@ class SimDesktop final : public Desktop {
     std::vector<std::size_t> timelineOrder_;
     std::size_t timelineNext_ = 0;
     double timelineStart_ = 0;
-    Cancellable timelineTimer_;
+    ScopedCancellable timelineTimer_;
     // What reaches the app on the next turn, a flood of one kind of event for one window or app
     // reaching it once: the last of each, in the order of the last ones.
     struct PendingEvent {
-        std::weak_ptr<SimObserver> observer; // none: a notification
+        std::weak_ptr<ElementObserver> observer; // none: a notification
         AXElement subject;
         std::string name;
         const void* sender = nullptr;

@@ -437,7 +437,12 @@ NotificationCenter& SimDesktop::WorkspaceView::notificationCenter() {
 bool SimDesktop::openSettingsPane(SettingsPane pane) {
     std::lock_guard lock(mutex_);
     settingsPanes_.push_back(pane);
-    return false;
+    return settingsPanesOpen_;
+}
+
+void SimDesktop::setSettingsPanesOpen(bool open) {
+    std::lock_guard lock(mutex_);
+    settingsPanesOpen_ = open;
 }
 
 std::vector<SettingsPane> SimDesktop::openedSettingsPanes() const {

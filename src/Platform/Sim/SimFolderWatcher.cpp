@@ -7,18 +7,17 @@ namespace Platform::Sim {
 class SimFolderWatcher::Handle final : public FolderWatch {
   public:
     Handle(SimFolderWatcher& owner, std::shared_ptr<Entry> entry)
-        : owner_(owner), alive_(owner.alive_), entry_(std::move(entry)) {}
+        : owner_(owner.alive_.weak()), entry_(std::move(entry)) {}
     ~Handle() override { cancel(); }
     void cancel() override {
         if (!entry_) return;
         entry_->active = false;
-        if (alive_.lock()) std::erase(owner_.entries_, entry_);
+        if (auto* owner = owner_.get()) std::erase(owner->entries_, entry_);
         entry_.reset();
     }
 
   private:
-    SimFolderWatcher& owner_;
-    std::weak_ptr<bool> alive_;
+    WeakRef<SimFolderWatcher> owner_;
     std::shared_ptr<Entry> entry_;
 };
 
@@ -50,8 +49,8 @@ std::size_t SimFolderWatcher::watchCount() const {
 void SimFolderWatcher::fileSystemChanged(const std::string& folder, uint32_t changes) {
     for (const auto& entry : entries_) {
         if (entry->folder != folder) continue;
-        loop_.post([entry, changes, alive = std::weak_ptr<bool>(alive_), this] {
-            if (!alive.lock() || !entry->active) return;
+        loop_.post([entry, changes, alive = alive_.weak(), this] {
+            if (alive.expired() || !entry->active) return;
             // The watch ends with its folder; the path no longer names what was watched.
             if (changes & (FolderChange::deleted | FolderChange::rename)) {
                 entry->active = false;

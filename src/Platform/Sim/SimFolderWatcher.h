@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Platform/FolderWatcher.h"
+#include "Platform/Lifetime.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimFileSystem.h"
 
@@ -35,7 +36,7 @@ class SimFolderWatcher final : public FolderWatcher {
     RunLoop& loop_;
     std::vector<std::shared_ptr<Entry>> entries_;
     ObserverToken token_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime<SimFolderWatcher> alive_{this};
 };
 
 } // namespace Platform::Sim

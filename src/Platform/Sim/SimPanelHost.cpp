@@ -39,17 +39,17 @@ void disposeSimPanelWidget(QWidget* w) {
 class SimPanelHost::SimPanel final : public PanelWindow {
   public:
     SimPanel(SimPanelHost& host, const PanelStyle& style, uint32_t number)
-        : host_(host), hostAlive_(host.alive_), style_(style), number_(number),
+        : host_(host), hostAlive_(host.alive_.weak()), style_(style), number_(number),
           widget_(makeSimPanelWidget(style)), surface_(new PanelSurface(widget_)) {
         surface_->setCompositing(host.compositing());
         surface_->setBackdrop([&host = host_, alive = hostAlive_](const QRect& r) {
-            return alive.lock() ? host.backdrop(r) : QImage();
+            return alive.expired() ? QImage() : host.backdrop(r);
         });
     }
 
     ~SimPanel() override {
-        *alive_ = false;
-        if (hostAlive_.lock()) {
+        alive_.end();
+        if (!hostAlive_.expired()) {
             leaveWorld();
             std::erase(host_.panels_, this);
         }
@@ -63,7 +63,7 @@ class SimPanelHost::SimPanel final : public PanelWindow {
         frame_ = frame;
         if (ordered_) syncWorld(false);
         syncWidget();
-        announceFrameChange(old, frame, alive_);
+        announceFrameChange(old, frame, alive_.weak());
     }
 
     void orderFront() override {
@@ -73,7 +73,7 @@ class SimPanelHost::SimPanel final : public PanelWindow {
         withWorldWindow([&](SimWindow& w) { w.space = *space_; });
         syncWorld(true);
         syncWidget();
-        if (hostAlive_.lock()) host_.sync();
+        if (!hostAlive_.expired()) host_.sync();
     }
 
     void orderOut() override {
@@ -86,7 +86,7 @@ class SimPanelHost::SimPanel final : public PanelWindow {
 
     bool isOnActiveDesktop() const override {
         if (style_.joinsAllDesktops) return true;
-        if (!hostAlive_.lock()) return false;
+        if (hostAlive_.expired()) return false;
         const int64_t space = space_ ? *space_ : spaceUnderCentre();
         if (space == 0) return true;
         std::lock_guard lock(desk().mutex_);
@@ -95,7 +95,7 @@ class SimPanelHost::SimPanel final : public PanelWindow {
     }
 
     std::optional<uint32_t> display() const override {
-        if (!hostAlive_.lock()) return std::nullopt;
+        if (hostAlive_.expired()) return std::nullopt;
         std::lock_guard lock(desk().mutex_);
         const SimDisplay* d = displayOf(worldFrame());
         return d ? std::optional<uint32_t>(d->id) : std::nullopt;
@@ -112,11 +112,11 @@ class SimPanelHost::SimPanel final : public PanelWindow {
         if (style_.level == level) return;
         style_.level = level;
         withWorldWindow([&](SimWindow& w) { w.layer = level; });
-        if (inWorld_ && hostAlive_.lock()) {
+        if (inWorld_ && !hostAlive_.expired()) {
             std::lock_guard lock(desk().mutex_);
             desk().restackByLayer();
         }
-        if (hostAlive_.lock()) host_.sync();
+        if (!hostAlive_.expired()) host_.sync();
     }
     bool ignoresMouse() const override { return style_.ignoresMouse; }
     void setIgnoresMouse(bool ignores) override {
@@ -140,7 +140,7 @@ class SimPanelHost::SimPanel final : public PanelWindow {
 
     /// Shows the widget exactly while its window is on screen in the world.
     void syncWidget() {
-        if (!hostAlive_.lock()) return;
+        if (hostAlive_.expired()) return;
         const bool show = inWorld_ && isOnActiveDesktop();
         if (show) {
             widget_->setGeometry(host_.toScreen(worldFrame()));
@@ -182,7 +182,7 @@ class SimPanelHost::SimPanel final : public PanelWindow {
     }
 
     void withWorldWindow(const std::function<void(SimWindow&)>& change) {
-        if (!inWorld_ || !hostAlive_.lock()) return;
+        if (!inWorld_ || hostAlive_.expired()) return;
         std::lock_guard lock(desk().mutex_);
         if (SimWindow* w = desk().findWindow(number_)) {
             change(*w);
@@ -193,7 +193,7 @@ class SimPanelHost::SimPanel final : public PanelWindow {
     /// Puts the panel's window into the world, or updates it there; `raise` brings it to the front
     /// of its layer.
     void syncWorld(bool raise) {
-        if (!hostAlive_.lock()) return;
+        if (hostAlive_.expired()) return;
         if (frame_.isEmpty()) {
             leaveWorld();
             return;
@@ -238,12 +238,12 @@ class SimPanelHost::SimPanel final : public PanelWindow {
     void leaveWorld() {
         if (!inWorld_) return;
         inWorld_ = false;
-        if (hostAlive_.lock()) desk().closeWindow(number_);
+        if (!hostAlive_.expired()) desk().closeWindow(number_);
     }
 
     SimPanelHost& host_;
-    std::weak_ptr<bool> hostAlive_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WeakRef<SimPanelHost> hostAlive_;
+    Lifetime<SimPanel> alive_{this};
     PanelStyle style_;
     const uint32_t number_;
     QWidget* widget_;
@@ -257,16 +257,16 @@ class SimPanelHost::SimPanel final : public PanelWindow {
 };
 
 SimPanelHost::SimPanelHost(SimDesktop& desk) : desk_(desk) {
-    std::weak_ptr<bool> alive = alive_;
+    auto alive = alive_.weak();
     auto resync = [this, alive](const Notification&) {
-        if (alive.lock()) sync();
+        if (!alive.expired()) sync();
     };
     spaceToken_ = desk_.notificationCenter().observe(Workspace::activeSpaceDidChange, nullptr, resync);
     screensToken_ = desk_.notificationCenter().observe(Screens::didChangeScreenParameters, nullptr, resync);
 }
 
 SimPanelHost::~SimPanelHost() {
-    *alive_ = false;
+    alive_.end();
 }
 
 bool SimPanelHost::compositing() const {

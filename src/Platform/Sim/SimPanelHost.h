@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include "Platform/Lifetime.h"
 #include "Platform/ObserverToken.h"
 #include "Platform/PanelHost.h"
 
@@ -66,7 +67,7 @@ class SimPanelHost final : public PanelHost {
     std::vector<SimPanel*> panels_;
     ObserverToken spaceToken_;
     ObserverToken screensToken_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime<SimPanelHost> alive_{this};
 };
 
 } // namespace Platform::Sim

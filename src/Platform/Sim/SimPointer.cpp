@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "Platform/QtInput.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimPanelHost.h"
 #include "Platform/Sim/SimWorldView.h"
@@ -17,46 +18,6 @@ namespace Platform::Sim {
 namespace {
 constexpr double simDoubleClickSeconds = 0.5;
 constexpr double simDoubleClickDistance = 4;
-
-Qt::MouseButton simQtButton(uint32_t button) {
-    if (button == PointerButton::right) return Qt::RightButton;
-    if (button == PointerButton::other) return Qt::MiddleButton;
-    return Qt::LeftButton;
-}
-
-Qt::MouseButtons simQtButtons(uint32_t buttons) {
-    Qt::MouseButtons out;
-    if (buttons & PointerButton::left) out |= Qt::LeftButton;
-    if (buttons & PointerButton::right) out |= Qt::RightButton;
-    if (buttons & PointerButton::other) out |= Qt::MiddleButton;
-    return out;
-}
-
-uint32_t simButtonsFromQt(Qt::MouseButtons buttons) {
-    uint32_t out = 0;
-    if (buttons & Qt::LeftButton) out |= PointerButton::left;
-    if (buttons & Qt::RightButton) out |= PointerButton::right;
-    if (buttons & Qt::MiddleButton) out |= PointerButton::other;
-    return out;
-}
-
-Qt::KeyboardModifiers simQtModifiers(uint64_t flags) {
-    Qt::KeyboardModifiers out;
-    if (flags & PointerModifier::shift) out |= Qt::ShiftModifier;
-    if (flags & PointerModifier::control) out |= Qt::ControlModifier;
-    if (flags & PointerModifier::option) out |= Qt::AltModifier;
-    if (flags & PointerModifier::command) out |= Qt::MetaModifier;
-    return out;
-}
-
-uint64_t simModifiersFromQt(Qt::KeyboardModifiers mods) {
-    uint64_t out = 0;
-    if (mods & Qt::ShiftModifier) out |= PointerModifier::shift;
-    if (mods & Qt::ControlModifier) out |= PointerModifier::control;
-    if (mods & Qt::AltModifier) out |= PointerModifier::option;
-    if (mods & Qt::MetaModifier) out |= PointerModifier::command;
-    return out;
-}
 
 PointerEventType simDownType(uint32_t button) {
     if (button == PointerButton::right) return PointerEventType::rightDown;
@@ -100,8 +61,8 @@ class SimPointer::RealFollower final : public QObject {
         lastType_ = type;
         lastGlobal_ = global;
         lastTime_ = mouse->timestamp();
-        pointer_.followReal(widget->window(), type, global.toPoint(), simButtonsFromQt(mouse->button()),
-                            simButtonsFromQt(mouse->buttons()), simModifiersFromQt(mouse->modifiers()));
+        pointer_.followReal(widget->window(), type, global.toPoint(), QtInput::buttons(mouse->button()),
+                            QtInput::buttons(mouse->buttons()), QtInput::modifiers(mouse->modifiers()));
         return false;
     }
 
@@ -246,9 +207,9 @@ void SimPointer::sendToWidget(PanelWindow* panel, int qtType, uint32_t button, u
         const auto type = static_cast<QEvent::Type>(qtType);
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) grabWidget_ = receiver;
         const QPointF local = receiver->mapFrom(top, QPointF(inTop));
-        const Qt::MouseButton qtButton = type == QEvent::MouseMove ? Qt::NoButton : simQtButton(button);
-        QMouseEvent event(type, local, QPointF(inTop), QPointF(screen), qtButton, simQtButtons(buttons),
-                          simQtModifiers(modifiers));
+        const Qt::MouseButton qtButton = type == QEvent::MouseMove ? Qt::NoButton : QtInput::qtButton(button);
+        QMouseEvent event(type, local, QPointF(inTop), QPointF(screen), qtButton, QtInput::qtButtons(buttons),
+                          QtInput::qtModifiers(modifiers));
         dispatching_ = true;
         QApplication::sendEvent(receiver, &event);
         dispatching_ = false;

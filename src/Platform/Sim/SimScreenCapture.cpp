@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "Platform/QtImage.h"
 #include "Platform/Sim/SimDesktop.h"
 
 namespace Platform::Sim {
@@ -41,21 +42,12 @@ ImageRef SimScreenCapture::picture(uint32_t id, const std::string& title, int pi
         p.setFont(font);
         p.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(title));
     }
-    auto out = std::make_shared<Image>();
-    out->pixelWidth = w;
-    out->pixelHeight = h;
-    out->pointSize = Size{double(w), double(h)};
-    out->argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
-        std::memcpy(out->argb.data() + static_cast<size_t>(y) * w, img.constScanLine(y),
-                    sizeof(uint32_t) * w);
-    return out;
+    return QtImage::fromQImage(img);
 }
 
 void SimScreenCapture::answer(double delay, ImageCompletion completion, ImageRef image) {
-    auto deliver = [alive = std::weak_ptr<bool>(alive_), completion = std::move(completion),
-                    image = std::move(image)] {
-        if (alive.lock() && completion) completion(image);
+    auto deliver = [alive = alive_.weak(), completion = std::move(completion), image = std::move(image)] {
+        if (!alive.expired() && completion) completion(image);
     };
     if (delay > 0)
         loop_.postAfter(delay, std::move(deliver));
@@ -86,9 +78,8 @@ void SimScreenCapture::shareableContent(ContentCompletion completion) {
         for (const auto& d : world.displays)
             content->displays.push_back({d.id, d.bounds});
     }
-    loop_.post([alive = std::weak_ptr<bool>(alive_), completion = std::move(completion),
-                content = std::move(content)] {
-        if (alive.lock() && completion) completion(content);
+    loop_.post([alive = alive_.weak(), completion = std::move(completion), content = std::move(content)] {
+        if (!alive.expired() && completion) completion(content);
     });
 }
 

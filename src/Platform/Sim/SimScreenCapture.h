@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "Platform/Lifetime.h"
 #include "Platform/RunLoop.h"
 #include "Platform/ScreenCapture.h"
 
@@ -36,7 +37,7 @@ class SimScreenCapture final : public ScreenCapture {
 
     SimDesktop& desk_;
     RunLoop& loop_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime<SimScreenCapture> alive_{this};
     int captures_ = 0;
 };
 

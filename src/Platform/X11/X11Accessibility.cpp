@@ -1,9 +1,9 @@
 // Accessibility over the window manager's hints: apps and their windows as elements.
 #include <algorithm>
 
+#include "Platform/ElementObserver.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Facilities.h"
-#include "Platform/X11/X11Observer.h"
 
 namespace Platform::X11 {
 
@@ -14,7 +14,7 @@ bool x11AXHasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
 } // namespace
 
 void X11Desktop::postAX(std::vector<PendingAX> events) {
-    std::vector<std::shared_ptr<X11Observer>> observers;
+    std::vector<std::shared_ptr<ElementObserver>> observers;
     {
         std::lock_guard lock(mutex_);
         std::erase_if(observers_, [](const auto& w) { return w.expired(); });
@@ -222,36 +222,16 @@ AXObserverResult X11Desktop::AccessibilityView::createObserver(int32_t pid, AXOb
     std::lock_guard lock(desk_.mutex_);
     if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, nullptr};
     if (!desk_.findApp(pid) || !callback) return {AXError::illegalArgument, nullptr};
-    auto observer = std::make_shared<X11Observer>(desk_, desk_.life_.weak(), pid, std::move(callback));
+    X11Desktop* desk = &desk_;
+    ElementObserver::Desk hooks;
+    hooks.isLive = [alive = desk_.life_.weak()] { return !alive.expired(); };
+    hooks.check = [desk](const AXElement& element) {
+        const auto role = desk->accessibility().copyAttribute(element, AXName::role);
+        return role.ok() ? AXError::success : role.error;
+    };
+    auto observer = std::make_shared<ElementObserver>(pid, std::move(callback), std::move(hooks));
     desk_.observers_.push_back(observer);
     return {AXError::success, observer};
-}
-
-X11Observer::X11Observer(X11Desktop& desk, WeakRef<X11Desktop> alive, int32_t pid, Callback callback)
-    : desk_(desk), alive_(std::move(alive)), pid_(pid), callback_(std::move(callback)) {}
-
-AXError X11Observer::addNotification(const AXElement& element, const std::string& notification) {
-    if (alive_.expired()) return AXError::invalidObserver;
-    if (element.pid != pid_) return AXError::illegalArgument;
-    if (auto role = desk_.accessibility().copyAttribute(element, AXName::role); !role.ok()) return role.error;
-    std::lock_guard lock(mutex_);
-    return registered_.insert({element.token, notification}).second ? AXError::success
-                                                                    : AXError::notificationAlreadyRegistered;
-}
-
-AXError X11Observer::removeNotification(const AXElement& element, const std::string& notification) {
-    std::lock_guard lock(mutex_);
-    return registered_.erase({element.token, notification}) ? AXError::success
-                                                            : AXError::notificationNotRegistered;
-}
-
-bool X11Observer::isRegistered(const AXElement& element, const std::string& notification) const {
-    std::lock_guard lock(mutex_);
-    return element.pid == pid_ && registered_.count({element.token, notification}) > 0;
-}
-
-void X11Observer::deliver(const AXElement& element, const std::string& notification) const {
-    if (callback_) callback_(element, notification);
 }
 
 } // namespace Platform::X11

@@ -13,31 +13,13 @@
 
 #include "Platform/InputLimits.h"
 #include "Platform/Qt/QtAppBundles.h"
+#include "Platform/QtImage.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Platform/X11/X11IconTheme.h"
 #include "Platform/X11/X11Properties.h"
 
 namespace Platform::X11 {
-
-namespace {
-
-ImageRef x11ImageFrom(const QImage& source) {
-    if (source.isNull()) return nullptr;
-    const QImage img = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    auto out = std::make_shared<Image>();
-    out->pixelWidth = img.width();
-    out->pixelHeight = img.height();
-    out->pointSize = Size{double(img.width()), double(img.height())};
-    out->argb.resize(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-        std::copy(line, line + img.width(), out->argb.begin() + static_cast<ptrdiff_t>(y) * img.width());
-    }
-    return out;
-}
-
-} // namespace
 
 std::optional<DesktopEntry> X11AppBundles::readEntry(const std::string& path) {
     namespace fs = std::filesystem;
@@ -97,7 +79,7 @@ ImageRef X11AppBundles::fileIcon(const std::string& path) const {
 ImageRef X11AppBundles::themedIcon(const std::string& name) {
     namespace fs = std::filesystem;
     if (name.empty()) return nullptr;
-    if (name.front() == '/') return x11ImageFrom(QImage(QString::fromStdString(name)));
+    if (name.front() == '/') return QtImage::fromQImage(QImage(QString::fromStdString(name)));
     // A name is looked up inside the icon folders; "../x" or "a/b" would reach out of them.
     if (!AppBundles::isPlainFileName(name)) return nullptr;
     // The user's theme with the themes it inherits, hicolor last; Qt's icon loader serves the main
@@ -105,7 +87,7 @@ ImageRef X11AppBundles::themedIcon(const std::string& name) {
     if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
         const QIcon icon = QIcon::fromTheme(QString::fromStdString(name));
         if (!icon.isNull())
-            if (auto img = x11ImageFrom(icon.pixmap(256, 256).toImage())) return img;
+            if (auto img = QtImage::fromQImage(icon.pixmap(256, 256).toImage())) return img;
     }
     static const char* sizes[] = {"256x256", "128x128", "96x96", "64x64", "48x48", "32x32", "24x24", "16x16"};
     const bool svg = QImageReader::supportedImageFormats().contains("svg");
@@ -116,14 +98,14 @@ ImageRef X11AppBundles::themedIcon(const std::string& name) {
         for (const char* size : sizes) {
             const fs::path file = theme / size / "apps" / (name + ".png");
             if (fs::exists(file, ec))
-                if (auto img = x11ImageFrom(QImage(QString::fromStdString(file.string())))) return img;
+                if (auto img = QtImage::fromQImage(QImage(QString::fromStdString(file.string())))) return img;
         }
         if (svg) {
             const fs::path file = theme / "scalable" / "apps" / (name + ".svg");
             if (fs::exists(file, ec)) {
                 QImageReader reader(QString::fromStdString(file.string()));
                 reader.setScaledSize(QSize(128, 128));
-                if (auto img = x11ImageFrom(reader.read())) return img;
+                if (auto img = QtImage::fromQImage(reader.read())) return img;
             }
         }
     }
@@ -132,14 +114,14 @@ ImageRef X11AppBundles::themedIcon(const std::string& name) {
     for (const char* ext : {".png", ".xpm"}) {
         const fs::path file = pixmaps / (name + ext);
         if (fs::exists(file, ec))
-            if (auto img = x11ImageFrom(QImage(QString::fromStdString(file.string())))) return img;
+            if (auto img = QtImage::fromQImage(QImage(QString::fromStdString(file.string())))) return img;
     }
     ImageRef best;
     for (auto it = fs::directory_iterator(pixmaps, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         const std::string file = it->path().filename().string();
         if (file.rfind(name + "_", 0) != 0) continue;
-        auto img = x11ImageFrom(QImage(QString::fromStdString(it->path().string())));
+        auto img = QtImage::fromQImage(QImage(QString::fromStdString(it->path().string())));
         if (img && (!best || img->pixelWidth > best->pixelWidth)) best = img;
     }
     return best;
@@ -157,7 +139,7 @@ ImageRef X11AppBundles::windowIcon(uint32_t window) const {
     for (int y = 0; y < h; ++y)
         for (int xx = 0; xx < w; ++xx)
             img.setPixel(xx, y, (*data)[picture->firstPixel + static_cast<size_t>(y * w + xx)]);
-    return x11ImageFrom(img);
+    return QtImage::fromQImage(img);
 }
 
 } // namespace Platform::X11

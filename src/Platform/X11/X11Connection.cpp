@@ -115,7 +115,7 @@ void Connection::dispatchQueued() {
 }
 
 Connection::~Connection() {
-    *alive_ = false;
+    alive_.end();
     delete notifier_;
     if (c_) xcb_disconnect(c_);
 }
@@ -195,9 +195,8 @@ void Connection::scheduleDispatch() {
         if (dispatchScheduled_) return;
         dispatchScheduled_ = true;
     }
-    loop_.post([this, alive = std::weak_ptr<bool>(alive_)] {
-        auto a = alive.lock();
-        if (a && *a) dispatch();
+    loop_.post([this, alive = alive_.weak()] {
+        if (!alive.expired()) dispatch();
     });
 }
 

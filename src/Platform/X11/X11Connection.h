@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Platform/Lifetime.h"
 #include "Platform/ObserverList.h"
 #include "Platform/X11/X11Properties.h"
 
@@ -156,7 +157,7 @@ class Connection {
     QSocketNotifier* notifier_ = nullptr;
     std::mutex scheduleMutex_;
     bool dispatchScheduled_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime<Connection> alive_{this};
     ObserverList<std::function<void(const xcb_generic_event_t&)>> listeners_;
 };
 

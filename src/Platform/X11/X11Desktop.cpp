@@ -15,6 +15,7 @@
 #include <xcb/randr.h>
 #include <xcb/res.h>
 
+#include "Platform/ElementObserver.h"
 #include "Platform/Posix/InotifyFolderWatcher.h"
 #include "Platform/Posix/OsRelease.h"
 #include "Platform/Posix/PosixFileSystem.h"
@@ -35,7 +36,6 @@
 #include "Platform/X11/X11FileSystem.h"
 #include "Platform/X11/X11HotKeys.h"
 #include "Platform/X11/X11IconTheme.h"
-#include "Platform/X11/X11Observer.h"
 #include "Platform/X11/X11PanelWindows.h"
 #include "Platform/X11/X11Pointer.h"
 #include "Platform/X11/X11ScreenCapture.h"

@@ -16,6 +16,7 @@
 #include "Platform/X11/DesktopEntry.h"
 
 namespace Platform {
+class ElementObserver;
 class QtPanelHost;
 class QtPointer;
 class QtWorkspaceServices;
@@ -24,7 +25,6 @@ class QtWorkspaceServices;
 namespace Platform::X11 {
 
 class Connection;
-class X11Observer;
 class X11HotKeys;
 class X11AppBundles;
 class XbelRecentDocuments;
@@ -176,7 +176,6 @@ class X11Desktop final : public Desktop {
     class WindowServerView;
     class WorkspaceView;
     class AccessibilityView;
-    friend class X11Observer;
     friend class X11HotKeys;
     friend class X11ScreenCapture;
 
@@ -244,7 +243,7 @@ class X11Desktop final : public Desktop {
     std::map<int32_t, std::shared_ptr<ProcessExitHandle>> launchedExits_;
     ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
     std::unordered_map<AXElement, double> timeouts_;
-    std::vector<std::weak_ptr<X11Observer>> observers_;
+    std::vector<std::weak_ptr<ElementObserver>> observers_;
 
     // What the events of one batch asked to read again.
     bool rootDirty_ = false;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <xcb/composite.h>
 
+#include "Platform/QtImage.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Facilities.h"
 
@@ -11,19 +12,8 @@ namespace Platform::X11 {
 namespace {
 ImageRef x11CaptureImage(const QImage& source, int pw, int ph) {
     if (source.isNull()) return nullptr;
-    const QImage img =
-        source.scaled(std::max(1, pw), std::max(1, ph), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    auto out = std::make_shared<Image>();
-    out->pixelWidth = img.width();
-    out->pixelHeight = img.height();
-    out->pointSize = Size{double(img.width()), double(img.height())};
-    out->argb.resize(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-        std::copy(line, line + img.width(), out->argb.begin() + static_cast<ptrdiff_t>(y) * img.width());
-    }
-    return out;
+    return QtImage::fromQImage(
+        source.scaled(std::max(1, pw), std::max(1, ph), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 } // namespace
 
@@ -153,10 +143,7 @@ void X11ScreenCapture::captureWindow(uint32_t windowID, int pixelWidth, int pixe
         const X11State s = desk_.state();
         std::erase_if(last_, [&](const auto& kv) { return !s.clients.count(kv.first); });
         if (auto it = last_.find(windowID); it != last_.end()) {
-            const Image& src = *it->second;
-            const QImage view(reinterpret_cast<const uchar*>(src.argb.data()), src.pixelWidth,
-                              src.pixelHeight, src.pixelWidth * 4, QImage::Format_ARGB32_Premultiplied);
-            picture = x11CaptureImage(view, pixelWidth, pixelHeight);
+            picture = x11CaptureImage(QtImage::view(*it->second), pixelWidth, pixelHeight);
         }
     }
     if (completion) completion(picture);

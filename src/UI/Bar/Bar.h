@@ -14,7 +14,7 @@ class SamplePreviewLabelPanel;
 class SnapOverlayPanel;
 
 /// The coordinator's record of one bar: its panel and where and how it stands. One per panel; the
-/// coordinator keeps it in `barsByDisplay` for as long as the panel lives.
+/// coordinator keeps it in its `BarSet` for as long as the panel lives.
 class Bar {
   public:
     Bar(int seq, std::shared_ptr<DockPanel> panel, SnapPosition position);

@@ -39,7 +39,8 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
                              std::shared_ptr<ShortcutsListStore> shortcutStore_)
     : services(std::move(services_)), store(store_), preferences(preferences_), clickRecords(clickRecords_),
       recentStore(recentStore_), pinnedStore(pinnedStore_), isSample(sample),
-      life(std::make_shared<BarController*>(this)) {
+      life(std::make_shared<BarController*>(this)),
+      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }) {
     auto& desktop = *services.desktop;
     auto& loop = *services.loop;
     auto& clock = *services.clock;
@@ -55,22 +56,34 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
     thumbnails = std::make_unique<ThumbnailProvider>(desktop.screenCapture(), loop, clock);
     BarControllerParts::makeIconComponents(*this);
 
+    makeStores(std::move(openOrderStore_), std::move(folderStore_), std::move(shortcutStore_));
+    makeSnapshotPipeline();
+    makeChangeMonitor();
+    makeProbes();
+}
+
+void BarController::makeStores(std::shared_ptr<OpenAppsOrderStore> openOrder,
+                               std::shared_ptr<FolderListStore> folders,
+                               std::shared_ptr<ShortcutsListStore> shortcuts) {
     const auto defaults = pinnedStore.defaults();
     shortcutStore =
-        shortcutStore_
-            ? std::move(shortcutStore_)
-            : std::make_shared<ShortcutsListStore>(defaults, BarControllerParts::storeCenter(*this));
-    if (folderStore_) {
-        folderStore = std::move(folderStore_);
+        shortcuts ? std::move(shortcuts)
+                  : std::make_shared<ShortcutsListStore>(defaults, BarControllerParts::storeCenter(*this));
+    if (folders) {
+        folderStore = std::move(folders);
     } else {
         Preferences* prefs = &preferences;
         folderStore = std::make_shared<FolderListStore>(
             defaults, BarControllerParts::storeCenter(*this), [prefs] { return prefs->showDownloads(); },
             *services.fileSystem);
     }
-    openOrderStore =
-        openOrderStore_ ? std::move(openOrderStore_) : std::make_shared<OpenAppsOrderStore>(defaults);
+    openOrderStore = openOrder ? std::move(openOrder) : std::make_shared<OpenAppsOrderStore>(defaults);
+}
 
+void BarController::makeSnapshotPipeline() {
+    auto& desktop = *services.desktop;
+    auto& loop = *services.loop;
+    auto& clock = *services.clock;
     Preferences* prefs = &preferences;
     const auto normal = OperatingModePolicy::normalCheck(services.mode);
     windowFilter = std::make_unique<RealWindowFilter>(
@@ -102,10 +115,14 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
         stages.minimized = [finder](const WindowSnapshot& s, double now) { return finder->apply(s, now); };
         makeSnapshot = SnapshotPipeline::compose(*enumerator, clock, std::move(stages));
     }
+}
 
+void BarController::makeChangeMonitor() {
+    auto& desktop = *services.desktop;
     std::weak_ptr<BarController*> weak = life;
     monitor = std::make_unique<ChangeMonitor>(
-        loop, clock, desktop.screens().notificationCenter(), desktop.workspace().notificationCenter(),
+        *services.loop, *services.clock, desktop.screens().notificationCenter(),
+        desktop.workspace().notificationCenter(),
         [weak]() -> WindowSnapshot {
             if (auto self = weak.lock()) return (*self)->makeSnapshot();
             return {};
@@ -129,6 +146,10 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
         (*self)->monitor->lastSignature.reset();
         (*self)->monitor->poll(false, false);
     };
+}
+
+void BarController::makeProbes() {
+    std::weak_ptr<BarController*> weak = life;
     dockInfo = [weak]() -> std::pair<std::optional<uint32_t>, std::string> {
         auto self = weak.lock();
         if (!self) return {std::nullopt, "bottom"};
@@ -171,10 +192,7 @@ BarController::~BarController() {
     if (deadlineTimer) deadlineTimer->cancel();
     monitor->stop();
     if (watcher) watcher->stop();
-    for (auto& [display, bars] : barsByDisplay)
-        for (auto& bar : bars)
-            removeBar(*bar, display);
-    barsByDisplay.clear();
+    bars_.closeAll();
 }
 
 Platform::NotificationCenter& BarControllerParts::storeCenter(BarController& c) {
@@ -244,10 +262,7 @@ void BarController::stop() {
     if (watcher) watcher->stop();
     if (deadlineTimer) deadlineTimer->cancel();
     deadlineTimer.reset();
-    for (auto& [display, bars] : barsByDisplay)
-        for (auto& bar : bars)
-            removeBar(*bar, display);
-    barsByDisplay.clear();
+    bars_.closeAll();
 }
 
 void BarController::observeTerminations() {

@@ -16,6 +16,7 @@
 #include "Engine/Icons/LiveIconKind.h"
 #include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Previews/PreviewCard.h"
+#include "Engine/Rules/BarCyclePlan.h"
 #include "Engine/Rules/BarDropAction.h"
 #include "Engine/Rules/BarPlanner.h"
 #include "Engine/Rules/ClickAction.h"
@@ -46,6 +47,7 @@
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
 #include "UI/Bar/BarListKind.h"
+#include "UI/Bar/BarSet.h"
 #include "UI/Bar/BarsControlling.h"
 #include "UI/Bar/ListPanelItem.h"
 #include "UI/Bar/PreviewPanel.h"
@@ -405,9 +407,6 @@ class BarController final : public BarsControlling {
     FullScreenMemory fullScreenMemory;
     uint64_t lastFullScreenSignature = 0;
     std::unordered_map<uint32_t, std::unordered_set<int32_t>> fullScreenByDisplay;
-    /// Every bar, one per visited desktop of each display, in creation order.
-    std::map<uint32_t, std::vector<std::shared_ptr<Bar>>> barsByDisplay;
-    int nextSeq = 0;
     std::unique_ptr<ChangeMonitor> monitor;
     std::unique_ptr<WindowEnumerator> enumerator;
     std::unique_ptr<RealWindowFilter> windowFilter;
@@ -484,4 +483,37 @@ class BarController final : public BarsControlling {
 
     /// Delayed calls and hooks hold this weakly and do nothing once the controller is gone.
     std::shared_ptr<BarController*> life;
+
+    /// Every bar, by display.
+    BarSet& bars() { return bars_; }
+    const BarSet& bars() const { return bars_; }
+
+  private:
+    // Construction, in order: the list stores, the look's stages, the change monitor, the probes
+    // the placement and hiding read (Dock display, front windows) and the app observers.
+    void makeStores(std::shared_ptr<OpenAppsOrderStore> openOrderStore,
+                    std::shared_ptr<FolderListStore> folderStore,
+                    std::shared_ptr<ShortcutsListStore> shortcutStore);
+    void makeSnapshotPipeline();
+    void makeChangeMonitor();
+    void makeProbes();
+
+    /// What one display's bar shows in this cycle, built before any bar is touched.
+    struct DisplayContent {
+        BarCyclePlan::DisplayPlan plan;
+        std::vector<BarPlanner::PinnedItem> pinnedItems;
+        std::vector<PinnedBarApp> pinned;
+        std::vector<RecentAppEntry> recentEntries;
+    };
+
+    // The update cycle's steps, in order.
+    void applyLook(const WindowSnapshot& snapshot, bool screensChanged);
+    void beginCycle(const WindowSnapshot& snapshot);
+    /// The desktops of every display; the pinned store's keys are migrated to them on the way.
+    std::unordered_map<uint32_t, DisplayDesktops> cycleDesktops(const WindowSnapshot& snapshot);
+    std::vector<DisplayContent> buildContents(const std::vector<BarCyclePlan::DisplayPlan>& plans);
+    void writeDisplay(const DisplayContent& content, const WindowSnapshot& snapshot, bool screensChanged);
+    void endCycle(const WindowSnapshot& snapshot);
+
+    BarSet bars_;
 };

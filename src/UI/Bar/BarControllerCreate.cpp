@@ -92,37 +92,34 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
     model.accessoryIcons = look.icons;
     model.accessories = look.list;
 
-    auto bar = std::make_shared<Bar>(nextSeq, panel, position);
-    ++nextSeq;
+    auto bar = std::make_shared<Bar>(bars_.takeSeq(), panel, position);
     connectHooks(*bar);
     panel->orderFrontRegardless();
     syncLabel(*bar);
     return bar;
 }
 
-void BarController::connectHooks(Bar& bar) {
-    DockPanel& panel = *bar.panel;
-    std::weak_ptr<BarController*> weak = life;
-    std::weak_ptr<DockPanel> weakPanel = bar.panel;
-    // The bar is found again through its panel, so a hook never keeps a removed bar alive.
-    auto barOf = [weak, weakPanel]() -> Bar* {
-        auto self = weak.lock();
-        auto p = weakPanel.lock();
-        if (!self || !p) return nullptr;
-        for (auto& [id, bars] : (*self)->barsByDisplay)
-            for (auto& b : bars)
-                if (b->panel == p) return b.get();
-        return nullptr;
-    };
-    // Runs `f(controller, panel)` while both are alive.
-    auto with = [weak, weakPanel](auto f) {
-        return [weak, weakPanel, f](auto&&... args) {
+namespace {
+
+/// A panel's way back to its controller, held weakly on both sides.
+struct HookContext {
+    std::weak_ptr<BarController*> weak;
+    std::weak_ptr<DockPanel> weakPanel;
+
+    /// Runs `f(controller, panel, args…)` while both are alive.
+    template <class F> auto with(F f) const {
+        return [weak = weak, weakPanel = weakPanel, f](auto&&... args) {
             auto self = weak.lock();
             auto p = weakPanel.lock();
             if (self && p) f(**self, *p, std::forward<decltype(args)>(args)...);
         };
-    };
+    }
+};
 
+/// The recent apps' pop-up and the icon hover and menus.
+void connectRecentHooks(DockPanel& panel, const HookContext& h) {
+    auto weak = h.weak;
+    auto with = [&h](auto f) { return h.with(f); };
     panel.recentLimit = [weak] {
         auto self = weak.lock();
         return self ? (*self)->preferences.recentAppCount() : 8;
@@ -138,6 +135,13 @@ void BarController::connectHooks(Bar& bar) {
     };
     panel.onRecentContextMenu = with(
         [](BarController& c, DockPanel& p, const RecentApp& app, Point at) { c.showRecentMenu(app, at, p); });
+}
+
+/// Edits of the pinned list: reorder, unpin, group, take out of a group.
+void connectPinnedHooks(DockPanel& panel, const HookContext& h) {
+    auto weak = h.weak;
+    auto weakPanel = h.weakPanel;
+    auto with = [&h](auto f) { return h.with(f); };
     panel.onPinnedReordered = with([](BarController& c, DockPanel& p, const std::vector<std::string>& ids) {
         if (p.barKey) c.pinnedStore.reorder(ids, p.barKey);
     });
@@ -160,6 +164,12 @@ void BarController::connectHooks(Bar& bar) {
         if (!self || !p || !p->barKey) return false;
         return (*self)->pinnedStore.takeOut(member, at, ids, p->barKey);
     };
+}
+
+/// The list pop-ups and the Trash.
+void connectListHooks(DockPanel& panel, const HookContext& h) {
+    auto weak = h.weak;
+    auto with = [&h](auto f) { return h.with(f); };
     panel.listProvider = [weak](DockPanel& p, const BarListKind& kind) -> std::optional<ListContent> {
         auto self = weak.lock();
         if (!self) return std::nullopt;
@@ -173,6 +183,13 @@ void BarController::connectHooks(Bar& bar) {
     panel.onListPicked = [weak](DockPanel& p, const BarListKind& kind, int row) {
         if (auto self = weak.lock()) (*self)->listPicked(kind, row, p);
     };
+}
+
+/// Dragging running apps: their order, pinning them, drops on the bar.
+void connectOpenAppHooks(DockPanel& panel, const HookContext& h) {
+    auto weak = h.weak;
+    auto weakPanel = h.weakPanel;
+    auto with = [&h](auto f) { return h.with(f); };
     panel.onOpenAppsReordered = [weak, weakPanel](const std::vector<std::string>& ids) {
         auto self = weak.lock();
         auto p = weakPanel.lock();
@@ -202,6 +219,12 @@ void BarController::connectHooks(Bar& bar) {
         if (!self || !p) return false;
         return (*self)->handleDrop(action, *p);
     };
+}
+
+/// Clicks and the window previews.
+void connectPreviewHooks(DockPanel& panel, const HookContext& h) {
+    auto weak = h.weak;
+    auto with = [&h](auto f) { return h.with(f); };
     panel.onIconClick = with([](BarController& c, DockPanel& p, int slot) { c.handleIconClick(p, slot); });
     panel.previewContentProvider = [weak](DockPanel& p, int slot) -> PreviewContent {
         auto self = weak.lock();
@@ -230,6 +253,19 @@ void BarController::connectHooks(Bar& bar) {
         if (!self) return;
         if (auto target = p.model().runningTarget(slot)) (*self)->bringWindowForward(target->pid, card);
     };
+}
+
+/// The user moving the bar itself.
+void connectMoveHooks(DockPanel& panel, const HookContext& h) {
+    auto weak = h.weak;
+    auto weakPanel = h.weakPanel;
+    // The bar is found again through its panel, so a hook never keeps a removed bar alive.
+    auto barOf = [weak, weakPanel]() -> Bar* {
+        auto self = weak.lock();
+        auto p = weakPanel.lock();
+        if (!self || !p) return nullptr;
+        return (*self)->bars().find(*p);
+    };
     panel.onPressFinished = [weak, barOf] {
         auto self = weak.lock();
         Bar* b = barOf();
@@ -240,4 +276,17 @@ void BarController::connectHooks(Bar& bar) {
         Bar* b = barOf();
         if (self && b) (*self)->barDidMove(*b);
     };
+}
+
+} // namespace
+
+void BarController::connectHooks(Bar& bar) {
+    DockPanel& panel = *bar.panel;
+    const HookContext h{life, bar.panel};
+    connectRecentHooks(panel, h);
+    connectPinnedHooks(panel, h);
+    connectListHooks(panel, h);
+    connectOpenAppHooks(panel, h);
+    connectPreviewHooks(panel, h);
+    connectMoveHooks(panel, h);
 }

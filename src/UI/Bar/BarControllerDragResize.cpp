@@ -11,10 +11,7 @@ constexpr double dragResizeOwnMoveGrace = 0.4;
 } // namespace
 
 void BarController::dragLayoutChanged(DockPanel& panel) {
-    Bar* bar = nullptr;
-    if (auto it = barsByDisplay.find(panel.displayID()); it != barsByDisplay.end())
-        for (auto& b : it->second)
-            if (b->panel.get() == &panel) bar = b.get();
+    Bar* bar = bars_.find(panel);
     if (!bar) return;
     const auto s = screen(panel.displayID());
     if (!s) return;

@@ -91,7 +91,9 @@ void BarController::pointerTick() {
     std::vector<std::optional<double>> deadlines;
 
     // Placing may close a bar's pop-ups, which may ask for another evaluation: walk a copy.
-    const auto all = barsByDisplay;
+    std::map<uint32_t, BarSet::List> all;
+    for (auto& [id, bar] : bars_.all())
+        all[id].push_back(bar);
     for (const auto& [id, bars] : all) {
         const auto s = screen(id);
         if (!s) continue;
@@ -234,27 +236,23 @@ void BarController::applyBehavior() {
         if (deadlineTimer) deadlineTimer->cancel();
         deadlineTimer.reset();
     }
-    for (auto& [id, bars] : barsByDisplay) {
+    for (auto& [id, bar] : bars_.all()) {
         const auto s = screen(id);
-        if (!s) continue;
-        for (auto& bar : bars) {
-            if (bar->userMoved) continue;
-            if (mode == HidingMode::off) bar->hide = BarHideMachine{};
-            if (!fading && bar->faded) setFaded(*bar, false);
-            if (bar->animating > 0 && mode != HidingMode::off) continue;
-            place(*bar, *s, bar->panel->isVisible());
-        }
+        if (!s || bar->userMoved) continue;
+        if (mode == HidingMode::off) bar->hide = BarHideMachine{};
+        if (!fading && bar->faded) setFaded(*bar, false);
+        if (bar->animating > 0 && mode != HidingMode::off) continue;
+        place(*bar, *s, bar->panel->isVisible());
     }
     if (mode != HidingMode::off || fading) pointerTick();
 }
 
 void BarController::syncGlass() {
     const bool on = preferences.glassEffect();
-    for (auto& [id, bars] : barsByDisplay)
-        for (auto& bar : bars) {
-            bar->panel->setGlass(on);
-            if (bar->previewLabel) BarControllerParts::setLabelGlass(*bar->previewLabel, on);
-        }
+    bars_.forEach([on](uint32_t, Bar& bar) {
+        bar.panel->setGlass(on);
+        if (bar.previewLabel) BarControllerParts::setLabelGlass(*bar.previewLabel, on);
+    });
 }
 
 bool BarController::applyShortcut() {
@@ -283,10 +281,7 @@ void BarController::setAllBarsHidden(bool hidden) {
         monitor->poll(true, true);
         return;
     }
-    for (auto& [id, bars] : barsByDisplay)
-        for (auto& bar : bars)
-            removeBar(*bar, id);
-    barsByDisplay.clear();
+    bars_.closeAll();
     // Nothing is on screen: the components that only serve visible bars stop at once.
     BarControllerParts::pauseForHiddenBars(*this);
 }

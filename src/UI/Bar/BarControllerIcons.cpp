@@ -136,29 +136,28 @@ void BarController::finishLiveLook() {
 
 void BarController::redrawLiveIcons() {
     liveUsed.clear();
-    for (auto& [id, bars] : barsByDisplay)
-        for (auto& bar : bars) {
-            DockPanel& panel = *bar->panel;
-            if (panel.pinnedDragStarted() || panel.openDragStarted() || panel.listDragActive()) continue;
-            BarModel& model = panel.model();
-            auto apps = model.apps();
-            bool changed = false;
-            for (auto& app : apps)
-                if (auto live = liveIcon(app.bundleID, renderedIconSize); live && live != app.icon) {
-                    app.icon = live;
-                    changed = true;
-                }
-            if (changed) model.apps = std::move(apps);
-            auto pinned = model.pinned();
-            changed = false;
-            for (auto& item : pinned) {
-                if (item.groupID) continue;
-                if (auto live = liveIcon(item.bundleID, renderedIconSize); live && live != item.icon) {
-                    item.icon = live;
-                    changed = true;
-                }
+    for (auto& [id, bar] : bars_.all()) {
+        DockPanel& panel = *bar->panel;
+        if (panel.pinnedDragStarted() || panel.openDragStarted() || panel.listDragActive()) continue;
+        BarModel& model = panel.model();
+        auto apps = model.apps();
+        bool changed = false;
+        for (auto& app : apps)
+            if (auto live = liveIcon(app.bundleID, renderedIconSize); live && live != app.icon) {
+                app.icon = live;
+                changed = true;
             }
-            if (changed) model.pinned = std::move(pinned);
+        if (changed) model.apps = std::move(apps);
+        auto pinned = model.pinned();
+        changed = false;
+        for (auto& item : pinned) {
+            if (item.groupID) continue;
+            if (auto live = liveIcon(item.bundleID, renderedIconSize); live && live != item.icon) {
+                item.icon = live;
+                changed = true;
+            }
         }
+        if (changed) model.pinned = std::move(pinned);
+    }
     finishLiveLook();
 }

@@ -67,9 +67,9 @@ ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, SmallIconCache
 
 std::vector<DockPanel*> listsPanelsShowing(BarController& c, const BarListKind& kind) {
     std::vector<DockPanel*> panels;
-    for (auto& [id, bars] : c.barsByDisplay)
-        for (auto& bar : bars)
-            if (bar->panel && bar->panel->shownList() == kind) panels.push_back(bar->panel.get());
+    c.bars().forEach([&](uint32_t, Bar& bar) {
+        if (bar.panel && bar.panel->shownList() == kind) panels.push_back(bar.panel.get());
+    });
     return panels;
 }
 
@@ -223,14 +223,13 @@ void BarController::folderPicked(const std::string& path, int row, const DockPan
 void BarController::syncFolderPrefetch() {
     std::set<std::string> wanted;
     bool showsShortcuts = false;
-    for (auto& [id, bars] : barsByDisplay)
-        for (auto& bar : bars) {
-            if (!bar->panel) continue;
-            for (const auto& a : bar->panel->model().accessories()) {
-                if (a.kind == BarAccessory::Kind::folder) wanted.insert(a.path);
-                if (a.kind == BarAccessory::Kind::shortcuts) showsShortcuts = true;
-            }
+    bars_.forEach([&](uint32_t, const Bar& bar) {
+        if (!bar.panel) return;
+        for (const auto& a : bar.panel->model().accessories()) {
+            if (a.kind == BarAccessory::Kind::folder) wanted.insert(a.path);
+            if (a.kind == BarAccessory::Kind::shortcuts) showsShortcuts = true;
         }
+    });
     if (showsShortcuts && !appleShortcutChoices) loadAppleShortcutChoices();
     if (showsShortcuts && !shortcutRows && !makingShortcutItems) {
         makingShortcutItems = true;

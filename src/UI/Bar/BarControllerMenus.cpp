@@ -96,7 +96,7 @@ void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction&
         if (running() && c.confirmForceQuit(s.name) && running()) workspace.forceTerminate(*s.pid);
         return;
     case Kind::toggleDigitalClock:
-        c.preferences.defaults()->set(Preferences::Keys::digitalClock, !c.preferences.digitalClock());
+        c.preferences.setDigitalClock(!c.preferences.digitalClock());
         if (!c.isStopped) c.redrawLiveIcons();
         return;
     }

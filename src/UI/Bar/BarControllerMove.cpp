@@ -81,10 +81,9 @@ void BarController::settle(Bar& bar) {
     if (!isSample) {
         store.setSnap(bar.position, panel.displayUUID());
         // The position is the display's: its bars on the other desktops take it at once.
-        if (auto it = barsByDisplay.find(panel.displayID()); it != barsByDisplay.end())
-            for (auto& other : it->second)
-                if (other.get() != &bar && other->panel->displayUUID() == panel.displayUUID())
-                    apply(bar.position, *other);
+        for (const auto& other : BarSet::List(bars_.on(panel.displayID())))
+            if (other.get() != &bar && other->panel->displayUUID() == panel.displayUUID())
+                apply(bar.position, *other);
     }
     panel.closePreview();
     panel.closeList();
@@ -119,8 +118,5 @@ void BarController::removeSnapOverlay(Bar& bar) {
 }
 
 Bar* BarControllerParts::barOfPanel(BarController& c, const DockPanel& panel) {
-    for (auto& [id, bars] : c.barsByDisplay)
-        for (auto& b : bars)
-            if (b->panel.get() == &panel) return b.get();
-    return nullptr;
+    return c.bars().find(panel);
 }

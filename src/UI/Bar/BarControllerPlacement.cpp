@@ -86,8 +86,8 @@ SnapPosition BarController::position(uint32_t displayID) const {
         return defaultPosition(displayID);
     }
     int open = 0, pinned = 0, tail = 0;
-    if (auto it = barsByDisplay.find(displayID); it != barsByDisplay.end() && !it->second.empty()) {
-        const BarModel& m = it->second.front()->panel->model();
+    if (const auto& bars = bars_.on(displayID); !bars.empty()) {
+        const BarModel& m = bars.front()->panel->model();
         open = m.openCount();
         pinned = static_cast<int>(m.pinned().size());
         tail = m.tailCount();
@@ -102,9 +102,8 @@ void BarController::setPosition(const SnapPosition& p, uint32_t displayID) {
         samplePositions[displayID] = p;
     else
         store.setSnap(p, uuid);
-    if (auto it = barsByDisplay.find(displayID); it != barsByDisplay.end())
-        for (auto& bar : it->second)
-            if (bar->panel->displayUUID() == uuid) apply(p, *bar);
+    for (const auto& bar : BarSet::List(bars_.on(displayID)))
+        if (bar->panel->displayUUID() == uuid) apply(p, *bar);
 }
 
 bool BarController::hasSavedPosition(uint32_t displayID) const {
@@ -114,16 +113,14 @@ bool BarController::hasSavedPosition(uint32_t displayID) const {
 void BarController::resetPosition(uint32_t displayID) {
     const std::string uuid = displayUUID(displayID);
     store.removePosition(uuid);
-    if (auto it = barsByDisplay.find(displayID); it != barsByDisplay.end())
-        for (auto& bar : it->second)
-            if (bar->panel->displayUUID() == uuid) apply(defaultPosition(displayID), *bar);
+    for (const auto& bar : BarSet::List(bars_.on(displayID)))
+        if (bar->panel->displayUUID() == uuid) apply(defaultPosition(displayID), *bar);
 }
 
 void BarController::resetAllPositions() {
     store.removeAllPositions();
-    for (auto& [id, bars] : barsByDisplay)
-        for (auto& bar : bars)
-            apply(defaultPosition(id), *bar);
+    for (auto& [id, bar] : bars_.all())
+        apply(defaultPosition(id), *bar);
 }
 
 Rect BarController::barFrame(const SnapPosition& p, Size size, const Platform::ScreenInfo& screenInfo) const {
@@ -171,11 +168,7 @@ void BarController::move(Bar& bar, const BarPanelLayout& layout, bool animated) 
             auto p = weakPanel.lock();
             if (!self || !p) return;
             // The bar is alive exactly while the controller still lists it.
-            bool listed = false;
-            for (auto& [id, bars] : (*self)->barsByDisplay)
-                for (auto& b : bars)
-                    listed = listed || b.get() == raw;
-            if (!listed) return;
+            if (!(*self)->bars().contains(raw)) return;
             raw->animating = std::max(raw->animating - 1, 0);
             if (raw->animating == 0) {
                 raw->lastApplied = p->frame();
@@ -210,19 +203,17 @@ void BarController::apply(const SnapPosition& p, Bar& bar) {
 
 bool BarController::dockRectWanted() const {
     if (isSample || isStopped || !BarControllerParts::normalModeInForce(*this)) return false;
-    for (const auto& [id, bars] : barsByDisplay)
-        if (!bars.empty()) return true;
-    return false;
+    bool any = false;
+    bars_.forEach([&](uint32_t, const Bar&) { any = true; });
+    return any;
 }
 
 void BarController::dockPlacementChanged(const std::optional<DockPlacement>& placement) {
     if (placement == dockPlacement) return;
     dockPlacement = placement;
     if (isStopped) return;
-    for (auto& [id, bars] : barsByDisplay) {
+    for (auto& [id, bar] : bars_.all()) {
         const auto s = screen(id);
-        if (!s) continue;
-        for (auto& bar : bars)
-            if (!bar->userMoved) place(*bar, *s, bar->panel->isVisible());
+        if (s && !bar->userMoved) place(*bar, *s, bar->panel->isVisible());
     }
 }

@@ -55,9 +55,9 @@ void BarControllerParts::makeBadgeMonitor(BarController& c) {
 bool BarController::badgesWanted() const {
     if (isSample || allBarsHidden) return false;
     bool anyShown = false;
-    for (const auto& [id, bars] : barsByDisplay)
-        for (const auto& bar : bars)
-            anyShown = anyShown || (bar->panel->isVisible() && bar->panel->isOnActiveDesktop());
+    bars_.forEach([&](uint32_t, const Bar& bar) {
+        anyShown = anyShown || (bar.panel->isVisible() && bar.panel->isOnActiveDesktop());
+    });
     if (!anyShown || !preferences.showNotificationBadges()) return false;
     return BarControllerParts::normalModeInForce(*this);
 }
@@ -65,23 +65,21 @@ bool BarController::badgesWanted() const {
 std::vector<BadgeTarget> BarController::badgeTargets() const {
     std::vector<BadgeTarget> targets;
     std::set<int32_t> taken;
-    for (const auto& [id, bars] : barsByDisplay)
-        for (const auto& bar : bars) {
-            const BarModel& m = bar->panel->model();
-            for (const auto& app : m.apps())
-                if (taken.insert(app.pid).second)
-                    targets.push_back({app.pid, app.bundleURL, app.bundleID, app.name});
-            for (const auto& item : m.pinned())
-                if (item.pid && taken.insert(*item.pid).second)
-                    targets.push_back({*item.pid, item.url, item.bundleID, item.name});
-        }
+    bars_.forEach([&](uint32_t, const Bar& bar) {
+        const BarModel& m = bar.panel->model();
+        for (const auto& app : m.apps())
+            if (taken.insert(app.pid).second)
+                targets.push_back({app.pid, app.bundleURL, app.bundleID, app.name});
+        for (const auto& item : m.pinned())
+            if (item.pid && taken.insert(*item.pid).second)
+                targets.push_back({*item.pid, item.url, item.bundleID, item.name});
+    });
     return targets;
 }
 
 void BarController::applyBadges(const std::map<int32_t, std::string>& badges) {
-    for (auto& [id, bars] : barsByDisplay)
-        for (auto& bar : bars)
-            bar->panel->model().badges.setIfChanged(badges);
+    for (auto& [id, bar] : bars_.all())
+        bar->panel->model().badges.setIfChanged(badges);
 }
 
 // ---- Preview content ----
@@ -157,9 +155,8 @@ PreviewContent BarController::previewContent(const WindowSnapshot& snapshot, int
 
 void BarController::syncThumbnailMemory() {
     bool open = false;
-    for (const auto& [id, bars] : barsByDisplay)
-        for (const auto& bar : bars)
-            open = open || bar->panel->previewIconIndex().has_value();
+    bars_.forEach(
+        [&](uint32_t, const Bar& bar) { open = open || bar.panel->previewIconIndex().has_value(); });
     if (open)
         thumbnails->cancelPendingRelease();
     else

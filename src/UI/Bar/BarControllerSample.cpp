@@ -89,45 +89,35 @@ void BarController::setSamplePosition(const SnapPosition& p) {
     if (!isSample) return;
     samplePosition = p;
     samplePositions.clear();
-    for (auto& [id, bars] : barsByDisplay)
-        for (auto& bar : bars)
-            apply(p, *bar);
+    for (auto& [id, bar] : bars_.all())
+        apply(p, *bar);
 }
 
 void BarController::setSamplePosition(const SnapPosition& p, uint32_t displayID) {
     if (!isSample) return;
     samplePositions[displayID] = p;
-    if (auto it = barsByDisplay.find(displayID); it != barsByDisplay.end())
-        for (auto& bar : it->second)
-            apply(p, *bar);
+    for (const auto& bar : BarSet::List(bars_.on(displayID)))
+        apply(p, *bar);
 }
 
 void BarController::applySample(const WindowSnapshot& snapshot, bool screensChanged) {
     syncIconRendering();
     syncGlass();
     const auto wanted = displaysNeedingBars(snapshot.displays);
-    for (auto it = barsByDisplay.begin(); it != barsByDisplay.end();) {
-        if (std::find(wanted.begin(), wanted.end(), it->first) != wanted.end()) {
-            ++it;
-            continue;
-        }
-        for (auto& bar : it->second)
-            removeBar(*bar, it->first);
-        it = barsByDisplay.erase(it);
-    }
+    bars_.closeDisplaysNotIn(wanted);
     const SampleLook look = sampleLook();
     for (const uint32_t id : wanted) {
         const auto s = screen(id);
         if (!s) continue;
-        auto bars = barsByDisplay.contains(id) ? barsByDisplay[id] : std::vector<std::shared_ptr<Bar>>{};
+        bars_.list(id);
+        const BarSet::List bars = bars_.on(id);
         if (screensChanged)
             for (auto& bar : bars)
                 place(*bar, *s, false);
         if (!bars.empty())
             update(*bars.front(), look.apps, look.pinned, look.recents, look.stackIcon, *s);
         else if (!allBarsHidden)
-            bars.push_back(createSampleBar(id, *s, look));
-        barsByDisplay[id] = std::move(bars);
+            bars_.add(id, createSampleBar(id, *s, look));
     }
     applyBehavior();
 }
@@ -154,8 +144,7 @@ std::shared_ptr<Bar> BarController::createSampleBar(uint32_t displayID, const Pl
     model.pinned = look.pinned;
     model.stackIcon = look.stackIcon;
     model.recents = look.recents;
-    auto bar = std::make_shared<Bar>(nextSeq, panel, p);
-    ++nextSeq;
+    auto bar = std::make_shared<Bar>(bars_.takeSeq(), panel, p);
     panel->orderFrontRegardless();
     syncLabel(*bar);
     return bar;

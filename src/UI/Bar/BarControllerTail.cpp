@@ -129,11 +129,10 @@ void BarController::lookAtTrash() {
                 const bool wasFull = tailTrashFull(c);
                 c.trashCount = count;
                 if (wasFull != tailTrashFull(c))
-                    for (auto& [id, bars] : c.barsByDisplay)
-                        for (auto& bar : bars) {
-                            auto look = c.accessoryLook(bar->panel->displayUUID());
-                            bar->panel->model().accessoryIcons.setIfChanged(look.icons);
-                        }
+                    for (auto& [id, bar] : c.bars().all()) {
+                        auto look = c.accessoryLook(bar->panel->displayUUID());
+                        bar->panel->model().accessoryIcons.setIfChanged(look.icons);
+                    }
             }
             if (c.trashRecount) c.lookAtTrash();
         });

@@ -4,6 +4,7 @@
 #include "Engine/Bar/BarSnapMath.h"
 #include "Engine/Icons/IconBitmapCache.h"
 #include "Engine/Previews/ThumbnailProvider.h"
+#include "Engine/Rules/BarCyclePlan.h"
 #include "Engine/Rules/BarIconRule.h"
 #include "Engine/Sensing/BadgeMonitor.h"
 #include "Engine/Sensing/ChangeMonitor.h"
@@ -22,33 +23,6 @@
 #include "UI/Bar/PreviewPanel.h"
 
 namespace {
-
-/// What one display's bar shows in this cycle, worked out before any bar is touched.
-struct BarLook {
-    std::optional<BarKey> key;
-    std::unordered_set<int32_t> hiddenHere;
-    std::vector<BarPlanner::PinnedItem> pinnedItems;
-    std::vector<PinnedBarApp> pinned;
-    std::vector<RecentAppEntry> recentEntries;
-};
-
-std::optional<BarKey> updateCycleKeyOf(uint32_t id,
-                                       const std::unordered_map<uint32_t, DisplayDesktops>& desktops) {
-    auto it = desktops.find(id);
-    if (it == desktops.end() || !it->second.current) return std::nullopt;
-    if (it->second.current->type != DesktopRow::ordinaryType) return std::nullopt;
-    return BarKey{it->second.displayUUID, it->second.current->desktopID};
-}
-
-std::unordered_set<int32_t>
-updateCyclePIDsKeptOn(const std::unordered_map<int32_t, std::unordered_set<BarKey>>& kept,
-                      const std::optional<BarKey>& key) {
-    std::unordered_set<int32_t> pids;
-    if (!key) return pids;
-    for (const auto& [pid, bars] : kept)
-        if (bars.contains(*key)) pids.insert(pid);
-    return pids;
-}
 
 void updateCycleMix(uint64_t& h, uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
@@ -90,16 +64,32 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
     }
     isApplying = true;
     liveUsed.clear();
-    if (isSample) {
+    if (isSample)
         applySample(given, screensChanged);
-        finishLiveLook();
-        isApplying = false;
-        return;
-    }
+    else
+        applyLook(given, screensChanged);
+    finishLiveLook();
+    isApplying = false;
+}
 
+void BarController::applyLook(const WindowSnapshot& given, bool screensChanged) {
     // Copied only when a quit app's minimized windows must go: most cycles use the look as given.
     const auto filtered = BarControllerParts::withoutQuitMinimized(*this, given);
     const WindowSnapshot& snapshot = filtered ? *filtered : given;
+    beginCycle(snapshot);
+    const auto wanted = displaysNeedingBars(snapshot.displays);
+    const auto desktops = cycleDesktops(snapshot);
+    updateHiddenMemory(snapshot, wanted, desktops);
+    const auto plans =
+        BarCyclePlan::plan(wanted, desktops, snapshot, fullScreenMemory.kept, hiddenMemory.kept);
+    const auto contents = buildContents(plans);
+    bars_.closeDisplaysNotIn(wanted);
+    for (const auto& content : contents)
+        writeDisplay(content, snapshot, screensChanged);
+    endCycle(snapshot);
+}
+
+void BarController::beginCycle(const WindowSnapshot& snapshot) {
     syncIconRendering();
     if (thumbnails->count() > 0) {
         // Pictures are kept only while previews are used: most cycles have none to drop.
@@ -109,14 +99,13 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
         BarControllerParts::pruneThumbnails(*this, onScreen);
     }
     syncGlass();
+}
 
-    const auto wanted = displaysNeedingBars(snapshot.displays);
+std::unordered_map<uint32_t, DisplayDesktops> BarController::cycleDesktops(const WindowSnapshot& snapshot) {
     std::vector<uint32_t> all;
     for (const auto& d : snapshot.displays)
         all.push_back(d.displayID);
-    const auto& ws = services.desktop->windowServer();
-    const auto desktops = SpaceInfo::desktops(ws, all);
-
+    const auto desktops = SpaceInfo::desktops(services.desktop->windowServer(), all);
     if (!Preferences::readBool(*pinnedStore.defaults(), PinnedAppsStore::migratedKey, false)) {
         std::vector<BarKey> keys;
         for (const auto& [id, d] : desktops)
@@ -129,127 +118,85 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
         for (auto& p : d.oldNumberKeys())
             oldKeys.push_back(std::move(p));
     if (!oldKeys.empty()) pinnedStore.adoptOldNumberKeys(oldKeys);
+    return desktops;
+}
 
-    updateHiddenMemory(snapshot, wanted, desktops);
-
+std::vector<BarController::DisplayContent>
+BarController::buildContents(const std::vector<BarCyclePlan::DisplayPlan>& plans) {
     const auto oldGroupIDs = std::move(groupIconIDs);
     groupIconIDs.clear();
-
-    std::map<uint32_t, BarLook> looks;
-    for (const uint32_t id : wanted) {
-        BarLook look;
-        look.key = updateCycleKeyOf(id, desktops);
-        const auto fullScreen = updateCyclePIDsKeptOn(fullScreenMemory.kept, look.key);
-        fullScreenByDisplay[id] = fullScreen;
-        std::unordered_set<int32_t> windowPIDsHere;
-        for (int32_t pid : BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id))
-            windowPIDsHere.insert(pid);
-        windowPIDsHere.insert(fullScreen.begin(), fullScreen.end());
-        look.hiddenHere = updateCyclePIDsKeptOn(hiddenMemory.kept, look.key);
-        look.pinnedItems = currentPinnedItems(look.key, windowPIDsHere, look.hiddenHere);
-        look.pinned = pinnedBarItems(look.key, look.pinnedItems);
+    std::vector<DisplayContent> contents;
+    for (const auto& plan : plans) {
+        DisplayContent c;
+        c.plan = plan;
+        fullScreenByDisplay[plan.displayID] = plan.fullScreen;
+        c.pinnedItems = currentPinnedItems(plan.key, plan.windowPIDs, plan.hidden);
+        c.pinned = pinnedBarItems(plan.key, c.pinnedItems);
         std::set<std::string> excluded;
-        for (const auto& e : pinnedStore.entries(look.key))
+        for (const auto& e : pinnedStore.entries(plan.key))
             excluded.insert(e.bundleID);
-        look.recentEntries = recentEntries(excluded);
-        looks.emplace(id, std::move(look));
+        c.recentEntries = recentEntries(excluded);
+        contents.push_back(std::move(c));
     }
-
+    // What no bar shows any more leaves the caches.
     std::set<std::string> pinnedPaths;
     std::vector<RecentAppEntry> allRecents;
-    for (const auto& [id, look] : looks) {
-        for (const auto& item : look.pinnedItems)
+    for (const auto& c : contents) {
+        for (const auto& item : c.pinnedItems)
             pinnedPaths.insert(item.url);
-        allRecents.insert(allRecents.end(), look.recentEntries.begin(), look.recentEntries.end());
+        allRecents.insert(allRecents.end(), c.recentEntries.begin(), c.recentEntries.end());
     }
     prunePinnedCache(pinnedPaths);
     for (const auto& id : oldGroupIDs)
         if (!groupIconIDs.contains(id)) iconBitmaps->remove(id);
     syncTrashTimer();
     pruneRecentCaches(allRecents);
+    return contents;
+}
 
-    for (auto it = barsByDisplay.begin(); it != barsByDisplay.end();) {
-        if (std::find(wanted.begin(), wanted.end(), it->first) != wanted.end()) {
-            ++it;
-            continue;
-        }
-        for (auto& bar : it->second)
-            removeBar(*bar, it->first);
-        it = barsByDisplay.erase(it);
+void BarController::writeDisplay(const DisplayContent& content, const WindowSnapshot& snapshot,
+                                 bool screensChanged) {
+    const uint32_t id = content.plan.displayID;
+    const auto screenInfo = screen(id);
+    if (!screenInfo) return;
+    const auto recents = recentApps(content.recentEntries);
+    const auto stack = stackIcon(recents);
+    const auto states = bars_.reconcile(id);
+    const BarSet::List bars = bars_.on(id);
+    if (screensChanged)
+        for (auto& bar : bars)
+            place(*bar, *screenInfo, false);
+    const auto step = BarCyclePlan::barStep(states, allBarsHidden, [&]() -> std::optional<int64_t> {
+        if (auto current = SpaceInfo::current(services.desktop->windowServer(), id)) return current->type;
+        return std::nullopt;
+    });
+    if (step.kind == BarCyclePlan::BarStep::Kind::none) return;
+    const auto apps = barApps(id, snapshot, false, content.pinnedItems, content.plan.hidden);
+    if (step.kind == BarCyclePlan::BarStep::Kind::update) {
+        Bar& active = *bars[step.index];
+        active.panel->barKey = content.plan.key;
+        update(active, apps, content.pinned, recents, stack, *screenInfo);
+    } else {
+        bars_.add(id, createBar(id, *screenInfo, apps, content.pinned, content.plan.key, recents, stack));
     }
+}
 
-    for (const uint32_t id : wanted) {
-        const auto screenInfo = screen(id);
-        if (!screenInfo) continue;
-        const BarLook& look = looks.at(id);
-        const auto recents = recentApps(look.recentEntries);
-        const auto stack = stackIcon(recents);
-
-        auto bars = barsByDisplay.contains(id) ? barsByDisplay[id] : std::vector<std::shared_ptr<Bar>>{};
-        std::vector<BarPlanner::BarState> states;
-        for (const auto& bar : bars)
-            states.push_back({bar->seq, bar->panel->isOnActiveDesktop()});
-        const auto closing = BarPlanner::barsToClose(states);
-        if (!closing.empty()) {
-            std::vector<std::shared_ptr<Bar>> kept;
-            std::vector<BarPlanner::BarState> keptStates;
-            for (std::size_t i = 0; i < bars.size(); ++i) {
-                if (std::find(closing.begin(), closing.end(), bars[i]->seq) != closing.end()) {
-                    removeBar(*bars[i], id);
-                } else {
-                    kept.push_back(bars[i]);
-                    keptStates.push_back(states[i]);
-                }
-            }
-            bars = std::move(kept);
-            states = std::move(keptStates);
-        }
-        if (screensChanged)
-            for (auto& bar : bars)
-                place(*bar, *screenInfo, false);
-        if (!allBarsHidden) {
-            std::shared_ptr<Bar> active;
-            for (std::size_t i = 0; i < bars.size(); ++i)
-                if (states[i].onActiveSpace) {
-                    active = bars[i];
-                    break;
-                }
-            if (active) {
-                active->panel->barKey = look.key;
-                const auto apps = barApps(id, snapshot, false, look.pinnedItems, look.hiddenHere);
-                update(*active, apps, look.pinned, recents, stack, *screenInfo);
-            } else {
-                std::optional<int64_t> spaceType;
-                if (auto current = SpaceInfo::current(ws, id)) spaceType = current->type;
-                if (BarPlanner::shouldCreateBar(states, spaceType)) {
-                    const auto apps = barApps(id, snapshot, false, look.pinnedItems, look.hiddenHere);
-                    bars.push_back(createBar(id, *screenInfo, apps, look.pinned, look.key, recents, stack));
-                }
-            }
-        }
-        barsByDisplay[id] = std::move(bars);
-    }
-
+void BarController::endCycle(const WindowSnapshot& snapshot) {
     applyBehavior();
     syncFolderPrefetch();
     if (badgeMonitor) badgeMonitor->update();
     BarControllerParts::syncDockRectMonitor(*this);
-
-    for (const auto& [id, bars] : barsByDisplay)
-        for (const auto& bar : bars) {
-            // Only a bar showing a preview has one to keep in step; the others make none.
-            const PreviewContent* content = bar->panel->shownPreviewContent();
-            if (!content) continue;
-            std::set<uint32_t> ids;
-            for (const auto& w : snapshot.windows)
-                if (w.ownerPID == content->pid && w.displayID == id) ids.insert(w.windowID);
-            for (const auto& w : snapshot.minimizedWindows)
-                if (w.ownerPID == content->pid && w.displayID == id) ids.insert(w.windowID);
-            bar->panel->windowsChanged(ids);
-        }
-
-    finishLiveLook();
-    isApplying = false;
+    for (const auto& [id, bar] : bars_.all()) {
+        // Only a bar showing a preview has one to keep in step; the others make none.
+        const PreviewContent* content = bar->panel->shownPreviewContent();
+        if (!content) continue;
+        std::set<uint32_t> ids;
+        for (const auto& w : snapshot.windows)
+            if (w.ownerPID == content->pid && w.displayID == id) ids.insert(w.windowID);
+        for (const auto& w : snapshot.minimizedWindows)
+            if (w.ownerPID == content->pid && w.displayID == id) ids.insert(w.windowID);
+        bar->panel->windowsChanged(ids);
+    }
 }
 
 std::optional<WindowSnapshot> BarControllerParts::withoutQuitMinimized(BarController& c,
@@ -281,7 +228,7 @@ void BarController::updateHiddenMemory(const WindowSnapshot& snapshot, const std
     FullScreenMemory::BarsByPID barsNow;
     std::unordered_set<int32_t> visible;
     for (const uint32_t id : wanted) {
-        const auto key = updateCycleKeyOf(id, desktops);
+        const auto key = BarCyclePlan::keyOf(id, desktops);
         if (!key) continue;
         // One entry per app, not per window: an app with many windows is looked at once.
         auto pidsHere = BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id);

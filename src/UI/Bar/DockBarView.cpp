@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <cmath>
 
 #include "Engine/Icons/IconImage.h"
@@ -176,19 +177,18 @@ void DockBarView::startSlide() {
     slideOffsets_ = std::move(offsets);
     slideFraction_ = 0;
     if (slideOffsets_.empty()) return;
-    std::weak_ptr<char> w = alive_;
     slide_ = animator.animate(
         slideDuration_, Platform::Easing::easeOut,
-        [this, w](double e) {
-            if (w.expired()) return;
-            slideFraction_ = e;
-            update();
+        [w = QPointer<DockBarView>(this)](double e) {
+            if (!w) return;
+            w->slideFraction_ = e;
+            w->update();
         },
-        [this, w](bool) {
-            if (w.expired()) return;
-            slideOffsets_.clear();
-            slideFraction_ = 1;
-            update();
+        [w = QPointer<DockBarView>(this)](bool) {
+            if (!w) return;
+            w->slideOffsets_.clear();
+            w->slideFraction_ = 1;
+            w->update();
         });
 }
 

@@ -64,6 +64,5 @@ class DockBarView : public QWidget {
     std::map<std::string, double> slideOffsets_;
     double slideFraction_ = 1;
     Platform::Animator::Handle slide_;
-    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
     int paintCount_ = 0;
 };

@@ -46,7 +46,7 @@ DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, Do
     // the bar during a drag, or hold it clipped at a screen edge).
     st.background->onGeometryChanged = [s = &st] { s->window->setShape(s->background->windowShape()); };
 
-    std::weak_ptr<char> weak = st.alive;
+    auto weak = st.alive.weak();
     State* s = &st;
     st.root->windowFrame = [s] { return s->window->frame(); };
     st.root->onPointerEvent = [weak, s](const Platform::PointerEvent& e) {
@@ -143,19 +143,15 @@ DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, Do
 
 DockPanel::~DockPanel() {
     State& st = *state_;
-    st.alive.reset();
+    st.alive.end();
     st.tokens.clear();
     st.slideAnimation.cancel();
     st.reorderAnimation.cancel();
-    for (auto* c : {&st.barMoveTimer, &st.previewTimer, &st.trashTipTimer, &st.removeTimer, &st.groupTimer,
-                    &st.listOpenTimer, &st.listCloseTimer, &st.popUpReleaseTimer})
-        c->cancel();
     if (st.previewStorage) st.previewStorage->hide();
     if (st.recentStorage) st.recentStorage->hide();
     if (st.listStorage) st.listStorage->hide();
     if (st.ghostStorage) st.ghostStorage->hide();
     st.previewStorage.reset();
-    st.previewAlive.reset();
     st.recentStorage.reset();
     st.listStorage.reset();
     st.ghostStorage.reset();
@@ -281,7 +277,7 @@ void DockPanel::slide(const BarPanelLayout& layout, double duration, std::functi
     const Rect start = st.window->frame();
     const Point startOffset = st.contentOffset;
     st.slideCompletion = std::move(completion);
-    std::weak_ptr<char> weak = st.alive;
+    auto weak = st.alive.weak();
     const BarPanelLayout target = layout;
     st.slideAnimation = st.services.animator->animate(
         duration, Platform::Easing::smoothstep,
@@ -430,8 +426,8 @@ DragGhostWindow& DockPanel::State::ghost() {
 
 void DockPanel::State::popUpMade(double& seen) {
     seen = now();
-    if (popUpReleaseTimer.isValid()) return;
-    std::weak_ptr<char> w = alive;
+    if (popUpReleaseTimer.isActive()) return;
+    auto w = alive.weak();
     popUpReleaseTimer = services.loop->postAfter(popUpReleaseDelay, [this, w] {
         if (w.expired()) return;
         popUpReleaseTimer = {};
@@ -451,7 +447,6 @@ void DockPanel::State::releaseHiddenPopUps() {
     };
     settle(previewStorage, popUpsSeen.preview,
            previewIconIndex.has_value() || (previewStorage && previewStorage->window().isVisible()));
-    if (!previewStorage) previewAlive.reset();
     settle(recentStorage, popUpsSeen.recent, recentStorage && recentStorage->isOpen);
     settle(listStorage, popUpsSeen.list, (listStorage && listStorage->isOpen) || shownList || listDrag);
     settle(ghostStorage, popUpsSeen.ghost, ghostStorage && ghostStorage->isShown());
@@ -465,7 +460,7 @@ void DockPanel::State::releaseHiddenPopUps() {
     due(recentStorage, popUpsSeen.recent);
     due(listStorage, popUpsSeen.list);
     due(ghostStorage, popUpsSeen.ghost);
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     popUpReleaseTimer = services.loop->postAfter(next, [this, w] {
         if (w.expired()) return;
         popUpReleaseTimer = {};

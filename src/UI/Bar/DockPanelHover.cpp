@@ -68,10 +68,9 @@ void DockPanel::State::perform(const HoverStateMachine::Actions& actions) {
 
 void DockPanel::State::scheduleTimer() {
     previewTimer.cancel();
-    previewTimer = {};
     const auto deadline = machine.nextDeadline();
     if (!deadline) return;
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     previewTimer = services.loop->timer(std::max(*deadline - now(), 0.0), 0, false, [this, w] {
         if (w.expired()) return;
         previewTimer = {};
@@ -91,11 +90,10 @@ PreviewPanel& DockPanel::preview() {
     State& st = *state_;
     if (st.previewStorage) return *st.previewStorage;
     st.previewStorage = std::make_unique<PreviewPanel>(*st.services.panels);
-    st.previewAlive = std::make_shared<char>(0);
     st.popUpMade(st.popUpsSeen.preview);
     PreviewPanel& p = *st.previewStorage;
     p.setGlass(st.glassOn);
-    std::weak_ptr<char> w = st.alive;
+    auto w = st.alive.weak();
     State* s = &st;
     p.onPointerEntered = [w, s] {
         if (w.expired()) return;
@@ -152,12 +150,9 @@ void DockPanel::showPreview(int slotIndex) {
     const int64_t generation = p.generation();
     if (thumbnailLoader) {
         // A picture may come back after the preview panel was released; it is dropped then.
-        std::weak_ptr<char> w = st.previewAlive;
-        PreviewPanel* panel = &p;
         thumbnailLoader(content, st.screenScale(),
-                        [w, panel, generation](uint32_t windowID, Platform::ImageRef image) {
-                            if (w.expired()) return;
-                            panel->setImage(std::move(image), windowID, generation);
+                        [w = p.weak(), panel = &p, generation](uint32_t windowID, Platform::ImageRef image) {
+                            if (!w.expired()) panel->setImage(std::move(image), windowID, generation);
                         });
     }
 }
@@ -179,7 +174,6 @@ void DockPanel::closePreview() {
     st.machine.closeTime.reset();
     st.machine.pointerInPanel = false;
     st.previewTimer.cancel();
-    st.previewTimer = {};
     hidePreviewWindow();
 }
 
@@ -203,14 +197,13 @@ void DockPanel::State::hoverTrashChanged(bool hovering) {
     if (hovering == hoverTrash) return;
     hoverTrash = hovering;
     trashTipTimer.cancel();
-    trashTipTimer = {};
     if (!hovering) {
         if (services.notice) services.notice->hideTip();
         return;
     }
     if (self.onTrashLook) self.onTrashLook();
     if ((pinnedDrag && pinnedDrag->started) || (openDrag && openDrag->started) || listDrag) return;
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     trashTipTimer = services.loop->timer(0.25, 0, false, [this, w] {
         if (w.expired()) return;
         trashTipTimer = {};

@@ -59,7 +59,7 @@ void DockPanel::State::openDragMoved(Point p) {
         openBefore = {m.apps(), m.pinned()};
         // Started before the visuals: the layout hook they call must already see a started drag.
         openDrag->started = true;
-        std::weak_ptr<char> w = alive;
+        auto w = alive.weak();
         startOpenDragVisuals(*idx, p);
         if (w.expired() || !openDrag) return;
         forceChanged = true;
@@ -107,7 +107,7 @@ void DockPanel::State::startOpenDragVisuals(int dragged, Point p) {
     openFrozen = {int(m.pinned().size()), int(m.apps().size()), int(m.tailItems().size())};
     const BarApp app = m.apps()[size_t(dragged)];
     m.pressedSlot.setIfChanged(std::nullopt);
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     self.closePreview();
     self.closeList();
     self.hideRecentPanel();
@@ -171,7 +171,7 @@ void DockPanel::State::openDragReleased() {
     openApp.reset();
     const std::optional<Point> home = ghostHome;
     ghostHome.reset();
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     auto finish = [&] {
         if (w.expired()) return;
         pressedIndex.reset();
@@ -275,7 +275,7 @@ void DockPanel::State::cancelOpenDrag(bool notify) {
     restore(kept);
     endOpenDragVisuals();
     if (notify) {
-        std::weak_ptr<char> w = alive;
+        auto w = alive.weak();
         if (self.onDragLayoutChanged) self.onDragLayoutChanged();
         if (!w.expired() && self.onDragFinished) self.onDragFinished();
     }

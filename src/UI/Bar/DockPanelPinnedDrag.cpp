@@ -82,7 +82,7 @@ void DockPanel::State::pinnedDragMoved(Point p) {
     if (startedNow) {
         m.pressedSlot.setIfChanged(std::nullopt);
         ++dragEpoch;
-        std::weak_ptr<char> w = alive;
+        auto w = alive.weak();
         self.closePreview();
         self.closeList();
         self.hideRecentPanel();
@@ -141,9 +141,8 @@ void DockPanel::State::updateGroupIntent(Point local, const PinnedBarApp& dragge
         groupCandidate = found;
         groupArmed.reset();
         groupTimer.cancel();
-        groupTimer = {};
         m.groupTargetID.setIfChanged(std::nullopt);
-        std::weak_ptr<char> w = alive;
+        auto w = alive.weak();
         const std::string id = *found;
         groupTimer = services.loop->timer(0.5, 0, false, [this, w, id] {
             if (w.expired() || groupCandidate != id) return;
@@ -156,7 +155,6 @@ void DockPanel::State::updateGroupIntent(Point local, const PinnedBarApp& dragge
     groupCandidate.reset();
     groupArmed.reset();
     groupTimer.cancel();
-    groupTimer = {};
     m.groupTargetID.setIfChanged(std::nullopt);
 }
 
@@ -173,7 +171,7 @@ void DockPanel::State::updateRemoveState() {
             if (!outsideSince) {
                 outsideSince = t;
                 removeTimer.cancel();
-                std::weak_ptr<char> w = alive;
+                auto w = alive.weak();
                 removeTimer = services.loop->timer(0.6, 0, false, [this, w] {
                     if (w.expired()) return;
                     if ((pinnedDrag && pinnedDrag->started) || listDrag) updateRemoveState();
@@ -209,9 +207,7 @@ void DockPanel::State::setDropSlot(std::optional<int> slotIndex) {
 
 void DockPanel::State::resetDragWishes() {
     groupTimer.cancel();
-    groupTimer = {};
     removeTimer.cancel();
-    removeTimer = {};
     groupCandidate.reset();
     groupArmed.reset();
     outsideSince.reset();
@@ -237,7 +233,7 @@ std::optional<Point> DockPanel::State::slotCenterOfDragged(const std::string& bu
 
 void DockPanel::State::endGhost(std::optional<Point> landing) {
     const int epoch = dragEpoch;
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     auto land = [this, w, epoch] {
         if (w.expired() || dragEpoch != epoch) return;
         model().draggingBundleID.setIfChanged(std::nullopt);
@@ -263,7 +259,7 @@ void DockPanel::State::pinnedReleased() {
     resetDragWishes();
     const std::optional<Point> home = ghostHome;
     ghostHome.reset();
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
 
     if (!session.started) {
         if (ghostStorage) ghostStorage->hide();
@@ -346,7 +342,7 @@ void DockPanel::State::cancelPinnedDrag(bool notify) {
     m.draggingBundleID.setIfChanged(std::nullopt);
     pressedIndex.reset();
     if (started && notify) {
-        std::weak_ptr<char> w = alive;
+        auto w = alive.weak();
         if (self.onDragLayoutChanged) self.onDragLayoutChanged();
         if (!w.expired() && self.onDragFinished) self.onDragFinished();
     }

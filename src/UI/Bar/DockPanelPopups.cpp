@@ -21,7 +21,7 @@ ItemListPanel& DockPanel::listPanel() {
     st.popUpMade(st.popUpsSeen.list);
     ItemListPanel& list = *st.listStorage;
     list.background().setGlass(st.glassOn);
-    std::weak_ptr<char> w = st.alive;
+    auto w = st.alive.weak();
     State* s = &st;
     list.onPick = [w, s](int row) {
         if (w.expired() || !s->shownList) return;
@@ -39,7 +39,6 @@ ItemListPanel& DockPanel::listPanel() {
         if (w.expired()) return;
         s->pointerInListPanel = true;
         s->listCloseTimer.cancel();
-        s->listCloseTimer = {};
     };
     list.onPointerExited = [w, s] {
         if (w.expired()) return;
@@ -64,7 +63,7 @@ void DockPanel::showList(const BarListKind& kind) {
         return;
     const auto slotIndex = slot(kind);
     if (!slotIndex) return;
-    std::weak_ptr<char> w = st.alive;
+    auto w = st.alive.weak();
     const auto content = listProvider(*this, kind);
     if (w.expired() || !content) return;
     closePreview();
@@ -81,9 +80,7 @@ void DockPanel::showList(const BarListKind& kind) {
 void DockPanel::closeList() {
     State& st = *state_;
     st.listOpenTimer.cancel();
-    st.listOpenTimer = {};
     st.listCloseTimer.cancel();
-    st.listCloseTimer = {};
     st.pointerInListPanel = false;
     st.cancelListDrag();
     if (!st.shownList && !(st.listStorage && st.listStorage->isOpen)) return;
@@ -96,13 +93,11 @@ void DockPanel::State::hoverListChanged(std::optional<BarListKind> kind) {
     if (kind == hoverList) return;
     hoverList = kind;
     listOpenTimer.cancel();
-    listOpenTimer = {};
     if (!kind) {
         scheduleListClose();
         return;
     }
     listCloseTimer.cancel();
-    listCloseTimer = {};
     if ((pinnedDrag && pinnedDrag->started) || (openDrag && openDrag->started) || listDrag) return;
     if (shownList) {
         if (*shownList != *kind) self.showList(*kind);
@@ -112,7 +107,7 @@ void DockPanel::State::hoverListChanged(std::optional<BarListKind> kind) {
         self.showList(*kind);
         return;
     }
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     const BarListKind k = *kind;
     listOpenTimer = services.loop->timer(0.25, 0, false, [this, w, k] {
         if (w.expired()) return;
@@ -123,9 +118,8 @@ void DockPanel::State::hoverListChanged(std::optional<BarListKind> kind) {
 
 void DockPanel::State::scheduleListClose() {
     listCloseTimer.cancel();
-    listCloseTimer = {};
     if (!shownList || listDrag) return;
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     listCloseTimer = services.loop->timer(0.35, 0, false, [this, w] {
         if (w.expired()) return;
         listCloseTimer = {};
@@ -149,7 +143,6 @@ void DockPanel::State::listRowDragged(int row, ListDragPhase phase, Point q) {
         m.draggingBundleID.setIfChanged(std::nullopt);
         removeAllowed = true;
         listCloseTimer.cancel();
-        listCloseTimer = {};
         ghost().show(member.icon, m.iconSize(), q);
         if (listStorage && row < int(listStorage->rows().size()))
             listStorage->rows()[size_t(row)]->setAlpha(0.4);
@@ -170,7 +163,7 @@ void DockPanel::State::listRowDragged(int row, ListDragPhase phase, Point q) {
         listDrag.reset();
         const DragRemoveState removal = removeState;
         resetDragWishes();
-        std::weak_ptr<char> w = alive;
+        auto w = alive.weak();
         auto finish = [&] {
             if (w.expired()) return;
             self.closeList();
@@ -250,7 +243,7 @@ std::optional<int> DockPanel::popUp(const Platform::MenuSpec& menu, int slotInde
         topLeft = {icon.minX() - size.width, icon.maxY()};
         break;
     }
-    std::weak_ptr<char> w = st.alive;
+    auto w = st.alive.weak();
     st.isMenuOpen = true;
     if (onPreviewStateChanged) onPreviewStateChanged();
     if (w.expired()) return std::nullopt;
@@ -270,7 +263,7 @@ RecentAppsPanel& DockPanel::recentPanel() {
     st.popUpMade(st.popUpsSeen.recent);
     RecentAppsPanel& grid = *st.recentStorage;
     grid.background().setGlass(st.glassOn);
-    std::weak_ptr<char> w = st.alive;
+    auto w = st.alive.weak();
     State* s = &st;
     grid.onPick = [w, s](int cell) {
         if (!w.expired()) s->recentPicked(cell);
@@ -317,7 +310,7 @@ void DockPanel::State::recentPicked(int cell) {
     const auto& recents = model().recents();
     if (cell < 0 || cell >= int(recents.size())) return;
     const RecentApp app = recents[size_t(cell)];
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     self.closeList();
     self.hideRecentPanel();
     if (!w.expired() && self.onRecentAppPicked) self.onRecentAppPicked(app);

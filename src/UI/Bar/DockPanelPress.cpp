@@ -67,7 +67,7 @@ bool DockPanel::State::sendEvent(const Platform::PointerEvent& event) {
         const bool hadList = listDrag.has_value();
         cancelAllDrags();
         if (hadList) return true;
-        std::weak_ptr<char> w = alive;
+        auto w = alive.weak();
         if (showContextMenu(e)) return true;
         if (w.expired()) return true;
         // Otherwise a plain press, below.
@@ -115,19 +115,18 @@ bool DockPanel::State::sendEvent(const Platform::PointerEvent& event) {
         return false;
     case T::leftUp: {
         if (pinnedDrag) {
-            std::weak_ptr<char> w = alive;
+            auto w = alive.weak();
             pinnedReleased();
             if (!w.expired() && self.onPressFinished) self.onPressFinished();
             return true;
         }
         if (openDrag) {
-            std::weak_ptr<char> w = alive;
+            auto w = alive.weak();
             openDragReleased();
             if (!w.expired() && self.onPressFinished) self.onPressFinished();
             return true;
         }
         barMoveTimer.cancel();
-        barMoveTimer = {};
         // The release itself settles the press: no waiting for the poll.
         finishPress(e.location);
         return false;
@@ -155,18 +154,16 @@ bool DockPanel::State::showContextMenu(const Platform::PointerEvent& e) {
 
 void DockPanel::State::beginBarMove() {
     barMoveTimer.cancel();
-    barMoveTimer = {};
     barMovePressActive = true;
     barMoving = false;
     barMoveOrigin = window->frame().origin();
     // A release we never see (it went to another window) is caught by polling the buttons.
     if (!services.pointer) return;
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     barMoveTimer = services.loop->timer(0.03, 0, true, [this, w] {
         if (w.expired()) return;
         if (services.pointer->pressedButtons() & Platform::PointerButton::left) return;
         barMoveTimer.cancel();
-        barMoveTimer = {};
         finishPress(services.pointer->location());
     });
 }
@@ -185,7 +182,7 @@ void DockPanel::State::barMoveStep(Point screen) {
 void DockPanel::State::finishPress(Point releaseScreen) {
     barMovePressActive = false;
     barMoving = false;
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     if (pressedIndex) {
         const std::string identity = pressedIdentity;
         const std::optional<int> pressedSlot = pressedIndex;
@@ -248,7 +245,7 @@ void DockPanel::State::cancelListDrag() {
     listDrag.reset();
     resetDragWishes();
     if (ghostStorage) ghostStorage->hide();
-    std::weak_ptr<char> w = alive;
+    auto w = alive.weak();
     services.loop->post([this, w] {
         if (w.expired()) return;
         if (self.onDragLayoutChanged) self.onDragLayoutChanged();

@@ -13,6 +13,7 @@
 #include "Model/PinnedBarApp.h"
 #include "Model/SnapPosition.h"
 #include "Platform/Animator.h"
+#include "Platform/Lifetime.h"
 #include "Platform/ObserverToken.h"
 #include "Platform/PanelHost.h"
 #include "Platform/Pointer.h"
@@ -38,7 +39,7 @@ struct DockPanel::State {
     DockBarView* barView = nullptr;
     std::vector<Platform::ObserverToken> tokens;
     /// Held weakly by every delayed call and pop-up hook: gone with the panel.
-    std::shared_ptr<char> alive = std::make_shared<char>(0);
+    Platform::Lifetime<State> alive{this};
 
     BarEdge edge = BarEdge::bottom;
     Size fullSize;
@@ -57,7 +58,7 @@ struct DockPanel::State {
     /// The identity of what a plain press hit, so a release after an update finds the same item.
     std::string pressedIdentity;
     Point pressScreenPoint;
-    Platform::Cancellable barMoveTimer;
+    Platform::ScopedCancellable barMoveTimer;
     bool barMovePressActive = false;
     bool barMoving = false;
     Point barMoveOrigin;
@@ -66,10 +67,10 @@ struct DockPanel::State {
     std::optional<int> hoveredIndex;
     std::optional<int> lastHoverSlot;
     HoverStateMachine machine;
-    Platform::Cancellable previewTimer;
+    Platform::ScopedCancellable previewTimer;
     std::optional<int> previewIconIndex;
     bool hoverTrash = false;
-    Platform::Cancellable trashTipTimer;
+    Platform::ScopedCancellable trashTipTimer;
 
     // Pinned drag
     std::optional<PinnedDragSession> pinnedDrag;
@@ -94,20 +95,20 @@ struct DockPanel::State {
     int dragEpoch = 0;
     DragRemoveState removeState = DragRemoveState::none;
     std::optional<double> outsideSince;
-    Platform::Cancellable removeTimer;
+    Platform::ScopedCancellable removeTimer;
     std::optional<Point> lastPinnedLocal;
     std::optional<Point> lastDragScreen;
     bool removeAllowed = false;
     std::optional<std::string> groupCandidate;
     std::optional<std::string> groupArmed;
-    Platform::Cancellable groupTimer;
+    Platform::ScopedCancellable groupTimer;
     Platform::Animator::Handle reorderAnimation;
 
     // Lists
     std::optional<BarListKind> shownList;
     std::optional<BarListKind> hoverList;
-    Platform::Cancellable listOpenTimer;
-    Platform::Cancellable listCloseTimer;
+    Platform::ScopedCancellable listOpenTimer;
+    Platform::ScopedCancellable listCloseTimer;
     bool pointerInListPanel = false;
     struct ListDrag {
         std::string unit;
@@ -123,20 +124,18 @@ struct DockPanel::State {
     std::unique_ptr<RecentAppsPanel> recentStorage;
     std::unique_ptr<ItemListPanel> listStorage;
     std::unique_ptr<DragGhostWindow> ghostStorage;
-    /// Held weakly by thumbnail deliveries: gone with the preview panel they were asked for.
-    std::shared_ptr<char> previewAlive;
     /// When each pop-up was last made or seen shown (uptime).
     struct PopUpsSeen {
         double preview = 0, recent = 0, list = 0, ghost = 0;
     };
     PopUpsSeen popUpsSeen;
-    Platform::Cancellable popUpReleaseTimer;
+    Platform::ScopedCancellable popUpReleaseTimer;
     /// Notes that a pop-up was made now and arms the release check.
     void popUpMade(double& seen);
     /// Releases each pop-up hidden for `popUpReleaseDelay`; checks again while any is left.
     void releaseHiddenPopUps();
 
-    std::weak_ptr<char> weak() const { return alive; }
+    Platform::WeakRef<State> weak() const { return alive.weak(); }
     double now() const;
     BarModel& model() { return self.model(); }
     Rect barFrame() const;

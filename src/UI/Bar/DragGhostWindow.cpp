@@ -79,7 +79,7 @@ DragGhostWindow::DragGhostWindow(Platform::PanelHost& host, Platform::Animator& 
 }
 
 DragGhostWindow::~DragGhostWindow() {
-    alive_.reset();
+    alive_.end();
     flight_.cancel();
 }
 
@@ -141,7 +141,7 @@ void DragGhostWindow::fly(Point to, std::function<void()> completion) {
     const double s = iconSize_;
     const Rect start = window_->frame();
     const Rect end{to.x - s / 2, to.y - s / 2, s, s};
-    std::weak_ptr<char> w = alive_;
+    auto w = alive_.weak();
     flight_.cancel();
     flight_ = animator_.animate(
         0.16, Platform::Easing::standard,

@@ -8,6 +8,7 @@
 #include "Model/Geometry.h"
 #include "Platform/Animator.h"
 #include "Platform/Image.h"
+#include "Platform/Lifetime.h"
 #include "Platform/PanelHost.h"
 
 class QLabel;
@@ -51,5 +52,5 @@ class DragGhostWindow {
     bool isShown_ = false;
     int shownCount_ = 0;
     Platform::Animator::Handle flight_;
-    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+    Platform::Lifetime<DragGhostWindow> alive_{this};
 };

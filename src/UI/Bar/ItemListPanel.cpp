@@ -112,9 +112,8 @@ void ListPanelRowView::leaveEvent(QEvent*) {
     update();
 }
 
-ItemListPanel::ItemListPanel(Platform::PanelHost& host, Platform::Pointer* pointer) : pointer_(pointer) {
-    auto* bg = new HoverGlassBackgroundView();
-    background_ = bg;
+ItemListPanel::ItemListPanel(Platform::PanelHost& host, Platform::Pointer* pointer)
+    : PopUpPanel(host, pointer) {
     header_ = new QLabel(background_);
     header_->setFont(listHeaderFont());
     QPalette pal = header_->palette();
@@ -122,21 +121,10 @@ ItemListPanel::ItemListPanel(Platform::PanelHost& host, Platform::Pointer* point
     secondary.setAlphaF(0.55f);
     pal.setColor(QPalette::WindowText, secondary);
     header_->setPalette(pal);
-    Platform::PanelStyle style;
-    style.level = 4;
-    style.hasShadow = true;
-    window_ = PopUpWindow::make(host, style, background_, 14);
-    std::weak_ptr<char> w = alive_;
-    bg->onEnter = [this, w] {
-        if (!w.expired() && onPointerEntered) onPointerEntered();
-    };
-    bg->onExit = [this, w] {
-        if (!w.expired() && onPointerExited) onPointerExited();
-    };
 }
 
 ItemListPanel::~ItemListPanel() {
-    alive_.reset();
+    endLife();
     removeMonitors();
 }
 
@@ -167,7 +155,7 @@ Size ItemListPanel::buildContent(const std::optional<std::string>& title,
     }
     rows_.clear();
     const double top = title ? 28 : 8;
-    std::weak_ptr<char> w = alive_;
+    auto w = weakPanel();
     for (int k = 0; k < n; ++k) {
         auto* row = new ListPanelRowView(
             items[size_t(k)], W - 16,
@@ -187,14 +175,6 @@ Size ItemListPanel::buildContent(const std::optional<std::string>& title,
     }
     PopUpWindow::resize(*window_, {W, H});
     return {W, H};
-}
-
-void ItemListPanel::installMonitors() {
-    monitors_.install(pointer_, *window_, onOutsideClick, shouldIgnoreLocalPress);
-}
-
-void ItemListPanel::removeMonitors() {
-    monitors_.remove();
 }
 
 void ItemListPanel::hide() {

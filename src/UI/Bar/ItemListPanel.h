@@ -7,12 +7,9 @@
 #include <vector>
 
 #include "Model/Geometry.h"
-#include "Platform/PanelHost.h"
-#include "Platform/Pointer.h"
 #include "UI/Bar/ListPanelItem.h"
-#include "UI/Bar/OutsideClickMonitors.h"
+#include "UI/Bar/PopUpPanel.h"
 
-class GlassBackgroundView;
 class QLabel;
 
 /// One row of an item list: icon, title, optional running dot. A press that moves more than 4 pt on
@@ -51,40 +48,25 @@ class ListPanelRowView : public QWidget {
 
 /// The small floating list beside a group, folder or shortcuts item: a header and one row per item.
 /// It knows nothing of folders or apps; its owner fills, places, shows and hides it.
-class ItemListPanel {
+class ItemListPanel final : public PopUpPanel {
   public:
     ItemListPanel(Platform::PanelHost& host, Platform::Pointer* pointer);
     ~ItemListPanel();
 
     std::function<void(int row)> onPick;
     std::function<void(int row, ListDragPhase, Point screen)> onRowDrag;
-    std::function<void()> onOutsideClick;
-    std::function<void()> onPointerEntered;
-    std::function<void()> onPointerExited;
-    /// Exempts a press in another window of ours from counting as outside.
-    std::function<bool(const Platform::PointerEvent&)> shouldIgnoreLocalPress;
 
     /// Replaces the rows and sizes the window; answers its size in points.
     Size buildContent(const std::optional<std::string>& title, const std::vector<ListPanelItem>& items);
-    void installMonitors();
-    void removeMonitors();
     void hide();
-    bool hasMonitors() const { return monitors_.installed(); }
 
     bool isOpen = false;
     const std::vector<ListPanelRowView*>& rows() const { return rows_; }
     const std::vector<ListPanelItem>& items() const { return items_; }
-    GlassBackgroundView& background() { return *background_; }
-    Platform::PanelWindow& window() { return *window_; }
     QLabel* header() const { return header_; }
 
   private:
-    Platform::Pointer* pointer_;
-    GlassBackgroundView* background_;
     QLabel* header_;
-    std::unique_ptr<Platform::PanelWindow> window_;
     std::vector<ListPanelRowView*> rows_;
     std::vector<ListPanelItem> items_;
-    OutsideClickMonitors monitors_;
-    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };

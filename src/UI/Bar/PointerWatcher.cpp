@@ -7,7 +7,7 @@ PointerWatcher::PointerWatcher(Platform::Pointer& pointer, Platform::RunLoop& lo
     : pointer_(pointer), loop_(loop), onMove_(std::move(onMove)) {}
 
 PointerWatcher::~PointerWatcher() {
-    *self_ = nullptr;
+    life_.end();
     stop();
 }
 
@@ -15,9 +15,9 @@ void PointerWatcher::start() {
     if (isRunning_) return;
     isRunning_ = true;
     last_.reset();
-    std::weak_ptr<PointerWatcher*> weak = self_;
+    auto weak = life_.weak();
     auto handler = [weak](const Platform::PointerEvent&) {
-        if (auto self = weak.lock(); self && *self) (*self)->report();
+        if (auto* self = weak.get()) self->report();
     };
     const auto mask = Platform::PointerEventMasks::movesAndDrags;
     globalMonitor_ = pointer_.addGlobalMonitor(mask, handler);
@@ -25,7 +25,7 @@ void PointerWatcher::start() {
     globalMonitorInstalled_ = globalMonitor_->isActive();
     if (!globalMonitorInstalled_)
         fallbackTimer_ = loop_.timer(fallbackInterval, fallbackTolerance, true, [weak] {
-            if (auto self = weak.lock(); self && *self) (*self)->report();
+            if (auto* self = weak.get()) self->report();
         });
 }
 
@@ -33,8 +33,7 @@ void PointerWatcher::stop() {
     globalMonitor_.reset();
     localMonitor_.reset();
     globalMonitorInstalled_ = false;
-    if (fallbackTimer_) fallbackTimer_->cancel();
-    fallbackTimer_.reset();
+    fallbackTimer_.cancel();
     isRunning_ = false;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "Model/Geometry.h"
+#include "Platform/Lifetime.h"
 #include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
 
@@ -27,7 +28,7 @@ class PointerWatcher {
     void stop();
     bool isRunning() const { return isRunning_; }
     bool globalMonitorInstalled() const { return globalMonitorInstalled_; }
-    bool hasFallbackTimer() const { return fallbackTimer_.has_value(); }
+    bool hasFallbackTimer() const { return fallbackTimer_.isActive(); }
 
   private:
     void report();
@@ -37,9 +38,9 @@ class PointerWatcher {
     std::function<void(Point)> onMove_;
     std::optional<Platform::ObserverToken> globalMonitor_;
     std::optional<Platform::ObserverToken> localMonitor_;
-    std::optional<Platform::Cancellable> fallbackTimer_;
+    Platform::ScopedCancellable fallbackTimer_;
     std::optional<Point> last_;
     bool isRunning_ = false;
     bool globalMonitorInstalled_ = false;
-    std::shared_ptr<PointerWatcher*> self_ = std::make_shared<PointerWatcher*>(this);
+    Platform::Lifetime<PointerWatcher> life_{this};
 };

@@ -243,9 +243,7 @@ void PreviewHelpButton::leaveEvent(QEvent*) {
 }
 
 // ---- Panel ----
-PreviewPanel::PreviewPanel(Platform::PanelHost& host) : host_(host) {
-    auto* bg = new HoverGlassBackgroundView();
-    background_ = bg;
+PreviewPanel::PreviewPanel(Platform::PanelHost& host) : PopUpPanel(host, nullptr), host_(host) {
     header_ = new QLabel(background_);
     header_->setFont(previewHeaderFont());
     QPalette pal = header_->palette();
@@ -266,18 +264,7 @@ PreviewPanel::PreviewPanel(Platform::PanelHost& host) : host_(host) {
     scroller_ = new PreviewOverlayScroller(scroll_->horizontalScrollBar(), background_);
     scroller_->hide();
 
-    Platform::PanelStyle style;
-    style.level = 4;
-    style.hasShadow = true;
-    window_ = PopUpWindow::make(host, style, background_, 14);
-
-    std::weak_ptr<char> w = alive_;
-    bg->onEnter = [this, w] {
-        if (!w.expired() && onPointerEntered) onPointerEntered();
-    };
-    bg->onExit = [this, w] {
-        if (!w.expired() && onPointerExited) onPointerExited();
-    };
+    auto w = weakPanel();
     helpButton_->onClick = [this, w] {
         if (w.expired()) return;
         if (helpLabel_) helpLabel_->orderOut();
@@ -290,7 +277,7 @@ PreviewPanel::PreviewPanel(Platform::PanelHost& host) : host_(host) {
 }
 
 PreviewPanel::~PreviewPanel() {
-    alive_.reset();
+    endLife();
 }
 
 void PreviewPanel::setGlass(bool on) {
@@ -340,7 +327,7 @@ void PreviewPanel::show(const PreviewContent& content, Point iconCenter, const R
     }
     cardViews_.clear();
     strip_->resize(int(std::lround(std::max(stripFrame.width, stripWidth))), 147);
-    std::weak_ptr<char> w = alive_;
+    auto w = weakPanel();
     for (size_t i = 0; i < content.cards.size(); ++i) {
         const PreviewCard& card = content.cards[i];
         const auto it = content.images.find(card.windowID);

@@ -13,6 +13,7 @@
 #include "Model/SnapPosition.h"
 #include "Platform/Image.h"
 #include "Platform/PanelHost.h"
+#include "UI/Bar/PopUpPanel.h"
 
 class GlassBackgroundView;
 class QLabel;
@@ -83,14 +84,12 @@ class PreviewHelpButton : public QWidget {
 /// The floating panel beside a bar that shows the windows of the hovered app as cards. Its owner
 /// decides when it shows; pictures arrive later and are taken only for the showing they were
 /// asked for (`generation`).
-class PreviewPanel {
+class PreviewPanel final : public PopUpPanel {
   public:
     explicit PreviewPanel(Platform::PanelHost& host);
     ~PreviewPanel();
 
     std::function<void(int64_t card)> onCardClick;
-    std::function<void()> onPointerEntered;
-    std::function<void()> onPointerExited;
     std::function<void()> onHelpClick;
 
     void show(const PreviewContent& content, Point iconCenter, const Rect& barFrame, const Rect& visibleFrame,
@@ -103,10 +102,10 @@ class PreviewPanel {
 
     const std::optional<PreviewContent>& content() const { return content_; }
     int64_t generation() const { return generation_; }
+    /// Gone with this panel: what a late thumbnail delivery checks before it draws.
+    Platform::WeakRef<PopUpPanel> weak() const { return weakPanel(); }
     bool glassOn() const { return glassOn_; }
     const std::vector<PreviewCardView*>& cardViews() const { return cardViews_; }
-    GlassBackgroundView& background() { return *background_; }
-    Platform::PanelWindow& window() { return *window_; }
     PreviewHelpButton* helpButton() const { return helpButton_; }
     QScrollArea* scrollView() const { return scroll_; }
     /// The strip's overlay scroller, shown while the cards are wider than the strip.
@@ -116,13 +115,11 @@ class PreviewPanel {
 
   private:
     Platform::PanelHost& host_;
-    GlassBackgroundView* background_;
     QLabel* header_;
     PreviewHelpButton* helpButton_;
     QScrollArea* scroll_;
     QWidget* strip_;
     QWidget* scroller_;
-    std::unique_ptr<Platform::PanelWindow> window_;
     std::unique_ptr<Platform::PanelWindow> helpLabel_;
     GlassBackgroundView* helpBackground_ = nullptr;
     QLabel* helpField_ = nullptr;
@@ -132,5 +129,4 @@ class PreviewPanel {
     int64_t generation_ = 0;
     bool glassOn_ = true;
     bool helpLabelShown_ = false;
-    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
 };

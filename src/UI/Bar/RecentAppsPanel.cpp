@@ -70,8 +70,8 @@ void RecentAppCellView::leaveEvent(QEvent*) {
     update();
 }
 
-RecentAppsPanel::RecentAppsPanel(Platform::PanelHost& host, Platform::Pointer* pointer) : pointer_(pointer) {
-    background_ = new GlassBackgroundView(GlassSurface::preview, 14, true);
+RecentAppsPanel::RecentAppsPanel(Platform::PanelHost& host, Platform::Pointer* pointer)
+    : PopUpPanel(host, pointer) {
     header_ = new QLabel("Recent apps", background_);
     QFont hf;
     hf = SystemFont::sized(hf, 12);
@@ -94,18 +94,14 @@ RecentAppsPanel::RecentAppsPanel(Platform::PanelHost& host, Platform::Pointer* p
         QString("QPushButton { border: none; padding: 0; text-align: right; color: %1; }")
             .arg(secondary.name(QColor::HexArgb)));
     clearButton_->setPalette(pal);
-    std::weak_ptr<char> w = alive_;
+    auto w = weakPanel();
     QObject::connect(clearButton_, &QPushButton::clicked, clearButton_, [this, w] {
         if (!w.expired()) clearPressed();
     });
-    Platform::PanelStyle style;
-    style.level = 4;
-    style.hasShadow = true;
-    window_ = PopUpWindow::make(host, style, background_, 14);
 }
 
 RecentAppsPanel::~RecentAppsPanel() {
-    alive_.reset();
+    endLife();
     removeMonitors();
 }
 
@@ -121,7 +117,7 @@ Size RecentAppsPanel::buildContent(const std::vector<RecentApp>& apps, int perRo
         cell->deleteLater();
     }
     cells_.clear();
-    std::weak_ptr<char> w = alive_;
+    auto w = weakPanel();
     for (int i = 0; i < n; ++i) {
         auto* cell = new RecentAppCellView(apps[size_t(i)], background_);
         const Point origin = RecentLayout::cellOrigin(i, n, perRow);
@@ -140,14 +136,6 @@ Size RecentAppsPanel::buildContent(const std::vector<RecentApp>& apps, int perRo
     return {W, H};
 }
 
-void RecentAppsPanel::installMonitors() {
-    monitors_.install(pointer_, *window_, onOutsideClick, shouldIgnoreLocalPress);
-}
-
-void RecentAppsPanel::removeMonitors() {
-    monitors_.remove();
-}
-
 void RecentAppsPanel::hide() {
     removeMonitors();
     isOpen = false;
@@ -161,7 +149,7 @@ void RecentAppsPanel::hide() {
 }
 
 void RecentAppsPanel::clearPressed() {
-    std::weak_ptr<char> w = alive_;
+    auto w = weakPanel();
     if (onClear) onClear();
     if (!w.expired()) hide();
 }

@@ -41,7 +41,7 @@ ShortcutNotice::ShortcutNotice(Platform::PanelHost& host, Platform::RunLoop& loo
 }
 
 ShortcutNotice::~ShortcutNotice() {
-    alive_.reset();
+    alive_.end();
     hideWork_.cancel();
 }
 
@@ -60,7 +60,7 @@ void ShortcutNotice::show(const std::string& text, DockPanel& bar) {
     const Rect barFrame = bar.settledFrame ? *bar.settledFrame : bar.frame();
     place(text, bar, {barFrame.midX(), barFrame.midY()});
     cancelPendingHide();
-    std::weak_ptr<char> w = alive_;
+    auto w = alive_.weak();
     hideWork_ = loop_.postAfter(3.0, [this, w] {
         if (w.expired()) return;
         hideWork_ = {};
@@ -75,7 +75,6 @@ void ShortcutNotice::hideTip() {
 
 void ShortcutNotice::cancelPendingHide() {
     hideWork_.cancel();
-    hideWork_ = {};
 }
 
 bool ShortcutNotice::isShown() const {

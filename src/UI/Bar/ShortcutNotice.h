@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Model/Geometry.h"
+#include "Platform/Lifetime.h"
 #include "Platform/PanelHost.h"
 #include "Platform/RunLoop.h"
 
@@ -27,7 +28,7 @@ class ShortcutNotice {
     void cancelPendingHide();
 
     bool isShown() const;
-    bool hasPendingHide() const { return hideWork_.isValid() && !hideWork_.isCancelled(); }
+    bool hasPendingHide() const { return hideWork_.isActive(); }
     std::string text() const;
     Platform::PanelWindow& window() { return *window_; }
 
@@ -35,6 +36,6 @@ class ShortcutNotice {
     Platform::RunLoop& loop_;
     std::unique_ptr<Platform::PanelWindow> window_;
     QLabel* field_ = nullptr;
-    Platform::Cancellable hideWork_;
-    std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+    Platform::ScopedCancellable hideWork_;
+    Platform::Lifetime<ShortcutNotice> alive_{this};
 };

@@ -1,7 +1,6 @@
 #include "UI/Permissions/PermissionsModel.h"
 
-#include "Engine/Actions/OperatingModePolicy.h"
-#include "Engine/Previews/ScreenRecordingPermission.h"
+#include "Engine/Actions/PermissionProbes.h"
 #include "Platform/Desktop.h"
 #include "Platform/Relauncher.h"
 #include "Platform/Workspace.h"
@@ -13,22 +12,12 @@ constexpr double permissionsAdvanceDelay = 1.0;
 PermissionsModel::Services PermissionsModel::platformServices(
     Platform::Desktop& desktop, std::shared_ptr<Platform::Defaults> standardDefaults,
     Platform::Relauncher* relauncher, std::function<void()> terminate, OperatingModePolicy::SharedGate mode) {
-    Platform::Desktop* d = &desktop;
     Services s;
-    if (!mode) mode = OperatingModePolicy::strictGate();
-    s.checkAccessibility = [d, mode] {
-        if (mode->chosen() == OperatingMode::strict) return false;
-        return d->accessibility().isProcessTrusted();
-    };
-    s.checkScreenRecording = [d] { return d->screenCapture().hasAccess(); };
-    s.requestAccessibility = [d] { return d->openSettingsPane(Platform::SettingsPane::accessibility); };
-    s.requestScreenRecording = [d, standardDefaults] {
-        bool opened = true;
-        ScreenRecordingPermission::request(d->screenCapture(), *standardDefaults, [d, &opened] {
-            opened = d->openSettingsPane(Platform::SettingsPane::screenRecording);
-        });
-        return opened;
-    };
+    auto probes = PermissionProbes::forDesktop(desktop, std::move(standardDefaults), std::move(mode));
+    s.checkAccessibility = std::move(probes.checkAccessibility);
+    s.checkScreenRecording = std::move(probes.checkScreenRecording);
+    s.requestAccessibility = std::move(probes.requestAccessibility);
+    s.requestScreenRecording = std::move(probes.requestScreenRecording);
     s.relaunch = [relauncher] { return relauncher && relauncher->relaunchAfterExit(); };
     s.terminate = std::move(terminate);
     s.words = desktop.words();

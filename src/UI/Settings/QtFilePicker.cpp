@@ -1,5 +1,6 @@
 #include "UI/Settings/QtFilePicker.h"
 
+#include <QAbstractItemView>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
@@ -29,8 +30,7 @@ class PickerFilter final : public QSortFilterProxyModel {
 
 } // namespace
 
-std::optional<std::vector<std::string>> QtFilePicker::choose(const FilePickRequest& request) {
-    QFileDialog dialog;
+void QtFilePicker::prepare(QFileDialog& dialog, const FilePickRequest& request) {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setWindowTitle(QString::fromStdString(request.title));
     dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(request.prompt));
@@ -38,12 +38,22 @@ std::optional<std::vector<std::string>> QtFilePicker::choose(const FilePickReque
     if (request.chooseFolders && !request.chooseFiles) {
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        // The dialog picks one folder in this mode; its views take several when asked to.
+        if (request.multiple)
+            for (auto* view : dialog.findChildren<QAbstractItemView*>())
+                if (view->objectName() == "listView" || view->objectName() == "treeView")
+                    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     } else {
         dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     const QString extension = QString::fromStdString(request.appExtension);
     if (request.applicationsOnly) dialog.setNameFilter("Applications (*" + extension + ")");
     if (request.allows) dialog.setProxyModel(new PickerFilter(request.allows, extension));
+}
+
+std::optional<std::vector<std::string>> QtFilePicker::choose(const FilePickRequest& request) {
+    QFileDialog dialog;
+    prepare(dialog, request);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> paths;
     for (const QString& f : dialog.selectedFiles())

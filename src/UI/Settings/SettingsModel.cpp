@@ -15,8 +15,7 @@
 #include "UI/Settings/SettingsBars.h"
 
 SettingsModel::SettingsModel(Preferences& preferences, SettingsBars& bars, Services services)
-    : preferences_(preferences), bars_(bars), services_(std::move(services)),
-      life_(std::make_shared<SettingsModel*>(this)) {
+    : preferences_(preferences), bars_(bars), services_(std::move(services)) {
     Platform::Desktop* desktop = services_.desktop;
     icons_ = std::make_unique<SmallIconCache>([desktop](const std::string& path) -> Platform::ImageRef {
         return desktop ? desktop->appBundles().fileIcon(path) : nullptr;
@@ -76,37 +75,38 @@ SettingsModel::SettingsModel(Preferences& preferences, SettingsBars& bars, Servi
     publish(loginError);
     publish(accessibilityGranted);
     publish(screenRecordingGranted);
+    publish(unopenedPane);
 
     refresh();
 
     {
         // A bar dragged to a new place, or a reset elsewhere, shows in the Position rows at once.
-        std::weak_ptr<SettingsModel*> weak = life_;
+        const auto weak = life_.weak();
         positionObserver_ = bars_.observePositions([weak] {
-            if (auto self = weak.lock()) (*self)->reloadDisplays();
+            if (auto* self = weak.get()) self->reloadDisplays();
         });
     }
     if (services_.notifications) {
-        std::weak_ptr<SettingsModel*> weak = life_;
+        const auto weak = life_.weak();
         auto& center = *services_.notifications;
         // Filtered to the real bars' own stores: the sample bars' stores never reach this model.
         pinnedObserver_ =
             center.observe(PinnedAppsStore::didChange, &bars_.pinnedStore(), [weak](const auto&) {
-                if (auto self = weak.lock()) (*self)->reloadPinned();
+                if (auto* self = weak.get()) self->reloadPinned();
             });
         shortcutObserver_ =
             center.observe(ShortcutsListStore::didChange, &bars_.shortcutStore(), [weak](const auto&) {
-                if (auto self = weak.lock()) (*self)->reloadShortcuts();
+                if (auto* self = weak.get()) self->reloadShortcuts();
             });
         folderObserver_ =
             center.observe(FolderListStore::didChange, &bars_.folderStore(), [weak](const auto&) {
-                if (auto self = weak.lock()) (*self)->reloadFolders();
+                if (auto* self = weak.get()) self->reloadFolders();
             });
     }
 }
 
 SettingsModel::~SettingsModel() {
-    life_.reset();
+    life_.end();
 }
 
 template <class T> void SettingsModel::publish(Observable<T>& field) {
@@ -137,11 +137,11 @@ void SettingsModel::refresh() {
         // Called back from inside a field's own observer (the mode hook): finish that first.
         if (refreshQueued_ || !services_.loop) return;
         refreshQueued_ = true;
-        std::weak_ptr<SettingsModel*> weak = life_;
+        const auto weak = life_.weak();
         services_.loop->post([weak] {
-            if (auto self = weak.lock()) {
-                (*self)->refreshQueued_ = false;
-                (*self)->refresh();
+            if (auto* self = weak.get()) {
+                self->refreshQueued_ = false;
+                self->refresh();
             }
         });
         return;
@@ -159,30 +159,21 @@ void SettingsModel::refresh() {
 }
 
 bool SettingsModel::accessibilityInForce() const {
-    Platform::PlistValue holder = preferences_.defaults()->object(Preferences::Keys::operatingMode);
-    const std::string* text = holder.asString();
-    const bool strict = text && operatingModeFromRaw(*text) == OperatingMode::strict;
+    const bool strict = preferences_.operatingMode() == OperatingMode::strict;
     return !strict && services_.desktop && services_.desktop->accessibility().isProcessTrusted();
 }
 
 void SettingsModel::reloadPreferences() {
     loading = true;
-    const auto& defaults = *preferences_.defaults();
-    auto text = [&](const char* key) {
-        Platform::PlistValue v = defaults.object(key);
-        const std::string* s = v.asString();
-        return s ? *s : std::string();
-    };
     showBarOnMain = preferences_.showBarOnDockDisplay();
     iconSize = preferences_.iconSize();
     showMinimized = preferences_.showMinimizedWindows();
     appScope = preferences_.normalAppsOnly() ? AppScope::normalOnly : AppScope::allWithWindows;
     onlyRealWindows = preferences_.onlyRealWindows();
-    multiWindowClick = multiWindowClickFromRaw(text(Preferences::Keys::multiWindowClick))
-                           .value_or(MultiWindowClick::mostRecent);
-    secondClick = secondClickFromRaw(text(Preferences::Keys::secondClick)).value_or(SecondClick::sendBack);
+    multiWindowClick = preferences_.multiWindowClick();
+    secondClick = preferences_.secondClick();
     glassEffect = preferences_.glassEffect();
-    hidingMode = hidingModeFromRaw(text(Preferences::Keys::hidingMode)).value_or(HidingMode::off);
+    hidingMode = preferences_.hidingMode();
     leaveStrip = preferences_.leaveStrip();
     fadeUntilHovered = preferences_.fadeUntilHovered();
     showRecentApps = preferences_.showRecentApps();
@@ -193,10 +184,10 @@ void SettingsModel::reloadPreferences() {
     recentAppCount = static_cast<double>(preferences_.recentAppCount());
     showBadges = preferences_.showNotificationBadges();
     toggleShortcut = preferences_.toggleBarsShortcut();
-    betaUpdates = Preferences::readBool(defaults, Preferences::Keys::betaUpdates, false);
+    betaUpdates = preferences_.betaUpdates();
     const bool trusted = services_.desktop && services_.desktop->accessibility().isProcessTrusted();
-    operatingMode = operatingModeFromRaw(text(Preferences::Keys::operatingMode))
-                        .value_or(trusted ? OperatingMode::normal : OperatingMode::strict);
+    operatingMode =
+        preferences_.operatingMode().value_or(trusted ? OperatingMode::normal : OperatingMode::strict);
     loading = false;
 }
 
@@ -218,9 +209,9 @@ void SettingsModel::reloadDisplays() {
     anySavedPosition = !bars_.savedPositionUUIDs().empty();
 }
 
-void SettingsModel::openURL(const std::string& url) {
-    if (!services_.desktop || url.empty()) return;
-    services_.desktop->workspace().open({url}, std::nullopt, [](bool, const std::string&) {});
+void SettingsModel::openSettingsPane(Platform::SettingsPane pane) {
+    const bool opened = services_.desktop && services_.desktop->openSettingsPane(pane);
+    unopenedPane = opened ? std::nullopt : std::optional(pane);
 }
 
 const Platform::DesktopWords& SettingsModel::words() const {

@@ -16,8 +16,10 @@
 #include "Model/SecondClick.h"
 #include "Model/SnapPosition.h"
 #include "Platform/Image.h"
+#include "Platform/Lifetime.h"
 #include "Platform/LoginItems.h"
 #include "Platform/ObserverToken.h"
+#include "Platform/SettingsPane.h"
 #include "Settings/FolderScope.h"
 #include "Settings/PinnedRow.h"
 
@@ -167,6 +169,9 @@ class SettingsModel {
     Observable<std::optional<std::string>> loginError;
     Observable<bool> accessibilityGranted{false};
     Observable<bool> screenRecordingGranted{false};
+    /// The permission whose settings page the last "Open Settings…" could not open: its row then
+    /// says the way by hand. None once a page opened.
+    Observable<std::optional<Platform::SettingsPane>> unopenedPane;
     bool checkingDownloads = false;
 
     /// Calls `handler` after every assignment of any published field (the views redraw, the window
@@ -210,7 +215,9 @@ class SettingsModel {
     /// The General pane's recorder started (true) or ended a recording: the live hot key pauses.
     void shortcutRecording(bool recording);
     /// Opens an address (the system's privacy panes) with the desktop.
-    void openURL(const std::string& url);
+    /// Opens the system's settings at `pane`'s permission, or says the way by hand where the
+    /// desktop cannot (`unopenedPane`).
+    void openSettingsPane(Platform::SettingsPane pane);
     /// When the settings file was found damaged at this start: where it was set aside, and what
     /// is in force instead. None otherwise.
     std::optional<std::string> damagedSettingsNote() const;
@@ -270,5 +277,5 @@ class SettingsModel {
     int observerDepth_ = 0;
     bool refreshQueued_ = false;
     /// Delayed work holds this weakly and does nothing once the model is gone.
-    std::shared_ptr<SettingsModel*> life_;
+    Platform::Lifetime<SettingsModel> life_{this};
 };

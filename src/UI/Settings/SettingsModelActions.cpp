@@ -49,14 +49,14 @@ void SettingsModel::checkDownloadsAccess() {
     auto* loop = services_.loop;
     auto* fs = services_.fileSystem;
     const std::string folder = Platform::SystemLocations::current().homeFolder + "/Downloads";
-    std::weak_ptr<SettingsModel*> weak = life_;
+    const auto weak = life_.weak();
     loop->global([loop, fs, folder, weak] {
         // Listing a protected folder is also what makes the system ask for access the first time.
         const bool readable = DownloadsFolder::list(*fs, folder, 1).has_value();
         loop->post([weak, readable] {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            SettingsModel& m = **self;
+            SettingsModel& m = *self;
             m.checkingDownloads = false;
             m.downloadsDenied = m.showDownloads.get() && !readable;
         });
@@ -69,7 +69,7 @@ void SettingsModel::loadAppleShortcuts() {
     auto* loop = services_.loop;
     auto& tools = services_.desktop->toolRunner();
     const double timeout = services_.shortcutsTimeout;
-    std::weak_ptr<SettingsModel*> weak = life_;
+    const auto weak = life_.weak();
     loop->global([loop, &tools, timeout, weak] {
         std::vector<AppleShortcutChoice> list;
         // The run is bounded: a tool that hangs is killed, and the listing ends empty.
@@ -78,10 +78,10 @@ void SettingsModel::loadAppleShortcuts() {
             for (auto& s : ShortcutRules::parseShortcutsList(result.output))
                 list.push_back({std::move(s.name), std::move(s.identifier)});
         loop->post([weak, list = std::move(list)] {
-            auto self = weak.lock();
+            auto* self = weak.get();
             if (!self) return;
-            (*self)->loadingAppleShortcuts = false;
-            (*self)->appleShortcuts = list;
+            self->loadingAppleShortcuts = false;
+            self->appleShortcuts = list;
         });
     });
 }

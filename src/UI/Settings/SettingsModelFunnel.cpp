@@ -1,25 +1,6 @@
-#include <cmath>
-
-#include "Platform/Defaults.h"
 #include "Settings/Preferences.h"
 #include "UI/Settings/SettingsBars.h"
 #include "UI/Settings/SettingsModel.h"
-
-namespace {
-
-double settingsStoredIconSize(double v) {
-    if (!std::isfinite(v)) return 48;
-    const double clamped = std::clamp(v, 32.0, 64.0);
-    return 32 + 4 * std::round((clamped - 32) / 4); // std::round takes halves away from zero
-}
-
-int64_t settingsStoredRecentCount(double v) {
-    // A value that is not finite cannot be converted; it stores the default.
-    if (!std::isfinite(v)) return 8;
-    return static_cast<int64_t>(std::clamp(std::trunc(v), 3.0, 15.0));
-}
-
-} // namespace
 
 template <class T> void SettingsModel::changed(Key key, const T& old, const T& now) {
     if (loading) return;
@@ -49,52 +30,50 @@ template void SettingsModel::changed(Key, const OperatingMode&, const OperatingM
 template void SettingsModel::changed(Key, const std::optional<KeyCombo>&, const std::optional<KeyCombo>&);
 
 void SettingsModel::store(Key key) {
-    using K = Preferences::Keys;
-    auto& d = *preferences_.defaults();
-    auto text = [](auto v) { return std::string(rawValue(v)); };
+    Preferences& p = preferences_;
     switch (key) {
     case Key::showBarOnMain:
-        return d.set(K::showBarOnDockDisplay, showBarOnMain.get());
+        return p.setShowBarOnDockDisplay(showBarOnMain.get());
     case Key::iconSize:
-        return d.set(K::iconSize, settingsStoredIconSize(iconSize.get()));
+        return p.setIconSize(iconSize.get());
     case Key::showMinimized:
-        return d.set(K::showMinimizedWindows, showMinimized.get());
+        return p.setShowMinimizedWindows(showMinimized.get());
     case Key::appScope:
-        return d.set(K::normalAppsOnly, appScope.get() == AppScope::normalOnly);
+        return p.setNormalAppsOnly(appScope.get() == AppScope::normalOnly);
     case Key::onlyRealWindows:
-        return d.set(K::onlyRealWindows, onlyRealWindows.get());
+        return p.setOnlyRealWindows(onlyRealWindows.get());
     case Key::multiWindowClick:
-        return d.set(K::multiWindowClick, text(multiWindowClick.get()));
+        return p.setMultiWindowClick(multiWindowClick.get());
     case Key::secondClick:
-        return d.set(K::secondClick, text(secondClick.get()));
+        return p.setSecondClick(secondClick.get());
     case Key::glassEffect:
-        return d.set(K::glassEffect, glassEffect.get());
+        return p.setGlassEffect(glassEffect.get());
     case Key::hidingMode:
-        return d.set(K::hidingMode, text(hidingMode.get()));
+        return p.setHidingMode(hidingMode.get());
     case Key::leaveStrip:
-        return d.set(K::leaveStripVisible, leaveStrip.get());
+        return p.setLeaveStrip(leaveStrip.get());
     case Key::fadeUntilHovered:
-        return d.set(K::fadeUntilHovered, fadeUntilHovered.get());
+        return p.setFadeUntilHovered(fadeUntilHovered.get());
     case Key::showRecentApps:
-        return d.set(K::showRecentApps, showRecentApps.get());
+        return p.setShowRecentApps(showRecentApps.get());
     case Key::showDownloads:
-        return d.set(K::showDownloads, showDownloads.get());
+        return p.setShowDownloads(showDownloads.get());
     case Key::showTrash:
-        return d.set(K::showTrash, showTrash.get());
+        return p.setShowTrash(showTrash.get());
     case Key::showShortcuts:
-        return d.set(K::showShortcuts, showShortcuts.get());
+        return p.setShowShortcuts(showShortcuts.get());
     case Key::foldersPerDisplay:
-        return d.set(K::foldersPerDisplay, foldersPerDisplay.get());
+        return p.setFoldersPerDisplay(foldersPerDisplay.get());
     case Key::recentAppCount:
-        return d.set(K::recentAppCount, settingsStoredRecentCount(recentAppCount.get()));
+        return p.setRecentAppCount(recentAppCount.get());
     case Key::showBadges:
-        return d.set(K::showNotificationBadges, showBadges.get());
+        return p.setShowNotificationBadges(showBadges.get());
     case Key::toggleShortcut:
-        return preferences_.setToggleBarsShortcut(toggleShortcut.get());
+        return p.setToggleBarsShortcut(toggleShortcut.get());
     case Key::betaUpdates:
-        return d.set(K::betaUpdates, betaUpdates.get());
+        return p.setBetaUpdates(betaUpdates.get());
     case Key::operatingMode:
-        return d.set(K::operatingMode, text(operatingMode.get()));
+        return p.setOperatingMode(operatingMode.get());
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Model/Observable.h"
 #include "Platform/ObserverToken.h"
 #include "Platform/PlistValue.h"
+#include "Platform/SettingsPane.h"
 #include "UI/Settings/SettingsPane.h"
 
 class QCheckBox;
@@ -70,6 +71,8 @@ class SettingsView : public QWidget {
                          Observable<double>& field, const char* name, int min, int max, int step,
                          std::function<QString(double)> valueText);
     void onSync(std::function<void()> sync) { syncs_.push_back(std::move(sync)); }
+    /// The way to `pane`'s permission by hand, while its settings page could not be opened.
+    std::optional<QString> manualSteps(Platform::SettingsPane pane) const;
 
     SettingsModel& model_;
     const SettingsPane pane_;

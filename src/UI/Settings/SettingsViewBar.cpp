@@ -13,6 +13,7 @@
 #include "Model/SnapPosition.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
+#include "Settings/SettingRanges.h"
 #include "Settings/ShortcutRules.h"
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Settings/SettingsBars.h"
@@ -133,7 +134,8 @@ void SettingsView::buildBar() {
                         "Permissions tab."));
     });
     first->add(
-        sliderBlock("square.resize", "blue", "Icon size", m.iconSize, "iconSize", 32, 64, 4,
+        sliderBlock("square.resize", "blue", "Icon size", m.iconSize, "iconSize",
+                    int(IconSizeRange::smallest), int(IconSizeRange::largest), int(IconSizeRange::step),
                     [](double v) { return QString::number(std::isfinite(v) ? std::lround(v) : 0) + " pt"; }));
 
     buildPinned(layout_);
@@ -147,7 +149,8 @@ void SettingsView::buildBar() {
             QString("Adds a stack icon after the app icons. It lists the most recent apps you opened that "
                     "are not currently running."));
     auto* count = recent->add(
-        sliderBlock("number", "blue", "Number of recent apps", m.recentAppCount, "recentAppCount", 3, 15, 1,
+        sliderBlock("number", "blue", "Number of recent apps", m.recentAppCount, "recentAppCount",
+                    RecentAppCountRange::fewest, RecentAppCountRange::most, RecentAppCountRange::step,
                     [](double v) { return QString::number(std::isfinite(v) ? std::lround(v) : 0); }));
     auto* countSlider = count->findChild<QSlider*>("recentAppCount");
     onSync([countSlider, &m] { countSlider->setEnabled(m.showRecentApps()); });

@@ -3,10 +3,11 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "Platform/SystemLocations.h"
+#include "Platform/DesktopWords.h"
 #include "UI/Settings/LoginItemText.h"
 #include "UI/Settings/SettingsBlocks.h"
 #include "UI/Settings/SettingsModel.h"
+#include "UI/Settings/SettingsSymbols.h"
 #include "UI/Settings/SettingsView.h"
 #include "UI/Settings/SettingsViewParts.h"
 #include "UI/Settings/ShortcutRecorder.h"
@@ -60,11 +61,14 @@ void SettingsView::buildGeneral() {
     auto* warning = mode->add(new SettingsRow(
         "exclamationmark.triangle.fill", "orange",
         "Accessibility permission has not been granted. Tavrelin uses Strict Mode until it is granted.",
-        makeButton("Open Accessibility Settings…", "openAccessibilitySettings",
-                   [&m] { m.openURL(Platform::SystemLocations::current().accessibilityPrivacyURL); })));
+        makeButton(QString::fromStdString(m.words().text(Platform::Phrase::openAccessibilitySettingsButton)),
+                   "openAccessibilitySettings",
+                   [&m] { m.openSettingsPane(Platform::SettingsPane::accessibility); })));
     warning->setObjectName("accessibilityWarning");
-    onSync([warning, &m] {
+    onSync([this, warning, &m] {
         warning->setVisible(m.operatingMode() == OperatingMode::normal && !m.accessibilityGranted());
+        warning->setSubtitle(manualSteps(Platform::SettingsPane::accessibility),
+                             SettingsSymbols::color("orange"));
     });
 
     // Login item.

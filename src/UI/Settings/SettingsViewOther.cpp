@@ -3,9 +3,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Platform/SystemLocations.h"
+#include "Platform/DesktopWords.h"
+#include "UI/Permissions/PermissionsText.h"
 #include "UI/Settings/SettingsBlocks.h"
 #include "UI/Settings/SettingsModel.h"
+#include "UI/Settings/SettingsSymbols.h"
 #include "UI/Settings/SettingsView.h"
 #include "UI/Settings/SettingsViewParts.h"
 
@@ -73,16 +75,18 @@ void SettingsView::buildClicks() {
 
 void SettingsView::buildPermissions() {
     auto& m = model_;
+    const QString openSettingsText =
+        QString::fromStdString(m.words().text(Platform::Phrase::openPermissionSettingsButton));
     auto* group = addGroup();
-    auto* ax = group->add(new SettingsRow(
-        "accessibility", "gray", "Accessibility", makeButton("Open Settings…", "openAccessibility", [&m] {
-            m.openURL(Platform::SystemLocations::current().accessibilityPrivacyURL);
-        })));
+    auto* ax = group->add(new SettingsRow("accessibility", "gray", "Accessibility",
+                                          makeButton(openSettingsText, "openAccessibility", [&m] {
+                                              m.openSettingsPane(Platform::SettingsPane::accessibility);
+                                          })));
     ax->setObjectName("accessibilityRow");
-    auto* sr = group->add(new SettingsRow(
-        "record.circle", "red", "Screen Recording", makeButton("Open Settings…", "openScreenRecording", [&m] {
-            m.openURL(Platform::SystemLocations::current().screenRecordingPrivacyURL);
-        })));
+    auto* sr = group->add(new SettingsRow("record.circle", "red", "Screen Recording",
+                                          makeButton(openSettingsText, "openScreenRecording", [&m] {
+                                              m.openSettingsPane(Platform::SettingsPane::screenRecording);
+                                          })));
     sr->setObjectName("screenRecordingRow");
     auto* guide = group->add(new SettingsRow("questionmark.circle", "blue", "Permissions guide",
                                              makeButton("Open Permissions Guide…", "openGuide", [&m] {
@@ -90,7 +94,7 @@ void SettingsView::buildPermissions() {
                                              })));
     guide->setObjectName("guideRow");
     guide->setSubtitle(QString("Explains both permissions and how to grant them."));
-    onSync([=, &m] {
+    onSync([=, this, &m] {
         const bool strict = m.operatingMode() == OperatingMode::strict;
         if (strict) {
             ax->setBadge("accessibility", "gray");
@@ -101,6 +105,14 @@ void SettingsView::buildPermissions() {
         }
         sr->setBadge("record.circle", m.screenRecordingGranted() ? "green" : "red");
         sr->setTitle(QString("Screen Recording: ") + (m.screenRecordingGranted() ? "granted" : "missing"));
+        ax->setSubtitle(manualSteps(Platform::SettingsPane::accessibility), SettingsSymbols::color("orange"));
+        sr->setSubtitle(manualSteps(Platform::SettingsPane::screenRecording),
+                        SettingsSymbols::color("orange"));
         guide->setVisible(!strict);
     });
+}
+
+std::optional<QString> SettingsView::manualSteps(Platform::SettingsPane pane) const {
+    if (model_.unopenedPane() != pane) return std::nullopt;
+    return QString::fromStdString(PermissionsText::manualInstructions(pane, model_.words()));
 }

@@ -1,6 +1,7 @@
 #include "UI/Settings/SettingsWindowController.h"
 
 #include "UI/ScreenChangeWatch.h"
+#include "UI/WheelScrollsPage.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -70,7 +71,7 @@ class SettingsWindowController::Window : public QMainWindow {
 };
 
 SettingsWindowController::SettingsWindowController(SettingsModel& model, Platform::RunLoop& loop)
-    : model_(model), loop_(loop), life_(std::make_shared<SettingsWindowController*>(this)) {
+    : model_(model), loop_(loop) {
     window_ = new Window(*this);
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     window_->setWindowFlag(Qt::WindowMaximizeButtonHint, false);
@@ -85,6 +86,7 @@ SettingsWindowController::SettingsWindowController(SettingsModel& model, Platfor
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setWidgetResizable(false);
+    new WheelScrollsPage(scroll_);
     auto* layout = new QVBoxLayout(background);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll_);
@@ -115,14 +117,14 @@ SettingsWindowController::SettingsWindowController(SettingsModel& model, Platfor
         window_->move(avail.center() - QPoint(window_->width() / 2, window_->height() / 2));
     }
 
-    std::weak_ptr<SettingsWindowController*> weak = life_;
+    const auto weak = life_.weak();
     auto refit = [weak] {
-        if (auto self = weak.lock()) (*self)->fitWindow(false);
+        if (auto* self = weak.get()) self->fitWindow(false);
     };
     // Every announcement of the model refits a moment later, when the pane has laid out the change.
     changes_ = model_.observeChanges([this, weak] {
         loop_.postAfter(0.05, [weak] {
-            if (auto self = weak.lock()) (*self)->fitWindow(false);
+            if (auto* self = weak.get()) self->fitWindow(false);
         });
     });
     // A display added, removed, or its resolution or work area changed.
@@ -133,7 +135,7 @@ SettingsWindowController::SettingsWindowController(SettingsModel& model, Platfor
 }
 
 SettingsWindowController::~SettingsWindowController() {
-    life_.reset();
+    life_.end();
     delete window_;
 }
 

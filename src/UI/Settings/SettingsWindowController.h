@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+#include "Platform/Lifetime.h"
 #include "Platform/ObserverToken.h"
 #include "UI/Settings/SettingsPane.h"
 
@@ -62,5 +63,5 @@ class SettingsWindowController {
     QScrollArea* scroll_;
     QPointer<SettingsView> hosting_;
     std::optional<Platform::ObserverToken> changes_;
-    std::shared_ptr<SettingsWindowController*> life_;
+    Platform::Lifetime<SettingsWindowController> life_{this};
 };

@@ -7,35 +7,35 @@
 
 ShortcutRecorder::ShortcutRecorder(Observable<std::optional<KeyCombo>>& combo, Platform::RunLoop& loop,
                                    Platform::DesktopWords words, QWidget* parent)
-    : QWidget(parent), combo_(combo), loop_(loop), life_(std::make_shared<ShortcutRecorder*>(this)) {
+    : QWidget(parent), combo_(combo), loop_(loop) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     button_ = new ShortcutRecorderButton(std::move(words));
     button_->setFixedSize(130, 24);
     layout->addWidget(button_);
-    std::weak_ptr<ShortcutRecorder*> weak = life_;
+    const auto weak = life_.weak();
     button_->onChange = [weak](const std::optional<KeyCombo>& value) {
-        if (auto self = weak.lock())
-            (*self)->loop_.post([weak, value] {
-                if (auto s = weak.lock()) (*s)->combo_ = value;
+        if (auto* self = weak.get())
+            self->loop_.post([weak, value] {
+                if (auto* s = weak.get()) s->combo_ = value;
             });
     };
     button_->onMessage = [weak](const std::optional<std::string>& text) {
-        if (auto self = weak.lock())
-            (*self)->loop_.post([weak, text] {
-                if (auto s = weak.lock())
-                    if ((*s)->onMessage) (*s)->onMessage(text);
+        if (auto* self = weak.get())
+            self->loop_.post([weak, text] {
+                if (auto* s = weak.get())
+                    if (s->onMessage) s->onMessage(text);
             });
     };
     button_->onRecording = [weak](bool recording) {
-        if (auto self = weak.lock())
-            if ((*self)->onRecording) (*self)->onRecording(recording);
+        if (auto* self = weak.get())
+            if (self->onRecording) self->onRecording(recording);
     };
     update();
 }
 
 ShortcutRecorder::~ShortcutRecorder() {
-    life_.reset();
+    life_.end();
     // A recording cut short by the pane going away still ends, so the hot key is not left paused.
     if (button_->isRecording() && onRecording) onRecording(false);
 }

@@ -8,6 +8,7 @@
 #include "Model/KeyCombo.h"
 #include "Model/Observable.h"
 #include "Platform/DesktopWords.h"
+#include "Platform/Lifetime.h"
 #include "Platform/ObserverToken.h"
 
 class ShortcutRecorderButton;
@@ -37,5 +38,5 @@ class ShortcutRecorder : public QWidget {
     Observable<std::optional<KeyCombo>>& combo_;
     Platform::RunLoop& loop_;
     ShortcutRecorderButton* button_;
-    std::shared_ptr<ShortcutRecorder*> life_;
+    Platform::Lifetime<ShortcutRecorder> life_{this};
 };

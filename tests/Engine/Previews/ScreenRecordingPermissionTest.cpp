@@ -5,6 +5,7 @@
 #include "Platform/ManualRunLoop.h"
 #include "Platform/MemoryDefaults.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Settings/Preferences.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace ScreenRecordingPermissionTestFile {
@@ -13,24 +14,26 @@ TEST(ScreenRecordingPermission, FirstRequestOnlyPromptsLaterOnesOpenTheSettings)
     Platform::VirtualClock clock;
     Platform::ManualRunLoop loop(clock);
     Platform::Sim::SimDesktop desk(loop, clock, oneDisplayWorld());
-    Platform::MemoryDefaults defaults;
+    auto defaults = std::make_shared<Platform::MemoryDefaults>();
+    Preferences preferences(defaults);
     int opened = 0;
     const auto request = [&] {
-        return ScreenRecordingPermission::request(desk.screenCapture(), defaults, [&] { ++opened; });
+        return ScreenRecordingPermission::request(desk.screenCapture(), preferences, [&] { ++opened; });
     };
     using Actions = ScreenRecordingPermission::RequestActions;
     EXPECT_EQ(request(), (Actions{true, false}));
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(defaults.object(ScreenRecordingPermission::requestedBeforeKey).asBool(), true);
+    EXPECT_EQ(defaults->object(Preferences::Keys::screenRecordingRequestedBefore).asBool(), true);
     EXPECT_EQ(request(), (Actions{true, true}));
     EXPECT_EQ(opened, 1);
 
-    Platform::MemoryDefaults fresh;
+    auto fresh = std::make_shared<Platform::MemoryDefaults>();
+    Preferences freshPreferences(fresh);
     desk.setScreenRecordingGranted(true);
-    EXPECT_EQ(ScreenRecordingPermission::request(desk.screenCapture(), fresh, [&] { ++opened; }),
+    EXPECT_EQ(ScreenRecordingPermission::request(desk.screenCapture(), freshPreferences, [&] { ++opened; }),
               (Actions{false, true}));
     EXPECT_EQ(opened, 2);
-    EXPECT_TRUE(fresh.object(ScreenRecordingPermission::requestedBeforeKey).isAbsent())
+    EXPECT_TRUE(fresh->object(Preferences::Keys::screenRecordingRequestedBefore).isAbsent())
         << "granted: nothing stored";
 }
 

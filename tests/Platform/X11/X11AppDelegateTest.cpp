@@ -82,7 +82,7 @@ class X11AppDelegate : public X11Test::DesktopFixture {
     /// The bar of the left (0) or right (1) monitor.
     Bar* bar(int monitor) {
         if (!app_) return nullptr;
-        for (auto& [id, list] : app_->barController().barsByDisplay)
+        for (auto& [id, list] : app_->barController().bars().byDisplay())
             for (auto& b : list)
                 if ((b->panel->frame().midX() >= Session::monitorWidth) == (monitor == 1)) return b.get();
         return nullptr;

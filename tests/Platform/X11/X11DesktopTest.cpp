@@ -90,83 +90,14 @@ class X11Desktop : public X11Test::DesktopFixture {
     }
 };
 
-TEST_F(X11Desktop, TheWindowListHoldsTheXtermsFrontToBackWithPidsAndFrames) {
-    const pid_t a = xterm("tav-a", "40x10+50+60");
-    const pid_t b = xterm("tav-b", "40x10+500+60");
-    const pid_t c = xterm("tav-c", "40x10+1400+100"); // on the right-hand display
-    const uint32_t wa = waitForWindow("tav-a"), wb = waitForWindow("tav-b"), wc = waitForWindow("tav-c");
-    ASSERT_TRUE(wa && wb && wc);
-    // Activated b, c, a in turn: a stands in front, then c, then b.
-    for (const char* title : {"tav-b", "tav-c", "tav-a"}) {
-        ASSERT_EQ(Session::get().run({"wmctrl", "-F", "-a", title}), 0);
-        ASSERT_TRUE(waitUntil([&] {
-            const auto list = entries("tav-");
-            return !list.empty() && titleOf(list.front()) == title;
-        })) << title;
-    }
-    const auto list = entries("tav-");
-    ASSERT_EQ(list.size(), 3u);
-    const std::vector<std::pair<std::string, pid_t>> expected{{"tav-a", a}, {"tav-c", c}, {"tav-b", b}};
-    const std::vector<std::pair<double, double>> origins{{50, 60}, {1400, 100}, {500, 60}};
-    for (size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(expected[i].first);
-        EXPECT_EQ(titleOf(list[i]), expected[i].first);
-        EXPECT_EQ(numberOf(list[i], WindowKey::ownerPID), expected[i].second);
-        EXPECT_EQ(numberOf(list[i], WindowKey::layer), 0);
-        EXPECT_TRUE(flagOf(list[i], WindowKey::isOnScreen));
-        const auto bounds = WindowServer::rectFromBounds(*field(list[i], WindowKey::bounds));
-        ASSERT_TRUE(bounds);
-        // The frame, decorations included, stands where the client asked its top left to be.
-        EXPECT_EQ(bounds->x, origins[i].first);
-        EXPECT_EQ(bounds->y, origins[i].second);
-        EXPECT_GT(bounds->width, 200);
-        EXPECT_GT(bounds->height, 100);
-    }
-    // Each xterm is an app of its own, the active one frontmost (the window manager may announce
-    // the active window after the new stacking).
-    EXPECT_TRUE(waitUntil([&] {
-        const auto front = desk_->workspace().frontmostApplication();
-        return front && front->pid == a;
-    }));
-    for (pid_t pid : {a, b, c})
-        EXPECT_TRUE(desk_->workspace().runningApplication(pid)) << pid;
-    // The light query of the idle tick agrees with the full list, entry for entry.
-    for (uint32_t options : {WindowListOption::allWindows,
-                             WindowListOption::onScreenOnly | WindowListOption::excludeDesktopElements}) {
-        const auto fast = desk_->windowServer().windowSignatures(options);
-        const auto full = desk_->windowServer().WindowServer::windowSignatures(options);
-        ASSERT_TRUE(fast && full) << options;
-        ASSERT_EQ(fast->size(), full->size()) << options;
-        ASSERT_GE(fast->size(), 3u);
-        for (std::size_t i = 0; i < fast->size(); ++i) {
-            const auto &x = (*fast)[i], &y = (*full)[i];
-            EXPECT_EQ(x.isEntry, y.isEntry) << i;
-            EXPECT_EQ(x.number, y.number) << i;
-            EXPECT_EQ(x.ownerPID, y.ownerPID) << i;
-            EXPECT_EQ(x.layer, y.layer) << i;
-            EXPECT_EQ(x.bounds, y.bounds) << i;
-        }
-    }
-}
-
 TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {
+    // Bounds, screens and the UUIDs' form are the window server's contract (WindowServerContract).
     auto& ws = desk_->windowServer();
     const auto ids = ws.activeDisplays();
     // The server's own monitor covering both is no display.
     ASSERT_EQ(ids.size(), 2u);
-    EXPECT_EQ(ws.mainDisplay(), ids[0]);
-    EXPECT_EQ(ws.displayBounds(ids[0]), (Rect{0, 0, 1280, 1024}));
-    EXPECT_EQ(ws.displayBounds(ids[1]), (Rect{1280, 0, 1280, 1024}));
     const auto u0 = ws.displayUUID(ids[0]), u1 = ws.displayUUID(ids[1]);
     ASSERT_TRUE(u0 && u1);
-    EXPECT_NE(*u0, *u1);
-    EXPECT_EQ(u0->size(), 36u);
-    EXPECT_EQ(*u0, QString::fromStdString(*u0).toUpper().toStdString());
-    const auto screens = desk_->screens().screens();
-    ASSERT_EQ(screens.size(), 2u);
-    EXPECT_EQ(screens[0].frame, (Rect{0, 0, 1280, 1024}));
-    EXPECT_EQ(screens[1].frame, (Rect{1280, 0, 1280, 1024}));
-    EXPECT_EQ(screens[0].displayID, ids[0]);
 
     // Another start on the same displays names them alike, so stored bar keys still match.
     X11::X11Desktop again(*loop_);
@@ -174,41 +105,6 @@ TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {
     EXPECT_EQ(again.windowServer().activeDisplays(), ids);
     EXPECT_EQ(again.windowServer().displayUUID(ids[0]), u0);
     EXPECT_EQ(again.windowServer().displayUUID(ids[1]), u1);
-}
-
-TEST_F(X11Desktop, MinimizingShowsItMinimizedAndRestoringBringsItBack) {
-    const pid_t pid = xterm("tav-min", "40x10+100+100");
-    const uint32_t id = waitForWindow("tav-min");
-    ASSERT_NE(id, 0u);
-    ASSERT_TRUE(waitUntil([&] { return desk_->workspace().runningApplication(pid).has_value(); }));
-    auto& ax = desk_->accessibility();
-    const AXElement window{pid, id};
-    std::vector<std::string> heard;
-    auto observer = ax.createObserver(pid, [&](const AXElement& e, const std::string& name) {
-        if (e == window) heard.push_back(name);
-    });
-    ASSERT_EQ(observer.error, AXError::success);
-    observer.observer->setScheduled(true);
-    ASSERT_EQ(observer.observer->addNotification(window, AXName::windowMiniaturized), AXError::success);
-    ASSERT_EQ(observer.observer->addNotification(window, AXName::windowDeminiaturized), AXError::success);
-    EXPECT_EQ(observer.observer->addNotification(window, AXName::windowMiniaturized),
-              AXError::notificationAlreadyRegistered);
-    EXPECT_EQ(ax.copyAttribute(window, AXName::minimized).value, AXValue(false));
-
-    ASSERT_EQ(Session::get().run({"xdotool", "windowminimize", std::to_string(id)}), 0);
-    ASSERT_TRUE(waitUntil([&] { return !heard.empty(); }));
-    EXPECT_EQ(heard, std::vector<std::string>{AXName::windowMiniaturized});
-    EXPECT_EQ(ax.copyAttribute(window, AXName::minimized).value, AXValue(true));
-    EXPECT_FALSE(isOnScreen(id));
-    // Still one of the app's windows, so it can be brought back.
-    auto windows = ax.copyAttribute(AXElement{pid, 0}, AXName::windows);
-    ASSERT_TRUE(windows.value.asElements());
-    EXPECT_EQ(*windows.value.asElements(), std::vector<AXElement>{window});
-
-    ASSERT_EQ(ax.setAttribute(window, AXName::minimized, AXValue(false)), AXError::success);
-    ASSERT_TRUE(waitUntil([&] { return heard.size() == 2 && isOnScreen(id); }));
-    EXPECT_EQ(heard.back(), AXName::windowDeminiaturized);
-    EXPECT_EQ(ax.copyAttribute(window, AXName::minimized).value, AXValue(false));
 }
 
 TEST_F(X11Desktop, SwitchingDesktopsChangesBothDisplaysAndPostsOneChange) {
@@ -399,40 +295,6 @@ TEST_F(X11Desktop, AThumbnailOfAShownXtermHasItsSizeAndIsNotBlank) {
     desk_->screenCapture().captureWindow(id, 100, 60, {}, [&](ImageRef img) { kept = img; });
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->pixelWidth, 100);
-}
-
-TEST_F(X11Desktop, QuittingClosesTheWindowsAndPostsTheTermination) {
-    const pid_t pid = xterm("tav-quit", "40x10+100+100");
-    ASSERT_NE(waitForWindow("tav-quit"), 0u);
-    ASSERT_TRUE(waitUntil([&] { return desk_->workspace().runningApplication(pid).has_value(); }));
-    std::vector<RunningApp> ended;
-    auto token = desk_->workspace().notificationCenter().observe(
-        Workspace::appTerminated, nullptr, [&](const RunningApp& app) { ended.push_back(app); });
-    ASSERT_TRUE(desk_->workspace().terminate(pid));
-    ASSERT_TRUE(waitUntil([&] { return !ended.empty(); }));
-    EXPECT_EQ(ended.front().pid, pid);
-    EXPECT_TRUE(ended.front().isTerminated);
-    EXPECT_FALSE(desk_->workspace().runningApplication(pid));
-}
-
-TEST_F(X11Desktop, HidingMinimizesTheShownWindowsAndUnhidingRestoresThem) {
-    const pid_t pid = xterm("tav-hide", "40x10+100+100");
-    const uint32_t id = waitForWindow("tav-hide");
-    ASSERT_NE(id, 0u);
-    ASSERT_TRUE(waitUntil([&] { return desk_->workspace().runningApplication(pid).has_value(); }));
-    std::vector<std::string> posted;
-    auto hid = desk_->workspace().notificationCenter().observe(
-        Workspace::didHideApplication, nullptr, [&](const Notification& n) { posted.push_back(n.name); });
-    auto shown = desk_->workspace().notificationCenter().observe(
-        Workspace::didUnhideApplication, nullptr, [&](const Notification& n) { posted.push_back(n.name); });
-    ASSERT_TRUE(desk_->workspace().hide(pid));
-    ASSERT_TRUE(waitUntil([&] { return !isOnScreen(id) && posted.size() == 1; }));
-    EXPECT_TRUE(desk_->workspace().runningApplication(pid)->isHidden);
-    ASSERT_TRUE(desk_->workspace().unhide(pid));
-    ASSERT_TRUE(waitUntil([&] { return isOnScreen(id) && posted.size() == 2; }));
-    EXPECT_FALSE(desk_->workspace().runningApplication(pid)->isHidden);
-    EXPECT_EQ(posted,
-              (std::vector<std::string>{Workspace::didHideApplication, Workspace::didUnhideApplication}));
 }
 
 } // namespace

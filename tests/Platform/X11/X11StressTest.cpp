@@ -100,7 +100,7 @@ struct StressXterm {
 /// The pids of the apps each monitor's bar of the desktop shown now holds, left monitor first.
 std::pair<std::set<int32_t>, std::set<int32_t>> shownPids(BarController& bars) {
     std::set<int32_t> left, right;
-    for (auto& [display, list] : bars.barsByDisplay)
+    for (auto& [display, list] : bars.bars().byDisplay())
         for (auto& bar : list) {
             if (!bar->panel->isOnActiveDesktop()) continue;
             auto& into = bar->panel->frame().midX() < Session::monitorWidth ? left : right;

@@ -135,14 +135,14 @@ TEST(BarControllerHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) 
     ASSERT_TRUE(w.controller->dockRectWanted());
     ASSERT_TRUE(w.controller->dockRectMonitor && w.controller->dockRectMonitor->isRunning());
     w.controller->setAllBarsHidden(true);
-    EXPECT_TRUE(w.controller->barsByDisplay.empty());
+    EXPECT_TRUE(w.controller->bars().byDisplay().empty());
     EXPECT_FALSE(w.controller->liveTicker->isTimerArmed());
     EXPECT_FALSE(w.controller->badgeMonitor->isRunning());
     EXPECT_FALSE(w.controller->dockRectWanted());
     EXPECT_FALSE(w.controller->dockRectMonitor->isRunning()) << "stopped now, not at the next poll";
     // No update creates a bar while hidden; showing them again recreates them.
     w.advance(3.5);
-    EXPECT_TRUE(w.controller->barsByDisplay.empty());
+    EXPECT_TRUE(w.controller->bars().byDisplay().empty());
     w.controller->setAllBarsHidden(false);
     w.settle();
     EXPECT_EQ(w.bars(mainDisplay).size(), 1u);
@@ -153,7 +153,7 @@ TEST(BarControllerHiding, ClearingTheShortcutBringsHiddenBarsBack) {
     World w;
     w.start();
     w.controller->setAllBarsHidden(true);
-    ASSERT_TRUE(w.controller->barsByDisplay.empty());
+    ASSERT_TRUE(w.controller->bars().byDisplay().empty());
     w.controller->applyShortcut(); // no shortcut is set: nothing could show them again
     w.settle();
     EXPECT_FALSE(w.controller->allBarsHidden);

@@ -98,7 +98,7 @@ TEST(BarController, UnpluggedDisplayLosesItsBarsAndComesBackAtItsSavedPosition) 
     w.desk->unplugDisplay(sideDisplay);
     w.settle();
     w.advance(0.1);
-    EXPECT_FALSE(w.controller->barsByDisplay.contains(sideDisplay));
+    EXPECT_FALSE(w.controller->bars().byDisplay().contains(sideDisplay));
     w.desk->plugDisplay(saved);
     w.settle();
     w.advance(0.1);
@@ -113,7 +113,7 @@ TEST(BarController, NewerDuplicateOnOneDesktopIsClosed) {
     auto screen = w.controller->screen(sideDisplay);
     ASSERT_TRUE(screen);
     auto extra = w.controller->createBar(sideDisplay, *screen, {}, {}, std::nullopt, {}, nullptr);
-    w.controller->barsByDisplay[sideDisplay].push_back(extra);
+    w.controller->bars().add(sideDisplay, extra);
     w.controller->forcePoll();
     w.settle();
     ASSERT_EQ(w.bars(sideDisplay).size(), 1u);
@@ -127,7 +127,7 @@ TEST(BarController, ShowBarOnDockDisplayOffClosesTheDockDisplaysBars) {
     w.defaults->set(Preferences::Keys::showBarOnDockDisplay, false);
     w.controller->forcePoll();
     w.settle();
-    EXPECT_FALSE(w.controller->barsByDisplay.contains(mainDisplay));
+    EXPECT_FALSE(w.controller->bars().byDisplay().contains(mainDisplay));
     EXPECT_EQ(w.bars(sideDisplay).size(), 1u);
 }
 
@@ -195,11 +195,11 @@ TEST(BarController, StopRemovesEveryBarAndStartRecreatesThemWhereTheyWere) {
     w.start();
     w.controller->setPosition({BarEdge::top, BarSpot::end}, sideDisplay);
     w.controller->stop();
-    EXPECT_TRUE(w.controller->barsByDisplay.empty());
+    EXPECT_TRUE(w.controller->bars().byDisplay().empty());
     // A pinned-list change while stopped does nothing.
     w.pinned.pin(std::string("com.example.mail"), "/Applications/Mail.app", BarKey{mainUUID, "first"});
     w.settle();
-    EXPECT_TRUE(w.controller->barsByDisplay.empty());
+    EXPECT_TRUE(w.controller->bars().byDisplay().empty());
     w.start();
     ASSERT_EQ(w.bars(sideDisplay).size(), 1u);
     EXPECT_EQ(w.bars(sideDisplay).front()->position, (SnapPosition{BarEdge::top, BarSpot::end}));
@@ -256,7 +256,7 @@ TEST(BarController, BarsThatNeverShowedAPopUpMakeNone) {
     // Every bar's pop-ups, and the windows the window system holds: the bars' own and nothing more.
     auto expectNoPopUps = [&w](std::size_t expectedBars, const char* when) {
         std::size_t bars = 0;
-        for (const auto& [display, list] : w.controller->barsByDisplay)
+        for (const auto& [display, list] : w.controller->bars().byDisplay())
             for (const auto& bar : list) {
                 ++bars;
                 EXPECT_EQ(bar->panel->popUpCount(), 0) << when << ", display " << display;

@@ -253,12 +253,10 @@ struct World {
     void settle() { loop.advance(0); }
     void advance(double seconds) { loop.advance(seconds); }
 
-    const std::vector<std::shared_ptr<Bar>>& bars(uint32_t display) {
-        return controller->barsByDisplay[display];
-    }
+    const std::vector<std::shared_ptr<Bar>>& bars(uint32_t display) { return controller->bars().on(display); }
     /// The bar on the desktop the display shows now.
     Bar* activeBar(uint32_t display) {
-        for (auto& b : controller->barsByDisplay[display])
+        for (auto& b : controller->bars().on(display))
             if (b->panel->isOnActiveDesktop()) return b.get();
         return nullptr;
     }

@@ -20,9 +20,7 @@ TEST(GeneralPane, TheAccessibilityWarningFollowsTheModeAndTheGrant) {
     world.model->operatingMode = OperatingMode::normal;
     EXPECT_TRUE(window.find("accessibilityWarning")->isVisibleTo(host));
     window.click("openAccessibilitySettings");
-    ASSERT_FALSE(world.desk->openedURLs().empty());
-    EXPECT_EQ(world.desk->openedURLs().back().first,
-              Platform::SystemLocations::current().accessibilityPrivacyURL);
+    EXPECT_EQ(world.desk->openedSettingsPanes(), std::vector{Platform::SettingsPane::accessibility});
     window.click("mode.Strict");
     EXPECT_FALSE(window.find("accessibilityWarning")->isVisibleTo(host));
 }

@@ -86,8 +86,60 @@ TEST(PermissionsPane, ShowsEachPermissionAndTheGuideOnlyInNormalMode) {
     EXPECT_EQ(ax->badge()->color(), SettingsSymbols::color("gray"));
     EXPECT_FALSE(window.find("guideRow")->isVisibleTo(host));
     window.click("openScreenRecording");
-    EXPECT_EQ(world.desk->openedURLs().back().first,
-              Platform::SystemLocations::current().screenRecordingPrivacyURL);
+    EXPECT_EQ(world.desk->openedSettingsPanes(), std::vector{Platform::SettingsPane::screenRecording});
+}
+
+// Where the desktop cannot open its settings at a permission, the row that offered to says the way
+// by hand, as Setup and the Permissions window do; a page that opens needs no words.
+TEST(PermissionsPane, AnOpenButtonWhosePageCannotOpenSaysTheWayByHand) {
+    struct Row {
+        const char* name;
+        SettingsPane pane;
+        const char* button;
+        const char* row;
+        Platform::SettingsPane permission;
+    };
+    const Row rows[] = {
+        {"Permissions: Accessibility", SettingsPane::permissions, "openAccessibility", "accessibilityRow",
+         Platform::SettingsPane::accessibility},
+        {"Permissions: Screen Recording", SettingsPane::permissions, "openScreenRecording",
+         "screenRecordingRow", Platform::SettingsPane::screenRecording},
+        {"General: the Accessibility warning", SettingsPane::general, "openAccessibilitySettings",
+         "accessibilityWarning", Platform::SettingsPane::accessibility},
+    };
+    const Platform::DesktopWords desktops[] = {Platform::DesktopWords::original(),
+                                               Platform::DesktopWords::freedesktop({"PCManFM", ""})};
+    for (const auto& r : rows)
+        for (const auto& words : desktops)
+            for (bool pagesOpen : {false, true}) {
+                SCOPED_TRACE(std::string(r.name) + (words.isOriginal() ? ", first words" : ", X11 words") +
+                             (pagesOpen ? ", the page opens" : ", no page"));
+                World world;
+                world.desk->useWords(words);
+                world.desk->setAccessibilityTrusted(false);
+                world.desk->setScreenRecordingGranted(false);
+                world.desk->setSettingsPanesOpen(pagesOpen);
+                world.defaults->set("operatingMode", "normal");
+                Window window(world);
+                window.show(r.pane);
+                auto* row = dynamic_cast<SettingsRow*>(window.find(r.row));
+                ASSERT_TRUE(row);
+                const QString before = subtitleOf(row);
+                window.click(r.button);
+                EXPECT_EQ(world.desk->openedSettingsPanes(), std::vector{r.permission});
+                const QString steps =
+                    QString::fromStdString(words.text(r.permission == Platform::SettingsPane::accessibility
+                                                          ? Platform::Phrase::accessibilityManualSteps
+                                                          : Platform::Phrase::screenRecordingManualSteps));
+                ASSERT_FALSE(steps.isEmpty());
+                EXPECT_EQ(subtitleOf(row), pagesOpen ? before : steps);
+                if (!pagesOpen) {
+                    // A later page that opens takes the words away again.
+                    world.desk->setSettingsPanesOpen(true);
+                    window.click(r.button);
+                    EXPECT_EQ(subtitleOf(row), before);
+                }
+            }
 }
 
 } // namespace PanesTestFile
@@ -107,6 +159,9 @@ QStringList paneTexts(Platform::DesktopWords words) {
         for (SettingsPane pane : allSettingsPanes) {
             world.model->operatingMode = mode;
             auto& view = window.show(pane);
+            // The written way to a permission shows only after its settings page failed to open.
+            for (const char* open : {"openAccessibility", "openScreenRecording", "openAccessibilitySettings"})
+                if (view.findChild<QWidget*>(open)) window.click(open);
             for (auto* l : view.findChildren<QLabel*>())
                 texts << l->text();
             for (auto* b : view.findChildren<QAbstractButton*>())

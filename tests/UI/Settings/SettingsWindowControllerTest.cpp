@@ -3,9 +3,12 @@
 #include <QScreen>
 
 #include <QAction>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include "SettingsPaneWorld.h"
 #include "UI/Settings/SettingsWindowFit.h"
@@ -124,3 +127,33 @@ TEST(SettingsWindowFit, TheWindowFollowsItsContentWithinItsScreen) {
 }
 
 } // namespace SettingsWindowControllerTestFile
+
+namespace SettingsWindowWheelTestFile {
+
+using namespace SettingsWorld;
+
+// Scrolling down the Bar pane with the pointer resting on "Number of recent apps" once turned it
+// from 8 to 3; the page scrolls instead, and the setting stays what it was.
+TEST(SettingsWindowController, TheWheelOverAnUnfocusedSliderScrollsThePage) {
+    World world;
+    Window window(world);
+    auto& c = window.controller;
+    c.showWindow();
+    c.show(SettingsPane::bar);
+    QScrollBar* bar = c.scrollView()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the pane is taller than its window";
+    auto* slider = window.find<QSlider>("recentAppCount");
+    ASSERT_NE(slider, nullptr);
+    ASSERT_FALSE(slider->hasFocus());
+    for (int step = 0; step < 3; ++step) {
+        const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+        QWheelEvent e(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &e);
+    }
+    EXPECT_EQ(world.model->recentAppCount(), 8);
+    EXPECT_TRUE(world.defaults->object("recentAppCount").isAbsent()) << "nothing was stored";
+    EXPECT_GT(bar->value(), 0);
+}
+
+} // namespace SettingsWindowWheelTestFile

@@ -36,8 +36,8 @@ TEST(SampleBars, ShowMadeUpBarsOnEveryDisplayWithALabel) {
     BarController* c = samples.controller();
     ASSERT_NE(c, nullptr);
     for (uint32_t display : {mainDisplay, sideDisplay}) {
-        ASSERT_EQ(c->barsByDisplay[display].size(), 1u) << display;
-        Bar& bar = *c->barsByDisplay[display].front();
+        ASSERT_EQ(c->bars().on(display).size(), 1u) << display;
+        Bar& bar = *c->bars().on(display).front();
         const BarModel& m = bar.panel->model();
         ASSERT_EQ(m.apps().size(), 3u);
         EXPECT_EQ(m.apps()[0].name, "Finder");
@@ -53,9 +53,8 @@ TEST(SampleBars, ShowMadeUpBarsOnEveryDisplayWithALabel) {
     // Moving them: one display on its own, then all together.
     samples.show({BarEdge::top, BarSpot::middle}, {{sideDisplay, {BarEdge::left, BarSpot::middle}}});
     w.advance(0.5);
-    EXPECT_EQ(c->barsByDisplay[mainDisplay].front()->position, (SnapPosition{BarEdge::top, BarSpot::middle}));
-    EXPECT_EQ(c->barsByDisplay[sideDisplay].front()->position,
-              (SnapPosition{BarEdge::left, BarSpot::middle}));
+    EXPECT_EQ(c->bars().on(mainDisplay).front()->position, (SnapPosition{BarEdge::top, BarSpot::middle}));
+    EXPECT_EQ(c->bars().on(sideDisplay).front()->position, (SnapPosition{BarEdge::left, BarSpot::middle}));
 }
 
 TEST(SampleBars, ShowTheDesktopsOwnAppsWhereItNamesThem) {
@@ -74,7 +73,7 @@ TEST(SampleBars, ShowTheDesktopsOwnAppsWhereItNamesThem) {
         SampleBars samples(w.services(), w.preferences, provider);
         samples.show({BarEdge::bottom, BarSpot::middle});
         w.settle();
-        const BarModel& m = samples.controller()->barsByDisplay[mainDisplay].front()->panel->model();
+        const BarModel& m = samples.controller()->bars().on(mainDisplay).front()->panel->model();
         ASSERT_EQ(m.apps().size(), 3u);
         EXPECT_EQ(m.apps()[0].name, "App 0");
         EXPECT_EQ(m.apps()[2].bundleID, std::optional<std::string>("org.example.app2"));

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Pictures of how a person reaches the app on an X11 desktop, as the X server shows them (whole-screen
+# shots of the root window): the status menu opened from a tray (trayer) started after the app, the
+# Permissions window, and each step of Setup on a first start. On a private X server (Xvfb with two
+# monitors, a session bus and openbox), with settings and a home of their own.
+#
+#   bash scripts/x11-day-pictures.sh [OUT_DIR]     (default /tmp/tavrelin-x11-day)
+#
+# APP and SESSION name prebuilt binaries.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-/tmp/tavrelin-x11-day}")
+if [ -z "${APP:-}" ] || [ -z "${SESSION:-}" ]; then
+  scripts/setup.sh
+  BUILD_DIR=${BUILD_DIR:-build}
+  cmake -S . -B "$BUILD_DIR" -DTAVRELIN_BENCH=OFF >/dev/null
+  cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target tavrelin tavrelin_x11_session >/dev/null
+  APP=$PWD/$BUILD_DIR/tavrelin
+  SESSION=$PWD/$BUILD_DIR/tavrelin_x11_session
+fi
+export APP OUT=$out
+mkdir -p "$out"
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
+mkdir -p "$config/home"
+export HOME=$config/home XDG_CONFIG_HOME=$config/config LANG=C.UTF-8 TZ=UTC
+
+# A finished setup: the tray and the Permissions window.
+mkdir -p "$XDG_CONFIG_HOME/tavrelin"
+echo '{"setupCompleted": true, "onboardingCompleted": true}' >"$XDG_CONFIG_HOME/tavrelin/com.tavrelin.app.json"
+"$SESSION" bash -c '
+  set -e
+  shot() { import -window root "$OUT/$1.png"; echo "$OUT/$1.png"; }
+  xsetroot -solid "#2d5f8b"
+  xterm -title "a terminal" -geometry 70x20+200+150 2>/dev/null &
+  QT_QPA_PLATFORM=xcb TAVRELIN_DESKTOP=x11 "$APP" 2>/dev/null &
+  app=$!
+  sleep 5
+  # The tray comes up after the app, as at a login where the panel is late.
+  trayer --edge top --align right --widthtype request --height 28 2>/dev/null &
+  sleep 3
+  icon=$(xdotool search --class "^Tavrelin$" | while read -r w; do
+    eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" -le 32 ] && [ "$Y" -lt 40 ] && echo "$X $Y $WIDTH $HEIGHT" && break; done)
+  read -r ix iy iw ih <<<"$icon"
+  echo "tray icon at $ix,$iy ${iw}x$ih"
+  xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
+  sleep 1.5
+  shot tray-status-menu
+  xdotool key Escape
+  sleep 0.5
+  QT_QPA_PLATFORM=xcb TAVRELIN_DESKTOP=x11 "$APP" --permissions 2>/dev/null
+  sleep 2.5
+  shot permissions-window
+  kill -TERM $app; wait $app || true
+'
+
+# A first start: Setup, step by step (its default button goes on).
+rm -f "$XDG_CONFIG_HOME/tavrelin/com.tavrelin.app.json"
+"$SESSION" bash -c '
+  set -e
+  shot() { import -window root "$OUT/$1.png"; echo "$OUT/$1.png"; }
+  xsetroot -solid "#2d5f8b"
+  QT_QPA_PLATFORM=xcb TAVRELIN_DESKTOP=x11 "$APP" 2>/dev/null &
+  app=$!
+  sleep 5
+  setup=$(xdotool search --onlyvisible --name "Tavrelin" | head -1)
+  for step in 1 2 3 4 5 6 7 8; do
+    shot "setup-step-$step"
+    xdotool windowactivate --sync "$setup" key Return 2>/dev/null || true
+    sleep 1.2
+    xdotool search --onlyvisible --name "Setup|Welcome|Tavrelin" >/dev/null 2>&1 || break
+  done
+  kill -TERM $app; wait $app || true
+'
