@@ -11,9 +11,9 @@
 #include <thread>
 #include <unordered_map>
 
+#include "Platform/ElementObserver.h"
 #include "Platform/MemoryDefaults.h"
 #include "Platform/Sim/SimFacilities.h"
-#include "Platform/Sim/SimObserver.h"
 
 Q_LOGGING_CATEGORY(lcSimDesktop, "tavrelin.sim")
 
