@@ -1,10 +1,12 @@
 #include "FuzzSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 using Platform::PlistValue;
 
@@ -77,6 +79,33 @@ std::string Bytes::rest() {
     std::string out(reinterpret_cast<const char*>(data_) + std::min(pos_, size_),
                     size_ - std::min(pos_, size_));
     pos_ = size_;
+    return out;
+}
+
+std::string grown(const std::uint8_t* data, std::size_t size) {
+    const auto* text = reinterpret_cast<const char*>(data);
+    if (size < 7 || data[0] != 0xff || data[1] != 0xfe) return std::string(text, size);
+    std::size_t count = std::min<std::size_t>((std::size_t(data[2]) << 8 | data[3]) * 2, grownMaxCount);
+    std::size_t at = 7;
+    auto piece = [&](std::size_t wanted) {
+        const std::size_t n = std::min(wanted, size - at);
+        const std::string_view out(text + at, n);
+        at += n;
+        return out;
+    };
+    const std::string_view head = piece(data[4]), prefix = piece(data[5]), suffix = piece(data[6]);
+    const std::string_view middle = piece(size - at);
+    const std::size_t fixed = head.size() + middle.size();
+    if (!prefix.empty() || !suffix.empty())
+        count = std::min(count, (grownLimit - std::min(grownLimit, fixed)) / (prefix.size() + suffix.size()));
+    std::string out;
+    out.reserve(fixed + count * (prefix.size() + suffix.size()));
+    out += head;
+    for (std::size_t i = 0; i < count; ++i)
+        out += prefix;
+    out += middle;
+    for (std::size_t i = 0; i < count; ++i)
+        out += suffix;
     return out;
 }
 

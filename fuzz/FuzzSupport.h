@@ -40,6 +40,17 @@ class Bytes {
     std::size_t pos_ = 0;
 };
 
+/// The text an input stands for. Most inputs stand for themselves; one that begins with the bytes
+/// FF FE stands for a head, a prefix repeated, a middle and a suffix repeated as often:
+///   FF FE, count (2 bytes, big-endian, doubled), head, prefix and suffix lengths (1 byte each),
+///   the head, the prefix, the suffix, then the middle (the rest).
+/// So a small input reaches the depths and sizes the readers must refuse or cut off (thirty
+/// thousand open brackets, deeper than any recursive reader could go on its stack), which mutating a few
+/// kilobytes never would. The text stays below `grownLimit`.
+std::string grown(const std::uint8_t* data, std::size_t size);
+inline constexpr std::size_t grownLimit = 64 * 1024;
+inline constexpr std::size_t grownMaxCount = 30000;
+
 /// An arbitrary property-list value whose dictionary keys and strings are drawn mostly from `words`.
 Platform::PlistValue plist(Bytes& in, const std::vector<std::string>& words, int depth = 3);
 

@@ -17,6 +17,8 @@ packages=(
   # The pictures of our windows on X (scripts/x11-pictures.sh): a desktop picture and real apps.
   hsetroot lxterminal featherpad
   openbox xterm wmctrl xdotool dbus
+  # gdbus sends the launcher-entry signals of the badge tests, well-formed and malformed.
+  libglib2.0-bin
   # A system tray started after the app, where the tests find the status item.
   trayer
   # Real apps with desktop entries, whose windows the X11 tests match to their entries.

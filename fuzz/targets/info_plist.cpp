@@ -124,7 +124,7 @@ void infoPlistRoundTrip(const PlistValue& value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Whatever a document reads as, written out again, reads back the same (when it is of kinds
     // the writer keeps as they are).
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text = FuzzSupport::grown(data, size);
     const auto value = Platform::PlistXml::decode(text);
     if (value && FuzzSupport::samePlist(infoPlistWritable(*value), *value)) infoPlistRoundTrip(*value);
 

@@ -33,7 +33,7 @@ PlistValue plistJsonStorable(const PlistValue& v) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text = FuzzSupport::grown(data, size);
     if (const auto decoded = PlistJson::decodeDomain(text)) {
         const std::string encoded = PlistJson::encodeDomain(*decoded);
         const auto again = PlistJson::decodeDomain(encoded);

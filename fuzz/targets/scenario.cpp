@@ -11,7 +11,7 @@
 #include "Platform/WindowServer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text = FuzzSupport::grown(data, size);
     Platform::VirtualClock clock;
     Platform::ManualRunLoop loop(clock);
     std::string error;

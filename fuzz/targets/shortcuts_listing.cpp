@@ -8,7 +8,7 @@
 #include "Settings/ShortcutRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string output(reinterpret_cast<const char*>(data), size);
+    const std::string output = FuzzSupport::grown(data, size);
     const auto listed = ShortcutRules::parseShortcutsList(output);
     FUZZ_CHECK(listed.size() <= output.size());
     for (const auto& s : listed) {

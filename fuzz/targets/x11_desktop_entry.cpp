@@ -36,7 +36,7 @@ std::string desktopEntryUnmarked(const std::string& text,
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text = FuzzSupport::grown(data, size);
     if (const auto entry = DesktopEntries::parse(text)) {
         FUZZ_CHECK(!entry->name.empty());
         (void)entry->urlSchemes();

@@ -11,7 +11,7 @@
 using Platform::X11::XbelRecentDocuments;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string text = FuzzSupport::grown(data, size);
     const auto bookmarks = XbelRecentDocuments::parse(text);
     for (const auto& b : bookmarks) {
         FUZZ_CHECK(!b.path.empty() && b.path.front() == '/');

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -196,6 +197,46 @@ TEST(PlistJson, ValuesNestedTooDeeplyAreDroppedAndTheRestIsKept) {
         ASSERT_TRUE(again.has_value());
         EXPECT_EQ(again->values, read->values);
         EXPECT_EQ(again->droppedTooDeep, 0u);
+    }
+}
+
+TEST(PlistJson, ASaveGrowsLinearlyWithDepthAndLeavesOutWhatIsTooDeep) {
+    // Values built in memory, both kinds of container in turn, as a store might hold them.
+    auto chain = [](int levels) {
+        PlistValue v("leaf");
+        for (int i = 0; i < levels; ++i)
+            v = i % 2 ? PlistValue(PlistValue::Array{std::move(v), 7})
+                      : PlistValue(Dict{{"k", std::move(v)}});
+        return v;
+    };
+    auto saved = [&](int levels) { return PlistJson::encodeDomain(Dict{{"deep", chain(levels)}, {"x", 1}}); };
+    // Each level past the first few costs the same: indentation that grew with depth made the
+    // increase between 60 and 120 levels four times the one between 30 and 60.
+    const double s30 = static_cast<double>(saved(30).size()), s60 = static_cast<double>(saved(60).size()),
+                 s120 = static_cast<double>(saved(120).size());
+    EXPECT_LE(s120 - s60, 2.2 * (s60 - s30)) << s30 << " " << s60 << " " << s120;
+    for (const int levels : {126, 127, 2000}) {
+        SCOPED_TRACE(levels);
+        const std::string text = saved(levels);
+        EXPECT_LT(text.size(), 32 * 1024u);
+        const auto back = PlistJson::decodeDomainReport(text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->droppedTooDeep, 0u) << "nothing too deep is written";
+        EXPECT_EQ(back->values.at("x"), PlistValue(1));
+        // What fits is written whole; the part past the limit is left out, the rest of it kept.
+        int depth = 0;
+        for (const PlistValue* v = &back->values.at("deep"); v;) {
+            ++depth;
+            if (const auto* d = v->asDictionary())
+                v = d->count("k") ? &d->at("k") : nullptr;
+            else if (const auto* a = v->asArray())
+                v = !a->empty() && a->front().kind() != PlistValue::Kind::integer ? &a->front() : nullptr;
+            else
+                v = nullptr;
+        }
+        // The domain itself is the first level of JSON: maxDepth - 1 levels of the value fit.
+        const int kept = std::min(levels, InputLimits::maxDepth - 1);
+        EXPECT_EQ(depth, kept + (kept == levels ? 1 : 0)) << "levels kept, and the leaf if it fits";
     }
 }
 

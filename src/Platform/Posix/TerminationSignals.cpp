@@ -30,6 +30,8 @@ struct TerminationSignals::State {
     int fds[2] = {-1, -1};
     struct sigaction oldInt {};
     struct sigaction oldTerm {};
+    struct sigaction oldHup {};
+    bool tookHup = false;
     // Owned by the application object, which may go first: the process entry takes the signals
     // over before that object exists and gives them back after it is gone.
     QPointer<QSocketNotifier> notifier;
@@ -46,6 +48,12 @@ TerminationSignals::TerminationSignals() : state_(std::make_unique<State>()) {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, &state_->oldInt);
     ::sigaction(SIGTERM, &action, &state_->oldTerm);
+    // A closed terminal or an ended session hangs up; started with nohup, the app keeps ignoring it.
+    ::sigaction(SIGHUP, nullptr, &state_->oldHup);
+    if (state_->oldHup.sa_handler != SIG_IGN) {
+        ::sigaction(SIGHUP, &action, nullptr);
+        state_->tookHup = true;
+    }
 }
 
 TerminationSignals::TerminationSignals(std::function<void(int)> onSignal) : TerminationSignals() {
@@ -70,6 +78,7 @@ TerminationSignals::~TerminationSignals() {
     if (state_->fds[0] < 0) return;
     ::sigaction(SIGINT, &state_->oldInt, nullptr);
     ::sigaction(SIGTERM, &state_->oldTerm, nullptr);
+    if (state_->tookHup) ::sigaction(SIGHUP, &state_->oldHup, nullptr);
     signalFd = -1;
     delete state_->notifier.data();
     ::close(state_->fds[0]);

@@ -4,9 +4,9 @@
 
 namespace Platform {
 
-/// Turns SIGINT and SIGTERM into a call on the main thread, so the app can end its event loop and
-/// tear down in order instead of dying inside whatever it was doing. One instance at a time; the
-/// previous handlers come back when it is destroyed.
+/// Turns SIGINT, SIGTERM and SIGHUP (unless it is ignored) into a call on the main thread, so the app can end
+/// its event loop and tear down in order instead of dying inside whatever it was doing. One instance at a
+/// time; the previous handlers come back when it is destroyed.
 class TerminationSignals {
   public:
     /// Takes the signals over at once, before anything else of the process exists: one that comes

@@ -692,8 +692,14 @@ TEST(ProcessEntry, AChangeMadeJustBeforeTheXServerDiesIsOnDiskAfter) {
     if (Session::get().run({"sh", "-c", "command -v Xvfb"}) != 0) GTEST_SKIP() << "Xvfb is missing";
     TestSupport::TempDir dir;
     const auto file = dir / "config/tavrelin/com.tavrelin.app.json";
-    const PlistValue::Dictionary settings{
+    PlistValue::Dictionary settings{
         {"setupCompleted", true}, {"onboardingCompleted", true}, {"iconSize", 60}};
+    // Notes of another version, kept as they are: a few megabytes, so that writing the settings
+    // takes long enough that the server's end comes while the write is on its way, every time.
+    PlistValue::Array notes;
+    for (int i = 0; i < 40000; ++i)
+        notes.emplace_back("note " + std::to_string(i) + ": " + std::string(100, 'x'));
+    settings["notes"] = PlistValue(std::move(notes));
     // The file is damaged and its last good generation is kept: the start writes the settings anew.
     TestSupport::writeFile(file, R"({"setupCompleted": tr)");
     TestSupport::writeFile(file.string() + ".last-good", PlistJson::encodeDomain(settings));
@@ -716,14 +722,15 @@ TEST(ProcessEntry, AChangeMadeJustBeforeTheXServerDiesIsOnDiskAfter) {
                                                           {"XDG_CONFIG_HOME", (dir / "config").string()},
                                                           {"TAVRELIN_SIM_VIEW", std::nullopt}});
     ASSERT_GT(app.pid(), 0);
-    ASSERT_TRUE(app.waitForOutput("loaded the last good generation", 60)) << app.output();
+    ASSERT_TRUE(app.waitForOutput("loaded the last good generation", 120)) << app.output();
     // Connected to the server by now: its first log line comes after the application object.
     ::kill(server.pid(), SIGKILL);
-    const auto end = app.end(60);
+    const auto end = app.end(120);
     ASSERT_FALSE(end.timedOut) << "the app outlived its X server: " << app.output();
     EXPECT_TRUE(WIFEXITED(end.status)) << "status " << end.status << "\n" << app.output();
-    const auto read = PlistJson::decodeDomain(TestSupport::readFile(file));
-    ASSERT_TRUE(read.has_value()) << TestSupport::readFile(file);
+    const std::string text = TestSupport::readFile(file);
+    const auto read = PlistJson::decodeDomain(text);
+    ASSERT_TRUE(read.has_value()) << "the settings file holds " << text.size() << " bytes that do not read";
     for (const auto& [key, value] : settings)
-        EXPECT_EQ(read->count(key) ? read->at(key) : PlistValue(), value) << key;
+        EXPECT_TRUE(read->count(key) && read->at(key) == value) << key;
 }
