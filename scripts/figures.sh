@@ -4,7 +4,7 @@
 # time used in those seconds while nothing changes, for Tavrelin (two bars, 20 icons) and, when
 # installed, the lightest Linux taskbar (tint2) and a popular dock (plank). The first row is the floor:
 # an empty Qt Widgets program showing as many frameless windows, of the same size, as Tavrelin shows
-# bars, so what Tavrelin uses above it is its own.
+# bars, so what Tavrelin uses above it is its own. TAVRELIN_APP measures another build of the app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FIGURE_SECONDS:-60}
@@ -12,7 +12,7 @@ starts=${FIGURE_STARTS:-5}
 scripts/setup.sh
 TARGET=tavrelin scripts/build.sh >/dev/null
 TARGET=tavrelin_empty_qt scripts/build.sh >/dev/null
-app="$(pwd)/${BUILD_DIR:-build}/tavrelin"
+app=${TAVRELIN_APP:-"$(pwd)/${BUILD_DIR:-build}/tavrelin"}
 floor="$(pwd)/${BUILD_DIR:-build}/tavrelin_empty_qt"
 
 work=$(mktemp -d)
@@ -103,9 +103,13 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # Microseconds on a processor, summed over the threads alive now: the figure to compare, since the
 # clock ticks above are samples in 10 ms steps (a thread that ends in between takes its time with it).
 cpu_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n / 1000 }'; }
-rss_kb() { awk '/VmRSS/ { print $2 }' "/proc/$1/status"; }
-# What only this process holds: resident pages no other process shares.
-private_kb() { awk '/^Private_(Clean|Dirty):/ { n += $2 } END { print n + 0 }' "/proc/$1/smaps_rollup"; }
+# Resident memory three ways, from one read of smaps_rollup: RSS counts every page in the page
+# tables, shared or not; PSS splits each shared page among the processes that map it; private is
+# what only this process holds (Private_Clean + Private_Dirty), what its end would free.
+memory_kb() {
+  awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { v += $2 } END { print r + 0, p + 0, v + 0 }' \
+    "/proc/$1/smaps_rollup"
+}
 
 measure() {
   local name=$1 window=$2
@@ -131,9 +135,11 @@ measure() {
   sleep "$seconds"
   c1=$(cpu_ticks "$started")
   u1=$(cpu_us "$started")
+  local rss pss private
+  read -r rss pss private < <(memory_kb "$started")
   [ "$name" = tavrelin ] && window_sizes "$window" >"$work/bars"
-  printf '%-9s start to first bar: median %4d ms (%s)   RSS after %ss: %6d KiB (private %6d KiB)   CPU in %ss idle: %d.%03d ms on a processor (%d ms in clock ticks)\n' \
-    "$name" "$median" "${times[*]}" "$seconds" "$(rss_kb "$started")" "$(private_kb "$started")" "$seconds" \
+  printf '%-9s start to first bar: median %4d ms (%s)   after %ss: RSS %6d KiB, PSS %6d KiB, private %6d KiB   CPU in %ss idle: %d.%03d ms on a processor (%d ms in clock ticks)\n' \
+    "$name" "$median" "${times[*]}" "$seconds" "$rss" "$pss" "$private" "$seconds" \
     $(((u1 - u0) / 1000)) $(((u1 - u0) % 1000)) $(((c1 - c0) * 1000 / hz))
   stop "$started"
 }

@@ -64,8 +64,11 @@ constexpr Row table[] = {
     // Where no settings page exists, the button shows the way by hand instead.
     {Phrase::openPermissionSettingsButton, "Open Settings\u2026", "Show How\u2026"},
     {Phrase::openAccessibilitySettingsButton, "Open Accessibility Settings\u2026", "Show How\u2026"},
+    // No update service here: no versions to choose from.
+    {Phrase::betaVersionsCaption, "Beta versions provide early access to new features. They may be unstable.", ""},
 
     {Phrase::revokeAnyTimePromise, "You can revoke any permission at any time in System Settings.", ""},
+    {Phrase::permissionSettingsButton, "Settings", "Show How\u2026"},
     {Phrase::accessibilityManualSteps,
      "System Settings could not be opened from here. Open your system's settings yourself, go to Privacy & "
      "Security, then Accessibility, and turn on Tavrelin.",

@@ -29,8 +29,10 @@ enum class Phrase {
     chooseAppFromApplicationsFolder,
     openPermissionSettingsButton,
     openAccessibilitySettingsButton,
+    betaVersionsCaption,
     // Permissions window.
     revokeAnyTimePromise,
+    permissionSettingsButton,
     accessibilityManualSteps,
     screenRecordingManualSteps,
     accessibilityGrantHint,

@@ -16,12 +16,7 @@ Q_LOGGING_CATEGORY(lcOwnIcon, "tavrelin.icon")
 
 namespace Platform {
 
-ImageRef ownAppIcon(int pixels, double points) {
-    static std::mutex mutex;
-    static std::map<std::pair<int, double>, ImageRef> made;
-    std::lock_guard lock(mutex);
-    auto& slot = made[{pixels, points}];
-    if (slot) return slot;
+ImageRef drawOwnAppIcon(int pixels, double points) {
     QByteArray data(OwnAppIconData::svg);
     QBuffer buffer(&data);
     QImageReader reader(&buffer, "svg");
@@ -32,7 +27,15 @@ ImageRef ownAppIcon(int pixels, double points) {
                                        << "(is Qt's SVG image plugin installed?)";
         return nullptr;
     }
-    slot = QtImage::fromQImage(drawn, Size{points, points});
+    return QtImage::fromQImage(drawn, Size{points, points});
+}
+
+ImageRef ownAppIcon(int pixels, double points) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, double>, ImageRef> made;
+    std::lock_guard lock(mutex);
+    auto& slot = made[{pixels, points}];
+    if (!slot) slot = drawOwnAppIcon(pixels, points);
     return slot;
 }
 

@@ -29,4 +29,14 @@ TEST(OwnAppIcon, IsDrawnFromItsVectorSourceAtEverySize) {
     EXPECT_EQ(Platform::ownAppIcon(64, 32), Platform::ownAppIcon(64, 32)) << "one picture per size";
 }
 
+TEST(OwnAppIcon, DrawnAfreshIsTheSamePictureKeptByNobody) {
+    const auto kept = Platform::ownAppIcon(64, 32);
+    const auto fresh = Platform::drawOwnAppIcon(64, 32);
+    ASSERT_TRUE(kept && fresh);
+    EXPECT_NE(fresh, Platform::drawOwnAppIcon(64, 32)) << "a new picture each time";
+    EXPECT_EQ(fresh.use_count(), 1) << "nothing else holds it";
+    EXPECT_EQ(fresh->pointSize, kept->pointSize);
+    EXPECT_EQ(fresh->argb, kept->argb);
+}
+
 } // namespace OwnAppIconTestFile

@@ -108,7 +108,7 @@ CompositionRoot::CompositionRoot(Options options)
 
 void CompositionRoot::giveMemoryBack() {
     if (!givesMemoryBack_) return;
-    const auto r = Platform::Posix::MemoryTrim::giveBack(true);
+    const auto r = Platform::Posix::MemoryTrim::giveBack();
     qCDebug(lcRoot) << "Gave memory back after a quiet spell:" << r.residentBefore << "KiB resident before,"
                     << r.residentAfter << "after, in" << r.cpuMilliseconds << "ms";
 }

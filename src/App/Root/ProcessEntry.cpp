@@ -30,11 +30,6 @@ void runExitFlush() {
     if (flush && *flush) (*flush)();
 }
 
-QPixmap ownIconPixmap() {
-    const auto icon = Platform::ownAppIcon(256, 128);
-    return icon ? QPixmap::fromImage(IconImage::view(*icon).copy()) : QPixmap();
-}
-
 /// The window that says what this desktop lacks, until the person closes it. Platforms that show
 /// no window to anyone get the log line alone.
 int explainDesktop(const DesktopProblem& problem, Platform::QtSingleInstance& instance,
@@ -42,7 +37,7 @@ int explainDesktop(const DesktopProblem& problem, Platform::QtSingleInstance& in
     qCWarning(lcEntry).noquote() << QString::fromStdString(DesktopNeededText::logText(problem));
     const QString qpa = QGuiApplication::platformName();
     if (qpa == "offscreen" || qpa == "minimal") return 1;
-    DesktopNeededWindow window(problem, ownIconPixmap());
+    DesktopNeededWindow window(problem, windowIcon().pixmap(128));
     window.onClose = [] { QCoreApplication::exit(1); };
     termination.listen([](int) { QCoreApplication::exit(1); });
     // A later start (from the launcher again) brings the explanation forward; its Quit closes it.
@@ -84,6 +79,14 @@ std::unique_ptr<AppDelegate> makeDelegate(const QProcessEnvironment& env,
     return std::make_unique<AppDelegate>(std::move(root));
 }
 
+QIcon windowIcon() {
+    QIcon icon;
+    for (int side : {32, 64, 128})
+        if (const auto drawn = Platform::drawOwnAppIcon(side, side / 2.0))
+            icon.addPixmap(QPixmap::fromImage(IconImage::view(*drawn).copy()));
+    return icon;
+}
+
 int run(int argc, char** argv) {
     // Before anything else: a termination asked for while the app starts waits for its loop, so
     // that it cannot end the process with the settings half-read or half-written.
@@ -93,7 +96,7 @@ int run(int argc, char** argv) {
     QApplication::setOrganizationDomain("tavrelin.com");
     // Our desktop entry: the window manager and the tray match our windows to its name and icon.
     QGuiApplication::setDesktopFileName("tavrelin");
-    QApplication::setWindowIcon(ownIconPixmap());
+    QApplication::setWindowIcon(windowIcon());
     // An accessory: no main window, and closing the last of its windows does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include <QIcon>
 #include <QProcessEnvironment>
 
 #include "App/DesktopNeededWindow.h"
@@ -25,6 +26,11 @@ class FlushAtExit {
     FlushAtExit(const FlushAtExit&) = delete;
     FlushAtExit& operator=(const FlushAtExit&) = delete;
 };
+
+/// The icon of our windows, which window managers, taskbars and switchers show: the app's own
+/// picture at 32, 64 and 128 pixels. Nothing larger: every window carries it to the X server, and
+/// the process keeps it for as long as it runs.
+QIcon windowIcon();
 
 /// Starts the application and runs its event loop until it quits; returns the exit code. A start
 /// while another instance runs in the session hands it its command ("--settings") and returns 0.

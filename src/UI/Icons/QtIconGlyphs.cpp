@@ -25,14 +25,14 @@ constexpr IconGlyphs::Weight kAllIconWeights[] = {IconGlyphs::Weight::light, Ico
 
 std::shared_ptr<QtIconGlyphs> QtIconGlyphs::system() {
     auto glyphs = std::make_shared<QtIconGlyphs>();
-    for (auto w : kAllIconWeights) {
+    glyphs->open_ = [](Weight w) {
         QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
         font.setWeight(qtWeightOf(w));
         font.setHintingPreference(QFont::PreferNoHinting);
         QRawFont raw = QRawFont::fromFont(font);
         raw.setPixelSize(kGlyphReferencePixels);
-        glyphs->fonts_[w] = raw;
-    }
+        return raw;
+    };
     return glyphs;
 }
 
@@ -53,12 +53,21 @@ std::shared_ptr<QtIconGlyphs> QtIconGlyphs::fromFiles(const std::map<Weight, std
     return glyphs;
 }
 
+const QRawFont* QtIconGlyphs::font(Weight weight) const {
+    auto it = fonts_.find(weight);
+    if (it == fonts_.end()) {
+        if (!open_) return nullptr;
+        it = fonts_.emplace(weight, open_(weight)).first;
+    }
+    return &it->second;
+}
+
 const QtIconGlyphs::Glyph& QtIconGlyphs::glyph(Weight weight, quint32 index) const {
     const auto key = std::make_pair(weight, index);
     if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
     // Bounded by the glyphs of the few texts the icons show (digits, month names).
     if (glyphs_.size() > 2048) glyphs_.clear();
-    const QRawFont& raw = fonts_.at(weight);
+    const QRawFont& raw = *font(weight);
     Glyph g;
     g.path = raw.pathForGlyph(index);
     const QList<QPointF> advances =
@@ -69,14 +78,14 @@ const QtIconGlyphs::Glyph& QtIconGlyphs::glyph(Weight weight, quint32 index) con
 
 QPainterPath QtIconGlyphs::outline(const std::string& text, const Font& font) const {
     QPainterPath path;
-    auto it = fonts_.find(font.weight);
-    if (it == fonts_.end() || !it->second.isValid() || !(font.pixelSize > 0)) return path;
+    const QRawFont* raw = this->font(font.weight);
+    if (!raw || !raw->isValid() || !(font.pixelSize > 0)) return path;
     const QString s = QString::fromStdString(text);
-    const QList<quint32> indexes = it->second.glyphIndexesForString(s);
+    const QList<quint32> indexes = raw->glyphIndexesForString(s);
     // Digits share the widest digit's advance, so a changing time does not shift sideways.
     double digitAdvance = 0;
     if (font.monospacedDigits)
-        for (quint32 d : it->second.glyphIndexesForString(QStringLiteral("0123456789")))
+        for (quint32 d : raw->glyphIndexesForString(QStringLiteral("0123456789")))
             digitAdvance = std::max(digitAdvance, glyph(font.weight, d).advance);
     double x = 0;
     for (qsizetype i = 0; i < indexes.size(); ++i) {

@@ -8,6 +8,11 @@
 
 using namespace GuideWidgets;
 
+namespace {
+/// The button of a permission's status row, told apart from the page's own buttons.
+const QString statusButtonName = QStringLiteral("permissionSettings");
+} // namespace
+
 PermissionsView::PermissionsView(PermissionsModel& model,
                                  std::function<bool(Platform::SettingsPane)> openPane, QWidget* parent)
     : QWidget(parent), model_(model), openPane_(std::move(openPane)) {
@@ -48,7 +53,9 @@ QSize PermissionsView::sizeHint() const {
 
 QWidget* PermissionsView::statusRow(const QString& name, bool granted, const QString& missingText,
                                     Platform::SettingsPane pane) {
-    auto* settings = new QPushButton("Settings");
+    auto* settings = new QPushButton(
+        QString::fromStdString(model_.words().text(Platform::Phrase::permissionSettingsButton)));
+    settings->setObjectName(statusButtonName);
     QObject::connect(settings, &QPushButton::clicked, this, [this, pane] {
         const bool opened = openPane_ && openPane_(pane);
         model_.unopenedPane = opened ? std::nullopt : std::optional(pane);
@@ -193,7 +200,7 @@ std::vector<QPushButton*> PermissionsView::buttons() const {
     std::vector<QPushButton*> out;
     if (!page_) return out;
     for (auto* b : page_->findChildren<QPushButton*>())
-        if (b->text() != "Settings") out.push_back(b);
+        if (b->objectName() != statusButtonName) out.push_back(b);
     return out;
 }
 

@@ -120,11 +120,14 @@ void SettingsView::buildGeneral() {
     glass->setSubtitle(QString::fromStdString(m.words().text(Platform::Phrase::glassEffectCaption)));
 
     // Updates.
-    auto* updates = addGroup();
-    updates
-        ->add(new SettingsRow("testtube.2", "orange", "Get beta versions",
-                              makeSwitch(m.betaUpdates, "betaUpdates")))
-        ->setSubtitle(QString("Beta versions provide early access to new features. They may be unstable."));
+    // Only a desktop with an update service has versions to choose from.
+    if (!m.words().leavesOut(Platform::Phrase::betaVersionsCaption)) {
+        auto* updates = addGroup();
+        updates
+            ->add(new SettingsRow("testtube.2", "orange", "Get beta versions",
+                                  makeSwitch(m.betaUpdates, "betaUpdates")))
+            ->setSubtitle(QString::fromStdString(m.words().text(Platform::Phrase::betaVersionsCaption)));
+    }
 
     // Setup.
     auto* setup = addGroup();

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QTimer>
 
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
 #include "App/Root/ProcessEntry.h"
+#include "Platform/OwnAppIcon.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "TestSupport.h"
@@ -25,6 +29,25 @@ QProcessEnvironment envWith(std::initializer_list<std::pair<const char*, const c
 const char* oneDisplay = R"({"displays": [{"id": 7, "name": "Only", "bounds": [0, 0, 1024, 768]}]})";
 
 } // namespace
+
+// Every window carries its icon to the X server and the process keeps it: small sizes only, each
+// the app's own picture.
+TEST(ProcessEntry, WindowIconIsTheAppsPictureAtSmallSizesOnly) {
+    const QIcon icon = ProcessEntry::windowIcon();
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{32, 32}, {64, 64}, {128, 128}}));
+    for (int side : {32, 64, 128}) {
+        SCOPED_TRACE(side);
+        const QImage shown =
+            icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const auto own = Platform::ownAppIcon(side, side / 2.0);
+        ASSERT_TRUE(own);
+        ASSERT_EQ(shown.size(), QSize(side, side));
+        for (const auto& [fx, fy] : {std::pair{0.5, 0.2}, std::pair{0.28, 0.69}, std::pair{0.0, 0.0}}) {
+            const int x = static_cast<int>(fx * side), y = static_cast<int>(fy * side);
+            EXPECT_EQ(shown.pixel(x, y), own->argb[static_cast<size_t>(y * side + x)]) << x << "," << y;
+        }
+    }
+}
 
 TEST(ProcessEntry, TestSessionKeysRunNoDelegate) {
     struct Row {

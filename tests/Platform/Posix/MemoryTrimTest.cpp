@@ -61,44 +61,9 @@ struct MappedFile {
 
 } // namespace
 
-TEST(MemoryTrim, DropsUntouchedFilePagesAndKeepsWhatTheProcessWrote) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::size_t size = 8 << 20;
-    // Pages read from a file: dropping them loses nothing, the next read brings them back.
-    MappedFile readOnly(dir.filePath("read").toStdString(), size, PROT_READ);
-    // Pages written after mapping, then made read-only (as the loader does with relocated data):
-    // they hold the only copy of what was written.
-    MappedFile written(dir.filePath("written").toStdString(), size, PROT_READ | PROT_WRITE);
-    ASSERT_NE(readOnly.at, MAP_FAILED);
-    ASSERT_NE(written.at, MAP_FAILED);
-    unsigned long sum = 0;
-    for (std::size_t i = 0; i < size; i += 4096)
-        sum += readOnly.bytes()[i + 1];
-    for (std::size_t i = 0; i < size; i += 4096)
-        written.bytes()[i] = 0xAB;
-    ASSERT_EQ(::mprotect(written.at, size, PROT_READ), 0);
-
-    ASSERT_EQ(readOnly.residentKiB(), size >> 10);
-    ASSERT_EQ(written.residentKiB(), size >> 10);
-
-    const MemoryTrim::Result r = MemoryTrim::giveBack(true);
-
-    // The pages read from the first file went, and the process's count shows it.
-    EXPECT_EQ(readOnly.residentKiB(), 0u);
-    EXPECT_EQ(written.residentKiB(), size >> 10);
-    EXPECT_LE(r.residentAfter + (size >> 10), r.residentBefore);
-    unsigned long again = 0;
-    for (std::size_t i = 0; i < size; i += 4096)
-        again += readOnly.bytes()[i + 1];
-    EXPECT_EQ(again, sum);
-    for (std::size_t i = 0; i < size; i += 4096) {
-        ASSERT_EQ(written.bytes()[i], 0xAB) << "offset " << i;
-        ASSERT_EQ(written.bytes()[i + 1], 1) << "offset " << i + 1;
-    }
-}
-
-TEST(MemoryTrim, HeapOnlyLeavesFilePagesResident) {
+// File pages are shared with the page cache: dropping them from our page tables would lower the
+// figure without freeing anything, so the trim leaves them where they are.
+TEST(MemoryTrim, LeavesFilePagesResident) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::size_t size = 8 << 20;
@@ -108,7 +73,7 @@ TEST(MemoryTrim, HeapOnlyLeavesFilePagesResident) {
     for (std::size_t i = 0; i < size; i += 4096)
         sum += readOnly.bytes()[i + 1];
     ASSERT_EQ(readOnly.residentKiB(), size >> 10);
-    const MemoryTrim::Result r = MemoryTrim::giveBack(false);
+    const MemoryTrim::Result r = MemoryTrim::giveBack();
     EXPECT_GT(r.residentBefore, 0u);
     EXPECT_GT(sum, 0u);
     EXPECT_EQ(readOnly.residentKiB(), size >> 10);

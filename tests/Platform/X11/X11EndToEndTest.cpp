@@ -602,18 +602,29 @@ TEST_F(X11AppSession, QuitEndsTheAppWithSettingsOpen) {
     }
 }
 
-TEST_F(X11AppSession, ATrayStartedAfterTheAppGetsItsIconAndALeftClickOpensTheMenu) {
+TEST_F(X11AppSession, ATrayStartedAfterTheAppOrRestartedGetsItsIconAndALeftClickOpensTheMenu) {
     if (Session::get().run({"sh", "-c", "command -v trayer"}) != 0)
         GTEST_SKIP() << "'trayer' is not installed (scripts/setup.sh installs it)";
     startAndWaitForBars();
     EXPECT_FALSE(trayIconCentre(desk_->connection()));
+    const std::vector<std::string> tray{"trayer",      "--edge",  "top",      "--align", "right",
+                                        "--widthtype", "request", "--height", "28"};
     // The tray starts after the app, as at a login where the panel comes up late.
-    clients_.push_back(Session::get().spawn(
-        {"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28"}));
+    const pid_t first = Session::get().spawn(tray);
+    clients_.push_back(first);
     std::optional<Point> icon;
     ASSERT_TRUE(
         waitUntil([&] { return (icon = trayIconCentre(desk_->connection())).has_value(); }, appStartLimit))
         << "our icon never reached the tray";
+    // The panel restarts: the icon goes with the old tray and comes back in the new one.
+    ::kill(first, SIGTERM);
+    (void)Session::get().waitForExit(first, appStartLimit); // ended by the signal: no exit status
+    clients_.erase(std::remove(clients_.begin(), clients_.end(), first), clients_.end());
+    EXPECT_TRUE(waitUntil([&] { return !trayIconCentre(desk_->connection()); }, appStartLimit));
+    clients_.push_back(Session::get().spawn(tray));
+    ASSERT_TRUE(
+        waitUntil([&] { return (icon = trayIconCentre(desk_->connection())).has_value(); }, appStartLimit))
+        << "our icon did not come back to the restarted tray";
     ASSERT_EQ(shownPopUps(desk_->connection()), 0);
     click(icon->x, icon->y); // the left button
     ASSERT_TRUE(waitUntil([&] { return shownPopUps(desk_->connection()) == 1; }, appStartLimit))

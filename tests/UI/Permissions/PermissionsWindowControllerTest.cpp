@@ -254,10 +254,14 @@ QStringList permissionsTexts(Fixture& f) {
                                      PermissionsPage::screenRecording, PermissionsPage::done}) {
             f.controller->showAt(page);
             f.model().showRestart = !granted;
-            if (page == PermissionsPage::done) f.press("Settings");
+            if (page == PermissionsPage::done)
+                f.press(QString::fromStdString(
+                    f.model().words().text(Platform::Phrase::permissionSettingsButton)));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             texts << f.view().texts();
             for (auto* b : f.view().buttons())
+                texts << b->text();
+            for (auto* b : f.view().findChildren<QPushButton*>("permissionSettings"))
                 texts << b->text();
         }
     }
@@ -273,11 +277,15 @@ TEST(PermissionsWindowController, OnX11EveryPageSpeaksOfThisDesktop) {
             EXPECT_FALSE(t.contains(word)) << word << " in: " << t.toStdString();
     EXPECT_TRUE(texts.contains(QString::fromStdString(
         Platform::DesktopWords::freedesktopText(Platform::Phrase::accessibilityManualSteps))));
+    // A status row offers the written way, since this desktop has no settings page to open.
+    EXPECT_TRUE(texts.contains("Show How\u2026"));
+    EXPECT_FALSE(texts.contains("Settings"));
 
     Fixture original;
     const QStringList first = permissionsTexts(original);
     EXPECT_TRUE(first.contains("macOS may ask you from time to time to confirm this permission again."));
     EXPECT_TRUE(first.contains("You can revoke any permission at any time in System Settings."));
+    EXPECT_TRUE(first.contains("Settings"));
 }
 
 } // namespace PermissionsWindowControllerTestFile

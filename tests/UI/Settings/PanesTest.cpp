@@ -179,9 +179,13 @@ TEST(SettingsView, OnX11EveryPaneSpeaksOfThisDesktop) {
         for (const QString& t : texts)
             if (!places.contains(t)) EXPECT_FALSE(t.contains(word)) << word << " in: " << t.toStdString();
     EXPECT_TRUE(texts.contains("You can also drag a folder from PCManFM onto the end of a bar."));
+    // No update service: no beta versions to offer; the system pages are shown the way by hand.
+    EXPECT_FALSE(texts.contains("Get beta versions"));
+    EXPECT_TRUE(texts.contains("Show How\u2026"));
 
     const QStringList first = paneTexts(Platform::DesktopWords::original());
     EXPECT_TRUE(first.contains("You can also drag a folder from Finder onto the end of a bar."));
+    EXPECT_TRUE(first.contains("Get beta versions"));
     EXPECT_TRUE(
         std::any_of(first.begin(), first.end(), [](const QString& t) { return t.contains("macOS"); }));
 }
