@@ -164,7 +164,11 @@ void DockPanel::State::beginBarMove() {
         if (w.expired()) return;
         if (services.pointer->pressedButtons() & Platform::PointerButton::left) return;
         barMoveTimer.cancel();
-        finishPress(services.pointer->location());
+        // A busy app may see the button up before it has read the rest of the drag: a bar on the move
+        // goes where the pointer let it go.
+        const Point where = services.pointer->location();
+        if (barMoving) barMoveStep(where);
+        finishPress(where);
     });
 }
 

@@ -255,6 +255,33 @@ TEST(DockPanel, AGestureReadLateActsWhereItsPressWasMade) {
     EXPECT_EQ(r.pressesFinished, 1);
 }
 
+TEST(DockPanel, ABarDragWhoseReleaseTheAppSeesFirstOnThePointerEndsWhereItWasLetGo) {
+    // The app read the start of the drag, then fell behind: its check of the buttons finds them up
+    // before the rest of the drag is read.
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a")});
+    Recorder r;
+    r.attach(p);
+    const Rect before = p.frame();
+    const Point end{before.x + 3, before.midY()};
+    w.moveTo(end);
+    w.press();
+    w.moveTo({end.x + 20, end.y + 10});
+    ASSERT_EQ(p.frame().x, before.x + 20);
+    w.desk->pointer().holdEvents(true);
+    w.moveTo({end.x + 60, end.y + 30});
+    w.moveTo({end.x + 90, end.y + 45});
+    w.release();
+    w.advance(0.1);
+    EXPECT_EQ(p.frame().x, before.x + 90);
+    EXPECT_EQ(p.frame().y, before.y + 45);
+    w.desk->pointer().holdEvents(false);
+    w.loop.runPending();
+    EXPECT_EQ(p.frame().x, before.x + 90);
+    EXPECT_EQ(p.frame().y, before.y + 45);
+    EXPECT_TRUE(r.clicks.empty());
+}
+
 TEST(DockPanel, AClickReadLateIsTheClickOfWhereItWasMade) {
     World w;
     DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});
