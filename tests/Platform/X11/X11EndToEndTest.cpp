@@ -93,6 +93,12 @@ class X11EndToEnd : public X11Test::DesktopFixture {
                   0);
     }
 
+    /// Whether `bar` holds one icon and nothing else (as long as it is thick): an empty bar is wider,
+    /// and the app may show one before it has listed the windows already open.
+    static bool holdsOneIcon(const X11::X11Client& bar) {
+        return bar.clientRect.width == bar.clientRect.height;
+    }
+
     /// Presses at (x0, y0), moves to (x1, y1) in ten steps and releases there, as a person drags.
     void drag(int x0, int y0, int x1, int y1) {
         ASSERT_EQ(Session::get().run(
@@ -223,12 +229,13 @@ TEST_F(X11EndToEnd, ABarDraggedToANewPlaceMovesThereOnTheOtherDesktopToo) {
     ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
               0u);
     startApp();
-    // Both desktops visited: each has its own bar on the left monitor.
-    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && bars(0)[0].clientRect.width > 60; }));
+    // Both desktops visited: each has its own bar on the left monitor, this one with the xterm.
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && holdsOneIcon(bars(0)[0]); }));
     ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
     ASSERT_TRUE(waitUntil([&] { return bars(1).size() == 2; }));
     ASSERT_EQ(Session::get().run({"wmctrl", "-s", "0"}), 0);
-    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && bars(1).empty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return bars(0).size() == 2 && bars(1).empty() && holdsOneIcon(bars(0)[0]); }));
     const Rect start = bars(0)[0].clientRect;
     ASSERT_GT(start.y, Session::monitorHeight / 2);
 
@@ -252,8 +259,10 @@ TEST_F(X11EndToEnd, ABarDraggedToANewPlaceMovesThereOnTheOtherDesktopToo) {
 }
 
 TEST_F(X11EndToEnd, ABarDraggedWhileTheAppIsBusyStillMovesWhereItWasDropped) {
+    ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
+              0u);
     startApp();
-    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && bars(0)[0].clientRect.width > 60; }));
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && holdsOneIcon(bars(0)[0]); }));
     const Rect start = bars(0)[0].clientRect;
     ASSERT_GT(start.y, Session::monitorHeight / 2);
     // The whole gesture is over before the app reads any of it, as when it is slow to be scheduled.
