@@ -18,7 +18,8 @@
 
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
-#include "Platform/MemoryDefaultsProvider.h"
+#include "Platform/Doubles/VirtualClock.h"
+#include "Platform/Support/MemoryDefaultsProvider.h"
 #include "SensingBenchWorld.h"
 #include "Settings/Preferences.h"
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "Platform/ManualRunLoop.h"
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Support/MemoryDefaults.h"
 
 namespace SensingBenchWorld {
 

@@ -6,14 +6,14 @@
 #include <QtWidgets/QApplication>
 
 #include "Engine/Actions/OperatingModePolicy.h"
-#include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/RecentAppsStore.h"
-#include "Platform/Animator.h"
-#include "Platform/NotificationCenter.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimSystemIcons.h"
+#include "Platform/Support/Animator.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "SensingBenchWorld.h"
 #include "Settings/BarPositionStore.h"
+#include "Settings/ClickRecordStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/BarController.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/PlistValue.h"
+#include "Base/PlistValue.h"
 
 /// What the fuzz targets share: structured values read out of the raw input, and a failure that
 /// stops the run with the broken invariant named (abort, so libFuzzer and our driver both see it).
@@ -44,12 +44,13 @@ class Bytes {
 /// FF FE stands for a head, a prefix repeated, a middle and a suffix repeated as often:
 ///   FF FE, count (2 bytes, big-endian, doubled), head, prefix and suffix lengths (1 byte each),
 ///   the head, the prefix, the suffix, then the middle (the rest).
-/// So a small input reaches the depths and sizes the readers must refuse or cut off (thirty
-/// thousand open brackets, deeper than any recursive reader could go on its stack), which mutating a few
-/// kilobytes never would. The text stays below `grownLimit`.
+/// So a small input reaches the depths and sizes the readers must cut off (four thousand open
+/// brackets, thirty times any reader's limit), which mutating a few kilobytes never would. Kept
+/// small: libFuzzer keeps many such inputs (each repetition count is new coverage), and at 64 KB
+/// they held the decoder of the defaults file to 500 executions a second.
 std::string grown(const std::uint8_t* data, std::size_t size);
-inline constexpr std::size_t grownLimit = 64 * 1024;
-inline constexpr std::size_t grownMaxCount = 30000;
+inline constexpr std::size_t grownLimit = 16 * 1024;
+inline constexpr std::size_t grownMaxCount = 4096;
 
 /// An arbitrary property-list value whose dictionary keys and strings are drawn mostly from `words`.
 Platform::PlistValue plist(Bytes& in, const std::vector<std::string>& words, int depth = 3);

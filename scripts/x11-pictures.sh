@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Pictures of Tavrelin's own windows as the X server shows them (whole-screen shots of the root
 # window): the bars over a desktop picture, a window preview with nine cards, an item list, the
-# recent-apps grid, a drag with its ghost and label, the snap overlay and a faded bar. Taken twice:
-# under openbox alone, and with a compositor (xcompmgr). On a private X server (Xvfb with two
-# monitors) beside nine terminal windows of one app and featherpad, with a home and settings of
-# their own.
+# recent-apps grid, a drag with its ghost and label, the snap overlay, and faded bars, then with one
+# of them hovered. Taken twice: under openbox alone, and with a compositor (xcompmgr). On a private
+# X server (Xvfb with two monitors) beside nine terminal windows of one app and featherpad, with a
+# home and settings of their own.
 #
 #   bash scripts/x11-pictures.sh [OUT_DIR]     (default /tmp/tavrelin-x11-pictures)
 #
@@ -109,6 +109,12 @@ for mode in plain composited; do
     app=$!
     sleep 4; xdotool mousemove 640 200; sleep 0.3; xdotool mousemove 600 220; sleep 1.5
     import -window root "$OUT/$MODE-faded.png"; echo "$OUT/$MODE-faded.png"
+    # The left bar hovered: it alone comes back. Moved by the device, as a hand does: a warp alone
+    # is no motion the app hears of.
+    read -r hx hy <<<"$(xdotool search --name "^Tavrelin Bar$" | while read -r w; do
+      eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$X" -lt 1280 ] && echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))" && break; done)"
+    xdotool mousemove "$hx" "$hy" mousemove_relative 1 0; sleep 1
+    import -window root "$OUT/$MODE-hovered.png"; echo "$OUT/$MODE-hovered.png"
     kill -TERM $app; wait $app || true
   '
   rm -rf "$config"

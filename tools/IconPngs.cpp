@@ -4,7 +4,7 @@
 #include <QImage>
 #include <cstdio>
 
-#include "Platform/OwnAppIcon.h"
+#include "Platform/Support/OwnAppIcon.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Support/MemoryDefaults.h"
 #include "Settings/BarPositionStore.h"
 
 using Platform::PlistValue;

@@ -6,9 +6,10 @@
 
 #include "FuzzSupport.h"
 #include "Platform/Clock.h"
-#include "Platform/MemoryDefaults.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Doubles/VirtualClock.h"
 #include "Platform/Sim/SimFileSystem.h"
+#include "Platform/Support/MemoryDefaults.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/FolderRules.h"
 

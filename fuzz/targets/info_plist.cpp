@@ -9,7 +9,7 @@
 #include <QByteArray>
 
 #include "FuzzSupport.h"
-#include "Platform/PlistXml.h"
+#include "Platform/Support/PlistXml.h"
 
 using Platform::PlistValue;
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "FuzzSupport.h"
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Support/MemoryDefaults.h"
 #include "Settings/OpenAppsOrderStore.h"
 #include "Settings/OpenOrderRules.h"
 

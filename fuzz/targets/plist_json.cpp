@@ -1,11 +1,15 @@
 // The defaults file decoder: any text reads as a domain or as nothing, and what it writes reads
 // back as the same values, of the same kinds.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FuzzSupport.h"
-#include "Platform/PlistJson.h"
+#include "Platform/Support/InputLimits.h"
+#include "Platform/Support/PlistJson.h"
 
 using Platform::PlistValue;
 namespace PlistJson = Platform::PlistJson;
@@ -30,11 +34,32 @@ PlistValue plistJsonStorable(const PlistValue& v) {
     return v;
 }
 
+// Levels of containers in `v`, counted without recursion (a reader that broke its limit would
+// hand over a value deep enough to end a recursive count's stack).
+int plistJsonDepth(const PlistValue& top) {
+    int deepest = 0;
+    std::vector<std::pair<const PlistValue*, int>> pending{{&top, 1}};
+    while (!pending.empty()) {
+        const auto [v, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        if (const auto* array = v->asArray())
+            for (const auto& e : *array)
+                pending.emplace_back(&e, level + 1);
+        else if (const auto* dict = v->asDictionary())
+            for (const auto& [k, e] : *dict)
+                pending.emplace_back(&e, level + 1);
+    }
+    return deepest;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text = FuzzSupport::grown(data, size);
     if (const auto decoded = PlistJson::decodeDomain(text)) {
+        // However deep the text, what is read stays within the limit (the domain is one level).
+        FUZZ_CHECK(plistJsonDepth(PlistValue(*decoded)) <= Platform::InputLimits::maxDepth);
         const std::string encoded = PlistJson::encodeDomain(*decoded);
         const auto again = PlistJson::decodeDomain(encoded);
         FUZZ_CHECK(again.has_value());

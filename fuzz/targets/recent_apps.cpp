@@ -7,7 +7,7 @@
 
 #include "Engine/Rules/RecentAppsStore.h"
 #include "FuzzSupport.h"
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Support/MemoryDefaults.h"
 
 using Platform::PlistValue;
 

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "Platform/Clock.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/WindowServer.h"
 

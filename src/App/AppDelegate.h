@@ -12,10 +12,10 @@
 #include "App/AppCommand.h"
 #include "App/AppPlatform.h"
 #include "App/BarLifecycle.h"
+#include "Base/Lifetime.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/PermissionsPolicy.h"
 #include "Model/OperatingMode.h"
-#include "Platform/Lifetime.h"
 #include "Platform/MenuPresenter.h"
 #include "Platform/RunLoop.h"
 

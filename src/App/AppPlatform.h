@@ -2,14 +2,14 @@
 #include <functional>
 
 #include "Engine/Actions/GlobalHotKey.h"
-#include "Platform/Animator.h"
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/Desktop.h"
 #include "Platform/MenuPresenter.h"
-#include "Platform/NotificationCenter.h"
 #include "Platform/Relauncher.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Support/Animator.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Platform/SystemIcons.h"
 
 /// The platform facilities the app's object graph stands on, as the composition root chose them.

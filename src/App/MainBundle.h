@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/PlistValue.h"
+#include "Base/PlistValue.h"
 
 /// This program's own information dictionary: its version entries, under the keys the About
 /// window, the feedback mail and the updater read.

@@ -1,13 +1,13 @@
 #include "App/SampleBars.h"
 
-#include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Platform/Defaults.h"
 #include "Platform/Desktop.h"
-#include "Platform/MemoryDefaults.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/MemoryDefaults.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
+#include "Settings/ClickRecordStore.h"
 #include "Settings/PinnedAppsStore.h"
 
 /// The sample controller and the stores it alone uses; they go together.

@@ -2,7 +2,7 @@
 #include <functional>
 #include <vector>
 
-#include "Platform/Lifetime.h"
+#include "Base/Lifetime.h"
 #include "Setup/SetupBarActions.h"
 
 class BarController;

@@ -4,9 +4,9 @@
 #include <set>
 #include <string>
 
+#include "Base/PlistValue.h"
 #include "Platform/Defaults.h"
 #include "Platform/MenuPresenter.h"
-#include "Platform/PlistValue.h"
 
 /// Whether a bundle carries a usable update signing key.
 namespace UpdateSupport {

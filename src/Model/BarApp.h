@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 /// A running app in a bar's open area. Identity: `pid`.
 struct BarApp {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/SpaceType.h"
+#include "Base/SpaceType.h"
 
 /// The identity of one bar: a display and one desktop (Space) of it. Its text keys every per-bar list.
 struct BarKey {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// Where a bar panel is put: its window frame (global, y up) and where the full-size bar content sits
 /// inside it. The offset is non-zero only while a hidden bar's panel is clipped to the screen.

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Base/Geometry.h"
 #include "Model/CanonicalText.h"
-#include "Model/Geometry.h"
 
 /// One active display. `bounds` are in the window server's global space (y down).
 struct DisplayInfo {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 #include "Model/SnapPosition.h"
 
 /// The system Dock once its rectangle has settled: its list's frame (global, y up, whole points) and

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/DesktopWords.h"
+#include "Base/DesktopWords.h"
 
 /// One key combination of the global shortcut: a virtual key code (below 128) and modifier bits.
 /// Both numbers are stored, so they keep the values of the original hot-key layer rather than

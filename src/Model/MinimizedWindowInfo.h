@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "Base/Geometry.h"
 #include "Model/CanonicalText.h"
-#include "Model/Geometry.h"
 
 /// One minimized window, as the minimized-window finder knows it.
 struct MinimizedWindowInfo {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 /// An item of a bar's pinned area: a pinned app, or a group of them. Identity: `bundleID`.
 struct PinnedBarApp {

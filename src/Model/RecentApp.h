@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 /// One app of the recent-apps stack and grid.
 struct RecentApp {

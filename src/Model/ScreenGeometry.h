@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// One screen as the Dock display detector sees it, in global screen coordinates (y up).
 struct ScreenGeometry {

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "Base/Geometry.h"
 #include "Model/CanonicalText.h"
-#include "Model/Geometry.h"
 
 /// A window left out of a snapshot, kept only for inspection.
 struct SkippedWindow {

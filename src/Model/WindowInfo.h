@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "Base/Geometry.h"
 #include "Model/CanonicalText.h"
-#include "Model/Geometry.h"
 
 /// One on-screen window. `frame` is in the window server's global space (y down).
 struct WindowInfo {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 namespace Platform {
 

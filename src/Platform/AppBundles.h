@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "Platform/Image.h"
-#include "Platform/PlistValue.h"
+#include "Base/Image.h"
+#include "Base/PlistValue.h"
 
 namespace Platform {
 

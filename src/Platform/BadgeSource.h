@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverToken.h"
 
 namespace Platform {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "Platform/ObserverToken.h"
-#include "Platform/PlistValue.h"
+#include "Base/ObserverToken.h"
+#include "Base/PlistValue.h"
 
 namespace Platform {
 

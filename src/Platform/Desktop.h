@@ -2,11 +2,11 @@
 #include <memory>
 #include <string>
 
+#include "Base/DesktopWords.h"
 #include "Platform/Accessibility.h"
 #include "Platform/AppBundles.h"
 #include "Platform/BadgeSource.h"
 #include "Platform/Defaults.h"
-#include "Platform/DesktopWords.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderWatcher.h"
 #include "Platform/HotKeys.h"

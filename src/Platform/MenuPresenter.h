@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 #include "Platform/MenuSpec.h"
 
 namespace Platform {

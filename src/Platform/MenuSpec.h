@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 namespace Platform {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
-#include "Platform/Lifetime.h"
+#include "Base/Geometry.h"
+#include "Base/Lifetime.h"
 
 class QPainterPath;
 class QWidget;

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "Model/Geometry.h"
-#include "Platform/ObserverList.h"
-#include "Platform/ObserverToken.h"
+#include "Base/Geometry.h"
+#include "Base/ObserverList.h"
+#include "Base/ObserverToken.h"
 
 namespace Platform {
 

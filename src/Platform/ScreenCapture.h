@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
-#include "Platform/Image.h"
+#include "Base/Geometry.h"
+#include "Base/Image.h"
 
 namespace Platform {
 

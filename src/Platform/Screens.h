@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/Geometry.h"
+#include "Platform/Support/NotificationCenter.h"
 
 namespace Platform {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 namespace Platform {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
-#include "Platform/PlistValue.h"
-#include "Platform/SpaceType.h"
+#include "Base/Geometry.h"
+#include "Base/PlistValue.h"
+#include "Base/SpaceType.h"
 
 namespace Platform {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Image.h"
-#include "Platform/NotificationCenter.h"
+#include "Base/Image.h"
+#include "Platform/Support/NotificationCenter.h"
 
 namespace Platform {
 

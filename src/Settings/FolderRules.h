@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/PlistValue.h"
+#include "Base/PlistValue.h"
 #include "Settings/BarFolder.h"
 
 /// The stored form of the folder lists and their list edits.

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Platform/PlistValue.h"
+#include "Base/PlistValue.h"
 
 /// The user's order of the open (running, unpinned) apps of a bar, as a list of bundle identifiers saved per
 /// bar.

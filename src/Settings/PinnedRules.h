@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Base/PlistValue.h"
 #include "Model/BarKey.h"
 #include "Model/PinnedApp.h"
-#include "Platform/PlistValue.h"
 
 /// Pure rules over the pinned lists of the bars and their stored form (a list of text-to-text records
 /// per bar key text).

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/PlistValue.h"
 #include "Model/ShortcutEntry.h"
-#include "Platform/PlistValue.h"
 
 /// The stored form of the Shortcuts list, its default, its list edits, and the reader of the shortcuts
 /// tool's listing.

@@ -1,6 +1,6 @@
 #include "Settings/ShortcutsListStore.h"
 
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Settings/ShortcutRules.h"
 
 ShortcutsListStore::ShortcutsListStore(std::shared_ptr<Platform::Defaults> defaults,

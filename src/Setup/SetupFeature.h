@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/DesktopWords.h"
+#include "Base/DesktopWords.h"
 
 /// One row of the mode step's comparison: whether a feature is there in each mode.
 struct SetupFeature {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "Model/Observable.h"
+#include "Base/Observable.h"
 #include "Model/OperatingMode.h"
 #include "Setup/SetupStep.h"
 

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "Base/DesktopWords.h"
+#include "Base/Lifetime.h"
+#include "Base/Observable.h"
+#include "Base/ObserverToken.h"
+#include "Base/PlistValue.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Model/HidingMode.h"
-#include "Model/Observable.h"
 #include "Model/SnapPosition.h"
-#include "Platform/DesktopWords.h"
-#include "Platform/Lifetime.h"
 #include "Platform/LoginItems.h"
-#include "Platform/ObserverToken.h"
-#include "Platform/PlistValue.h"
 #include "Platform/SettingsPane.h"
 #include "Setup/SetupBarActions.h"
 #include "Setup/SetupFlow.h"

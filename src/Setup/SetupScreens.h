@@ -6,7 +6,7 @@
 #include <QSlider>
 #include <QWidget>
 
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverToken.h"
 #include "Setup/SetupModel.h"
 #include "Setup/SetupPositionPicker.h"
 #include "UI/Permissions/GuideWidgets.h"

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/DesktopWords.h"
 #include "Model/SnapPosition.h"
-#include "Platform/DesktopWords.h"
 
 /// Texts the setup screens share.
 namespace SetupText {

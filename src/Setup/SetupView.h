@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QWidget>
 
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverToken.h"
 #include "Setup/SetupModel.h"
 #include "Setup/SetupScreens.h"
 #include "Setup/SetupStepIndicator.h"

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
 #include "Platform/RunLoop.h"
 #include "Setup/SetupModel.h"
 #include "Setup/SetupView.h"

@@ -11,7 +11,7 @@
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
 #include "Platform/Clock.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Settings/Preferences.h"

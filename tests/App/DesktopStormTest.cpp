@@ -15,7 +15,7 @@
 #include "App/AppOnSimDesktop.h"
 #include "App/Root/CompositionRoot.h"
 #include "Platform/Clock.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Settings/BarPositionStore.h"

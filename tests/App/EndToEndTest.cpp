@@ -9,7 +9,7 @@
 #include "App/Root/CompositionRoot.h"
 #include "App/SampleBars.h"
 #include "Platform/Clock.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/Sim/SimDesktop.h"

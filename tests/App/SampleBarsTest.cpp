@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "App/SampleBars.h"
-#include "Platform/MemoryDefaultsProvider.h"
+#include "Platform/Support/MemoryDefaultsProvider.h"
 #include "Platform/SystemLocations.h"
 #include "UI/Bar/BarControllerWorld.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"

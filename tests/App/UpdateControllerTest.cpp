@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "App/UpdateController.h"
-#include "Platform/MemoryDefaults.h"
 #include "Platform/Sim/ScriptedPresenters.h"
+#include "Platform/Support/MemoryDefaults.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace UpdateControllerTestFile {

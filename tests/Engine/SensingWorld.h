@@ -4,9 +4,9 @@
 // a desktop and a full-screen Space on the side one, and a few apps.
 #include <memory>
 
-#include "Platform/ManualRunLoop.h"
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Support/MemoryDefaults.h"
 
 namespace SensingWorld {
 

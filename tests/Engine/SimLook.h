@@ -7,7 +7,7 @@
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Rules/DisplayAssignment.h"
 #include "Model/WindowSnapshot.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
 namespace SimLook {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Platform/ManualRunLoop.h"
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Posix/FileDefaults.h"
+#include "Platform/Support/MemoryDefaults.h"
 #include "TestSupport.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "Platform/DesktopWords.h"
-#include "Platform/ManualRunLoop.h"
+#include "Base/DesktopWords.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "CrashInjection/SettingsWorkload.h"
-#include "Platform/PlistJson.h"
+#include "Platform/Support/PlistJson.h"
 #include "TestSupport.h"
 
 extern char** environ;

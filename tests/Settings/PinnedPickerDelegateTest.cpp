@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Clock.h"
+#include "Platform/Doubles/VirtualClock.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Settings/PinnedPickerDelegate.h"
 

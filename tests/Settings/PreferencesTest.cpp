@@ -7,7 +7,7 @@
 #include <limits>
 #include <map>
 
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Support/MemoryDefaults.h"
 #include "Settings/ShortcutsListStore.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Support/MemoryDefaults.h"
 #include "Settings/Preferences.h"
 #include "Setup/SetupTestSupport.h"
 #include "Setup/SetupWindowController.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Support/MemoryDefaults.h"
 #include "Setup/SetupBarActions.h"
 
 namespace SetupTestSupport {

@@ -7,7 +7,7 @@
 #include "App/BarLifecycle.h"
 #include "App/SampleBars.h"
 #include "App/SetupBars.h"
-#include "Platform/MemoryDefaultsProvider.h"
+#include "Platform/Support/MemoryDefaultsProvider.h"
 #include "Settings/Preferences.h"
 #include "Setup/SetupTestSupport.h"
 #include "Setup/SetupWindowController.h"

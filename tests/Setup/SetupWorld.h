@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Engine/Actions/OperatingModePolicy.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
 namespace SetupWorld {

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "Platform/PlistValue.h"
+#include "Base/PlistValue.h"
 
 /// The fixed texts of the About window and how its version line is put together.
 namespace AboutText {

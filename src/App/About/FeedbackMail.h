@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "Platform/DesktopWords.h"
+#include "Base/DesktopWords.h"
+#include "Base/PlistValue.h"
 #include "Platform/MenuPresenter.h"
-#include "Platform/PlistValue.h"
 
 /// Feedback sent as a mail draft to the project's address.
 namespace FeedbackMail {

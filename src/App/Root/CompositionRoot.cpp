@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QThread>
 
-#include "Platform/BudgetedDesktop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Posix/MemoryTrim.h"
 #include "Platform/Posix/PosixRelauncher.h"
@@ -16,6 +16,7 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimSystemIcons.h"
 #include "Platform/Sim/SimWorldView.h"
+#include "Platform/Support/BudgetedDesktop.h"
 #ifdef TAVRELIN_HAVE_X11
 #include "Platform/X11/X11Desktop.h"
 #endif
@@ -159,13 +160,28 @@ CompositionRoot::CompositionRoot(Parts parts)
     hotKeyRouter_ = std::make_unique<GlobalHotKey::Router>(desktop_->hotKeys());
 }
 
+namespace {
+/// Ends the event loop on a later turn, unless `context` is gone by then. Handed out where no loop
+/// runs (by a bare processEvents), exit would leave the thread quitting for good, so that every
+/// later loop ended as soon as it began: the request waits for a loop instead.
+void exitOnALaterTurn(QObject* context) {
+    QMetaObject::invokeMethod(
+        context,
+        [context] {
+            if (QThread::currentThread()->loopLevel() == 0) return exitOnALaterTurn(context);
+            QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
+}
+} // namespace
+
 void CompositionRoot::quit() {
     if (quit_) return quit_();
     // Queued, so that a menu action or event handler asking for it returns before the loop ends.
     // exit, not quit: quit first asks every window to close, and our windows only hide when asked,
-    // which would cancel it while Settings or another of them is open.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    // which would cancel it while Settings or another of them is open. Bound to this root: a quit
+    // asked for by a root that is gone ends no loop of whoever comes after it.
+    exitOnALaterTurn(quitContext_.get());
 }
 
 Platform::StatusItem& CompositionRoot::statusItem() {

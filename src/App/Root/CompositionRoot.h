@@ -96,6 +96,8 @@ class CompositionRoot final : public AppPlatform {
     std::unique_ptr<Platform::Relauncher> relauncher_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
     std::function<void()> quit_;
+    /// Holds the queued end of the event loop that `quit` asks for; it goes with the root.
+    std::unique_ptr<QObject> quitContext_ = std::make_unique<QObject>();
     std::optional<DesktopProblem> problem_;
     /// Only the process's own root gives memory back; a root built from parts leaves its host alone.
     bool givesMemoryBack_ = false;

@@ -12,9 +12,9 @@
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
 #include "Engine/Icons/IconImage.h"
-#include "Platform/OwnAppIcon.h"
 #include "Platform/Posix/TerminationSignals.h"
 #include "Platform/Qt/QtSingleInstance.h"
+#include "Platform/Support/OwnAppIcon.h"
 
 Q_LOGGING_CATEGORY(lcEntry, "tavrelin.app")
 Q_DECLARE_LOGGING_CATEGORY(lcRoot)

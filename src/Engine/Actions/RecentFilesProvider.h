@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Base/Lifetime.h"
 #include "Engine/Actions/RecentFilesRules.h"
 #include "Platform/AppBundles.h"
 #include "Platform/Clock.h"
-#include "Platform/Lifetime.h"
 #include "Platform/RecentDocuments.h"
 #include "Platform/RunLoop.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/PlistValue.h"
 #include "Platform/AppBundles.h"
-#include "Platform/PlistValue.h"
 #include "Platform/RecentDocuments.h"
 
 /// Which documents count as an app's recent files: the document types it declares, the search

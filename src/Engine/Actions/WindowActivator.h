@@ -6,10 +6,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Base/Lifetime.h"
 #include "Engine/Rules/ClickOutcome.h"
 #include "Model/WindowInfo.h"
 #include "Platform/Accessibility.h"
-#include "Platform/Lifetime.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Workspace.h"
 

@@ -1,6 +1,6 @@
 #pragma once
+#include "Base/Geometry.h"
 #include "Model/BarPanelLayout.h"
-#include "Model/Geometry.h"
 #include "Model/SnapPosition.h"
 
 /// Where a hidden bar stands and when the pointer counts as at its edge; global rectangles, y up.

@@ -1,6 +1,6 @@
 #include "Engine/Bar/BarHideMachine.h"
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 bool BarHideMachine::update(const Inputs& in) {
     if (in.mode == HidingMode::off) {

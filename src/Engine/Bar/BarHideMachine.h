@@ -2,7 +2,7 @@
 #include <optional>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 #include "Model/HidingMode.h"
 
 /// One bar's hiding state, stepped once per pointer evaluation. Times are seconds of system uptime.

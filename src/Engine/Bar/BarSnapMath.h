@@ -2,8 +2,8 @@
 #include <optional>
 #include <vector>
 
+#include "Base/Geometry.h"
 #include "Model/DockPlacement.h"
-#include "Model/Geometry.h"
 #include "Model/SnapPosition.h"
 
 /// The geometry of snap positions: pure functions over global rectangles (y up, points).

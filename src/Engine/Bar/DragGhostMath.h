@@ -2,7 +2,7 @@
 #include <optional>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 namespace DragGhostMath {
 /// The first screen that contains the point, else the first screen; none without screens.

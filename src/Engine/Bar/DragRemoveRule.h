@@ -1,5 +1,5 @@
 #pragma once
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 namespace DragRemoveRule {
 /// How far a point lies outside a rectangle; 0 inside it or on its border.

@@ -1,5 +1,5 @@
 #pragma once
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 #include "Model/SnapPosition.h"
 
 /// Where a pop-up of a bar stands: 6 pt off the bar on its inner side, centred on the anchor along

@@ -1,5 +1,5 @@
 #pragma once
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// The grid of the recent-apps pop-up: cells of 84 × 76 pt, 4 pt apart, centred in a panel at least
 /// 176 pt wide, the bottom row 12 pt above the panel's bottom edge.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Platform/QtImage.h"
+#include "Platform/Support/QtImage.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 /// The picture of the recent-apps stack item: the first three apps' icons fanned out, the first on top.
 namespace RecentStackIcon {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 /// Redraws icons into square bitmaps of exactly the pixel size they are shown at, so that drawing
 /// a bar copies pixels one to one instead of scaling a large source every time.

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 /// The bar coordinator's rendered icons, by the identity of their source, point size and backing
 /// scale. Main thread only; it never empties itself, its owner prunes it.

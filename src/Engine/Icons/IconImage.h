@@ -1,8 +1,8 @@
 #pragma once
 #include <QImage>
 
-#include "Platform/Image.h"
-#include "Platform/QtImage.h"
+#include "Base/Image.h"
+#include "Platform/Support/QtImage.h"
 
 /// Pictures for drawing icons: the platform's image bridge, and the pixel sizes icons are drawn at.
 namespace IconImage {

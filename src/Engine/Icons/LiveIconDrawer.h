@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/Image.h"
 #include "Engine/Icons/IconGlyphs.h"
-#include "Model/Geometry.h"
-#include "Platform/Image.h"
 
 /// The icons the system draws itself: the live calendar page, the analog and digital clocks, the
 /// Shortcuts item and the tile of a pinned group. All share one look, a squircle tile a little

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Base/Image.h"
 #include "Engine/Icons/IconGlyphs.h"
 #include "Engine/Icons/LiveIconCalendar.h"
 #include "Engine/Icons/LiveIconKind.h"
-#include "Platform/Image.h"
 
 /// Draws the live Calendar and Clock icons and keeps the drawings of the current minute or day,
 /// one per pixel size, so that bar refreshes within it draw nothing. Knows nothing of timers: the

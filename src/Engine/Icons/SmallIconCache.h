@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 /// Small file, folder and app icons by path, rendered at the size they are shown at. One instance
 /// serves the whole process; it is read from the main thread and from background list readers.

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// One card of a window preview: a window of the hovered app and the label under its picture.
 struct PreviewCard {

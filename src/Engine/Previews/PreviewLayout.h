@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// Sizes of the preview panel, in points, with y up inside the panel.
 namespace PreviewLayout {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// Labels for preview cards: a title that occurs more than once gets its window's size appended,
 /// so that windows of equal title can be told apart.

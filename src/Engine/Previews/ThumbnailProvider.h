@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
+#include "Base/Image.h"
+#include "Base/Lifetime.h"
 #include "Platform/Clock.h"
-#include "Platform/Image.h"
-#include "Platform/Lifetime.h"
 #include "Platform/RunLoop.h"
 #include "Platform/ScreenCapture.h"
 

@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Base/PlistValue.h"
 #include "Model/BarKey.h"
-#include "Platform/PlistValue.h"
 
 /// Turns the window server's managed-display-spaces list into desktops per display, and lists the
 /// bars a settings pane can edit.

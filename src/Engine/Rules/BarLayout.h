@@ -2,9 +2,9 @@
 #include <optional>
 #include <vector>
 
+#include "Base/Geometry.h"
 #include "Engine/Rules/BarContents.h"
 #include "Engine/Rules/BarElement.h"
-#include "Model/Geometry.h"
 
 /// The slot layout of a bar. A bar shows up to three groups from its start (left, or top when
 /// vertical): the pinned slots, the open apps and the tail items; the slot index counts through all

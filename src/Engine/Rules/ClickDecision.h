@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "Engine/Rules/ClickAction.h"
-#include "Engine/Rules/ClickRecord.h"
 #include "Engine/Rules/MinimizedRestore.h"
 #include "Engine/Sensing/FrontWindowProbe.h"
 #include "Model/EffectiveMode.h"
 #include "Model/MultiWindowClick.h"
 #include "Model/SecondClick.h"
+#include "Settings/ClickRecord.h"
 
 /// What a click on another app's running icon does, decided from one look at the desktop, and
 /// the click record it leaves. The coordinator gathers the facts and carries the result out.

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// Which display a window counts on: the one holding the largest part of it.
 namespace DisplayAssignment {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/DesktopWords.h"
 #include "Engine/Rules/IconMenuAction.h"
-#include "Platform/DesktopWords.h"
 
 /// One entry of an app icon's context menu: an action, a submenu or a separator.
 struct IconMenuItem {

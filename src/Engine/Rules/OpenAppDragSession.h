@@ -1,8 +1,8 @@
 #pragma once
 #include <optional>
 
+#include "Base/Geometry.h"
 #include "Engine/Rules/OpenAppDrag.h"
-#include "Model/Geometry.h"
 
 /// One drag of an open-app icon, held by the bar panel from the press to the release or cancellation.
 struct OpenAppDragSession {

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// One drag of a pinned icon, held by the bar panel from the press to the release or cancellation.
 struct PinnedDragSession {

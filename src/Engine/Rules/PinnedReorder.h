@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// Reordering the pinned slots of a bar and placing drops among them.
 namespace PinnedReorder {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "Platform/PlistValue.h"
+#include "Base/PlistValue.h"
 
 /// Whole numbers out of property-list values, as the platform's number bridging gives them: an
 /// integer in range, or a double that is a whole number in range. NaN, infinities, fractions and

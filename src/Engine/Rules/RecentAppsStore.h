@@ -10,7 +10,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/FileSystem.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Platform/Workspace.h"
 
 class AppProcessWatcher;

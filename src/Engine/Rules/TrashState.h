@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 namespace Platform {
 class FileSystem;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Base/Lifetime.h"
 #include "Engine/Sensing/AppChangeSource.h"
 #include "Engine/Sensing/ObserverBook.h"
 #include "Platform/Accessibility.h"
-#include "Platform/Lifetime.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/NotificationCenter.h"
 
 namespace Platform {
 class Clock;

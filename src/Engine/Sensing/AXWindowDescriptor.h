@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// What the window matcher knows of an Accessibility window element. Its position is in the same
 /// global space as window-server frames and is compared with them directly.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Lifetime.h"
+#include "Base/Lifetime.h"
 #include "Platform/ProcessExitWatcher.h"
 
 namespace Platform {

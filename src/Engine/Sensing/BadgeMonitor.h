@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
 #include "Engine/Sensing/BadgeMatching.h"
-#include "Platform/Coalescer.h"
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Support/Coalescer.h"
 
 class BundleIDCache;
 namespace Platform {

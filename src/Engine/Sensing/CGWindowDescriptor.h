@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// What the window matcher knows of a window-server window (frame in global coordinates, y down).
 struct CGWindowDescriptor {

@@ -7,8 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Base/Geometry.h"
 #include "Engine/Sensing/BadgeMatching.h"
-#include "Model/Geometry.h"
 #include "Platform/Accessibility.h"
 
 namespace Platform {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
 #include "Engine/Sensing/DockRectSettler.h"
 #include "Model/DockPlacement.h"
-#include "Model/Geometry.h"
-#include "Platform/Lifetime.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Support/NotificationCenter.h"
 
 namespace Platform {
 class Accessibility;

@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// Takes a new Dock rectangle only after two equal reads in a row, and never while the pointer is on
 /// a magnifying Dock (its frame grows and shrinks under the pointer). "No rectangle" is a read too.

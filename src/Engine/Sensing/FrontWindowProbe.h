@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
-#include "Platform/PlistValue.h"
+#include "Base/Geometry.h"
+#include "Base/PlistValue.h"
 
 namespace Platform {
 class WindowServer;

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/Lifetime.h"
 #include "Engine/Sensing/AppChangeSource.h"
 #include "Engine/Sensing/VanishedWindowTracker.h"
 #include "Engine/Sensing/WindowMemory.h"
-#include "Model/Geometry.h"
 #include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
-#include "Platform/Lifetime.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/NotificationCenter.h"
 
 namespace Platform {
 class Accessibility;

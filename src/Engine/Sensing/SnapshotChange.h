@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Base/Geometry.h"
 #include "Model/DisplayInfo.h"
-#include "Model/Geometry.h"
 #include "Model/WindowSnapshot.h"
 
 /// The part of a window snapshot that the bars depend on. Titles, owner names, bundle ids, the

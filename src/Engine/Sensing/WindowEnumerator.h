@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "Base/PlistValue.h"
 #include "Model/DisplayInfo.h"
 #include "Model/DockDetectionMethod.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/Defaults.h"
-#include "Platform/PlistValue.h"
 #include "Platform/Screens.h"
 #include "Platform/WindowServer.h"
 #include "Platform/Workspace.h"

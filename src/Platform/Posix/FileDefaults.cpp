@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/InputLimits.h"
-#include "Platform/PlistJson.h"
 #include "Platform/Posix/PosixIO.h"
+#include "Platform/Support/InputLimits.h"
+#include "Platform/Support/PlistJson.h"
 
 Q_LOGGING_CATEGORY(lcDefaults, "tavrelin.defaults")
 

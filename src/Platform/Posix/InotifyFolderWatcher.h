@@ -5,8 +5,8 @@
 
 class QSocketNotifier;
 
+#include "Base/Lifetime.h"
 #include "Platform/FolderWatcher.h"
-#include "Platform/Lifetime.h"
 
 namespace Platform::Posix {
 

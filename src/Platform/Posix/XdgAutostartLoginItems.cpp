@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform/InputLimits.h"
 #include "Platform/Posix/PosixIO.h"
+#include "Platform/Support/InputLimits.h"
 
 namespace Platform::Posix {
 

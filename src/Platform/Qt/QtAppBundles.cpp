@@ -10,9 +10,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "Platform/InputLimits.h"
-#include "Platform/PlistXml.h"
-#include "Platform/QtImage.h"
+#include "Platform/Support/InputLimits.h"
+#include "Platform/Support/PlistXml.h"
+#include "Platform/Support/QtImage.h"
 
 namespace Platform {
 namespace {

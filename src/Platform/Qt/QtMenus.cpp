@@ -1,6 +1,6 @@
 #include "Platform/Qt/QtMenus.h"
 
-#include "Platform/QtImage.h"
+#include "Platform/Support/QtImage.h"
 #include <cstring>
 
 #include <QAction>

@@ -40,7 +40,8 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
         : host_(host), hostAlive_(host.alive_.weak()), style_(style), number_(number) {
         Qt::WindowFlags flags =
             Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
-        if (style.ignoresMouse) flags |= Qt::WindowTransparentForInput;
+        // With the window system's own way, `ordering` lets the pointer through before each map.
+        if (style.ignoresMouse && !host.native_.ignoresMouse) flags |= Qt::WindowTransparentForInput;
         widget_ = new QWidget(nullptr, flags);
         widget_->setAttribute(Qt::WA_ShowWithoutActivating);
         widget_->setWindowTitle(QString::fromStdString(style.title));
@@ -138,6 +139,12 @@ class QtPanelHost::QtPanel final : public PanelWindow, public QObject {
     void setIgnoresMouse(bool ignores) override {
         if (style_.ignoresMouse == ignores) return;
         style_.ignoresMouse = ignores;
+        if (!hostAlive_.expired() && host_.native_.ignoresMouse) {
+            // A window not made yet gets it from `ordering` when it is first shown.
+            if (widget_->testAttribute(Qt::WA_WState_Created))
+                host_.native_.ignoresMouse(static_cast<uint64_t>(widget_->winId()), ignores);
+            return;
+        }
         const bool shown = widget_->isVisible();
         widget_->setWindowFlag(Qt::WindowTransparentForInput, ignores);
         if (shown) showWidget(); // changing window flags hides a window

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "Platform/Lifetime.h"
+#include "Base/Lifetime.h"
 #include "Platform/PanelHost.h"
-#include "Platform/PanelSurface.h"
 #include "Platform/Screens.h"
+#include "Platform/Support/PanelSurface.h"
 
 namespace Platform {
 
@@ -45,6 +45,10 @@ class QtPanelHost final : public PanelHost {
         std::function<bool(uint64_t window, const PanelStyle& style)> isOnActiveDesktop;
         /// The panel's window is gone for good.
         std::function<void(uint64_t window)> destroyed;
+        /// Lets pointer events through the panel's mapped window (or takes them again) on the window
+        /// as it stands. Without it the toolkit's window flag does this, and changing a flag makes
+        /// the toolkit unmap the window, map it again and rewrite its kind and states.
+        std::function<void(uint64_t window, bool ignores)> ignoresMouse;
     };
     void setNativeHooks(NativeHooks hooks) { native_ = std::move(hooks); }
 

@@ -8,8 +8,8 @@
 #include <QScreen>
 
 #include "Platform/Qt/QtPanelHost.h"
-#include "Platform/QtInput.h"
 #include "Platform/Screens.h"
+#include "Platform/Support/QtInput.h"
 
 namespace Platform {
 

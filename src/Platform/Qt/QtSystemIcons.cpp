@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Platform/QtImage.h"
+#include "Platform/Support/QtImage.h"
 
 namespace Platform {
 

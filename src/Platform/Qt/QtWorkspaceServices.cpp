@@ -16,7 +16,7 @@
 #include <QDBusMessage>
 #endif
 
-#include "Platform/InputLimits.h"
+#include "Platform/Support/InputLimits.h"
 
 namespace Platform {
 

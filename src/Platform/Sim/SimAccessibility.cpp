@@ -1,9 +1,9 @@
 // The Accessibility face of the simulated desktop: elements, attributes, actions, observers.
 #include <algorithm>
 
-#include "Platform/ElementObserver.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimFacilities.h"
+#include "Platform/Support/ElementObserver.h"
 
 namespace Platform::Sim {
 

@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Platform/QtImage.h"
+#include "Platform/Support/QtImage.h"
 
 namespace Platform::Sim {
 namespace {

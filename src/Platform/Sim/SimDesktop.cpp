@@ -11,9 +11,10 @@
 #include <thread>
 #include <unordered_map>
 
-#include "Platform/ElementObserver.h"
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Doubles/VirtualClock.h"
 #include "Platform/Sim/SimFacilities.h"
+#include "Platform/Support/ElementObserver.h"
+#include "Platform/Support/MemoryDefaults.h"
 
 Q_LOGGING_CATEGORY(lcSimDesktop, "tavrelin.sim")
 

@@ -8,10 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Base/Lifetime.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
-#include "Platform/Lifetime.h"
-#include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimFileSystem.h"
@@ -25,6 +24,7 @@
 #include "Platform/Sim/SimToolRunner.h"
 #include "Platform/Sim/SimTrashEmptier.h"
 #include "Platform/Sim/SimWorld.h"
+#include "Platform/Support/NotificationCenter.h"
 
 namespace Platform {
 class ElementObserver;

@@ -6,8 +6,9 @@
 #include <thread>
 #include <unordered_map>
 
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Doubles/VirtualClock.h"
 #include "Platform/Sim/SimFacilities.h"
+#include "Platform/Support/MemoryDefaults.h"
 
 namespace Platform::Sim {
 

@@ -6,9 +6,9 @@
 #include <thread>
 #include <unordered_map>
 
-#include "Platform/MemoryDefaults.h"
-#include "Platform/OwnAppIcon.h"
 #include "Platform/Sim/SimFacilities.h"
+#include "Platform/Support/MemoryDefaults.h"
+#include "Platform/Support/OwnAppIcon.h"
 
 namespace Platform::Sim {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverToken.h"
 
 namespace Platform {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "Base/Lifetime.h"
 #include "Platform/FolderWatcher.h"
-#include "Platform/Lifetime.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimFileSystem.h"
 

@@ -8,9 +8,9 @@
 #include <QThread>
 #include <QWidget>
 
-#include "Platform/PanelSurface.h"
 #include "Platform/Screens.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Support/PanelSurface.h"
 #include "Platform/Workspace.h"
 
 namespace Platform::Sim {

@@ -9,8 +9,8 @@
 #include <QPoint>
 #include <QRect>
 
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
 #include "Platform/PanelHost.h"
 
 namespace Platform::Sim {

@@ -8,10 +8,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "Platform/QtInput.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimPanelHost.h"
 #include "Platform/Sim/SimWorldView.h"
+#include "Platform/Support/QtInput.h"
 
 namespace Platform::Sim {
 

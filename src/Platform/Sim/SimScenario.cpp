@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Platform/InputLimits.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Support/InputLimits.h"
 
 namespace Platform::Sim {
 

@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "Platform/QtImage.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Support/QtImage.h"
 
 namespace Platform::Sim {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "Platform/Lifetime.h"
+#include "Base/Lifetime.h"
 #include "Platform/RunLoop.h"
 #include "Platform/ScreenCapture.h"
 

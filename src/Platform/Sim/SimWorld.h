@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
+#include "Base/PlistValue.h"
+#include "Base/SpaceType.h"
 #include "Platform/Accessibility.h"
-#include "Platform/PlistValue.h"
-#include "Platform/SpaceType.h"
 #include "Platform/Workspace.h"
 
 namespace Platform::Sim {

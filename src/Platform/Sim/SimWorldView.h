@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverToken.h"
 
 namespace Platform::Sim {
 

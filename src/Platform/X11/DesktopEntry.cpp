@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "Platform/InputLimits.h"
+#include "Platform/Support/InputLimits.h"
 
 namespace Platform::X11 {
 

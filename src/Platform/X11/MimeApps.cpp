@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "Platform/InputLimits.h"
 #include "Platform/Posix/XdgAutostartLoginItems.h"
+#include "Platform/Support/InputLimits.h"
 
 namespace Platform::X11 {
 

@@ -1,7 +1,7 @@
 // Accessibility over the window manager's hints: apps and their windows as elements.
 #include <algorithm>
 
-#include "Platform/ElementObserver.h"
+#include "Platform/Support/ElementObserver.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Facilities.h"
 

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "Platform/InputLimits.h"
 #include "Platform/Qt/QtAppBundles.h"
-#include "Platform/QtImage.h"
+#include "Platform/Support/InputLimits.h"
+#include "Platform/Support/QtImage.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Platform/X11/X11IconTheme.h"

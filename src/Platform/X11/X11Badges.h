@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/ObserverList.h"
 #include "Platform/BadgeSource.h"
-#include "Platform/ObserverList.h"
 
 namespace Platform::X11 {
 

@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverList.h"
+#include "Base/Lifetime.h"
+#include "Base/ObserverList.h"
 #include "Platform/X11/X11Properties.h"
 
 class QSocketNotifier;

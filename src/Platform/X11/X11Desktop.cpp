@@ -15,7 +15,6 @@
 #include <xcb/randr.h>
 #include <xcb/res.h>
 
-#include "Platform/ElementObserver.h"
 #include "Platform/Posix/InotifyFolderWatcher.h"
 #include "Platform/Posix/OsRelease.h"
 #include "Platform/Posix/PosixFileSystem.h"
@@ -26,6 +25,7 @@
 #include "Platform/Qt/QtPanelHost.h"
 #include "Platform/Qt/QtPointer.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
+#include "Platform/Support/ElementObserver.h"
 #include "Platform/X11/AppIdentityRules.h"
 #include "Platform/X11/MimeApps.h"
 #include "Platform/X11/X11AppBundles.h"
@@ -172,6 +172,9 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
             return windows->isOnActiveDesktop(static_cast<uint32_t>(w), style);
         };
         hooks.destroyed = [windows](uint64_t w) { windows->forget(static_cast<uint32_t>(w)); };
+        hooks.ignoresMouse = [windows](uint64_t w, bool ignores) {
+            windows->setIgnoresPointer(static_cast<uint32_t>(w), ignores);
+        };
         panels_->setNativeHooks(std::move(hooks));
         look_ = std::make_unique<X11DesktopLook>(*conn_);
         QtPanelHost* host = panels_.get();

@@ -1,6 +1,9 @@
 #include "Platform/X11/X11PanelWindows.h"
 
+#include <cstdlib>
 #include <vector>
+
+#include <xcb/xfixes.h>
 
 #include "Platform/X11/X11Connection.h"
 
@@ -53,6 +56,7 @@ void X11PanelWindows::ordering(uint32_t window, const PanelStyle& style, bool ma
     } else if (!conn_.checkAll(write(conn_.raw()))) {
         return;
     }
+    setIgnoresPointer(window, style.ignoresMouse);
     // Its maps reach us, so the states can be asked for again once the manager has it.
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(conn_.raw(), window, XCB_CW_EVENT_MASK, &mask);
@@ -69,8 +73,8 @@ void X11PanelWindows::windowMapped(uint32_t window) {
         if (it == desktops_.end()) return;
         desktop = it->second;
     }
-    // The toolkit rewrites the window type from its own flags when they change (input transparency
-    // for a faded bar): a dock again, before the states that a dock keeps.
+    // The toolkit rewrites the window type from its own flags whenever they change: a dock again,
+    // before the states that a dock keeps.
     const uint32_t type = conn_.atom(Atom::netWMWindowTypeDock);
     xcb_change_property(conn_.raw(), XCB_PROP_MODE_REPLACE, window, conn_.atom(Atom::netWMWindowType),
                         XCB_ATOM_ATOM, 32, 1, &type);
@@ -83,6 +87,33 @@ void X11PanelWindows::windowMapped(uint32_t window) {
     // Every desktop is a desktop number of its own here, as managers that drop the sticky state keep it.
     conn_.sendRootMessage(window, conn_.atom(Atom::netWMDesktop),
                           {desktop < 0 ? allDesktops : static_cast<uint32_t>(desktop), pager});
+}
+
+void X11PanelWindows::setIgnoresPointer(uint32_t window, bool ignores) {
+    if (!conn_.isOpen() || window == 0) return;
+    // Over the connection that made the window, so the request cannot come before the window.
+    xcb_connection_t* c = windows_ ? windows_ : conn_.raw();
+    if (inputShapes_ == 0) {
+        // The extension takes requests only from a client that has said which version it speaks.
+        const auto* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
+        xcb_xfixes_query_version_reply_t* version =
+            ext && ext->present
+                ? xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr)
+                : nullptr;
+        // Window shapes came with the extension's second version.
+        inputShapes_ = version && version->major_version >= 2 ? 1 : -1;
+        std::free(version);
+    }
+    if (inputShapes_ < 0) return;
+    // An empty input region lets every event through; none gives the window its whole area back.
+    xcb_xfixes_region_t region = XCB_XFIXES_REGION_NONE;
+    if (ignores) {
+        region = xcb_generate_id(c);
+        xcb_xfixes_create_region(c, region, 0, nullptr);
+    }
+    xcb_xfixes_set_window_shape_region(c, window, XCB_SHAPE_SK_INPUT, 0, 0, region);
+    if (ignores) xcb_xfixes_destroy_region(c, region);
+    xcb_flush(c);
 }
 
 bool X11PanelWindows::isOnActiveDesktop(uint32_t window, const PanelStyle& style) const {

@@ -7,7 +7,7 @@
 
 #include <xcb/xcb.h>
 
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverToken.h"
 #include "Platform/PanelHost.h"
 
 namespace Platform::X11 {
@@ -38,6 +38,10 @@ class X11PanelWindows {
     /// so late drops those written for the next map, and the toolkit rewrites the type whenever its
     /// window flags change; either way the window would be listed by taskbars and pagers.
     void windowMapped(uint32_t window);
+    /// Lets the pointer through `window` to what lies below it (`ignores`), or lets it reach the
+    /// window again, by the window's input shape: the window stays mapped and keeps its kind,
+    /// states and desktop. Kept across maps; `ordering` sets it from the style before each map.
+    void setIgnoresPointer(uint32_t window, bool ignores);
 
     static constexpr uint32_t allDesktops = 0xffffffffu;
 
@@ -45,6 +49,9 @@ class X11PanelWindows {
     Connection& conn_;
     std::function<int64_t()> currentDesktop_;
     xcb_connection_t* windows_ = nullptr;
+    /// Whether the connection that shapes windows has said which XFixes it speaks (0: not yet;
+    /// 1: yes; -1: the server has none, and no window is shaped).
+    int inputShapes_ = 0;
     mutable std::mutex mutex_;
     std::unordered_map<uint32_t, int64_t> desktops_;
     ObserverToken maps_;

@@ -106,9 +106,10 @@ void X11Pointer::rawEvent(const void* raw) {
     ev.location = location();
     ev.timestamp = e->time / 1000.0;
     ev.clickCount = (type == PointerEventType::leftDown || type == PointerEventType::rightDown) ? 1 : 0;
-    // Events over our own panels go to the local monitors instead.
+    // Events over our own panels go to the local monitors instead; a panel that lets the pointer
+    // through (a faded bar) leaves them to what lies below it, whose they are.
     for (PanelWindow* p : desk_.panelHost().visiblePanels())
-        if (p->frame().contains(ev.location)) return;
+        if (!p->ignoresMouse() && p->frame().contains(ev.location)) return;
     monitors_.deliver(ev);
 }
 

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <xcb/composite.h>
 
-#include "Platform/QtImage.h"
+#include "Platform/Support/QtImage.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Facilities.h"
 

@@ -16,9 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "Platform/OwnAppIcon.h"
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
+#include "Platform/Support/OwnAppIcon.h"
 #include "Platform/X11/MimeApps.h"
 #include "Platform/X11/X11AppBundles.h"
 #include "Platform/X11/X11BusActivation.h"

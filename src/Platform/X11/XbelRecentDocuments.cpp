@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Platform/InputLimits.h"
+#include "Platform/Support/InputLimits.h"
 
 namespace Platform::X11 {
 

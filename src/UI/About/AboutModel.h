@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Model/Observable.h"
+#include "Base/Observable.h"
 
 /// What the About window shows that is not fixed text: the version line, computed once.
 class AboutModel {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "Model/Observable.h"
+#include "Base/Observable.h"
 #include "UI/About/AboutModel.h"
 
 /// The About window's content: icon, name, version, website, copyright and the feedback row.

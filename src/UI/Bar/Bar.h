@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/ObserverToken.h"
 #include "Engine/Bar/BarHideMachine.h"
-#include "Model/Geometry.h"
 #include "Model/SnapPosition.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
 
 class DockPanel;

@@ -19,7 +19,7 @@
 #include "Engine/Sensing/SnapshotPipeline.h"
 #include "Engine/Sensing/WindowEnumerator.h"
 #include "Platform/Desktop.h"
-#include "Platform/NotificationCenter.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/OpenAppsOrderStore.h"
 #include "Settings/PinnedAppsStore.h"
@@ -27,6 +27,7 @@
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PointerWatcher.h"
 #include "UI/Bar/ShortcutNotice.h"
@@ -37,10 +38,15 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
                              std::shared_ptr<OpenAppsOrderStore> openOrderStore_, bool sample,
                              std::shared_ptr<FolderListStore> folderStore_,
                              std::shared_ptr<ShortcutsListStore> shortcutStore_)
-    : services(std::move(services_)), store(store_), preferences(preferences_), clickRecords(clickRecords_),
-      recentStore(recentStore_), pinnedStore(pinnedStore_), isSample(sample),
-      life(std::make_shared<BarController*>(this)),
-      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }) {
+    : services(std::move(services_)), preferences(preferences_), pinnedStore(pinnedStore_),
+      life(std::make_shared<BarController*>(this)), recentStore(recentStore_),
+      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
+      trash_(
+          *services.loop, services.fileSystem, [this] { return trashFolder(); },
+          [this](const std::string& path, std::function<void()> onChange, std::function<void()> onGone) {
+              return BarControllerParts::watchFolder(*this, path, std::move(onChange), std::move(onGone));
+          }),
+      store(store_), clickRecords(clickRecords_), isSample(sample) {
     auto& desktop = *services.desktop;
     auto& loop = *services.loop;
     auto& clock = *services.clock;
@@ -150,6 +156,14 @@ void BarController::makeChangeMonitor() {
 
 void BarController::makeProbes() {
     std::weak_ptr<BarController*> weak = life;
+    trash_.onFullChanged = [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        for (auto& [id, bar] : (*self)->bars().all()) {
+            auto look = (*self)->accessoryLook(bar->panel->displayUUID());
+            bar->panel->model().accessoryIcons.setIfChanged(look.icons);
+        }
+    };
     dockInfo = [weak]() -> std::pair<std::optional<uint32_t>, std::string> {
         auto self = weak.lock();
         if (!self) return {std::nullopt, "bottom"};
@@ -245,9 +259,7 @@ void BarController::startSample() {
 
 void BarController::stop() {
     isStopped = true;
-    if (trashTimer) trashTimer->cancel();
-    trashTimer.reset();
-    trashWatcher.reset();
+    trash_.stop();
     pinnedObserver.reset();
     folderObserver.reset();
     shortcutObserver.reset();

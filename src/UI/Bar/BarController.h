@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/Image.h"
+#include "Base/ObserverToken.h"
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Icons/LiveIconKind.h"
@@ -24,6 +27,7 @@
 #include "Engine/Rules/PinnedLookupCache.h"
 #include "Engine/Sensing/FullScreenMemory.h"
 #include "Engine/Sensing/HiddenAppsMemory.h"
+#include "Engine/Sensing/TrashWatch.h"
 #include "Model/BadgeTarget.h"
 #include "Model/BarAccessory.h"
 #include "Model/BarApp.h"
@@ -31,7 +35,6 @@
 #include "Model/BarPanelLayout.h"
 #include "Model/DisplayInfo.h"
 #include "Model/DockPlacement.h"
-#include "Model/Geometry.h"
 #include "Model/MinimizedWindowInfo.h"
 #include "Model/PinnedApp.h"
 #include "Model/PinnedBarApp.h"
@@ -41,8 +44,6 @@
 #include "Model/SnapPosition.h"
 #include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
-#include "Platform/Image.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
@@ -228,6 +229,10 @@ class BarController final : public BarsControlling {
     bool hasSavedPosition(uint32_t displayID) const;
     void resetPosition(uint32_t displayID);
     void resetAllPositions();
+    /// Displays with a saved position, by display UUID.
+    std::set<std::string> savedPositionUUIDs() const;
+    /// Calls `changed` after every change of the saved positions; none without a notification centre.
+    Platform::ObserverToken observePositions(std::function<void()> changed);
     Rect barFrame(const SnapPosition& position, Size size, const Platform::ScreenInfo& screen) const;
     Rect shownFrame(const Bar& bar, const Platform::ScreenInfo& screen) const;
     void place(Bar& bar, const Platform::ScreenInfo& screen, bool animated);
@@ -278,6 +283,8 @@ class BarController final : public BarsControlling {
     void syncGlass();
     bool applyShortcut();
     void setAllBarsHidden(bool hidden);
+    /// While paused (the shortcut is being recorded) the bars' own shortcut is off.
+    void setShortcutPaused(bool paused) { shortcutPaused = paused; }
 
     // Resize during icon drags.
     void dragLayoutChanged(DockPanel& panel);
@@ -394,101 +401,50 @@ class BarController final : public BarsControlling {
     // Fields, in the order of the coordinator's table. Public: the coordinator's parts, the sample
     // bars and the tests read them as the one record of the bars' state.
     Services services;
-    BarPositionStore& store;
     Preferences& preferences;
-    ClickRecordStore& clickRecords;
-    RecentAppsStore& recentStore;
     PinnedAppsStore& pinnedStore;
-    std::shared_ptr<OpenAppsOrderStore> openOrderStore;
-    std::optional<Platform::ObserverToken> pinnedObserver;
-    std::optional<Platform::ObserverToken> folderObserver;
     std::shared_ptr<FolderListStore> folderStore;
-    HiddenAppsMemory hiddenMemory;
-    FullScreenMemory fullScreenMemory;
-    uint64_t lastFullScreenSignature = 0;
-    std::unordered_map<uint32_t, std::unordered_set<int32_t>> fullScreenByDisplay;
     std::unique_ptr<ChangeMonitor> monitor;
-    std::unique_ptr<WindowEnumerator> enumerator;
-    std::unique_ptr<RealWindowFilter> windowFilter;
-    std::unique_ptr<MinimizedWindowFinder> minimizedFinder;
     std::function<WindowSnapshot()> makeSnapshot;
-    std::unique_ptr<ThumbnailProvider> thumbnails;
-    const bool isSample;
-    SnapPosition samplePosition{BarEdge::bottom, BarSpot::middle};
-    std::map<uint32_t, SnapPosition> samplePositions;
-    /// The system Dock's display and its "orientation" preference.
-    std::function<std::pair<std::optional<uint32_t>, std::string>()> dockInfo;
-    /// Frames (y down) of the frontmost app's windows.
-    std::function<std::vector<Rect>()> frontAppWindowsProvider;
     bool isStopped = false;
     std::function<void()> onOpenScreenRecordingHelp;
-    std::shared_ptr<DockRectMonitor> dockRectMonitor;
-    std::optional<DockPlacement> dockPlacement; // none until the Dock locator reports one
-    std::unique_ptr<BadgeMonitor> badgeMonitor;
-    int32_t ownPID = 0;
-    std::unique_ptr<GlobalHotKey::Router> ownHotKeyRouter;
-    std::unique_ptr<GlobalHotKey> hotKey;
-    bool shortcutPaused = false;
-    bool allBarsHidden = false;
-    bool isApplying = false;
-    std::unique_ptr<RecentFilesProvider> recentFiles;
-    std::unique_ptr<IconBitmapCache> iconBitmaps;
-    double renderedIconSize = 48;
-    double renderScale = 2;
-    std::unique_ptr<LiveIconProvider> liveIcons;
-    std::unique_ptr<LiveIconTicker> liveTicker;
-    std::set<LiveIconKind> liveUsed;
-    std::unordered_map<int32_t, Platform::ImageRef> iconCache;
-    std::optional<Platform::ObserverToken> terminateObserver;
-    std::vector<Platform::ObserverToken> hideObservers;
-    std::optional<Platform::ObserverToken> launchObserver;
-    std::unordered_map<std::string, PinnedCacheEntry> pinnedCache;
-    PinnedLookupCache pinnedLookups;
-    std::set<std::string> groupIconIDs;
-    /// Items in the Trash as last counted; none while the Trash could not be read (not the same as empty).
-    std::optional<int> trashCount = 0;
-    bool trashReading = false;
-    /// Trash events came in while a count ran: count again when it ends.
-    bool trashRecount = false;
-    std::optional<Platform::Cancellable> trashTimer;
-    std::shared_ptr<void> trashWatcher;
     std::map<std::string, FolderRead> folderReads;
     std::map<std::string, std::shared_ptr<void>> folderWatchers;
     std::optional<ShortcutRows> shortcutRows;
     std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> appleShortcutChoices;
-    bool loadingAppleShortcutChoices = false;
     std::function<void()> onOpenTavrelinSettings;
-    bool makingShortcutItems = false;
-    std::optional<Platform::ObserverToken> shortcutObserver;
     std::shared_ptr<ShortcutsListStore> shortcutStore;
-    std::set<std::string> watchingFolders;
-    /// What each panel's open folder list shows, by panel and folder: picks resolve against it.
-    std::map<std::pair<const DockPanel*, std::string>, FolderRead> shownFolderLists;
-    /// Folders that changed while being read or right after: read again once that is done.
-    std::set<std::string> folderRereadQueued;
-    /// Small icons of the list rows; made on first use.
-    std::shared_ptr<SmallIconCache> smallIcons;
     /// The message beside a bar (a shortcut that failed); made on first use.
     std::unique_ptr<ShortcutNotice> notice;
-    std::unordered_map<std::string, RecentApp> recentAppCache;
-    std::map<std::vector<std::string>, Platform::ImageRef> stackCache;
-    std::vector<Rect> frontAppWindowFramesCG;
-    std::unique_ptr<PointerWatcher> watcher; // created on first use
-    std::optional<Platform::Cancellable> deadlineTimer;
-    bool evaluationQueued = false;
     /// Whether Option (Alt) is held as an icon menu opens; the keyboard's state when unset.
     std::function<bool()> optionHeld;
-    /// Carries out the clicks' raises and minimizes; made on the first click.
-    std::unique_ptr<WindowActivator> activator;
 
     /// Delayed calls and hooks hold this weakly and do nothing once the controller is gone.
     std::shared_ptr<BarController*> life;
 
+    RecentAppsStore& recentStore;
+    std::shared_ptr<OpenAppsOrderStore> openOrderStore;
+    std::unique_ptr<ThumbnailProvider> thumbnails;
+    std::shared_ptr<DockRectMonitor> dockRectMonitor;
+    std::unique_ptr<BadgeMonitor> badgeMonitor;
+    int32_t ownPID = 0;
+    std::unique_ptr<LiveIconProvider> liveIcons;
+    std::unique_ptr<LiveIconTicker> liveTicker;
+    /// Small icons of the list rows; made on first use.
+    std::shared_ptr<SmallIconCache> smallIcons;
+    /// Carries out the clicks' raises and minimizes; made on the first click.
+    std::unique_ptr<WindowActivator> activator;
+
     /// Every bar, by display.
     BarSet& bars() { return bars_; }
     const BarSet& bars() const { return bars_; }
+    /// The Trash as the tail's icon shows it.
+    const TrashWatch& trash() const { return trash_; }
 
   private:
+    /// The tests' one way to the state no part shows (tests/UI/Bar/BarControllerProbe.h).
+    friend struct BarControllerProbe;
+
     // Construction, in order: the list stores, the look's stages, the change monitor, the probes
     // the placement and hiding read (Dock display, front windows) and the app observers.
     void makeStores(std::shared_ptr<OpenAppsOrderStore> openOrderStore,
@@ -516,4 +472,55 @@ class BarController final : public BarsControlling {
     void endCycle(const WindowSnapshot& snapshot);
 
     BarSet bars_;
+    TrashWatch trash_;
+    HiddenAppsMemory hiddenMemory;
+    FullScreenMemory fullScreenMemory;
+    std::unique_ptr<WindowEnumerator> enumerator;
+    std::unique_ptr<GlobalHotKey> hotKey;
+    bool allBarsHidden = false;
+    bool isApplying = false;
+    std::unique_ptr<RecentFilesProvider> recentFiles;
+    std::unique_ptr<IconBitmapCache> iconBitmaps;
+    std::unordered_map<int32_t, Platform::ImageRef> iconCache;
+    PinnedLookupCache pinnedLookups;
+    bool loadingAppleShortcutChoices = false;
+    bool makingShortcutItems = false;
+    /// Folders that changed while being read or right after: read again once that is done.
+    std::set<std::string> folderRereadQueued;
+    std::unique_ptr<PointerWatcher> watcher; // created on first use
+    std::optional<Platform::Cancellable> deadlineTimer;
+    bool evaluationQueued = false;
+    BarPositionStore& store;
+    ClickRecordStore& clickRecords;
+    std::optional<Platform::ObserverToken> pinnedObserver;
+    std::optional<Platform::ObserverToken> folderObserver;
+    uint64_t lastFullScreenSignature = 0;
+    std::unordered_map<uint32_t, std::unordered_set<int32_t>> fullScreenByDisplay;
+    std::unique_ptr<RealWindowFilter> windowFilter;
+    std::unique_ptr<MinimizedWindowFinder> minimizedFinder;
+    const bool isSample;
+    SnapPosition samplePosition{BarEdge::bottom, BarSpot::middle};
+    std::map<uint32_t, SnapPosition> samplePositions;
+    /// The system Dock's display and its "orientation" preference.
+    std::function<std::pair<std::optional<uint32_t>, std::string>()> dockInfo;
+    /// Frames (y down) of the frontmost app's windows.
+    std::function<std::vector<Rect>()> frontAppWindowsProvider;
+    std::optional<DockPlacement> dockPlacement; // none until the Dock locator reports one
+    std::unique_ptr<GlobalHotKey::Router> ownHotKeyRouter;
+    bool shortcutPaused = false;
+    double renderedIconSize = 48;
+    double renderScale = 2;
+    std::set<LiveIconKind> liveUsed;
+    std::optional<Platform::ObserverToken> terminateObserver;
+    std::vector<Platform::ObserverToken> hideObservers;
+    std::optional<Platform::ObserverToken> launchObserver;
+    std::unordered_map<std::string, PinnedCacheEntry> pinnedCache;
+    std::set<std::string> groupIconIDs;
+    std::optional<Platform::ObserverToken> shortcutObserver;
+    std::set<std::string> watchingFolders;
+    /// What each panel's open folder list shows, by panel and folder: picks resolve against it.
+    std::map<std::pair<const DockPanel*, std::string>, FolderRead> shownFolderLists;
+    std::unordered_map<std::string, RecentApp> recentAppCache;
+    std::map<std::vector<std::string>, Platform::ImageRef> stackCache;
+    std::vector<Rect> frontAppWindowFramesCG;
 };

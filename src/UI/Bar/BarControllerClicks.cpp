@@ -6,13 +6,13 @@
 #include "Engine/Actions/WindowActivator.h"
 #include "Engine/Rules/ClickDecision.h"
 #include "Engine/Rules/ClickPlanner.h"
-#include "Engine/Rules/ClickRecordStore.h"
 #include "Engine/Rules/MinimizedRestore.h"
 #include "Engine/Sensing/AXWindowMatcher.h"
 #include "Engine/Sensing/FrontWindowProbe.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Platform/Desktop.h"
 #include "Platform/SystemLocations.h"
+#include "Settings/ClickRecordStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/BarController.h"
 #include "UI/Bar/BarModel.h"
@@ -259,16 +259,14 @@ void BarController::bringWindowForward(int32_t pid, const PreviewCard& card) {
     execute(action, pid, appWindows, minimized, normal);
 }
 
-void BarController::execute(const ClickAction& action, int32_t pid, const std::vector<WindowInfo>& appWindows,
-                            const std::vector<MinimizedWindowInfo>& minimized, bool) {
-    using Kind = ClickAction::Kind;
-    auto& desktop = *services.desktop;
-    auto& workspace = desktop.workspace();
-    const bool namesWindows = action.kind == Kind::raise || action.kind == Kind::minimize ||
-                              action.kind == Kind::sendBack || action.kind == Kind::restore;
-    auto outcome = std::make_shared<ClickOutcome>(std::string(action.outcome()), pid,
-                                                  namesWindows ? action.windows : std::vector<uint32_t>{});
+namespace {
 
+/// The action's windows as the snapshot describes them, in the action's order; none for actions
+/// that name no window.
+std::vector<WindowInfo> clicksResolvedWindows(const ClickAction& action,
+                                              const std::vector<WindowInfo>& appWindows,
+                                              const std::vector<MinimizedWindowInfo>& minimized) {
+    using Kind = ClickAction::Kind;
     std::map<uint32_t, WindowInfo> lookup;
     for (const auto& w : appWindows)
         lookup.emplace(w.windowID, w); // the first of equal ids wins
@@ -280,6 +278,38 @@ void BarController::execute(const ClickAction& action, int32_t pid, const std::v
             const auto it = lookup.find(id);
             if (it != lookup.end()) resolved.push_back(it->second);
         }
+    return resolved;
+}
+
+/// The window a send-back click raises in front of the clicked one, as the window server lists it now.
+std::vector<WindowInfo> clicksSendBackWindows(Platform::Desktop& desktop, const ClickAction& action) {
+    const uint32_t window = action.windows.empty() ? 0 : action.windows.front();
+    std::vector<WindowInfo> windows;
+    for (const auto& e : FrontWindowProbe::normalWindows(desktop.windowServer())) {
+        if (e.id != window) continue;
+        WindowInfo w;
+        w.windowID = e.id;
+        w.ownerPID = e.pid;
+        w.title = e.title;
+        w.frame = e.frame;
+        windows.push_back(w);
+    }
+    return windows;
+}
+
+} // namespace
+
+void BarController::execute(const ClickAction& action, int32_t pid, const std::vector<WindowInfo>& appWindows,
+                            const std::vector<MinimizedWindowInfo>& minimized, bool) {
+    using Kind = ClickAction::Kind;
+    auto& desktop = *services.desktop;
+    auto& workspace = desktop.workspace();
+    const bool namesWindows = action.kind == Kind::raise || action.kind == Kind::minimize ||
+                              action.kind == Kind::sendBack || action.kind == Kind::restore;
+    auto outcome = std::make_shared<ClickOutcome>(std::string(action.outcome()), pid,
+                                                  namesWindows ? action.windows : std::vector<uint32_t>{});
+
+    const auto resolved = clicksResolvedWindows(action, appWindows, minimized);
 
     if (action.kind == Kind::raise || action.kind == Kind::restore) {
         // Taken before anything is raised: the app a second click would send the clicked one behind.
@@ -306,21 +336,9 @@ void BarController::execute(const ClickAction& action, int32_t pid, const std::v
         }
         forcePoll();
         break;
-    case Kind::sendBack: {
-        const uint32_t window = action.windows.empty() ? 0 : action.windows.front();
-        std::vector<WindowInfo> windows;
-        for (const auto& e : FrontWindowProbe::normalWindows(desktop.windowServer())) {
-            if (e.id != window) continue;
-            WindowInfo w;
-            w.windowID = e.id;
-            w.ownerPID = e.pid;
-            w.title = e.title;
-            w.frame = e.frame;
-            windows.push_back(w);
-        }
-        clicksActivator(*this).raise(action.otherPID, windows, outcome);
+    case Kind::sendBack:
+        clicksActivator(*this).raise(action.otherPID, clicksSendBackWindows(desktop, action), outcome);
         break;
-    }
     case Kind::restore: {
         if (resolved.empty()) break;
         const WindowInfo& w = resolved.front();

@@ -177,7 +177,7 @@ void connectListHooks(DockPanel& panel, const HookContext& h) {
     };
     panel.trashItemCount = [weak] {
         auto self = weak.lock();
-        return self ? (*self)->trashCount : std::optional<int>(0);
+        return self ? (*self)->trash().count() : std::optional<int>(0);
     };
     panel.onTrashLook = with([](BarController& c, DockPanel&) { c.lookAtTrash(); });
     panel.onListPicked = [weak](DockPanel& p, const BarListKind& kind, int row) {

@@ -157,6 +157,28 @@ bool BarController::confirmForceQuit(const std::string& name) {
     return services.alerts->run(alert).code == Platform::AlertResponse::firstButton;
 }
 
+namespace {
+
+MenusSubject menusSubject(const PinnedBarApp& item) {
+    MenusSubject s;
+    s.name = item.name;
+    s.bundleID = item.bundleID.empty() ? std::nullopt : std::optional<std::string>(item.bundleID);
+    s.location = item.url.empty() ? std::nullopt : std::optional<std::string>(item.url);
+    s.pid = item.pid;
+    return s;
+}
+
+MenusSubject menusSubject(const BarApp& app) {
+    MenusSubject s;
+    s.name = app.name;
+    s.bundleID = app.bundleID;
+    s.location = app.bundleURL;
+    s.pid = app.pid;
+    return s;
+}
+
+} // namespace
+
 void BarController::showIconMenu(DockPanel& panel, int index, Point) {
     const BarModel& m = panel.model();
     const auto slot = m.slot(index);
@@ -181,19 +203,13 @@ void BarController::showIconMenu(DockPanel& panel, int index, Point) {
             showGroupMenu(panel, index, item);
             return;
         }
-        s.name = item.name;
-        s.bundleID = item.bundleID.empty() ? std::nullopt : std::optional<std::string>(item.bundleID);
-        s.location = item.url.empty() ? std::nullopt : std::optional<std::string>(item.url);
-        s.pid = item.pid;
+        s = menusSubject(item);
         icon = item.icon;
     } else {
         if (i >= m.apps().size()) return;
         const BarApp app = m.apps()[i];
         if (app.pid == ownPID) return;
-        s.name = app.name;
-        s.bundleID = app.bundleID;
-        s.location = app.bundleURL;
-        s.pid = app.pid;
+        s = menusSubject(app);
         icon = app.icon;
     }
     s.displayID = panel.displayID();

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/Image.h"
 #include "Engine/Previews/ThumbnailProvider.h"
-#include "Model/Geometry.h"
 #include "Model/HidingMode.h"
 #include "Model/WindowSnapshot.h"
-#include "Platform/Image.h"
 #include "Platform/Screens.h"
 #include "UI/Bar/PreviewPanel.h"
 
@@ -64,8 +64,6 @@ void pruneThumbnails(BarController& c, const std::set<uint32_t>& keeping);
 std::optional<WindowSnapshot> withoutQuitMinimized(BarController& c, const WindowSnapshot& snapshot);
 
 // The Trash and folders.
-/// Items in the Trash; none when the folder cannot be read.
-std::optional<int> countTrash(const Platform::FileSystem& fs, const std::string& folder);
 /// Watches a folder: `onChange` for changes in it, `onGone` when the folder itself is deleted or
 /// moved. Null when the folder cannot be watched; dropping the handle ends the watch.
 std::shared_ptr<void> watchFolder(BarController& c, const std::string& path, std::function<void()> onChange,

@@ -7,6 +7,7 @@
 #include "Model/DockPlacement.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
@@ -121,6 +122,17 @@ void BarController::resetAllPositions() {
     store.removeAllPositions();
     for (auto& [id, bar] : bars_.all())
         apply(defaultPosition(id), *bar);
+}
+
+std::set<std::string> BarController::savedPositionUUIDs() const {
+    return store.savedUUIDs();
+}
+
+Platform::ObserverToken BarController::observePositions(std::function<void()> changed) {
+    auto* center = services.notifications;
+    if (!center) return {};
+    return center->observe(BarPositionStore::didChange, &store,
+                           [changed = std::move(changed)](const Platform::Notification&) { changed(); });
 }
 
 Rect BarController::barFrame(const SnapPosition& p, Size size, const Platform::ScreenInfo& screenInfo) const {

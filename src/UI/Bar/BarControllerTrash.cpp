@@ -65,7 +65,7 @@ void BarController::showTrashMenu(DockPanel& panel, int index) {
         if (auto self = weak.lock()) (*self)->confirmAndEmptyTrash();
     }));
     // A Trash that could not be counted may still hold items: emptying it stays possible.
-    empty.enabled = !trashCount || *trashCount > 0;
+    empty.enabled = !trash_.count() || *trash_.count() > 0;
     menu.items.push_back(std::move(empty));
     const auto tag = panel.popUp(menu, index);
     if (tag) services.loop->post([target, t = *tag] { target->fire(t); });
@@ -73,7 +73,7 @@ void BarController::showTrashMenu(DockPanel& panel, int index) {
 
 void BarController::confirmAndEmptyTrash() {
     const std::string folder = trashFolder();
-    const auto count = BarControllerParts::countTrash(*services.fileSystem, folder);
+    const auto count = TrashWatch::countItems(*services.fileSystem, folder);
     if (count && *count < 1) return;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
@@ -109,7 +109,7 @@ void BarController::emptyTrash() {
             std::weak_ptr<BarController*> again = c.life;
             loop->postAfter(trashLateRecount, [again] {
                 auto s = again.lock();
-                if (s && !(*s)->trashReading) (*s)->lookAtTrash();
+                if (s && !(*s)->trash().isCounting()) (*s)->lookAtTrash();
             });
             if (!result.done) trashReportFailure(c, result, folder);
         });

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/Image.h"
+#include "Base/Observable.h"
+#include "Base/ObserverToken.h"
 #include "Engine/Rules/BarElement.h"
 #include "Engine/Rules/BarLayout.h"
 #include "Model/BarAccessory.h"
 #include "Model/BarApp.h"
-#include "Model/Geometry.h"
-#include "Model/Observable.h"
 #include "Model/PinnedBarApp.h"
 #include "Model/RecentApp.h"
 #include "Model/SnapPosition.h"
 #include "Model/TailItem.h"
-#include "Platform/Image.h"
-#include "Platform/ObserverToken.h"
 
 /// The observable state of one bar: what its view draws, and the markers the panel's gestures set.
 /// The coordinator writes the content on every update; the panel writes the press, drag and drop

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 #include "Platform/Pointer.h"
 
 /// The content view of a bar's window: it takes every mouse event of the window (the views inside

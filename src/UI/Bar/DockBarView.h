@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
+#include "Base/ObserverToken.h"
 #include "Model/BadgeContent.h"
-#include "Platform/Animator.h"
-#include "Platform/ObserverToken.h"
+#include "Platform/Support/Animator.h"
 
 class BarModel;
 

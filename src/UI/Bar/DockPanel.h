@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/Image.h"
 #include "Engine/Rules/BarDropAction.h"
 #include "Model/BarKey.h"
-#include "Model/Geometry.h"
-#include "Platform/Image.h"
 #include "UI/Bar/BarListKind.h"
 #include "UI/Bar/ListPanelItem.h"
 

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
 #include "Engine/Previews/HoverStateMachine.h"
 #include "Engine/Rules/OpenAppDragSession.h"
 #include "Engine/Rules/PinnedDragSession.h"
 #include "Model/BarApp.h"
 #include "Model/PinnedBarApp.h"
 #include "Model/SnapPosition.h"
-#include "Platform/Animator.h"
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/PanelHost.h"
 #include "Platform/Pointer.h"
 #include "Platform/RunLoop.h"
+#include "Platform/Support/Animator.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
-#include "Platform/Animator.h"
-#include "Platform/Image.h"
-#include "Platform/Lifetime.h"
+#include "Base/Geometry.h"
+#include "Base/Image.h"
+#include "Base/Lifetime.h"
 #include "Platform/PanelHost.h"
+#include "Platform/Support/Animator.h"
 
 class QLabel;
 class QWidget;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 #include "UI/Bar/ListPanelItem.h"
 #include "UI/Bar/PopUpPanel.h"
 

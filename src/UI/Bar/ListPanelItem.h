@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 
 /// One row of an item list: a title, a small icon, an optional running dot, and whether the row can
 /// be dragged out of the list.

@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverToken.h"
 
 namespace Platform {
 class PanelWindow;

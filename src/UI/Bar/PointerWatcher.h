@@ -2,9 +2,9 @@
 #include <functional>
 #include <optional>
 
-#include "Model/Geometry.h"
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
+#include "Base/Geometry.h"
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
 #include "Platform/RunLoop.h"
 
 namespace Platform {

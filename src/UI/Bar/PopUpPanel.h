@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 
-#include "Platform/Lifetime.h"
+#include "Base/Lifetime.h"
 #include "Platform/PanelHost.h"
 #include "Platform/Pointer.h"
 #include "UI/Bar/OutsideClickMonitors.h"

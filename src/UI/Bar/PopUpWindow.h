@@ -2,7 +2,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 #include "Platform/PanelHost.h"
 
 /// Helpers shared by the floating pop-ups of a bar: a panel whose whole widget is one content view,

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Base/Geometry.h"
+#include "Base/Image.h"
 #include "Engine/Previews/PreviewCard.h"
-#include "Model/Geometry.h"
 #include "Model/SnapPosition.h"
-#include "Platform/Image.h"
 #include "Platform/PanelHost.h"
 #include "UI/Bar/PopUpPanel.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 #include "Model/RecentApp.h"
 #include "UI/Bar/PopUpPanel.h"
 

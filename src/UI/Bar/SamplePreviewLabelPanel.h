@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 class GlassBackgroundView;
 namespace Platform {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "Model/Geometry.h"
-#include "Platform/Lifetime.h"
+#include "Base/Geometry.h"
+#include "Base/Lifetime.h"
 #include "Platform/PanelHost.h"
 #include "Platform/RunLoop.h"
 

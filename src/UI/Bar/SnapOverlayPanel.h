@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 class QWidget;
 namespace Platform {

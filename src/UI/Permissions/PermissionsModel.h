@@ -3,12 +3,12 @@
 #include <memory>
 #include <optional>
 
+#include "Base/DesktopWords.h"
+#include "Base/Lifetime.h"
+#include "Base/Observable.h"
+#include "Base/ObserverToken.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/PermissionsPage.h"
-#include "Model/Observable.h"
-#include "Platform/DesktopWords.h"
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/RunLoop.h"
 #include "Platform/SettingsPane.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/DesktopWords.h"
+#include "Base/DesktopWords.h"
 #include "Platform/SettingsPane.h"
 
 /// Fixed texts of the Permissions window.

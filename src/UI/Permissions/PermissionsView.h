@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "Platform/ObserverToken.h"
+#include "Base/ObserverToken.h"
 #include "Platform/SettingsPane.h"
 #include "UI/Permissions/PermissionsModel.h"
 

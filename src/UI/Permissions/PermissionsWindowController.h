@@ -7,8 +7,8 @@
 #include <QRect>
 #include <QWidget>
 
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
 #include "Platform/RunLoop.h"
 #include "UI/Permissions/PermissionsModel.h"
 #include "UI/Permissions/PermissionsView.h"

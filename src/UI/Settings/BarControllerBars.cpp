@@ -1,7 +1,5 @@
 #include "UI/Settings/BarControllerBars.h"
 
-#include "Platform/NotificationCenter.h"
-#include "Settings/BarPositionStore.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/ShortcutsListStore.h"
@@ -32,7 +30,7 @@ bool BarControllerBars::applyShortcut() {
     return controller_.applyShortcut();
 }
 void BarControllerBars::setShortcutPaused(bool paused) {
-    controller_.shortcutPaused = paused;
+    controller_.setShortcutPaused(paused);
 }
 void BarControllerBars::operatingModeChanged() {
     controller_.operatingModeChanged();
@@ -53,13 +51,10 @@ void BarControllerBars::resetAllPositions() {
     controller_.resetAllPositions();
 }
 std::set<std::string> BarControllerBars::savedPositionUUIDs() const {
-    return controller_.store.savedUUIDs();
+    return controller_.savedPositionUUIDs();
 }
 Platform::ObserverToken BarControllerBars::observePositions(std::function<void()> changed) {
-    auto* center = controller_.services.notifications;
-    if (!center) return {};
-    return center->observe(BarPositionStore::didChange, &controller_.store,
-                           [changed = std::move(changed)](const Platform::Notification&) { changed(); });
+    return controller_.observePositions(std::move(changed));
 }
 SettingsBars::BarChoices BarControllerBars::pinnedBarChoices() const {
     auto c = controller_.pinnedBarChoices();

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "Platform/DesktopWords.h"
+#include "Base/DesktopWords.h"
 #include "Platform/LoginItems.h"
 
 /// The line under a login switch for a status, in Settings and in Setup alike, in the desktop's words.

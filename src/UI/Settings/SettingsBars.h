@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Base/ObserverToken.h"
 #include "Model/BarKey.h"
 #include "Model/SnapPosition.h"
-#include "Platform/ObserverToken.h"
 
 class FolderListStore;
 class PinnedAppsStore;

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "Base/Image.h"
+#include "Base/Lifetime.h"
+#include "Base/Observable.h"
+#include "Base/ObserverToken.h"
 #include "Model/BarKey.h"
 #include "Model/HidingMode.h"
 #include "Model/KeyCombo.h"
 #include "Model/MultiWindowClick.h"
-#include "Model/Observable.h"
 #include "Model/OperatingMode.h"
 #include "Model/SecondClick.h"
 #include "Model/SnapPosition.h"
-#include "Platform/Image.h"
-#include "Platform/Lifetime.h"
 #include "Platform/LoginItems.h"
-#include "Platform/ObserverToken.h"
 #include "Platform/SettingsPane.h"
 #include "Settings/FolderScope.h"
 #include "Settings/PinnedRow.h"

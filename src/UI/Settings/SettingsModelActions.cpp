@@ -1,7 +1,7 @@
+#include "Base/DesktopWords.h"
 #include "Engine/Actions/ShortcutsCLI.h"
 #include "Engine/Rules/DownloadsFolder.h"
 #include "Platform/Desktop.h"
-#include "Platform/DesktopWords.h"
 #include "Platform/MenuPresenter.h"
 #include "Platform/MenuSpec.h"
 #include "Platform/RunLoop.h"

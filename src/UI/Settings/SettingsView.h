@@ -6,9 +6,9 @@
 
 #include <QWidget>
 
-#include "Model/Observable.h"
-#include "Platform/ObserverToken.h"
-#include "Platform/PlistValue.h"
+#include "Base/Observable.h"
+#include "Base/ObserverToken.h"
+#include "Base/PlistValue.h"
 #include "Platform/SettingsPane.h"
 #include "UI/Settings/SettingsPane.h"
 

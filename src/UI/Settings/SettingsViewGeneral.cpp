@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "Platform/DesktopWords.h"
+#include "Base/DesktopWords.h"
 #include "UI/Settings/LoginItemText.h"
 #include "UI/Settings/SettingsBlocks.h"
 #include "UI/Settings/SettingsModel.h"

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "Platform/DesktopWords.h"
+#include "Base/DesktopWords.h"
 #include "UI/Permissions/PermissionsText.h"
 #include "UI/Settings/SettingsBlocks.h"
 #include "UI/Settings/SettingsModel.h"

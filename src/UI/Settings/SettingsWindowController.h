@@ -5,9 +5,10 @@
 
 #include <QPointer>
 
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
 #include "UI/Settings/SettingsPane.h"
+#include "UI/Settings/SettingsView.h"
 
 class QAction;
 class QMainWindow;
@@ -15,7 +16,6 @@ class QScrollArea;
 class QToolBar;
 class QWidget;
 class SettingsModel;
-class SettingsView;
 namespace Platform {
 class RunLoop;
 }

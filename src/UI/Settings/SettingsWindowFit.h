@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
 
 /// How tall the Settings window is: as tall as its pane, within limits taken from its screen. All
 /// frames are global with y up; the window keeps its top edge and grows or shrinks at the bottom.

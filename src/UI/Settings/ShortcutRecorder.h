@@ -5,11 +5,11 @@
 
 #include <QWidget>
 
+#include "Base/DesktopWords.h"
+#include "Base/Lifetime.h"
+#include "Base/Observable.h"
+#include "Base/ObserverToken.h"
 #include "Model/KeyCombo.h"
-#include "Model/Observable.h"
-#include "Platform/DesktopWords.h"
-#include "Platform/Lifetime.h"
-#include "Platform/ObserverToken.h"
 
 class ShortcutRecorderButton;
 namespace Platform {

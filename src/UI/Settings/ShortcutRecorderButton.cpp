@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 
 #include "Model/ShortcutRecording.h"
-#include "Platform/KeyCodeTable.h"
+#include "Platform/Support/KeyCodeTable.h"
 
 namespace {
 

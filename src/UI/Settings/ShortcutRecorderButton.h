@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "Base/DesktopWords.h"
 #include "Model/KeyCombo.h"
-#include "Platform/DesktopWords.h"
 
 /// The push button that records the global shortcut: a click starts recording, the next key press
 /// is accepted, refused with a message (recording goes on), clears the shortcut (Delete) or cancels

@@ -7,9 +7,9 @@
 
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
-#include "Platform/ManualRunLoop.h"
-#include "Platform/MemoryDefaultsProvider.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Support/MemoryDefaultsProvider.h"
 #include "TestSupport.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

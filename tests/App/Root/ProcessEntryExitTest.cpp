@@ -11,9 +11,9 @@
 
 #include "App/Root/ProcessEntry.h"
 #include "Platform/Clock.h"
-#include "Platform/ManualRunLoop.h"
-#include "Platform/PlistJson.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
+#include "Platform/Support/PlistJson.h"
 #include "TestSupport.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

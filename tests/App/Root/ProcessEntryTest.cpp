@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -9,9 +10,9 @@
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
 #include "App/Root/ProcessEntry.h"
-#include "Platform/OwnAppIcon.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Support/OwnAppIcon.h"
 #include "TestSupport.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -166,6 +167,48 @@ TEST(CompositionRoot, AFlushPutsTheSettingsOnDiskWithoutATurnOfTheLoop) {
     root.defaults().flush();
     EXPECT_EQ(Platform::FileDefaults::openReadOnly("", file)->object("flushProbe"), Platform::PlistValue(7));
     root.defaults().standard()->remove("flushProbe");
+}
+
+/// Whether an event loop started now runs until it is ended, rather than ending at once as every
+/// loop does once the thread has been told to quit outside the application's loop.
+bool aLoopRuns() {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] { loop.exit(7); });
+    const bool runs = loop.exec() == 7;
+    if (!runs) {
+        // The application's own loop clears the mark, so that the tests after this one still run.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    return runs;
+}
+
+TEST(CompositionRoot, AQuitAskedForByARootThatIsGoneEndsNoLaterLoop) {
+    TestSupport::TempDir dir;
+    {
+        CompositionRoot root({"sim", (dir / "missing.json").string()});
+        root.quit();
+    }
+    // What comes next hands out the events still waiting, outside any loop, as tests do.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(aLoopRuns());
+}
+
+TEST(CompositionRoot, AQuitHandedOutBeforeTheLoopRunsEndsTheLoop) {
+    TestSupport::TempDir dir;
+    CompositionRoot root({"sim", (dir / "missing.json").string()});
+    root.quit();
+    QCoreApplication::processEvents(); // no loop runs yet: the quit waits for one
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(2);
+    });
+    guard.start(TestSupport::eventDeadline);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
 }
 
 TEST(AppDelegate, TerminateEndsTheEventLoop) {

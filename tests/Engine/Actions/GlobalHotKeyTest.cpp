@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimHotKeys.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

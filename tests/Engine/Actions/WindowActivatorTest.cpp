@@ -4,6 +4,7 @@
 
 #include "Engine/RecordingAccessibility.h"
 #include "Engine/SimLook.h"
+#include "Platform/Doubles/VirtualClock.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace WindowActivatorTestFile {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/Image.h"
+#include "Base/Image.h"
 #include "UI/Icons/QtIconGlyphs.h"
 
 /// The fixed font of the icon drawing tests (fonts-dejavu-core), so renders do not depend on the

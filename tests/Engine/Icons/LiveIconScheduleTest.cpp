@@ -4,7 +4,7 @@
 
 #include "Engine/Icons/LiveIconSchedule.h"
 #include "Engine/Icons/LiveIconTicker.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace LiveIconScheduleTestFile {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Previews/HoverStateMachine.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace HoverStateMachineTestFile {

@@ -2,9 +2,9 @@
 
 #include "Engine/Previews/ScreenRecordingPermission.h"
 #include "Engine/SimOneDisplay.h"
-#include "Platform/ManualRunLoop.h"
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Platform/Support/MemoryDefaults.h"
 #include "Settings/Preferences.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

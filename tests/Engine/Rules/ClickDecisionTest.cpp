@@ -1,9 +1,9 @@
 #include "Engine/Rules/ClickDecision.h"
 #include "Engine/SimOneDisplay.h"
 
-#include "Engine/Rules/ClickRecordStore.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
+#include "Settings/ClickRecordStore.h"
 
 #include <gtest/gtest.h>
 

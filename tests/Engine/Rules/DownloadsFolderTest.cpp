@@ -1,6 +1,7 @@
 #include "Engine/Rules/DownloadsFolder.h"
 
 #include "Platform/Clock.h"
+#include "Platform/Doubles/VirtualClock.h"
 #include "Platform/Posix/PosixFileSystem.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/SystemLocations.h"

@@ -2,10 +2,10 @@
 
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/AppProcessWatcher.h"
-#include "Platform/ManualRunLoop.h"
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimFileSystem.h"
+#include "Platform/Support/MemoryDefaults.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace RecentAppsStoreTestFile {

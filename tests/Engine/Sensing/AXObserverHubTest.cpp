@@ -5,6 +5,7 @@
 #include "Engine/Sensing/AppWatcherRegistry.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Engine/SimLook.h"
+#include "Platform/Doubles/VirtualClock.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace AXObserverHubTestFile {

@@ -4,10 +4,11 @@
 
 #include <deque>
 
+#include "Base/ObserverList.h"
 #include "Engine/Sensing/BundleIDCache.h"
 #include "Engine/Sensing/DockAXReader.h"
 #include "Engine/SimLook.h"
-#include "Platform/ObserverList.h"
+#include "Platform/Doubles/VirtualClock.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace BadgeMonitorTestFile {

@@ -4,7 +4,7 @@
 
 #include "Engine/Sensing/SnapshotPipeline.h"
 #include "Engine/SensingWorld.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
 

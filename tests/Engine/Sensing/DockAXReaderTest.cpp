@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/SimLook.h"
+#include "Platform/Doubles/VirtualClock.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace DockAXReaderTestFile {

@@ -1,7 +1,7 @@
 #include "Engine/Sensing/FrontWindowProbe.h"
 #include "Engine/SimOneDisplay.h"
 
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/WindowServer.h"
 

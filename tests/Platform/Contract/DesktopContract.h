@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Model/Geometry.h"
+#include "Base/Geometry.h"
+#include "Base/PlistValue.h"
 #include "Platform/Desktop.h"
-#include "Platform/PlistValue.h"
 
 // What every desktop backend promises through the platform interfaces, written once and run against
 // each backend: the simulated desktop on the virtual clock, the X11 desktop on a private X server.

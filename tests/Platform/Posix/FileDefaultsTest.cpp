@@ -16,9 +16,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "Platform/ManualRunLoop.h"
-#include "Platform/PlistJson.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Qt/QtRunLoop.h"
+#include "Platform/Support/PlistJson.h"
 #include "TestSupport.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

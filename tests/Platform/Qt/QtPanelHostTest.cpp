@@ -82,6 +82,66 @@ TEST(QtPanelHost, VisiblePanelsByLevelThenLastOrderedFront) {
     EXPECT_EQ(host.panel(bar2->windowNumber()), bar2.get());
 }
 
+TEST(QtPanelHost, AWindowSystemThatLetsThePointerThroughKeepsTheShownWindowAsItIs) {
+    OffscreenScreens screens;
+    QtPanelHost host(screens);
+    std::vector<std::pair<uint64_t, bool>> asked;
+    std::vector<bool> ordered; // each `ordering` before a map: whether the style let the pointer through
+    QtPanelHost::NativeHooks hooks;
+    hooks.ordering = [&](uint64_t, const PanelStyle& style, bool mapped) {
+        if (!mapped) ordered.push_back(style.ignoresMouse);
+    };
+    hooks.ignoresMouse = [&](uint64_t window, bool ignores) { asked.emplace_back(window, ignores); };
+    host.setNativeHooks(hooks);
+
+    PanelStyle style = qtStyleAt(PanelLevel::bar);
+    style.ignoresMouse = true;
+    auto bar = host.makePanel(style);
+    // Not made yet: the window system hears of it right before the first map.
+    bar->setIgnoresMouse(false);
+    bar->setIgnoresMouse(true);
+    EXPECT_TRUE(asked.empty());
+    bar->setFrame(Rect{0, 0, 300, 50});
+    bar->orderFront();
+    EXPECT_EQ(ordered, std::vector<bool>{true});
+
+    int hides = 0;
+    struct HideCounter : QObject {
+        int* count;
+        explicit HideCounter(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Hide) ++*count;
+            return false;
+        }
+    } counter(&hides);
+    bar->widget()->installEventFilter(&counter);
+    const uint64_t id = bar->widget()->winId();
+    bar->setIgnoresMouse(false);
+    bar->setIgnoresMouse(true);
+    bar->setIgnoresMouse(true); // no change, nothing asked
+    EXPECT_EQ(asked, (std::vector<std::pair<uint64_t, bool>>{{id, false}, {id, true}}));
+    EXPECT_TRUE(bar->ignoresMouse());
+    // The toolkit's flag stays off: changing it would hide the window and show it anew.
+    EXPECT_FALSE(bar->widget()->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_EQ(hides, 0);
+    EXPECT_TRUE(bar->widget()->isVisible());
+    EXPECT_EQ(ordered.size(), 1u) << "never mapped again";
+    bar->widget()->removeEventFilter(&counter);
+}
+
+TEST(QtPanelHost, WithoutTheWindowSystemsWayThePointerPassesByTheToolkitsFlag) {
+    OffscreenScreens screens;
+    QtPanelHost host(screens);
+    auto bar = host.makePanel(qtStyleAt(PanelLevel::bar));
+    bar->setFrame(Rect{0, 0, 300, 50});
+    bar->orderFront();
+    bar->setIgnoresMouse(true);
+    EXPECT_TRUE(bar->widget()->windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(bar->widget()->isVisible()) << "shown again after the flag's change";
+    bar->setIgnoresMouse(false);
+    EXPECT_FALSE(bar->widget()->windowFlags().testFlag(Qt::WindowTransparentForInput));
+}
+
 TEST(QtPointer, LocalMonitorSeesOurPanelsButNotOurMenus) {
     OffscreenScreens screens;
     QtPanelHost host(screens);

@@ -1,5 +1,5 @@
 #include "Platform/Contract/DesktopContract.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
 // The platform interfaces' contract, kept by the simulated desktop on the virtual clock.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/PanelHost.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "TestSupport.h"

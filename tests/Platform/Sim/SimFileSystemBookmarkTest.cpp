@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Clock.h"
+#include "Platform/Doubles/VirtualClock.h"
 #include "Platform/Sim/SimFileSystem.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

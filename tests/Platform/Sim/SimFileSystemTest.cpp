@@ -1,6 +1,7 @@
 #include "Platform/Sim/SimFileSystem.h"
 
 #include "Platform/Clock.h"
+#include "Platform/Doubles/VirtualClock.h"
 #include "Platform/SystemLocations.h"
 
 #include <gtest/gtest.h>

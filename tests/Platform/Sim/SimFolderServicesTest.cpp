@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/SystemLocations.h"
 

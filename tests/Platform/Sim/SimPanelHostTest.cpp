@@ -3,7 +3,7 @@
 #include <QPainterPath>
 #include <QWidget>
 
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QTimer>
 
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimWorldView.h"
 

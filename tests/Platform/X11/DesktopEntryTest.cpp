@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "App/AppCommand.h"
-#include "Platform/InputLimits.h"
+#include "Platform/Support/InputLimits.h"
 #include "Platform/X11/X11AppBundles.h"
 #include "TestSupport.h"
 

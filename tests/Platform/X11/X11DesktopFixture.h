@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/Qt/QtRunLoop.h"
+#include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
 #include "X11Session.h"
 
@@ -42,6 +43,18 @@ class DesktopFixture : public ::testing::Test {
     }
     static bool hasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
         return std::find(list.begin(), list.end(), atom) != list.end();
+    }
+    /// The innermost window that a pointer at root pixel (px, py) would be over: the server leaves
+    /// out windows whose input shape lets the pointer through there.
+    static uint32_t windowUnderPoint(Platform::X11::Connection& x, int px, int py) {
+        uint32_t under = x.root();
+        for (int depth = 0; depth < 16; ++depth) {
+            auto r = x.reply<xcb_translate_coordinates_reply_t>(
+                xcb_translate_coordinates(x.raw(), x.root(), under, int16_t(px), int16_t(py)));
+            if (!r || r->child == XCB_WINDOW_NONE) break;
+            under = r->child;
+        }
+        return under;
     }
 
     std::unique_ptr<Platform::QtRunLoop> loop_;

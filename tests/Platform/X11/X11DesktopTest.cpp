@@ -17,6 +17,7 @@
 #include "Engine/Sensing/BadgeMonitor.h"
 #include <QUrl>
 
+#include "Platform/PanelHost.h"
 #include "Platform/Posix/OsRelease.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "X11DesktopFixture.h"
@@ -433,6 +434,37 @@ TEST_F(X11Desktop, AGlobalMonitorSeesPressesOutsideOurWindowsOnlyWhileItExists) 
     xterm("tav-after", "20x5+100+100");
     ASSERT_NE(waitForWindow("tav-after"), 0u);
     EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(X11Desktop, MovesOverAPanelThatLetsThePointerThroughAreForTheGlobalMonitor) {
+    // Two of our panels side by side: one lets the pointer through (a faded bar), one takes it.
+    auto through = desk_->panelHost().makePanel({PanelLevel::bar, false, true, false, "through"});
+    auto takes = desk_->panelHost().makePanel({PanelLevel::bar, false, false, false, "takes"});
+    through->setFrame({100, 100, 200, 100});
+    through->orderFront();
+    takes->setFrame({400, 100, 200, 100});
+    takes->orderFront();
+    std::vector<Point> seen;
+    auto token = desk_->pointer().addGlobalMonitor(
+        PointerEventMasks::movesAndDrags, [&](const PointerEvent& e) { seen.push_back(e.location); });
+    ASSERT_TRUE(token.isActive());
+    // The desktop's events reach this listener after the desktop has handled them.
+    int handled = 0;
+    auto events = desk_->connection().listen([&](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) == XCB_GE_GENERIC) ++handled;
+    });
+    // Moved by the device, as a hand does (a warp alone is no motion of it), to root pixels whose
+    // global points are (200, 150), (500, 150) and (800, 150); each move handled before the next.
+    for (int x : {200, 500, 800}) {
+        const int before = handled;
+        ASSERT_EQ(Session::get().run(
+                      {"xdotool", "mousemove", std::to_string(x - 1), "873", "mousemove_relative", "1", "1"}),
+                  0);
+        ASSERT_TRUE(waitUntil([&] { return handled > before; })) << x;
+    }
+    EXPECT_EQ(seen, (std::vector<Point>{{200, 150}, {800, 150}}))
+        << "a move over the panel that takes the pointer is that panel's own; one over the panel that "
+           "lets it through is not";
 }
 
 TEST_F(X11Desktop, TheTableOfPlacesNamesTheAppThatOpensFoldersAsTheFileManager) {

@@ -12,8 +12,8 @@
 #include <QColor>
 #include <cstring>
 
-#include "Platform/PlistJson.h"
 #include "Platform/Qt/QtRunLoop.h"
+#include "Platform/Support/PlistJson.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
 #include "X11DesktopFixture.h"
@@ -85,6 +85,14 @@ class X11EndToEnd : public X11Test::DesktopFixture {
         std::sort(out.begin(), out.end(),
                   [](const auto& a, const auto& b) { return a.clientRect.x < b.clientRect.x; });
         return out;
+    }
+
+    /// Moves the pointer to root pixel (x, y) as a hand on the mouse does. A warp alone moves no
+    /// device, and the app hears of the pointer elsewhere only from the device's own motion.
+    void pointTo(double x, double y) {
+        ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(int(x) - 1),
+                                      std::to_string(int(y) - 1), "mousemove_relative", "1", "1"}),
+                  0);
     }
 
     void click(double x, double y) {
@@ -305,6 +313,77 @@ TEST_F(X11EndToEnd, BarsHaveTheirWindowStatesAfterTheHotKeyHidesAndShowsThemAndA
         ASSERT_EQ(Session::get().run({"wmctrl", "-s", std::to_string(desktop)}), 0);
         EXPECT_TRUE(waitUntil([&] { return withStates(bars(desktop)); })) << "on desktop " << desktop;
     }
+}
+
+TEST_F(X11EndToEnd, AFadedBarLetsThePointerThroughAndKeepsItsDockStatesUntilHovered) {
+    settings(R"(, "fadeUntilHovered": true)");
+    ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
+              0u);
+    // The pointer rests in the middle of the left monitor, away from every bar.
+    pointTo(640, 400);
+    startApp();
+    auto& x = desk_->connection();
+    const uint32_t dock = x.atom(X11::Atom::netWMWindowTypeDock);
+    auto docked = [&](const X11::X11Client& bar) {
+        if (bar.types != std::vector<uint32_t>{dock}) return false;
+        for (auto state :
+             {X11::Atom::netWMStateSkipTaskbar, X11::Atom::netWMStateSkipPager, X11::Atom::netWMStateAbove})
+            if (!hasAtom(bar.states, x.atom(state))) return false;
+        return true;
+    };
+    // Whether a pointer at the bar's middle would be over the bar, or pass through to what is below.
+    auto takesPointer = [&](const X11::X11Client& bar) {
+        return windowUnderPoint(x, int(bar.clientRect.midX()), int(bar.clientRect.midY())) == bar.id;
+    };
+    // Both bars of `desktop` shown as docks, each faded or not as asked.
+    auto barsAre = [&](int64_t desktop, bool leftFaded, bool rightFaded) {
+        const auto shown = bars(desktop);
+        return shown.size() == 2 && docked(shown[0]) && docked(shown[1]) &&
+               takesPointer(shown[0]) != leftFaded && takesPointer(shown[1]) != rightFaded;
+    };
+    // What the bars of `desktop` are now, for a failure's message.
+    auto describe = [&](int64_t desktop) {
+        std::ostringstream out;
+        for (const auto& bar : bars(desktop))
+            out << " [" << bar.id << " at " << bar.clientRect.x << "," << bar.clientRect.y << " "
+                << bar.clientRect.width << "x" << bar.clientRect.height
+                << (docked(bar) ? " dock" : " NOT a dock") << " types " << bar.types.size() << " states "
+                << bar.states.size() << (takesPointer(bar) ? " takes" : " lets through") << " the pointer]";
+        return out.str();
+    };
+    ASSERT_TRUE(waitUntil([&] { return barsAre(0, true, true); }))
+        << "both bars fade while the pointer is away:" << describe(0);
+    const auto first = bars(0);
+    const Rect left = first[0].clientRect;
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        pointTo(left.midX(), left.midY());
+        ASSERT_TRUE(waitUntil([&] { return barsAre(0, false, true); }))
+            << "the hovered bar comes back:" << describe(0);
+        pointTo(640, 400);
+        ASSERT_TRUE(waitUntil([&] { return barsAre(0, true, true); }))
+            << "and fades when left:" << describe(0);
+    }
+    // The same windows all along: none was made anew or mapped again for a fade.
+    const auto last = bars(0);
+    ASSERT_EQ(last.size(), 2u);
+    EXPECT_EQ(last[0].id, first[0].id);
+    EXPECT_EQ(last[1].id, first[1].id);
+
+    for (int desktop : {1, 0, 1, 0}) {
+        ASSERT_EQ(Session::get().run({"wmctrl", "-s", std::to_string(desktop)}), 0);
+        EXPECT_TRUE(waitUntil([&] { return barsAre(desktop, true, true); }))
+            << "on desktop " << desktop << ":" << describe(desktop);
+    }
+    // A bar on the other desktop is hovered as well, and still a dock when it fades again.
+    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return barsAre(1, true, true); }));
+    const Rect other = bars(1)[1].clientRect;
+    pointTo(other.midX(), other.midY());
+    EXPECT_TRUE(waitUntil([&] { return barsAre(1, true, false); }));
+    pointTo(640, 400);
+    EXPECT_TRUE(waitUntil([&] { return barsAre(1, true, true); }));
 }
 
 /// Two xterms, each an app of its own, the second in front; the first one's window, and the

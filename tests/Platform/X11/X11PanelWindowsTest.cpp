@@ -159,10 +159,9 @@ TEST_F(X11PanelWindows, AWindowHiddenAndShownAtOnceHasItsStatesAfterEveryMap) {
     }();
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(panels_.raw())).data->root;
     for (int round = 0; round < 3; ++round) {
-        // Hidden and shown again in one go, as the toolkit does when a window's flags change (a faded
-        // bar stops taking the pointer): it writes its own window type for them, and the manager,
-        // dropping a withdrawn window's states late, drops those written for the next map (both
-        // played here).
+        // Hidden and shown again in one go, as the toolkit does when a window's flags change: it
+        // writes its own window type for them, and the manager, dropping a withdrawn window's states
+        // late, drops those written for the next map (both played here).
         for (auto w : {shown, preview}) {
             xcb_unmap_window(panels_.raw(), w);
             xcb_unmap_notify_event_t withdrawn{};
@@ -189,6 +188,44 @@ TEST_F(X11PanelWindows, AWindowHiddenAndShownAtOnceHasItsStatesAfterEveryMap) {
         EXPECT_TRUE(waitUntil([&] { return hasStates(shown, false) && hasStates(preview, true); }))
             << "round " << round;
     }
+}
+
+TEST_F(X11PanelWindows, ABarLetsThePointerThroughAndTakesItAgainAsTheSameMappedDock) {
+    auto& x = desk_->connection();
+    const uint32_t w = panels_.create(100, 900);
+    int unmaps = 0;
+    auto token = x.listen([&](const xcb_generic_event_t& e) {
+        if ((e.response_type & 0x7f) == XCB_UNMAP_NOTIFY &&
+            reinterpret_cast<const xcb_unmap_notify_event_t&>(e).window == w)
+            ++unmaps;
+    });
+    // Made to let the pointer through from its first map, as a bar that starts faded.
+    const PanelStyle faded{PanelLevel::bar, false, true, false, "Tavrelin Bar"};
+    windows_->ordering(w, faded, false);
+    panels_.map(w);
+    ASSERT_TRUE(waitUntil([&] { return managedOn(w, 0); }));
+    const Rect frame = client(w)->clientRect;
+    const int px = int(frame.midX()), py = int(frame.midY());
+    auto reached = [&] { return windowUnderPoint(x, px, py) == w; };
+    EXPECT_FALSE(reached()) << "a faded bar lets the pointer through";
+    for (int round = 0; round < 3; ++round) {
+        windows_->setIgnoresPointer(w, false);
+        EXPECT_TRUE(waitUntil(reached)) << "taken again, round " << round;
+        windows_->setIgnoresPointer(w, true);
+        EXPECT_TRUE(waitUntil([&] { return !reached(); })) << "let through, round " << round;
+    }
+    // Never withdrawn for it: the same managed dock, with every state, on its desktop.
+    windows_->setIgnoresPointer(w, false);
+    ASSERT_TRUE(waitUntil(reached));
+    EXPECT_EQ(unmaps, 0);
+    const auto c = client(w);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->viewable);
+    EXPECT_EQ(c->desktop, 0);
+    EXPECT_EQ(c->types, std::vector<uint32_t>{x.atom(X11::Atom::netWMWindowTypeDock)});
+    for (auto state :
+         {X11::Atom::netWMStateSkipTaskbar, X11::Atom::netWMStateSkipPager, X11::Atom::netWMStateAbove})
+        EXPECT_TRUE(hasAtom(c->states, x.atom(state))) << x.atomName(x.atom(state));
 }
 
 TEST_F(X11PanelWindows, PopUpsShowOnEveryDesktopAndABarOrderedFrontElsewhereMovesThere) {

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "Platform/Clock.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "TestSupport.h"
 
 using namespace Platform;

@@ -4,7 +4,7 @@
 #include <set>
 #include <sstream>
 
-#include "Platform/PlistJson.h"
+#include "Platform/Support/PlistJson.h"
 #include "Settings/PinnedGroups.h"
 #include "Settings/ShortcutRules.h"
 

@@ -151,7 +151,7 @@ TEST(BarControllerClicks, HiddenAppIsUnhiddenForgottenAndItsWindowHereRaised) {
     ASSERT_GE(slot, 0); // a hidden app keeps its icon on the bar where it was
     w.controller->handleIconClick(w.panel(mainDisplay), slot);
     EXPECT_FALSE(w.desk->app(mailPID)->hidden);
-    EXPECT_EQ(w.controller->hiddenMemory.kept.count(mailPID), 0u);
+    EXPECT_EQ(BarControllerProbe::hiddenMemory(*w.controller).kept.count(mailPID), 0u);
     w.advance(1.0);
     EXPECT_EQ(frontmost(w), mailPID);
     EXPECT_EQ(frontWindow(w), mailHere);

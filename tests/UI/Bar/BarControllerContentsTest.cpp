@@ -68,15 +68,15 @@ TEST(BarControllerContents, UnreadableTrashIsUnknownNotEmpty) {
     w.files.addFile(trash + "/old.txt");
     w.start();
     w.settle();
-    EXPECT_EQ(w.controller->trashCount, 1);
+    EXPECT_EQ(w.controller->trash().count(), 1);
     w.files.setAccessDenied(trash, true);
     w.controller->lookAtTrash();
     w.settle();
-    EXPECT_EQ(w.controller->trashCount, std::nullopt);
+    EXPECT_EQ(w.controller->trash().count(), std::nullopt);
     w.files.setAccessDenied(trash, false);
     w.controller->lookAtTrash();
     w.settle();
-    EXPECT_EQ(w.controller->trashCount, 1);
+    EXPECT_EQ(w.controller->trash().count(), 1);
 }
 
 TEST(BarControllerContents, TrashEventsDuringACountCountAgain) {
@@ -84,7 +84,7 @@ TEST(BarControllerContents, TrashEventsDuringACountCountAgain) {
     w.defaults->set(Preferences::Keys::showTrash, true);
     w.start();
     w.settle();
-    ASSERT_EQ(w.controller->trashCount, 0);
+    ASSERT_EQ(w.controller->trash().count(), 0);
     w.loop.holdBackground(true);
     w.controller->lookAtTrash();         // a count starts and waits on its queue
     w.files.addFile(trash + "/new.txt"); // it may or may not see this file…
@@ -92,8 +92,8 @@ TEST(BarControllerContents, TrashEventsDuringACountCountAgain) {
     w.loop.holdBackground(false);
     w.settle();
     w.settle();
-    EXPECT_EQ(w.controller->trashCount, 1);
-    EXPECT_FALSE(w.controller->trashReading);
+    EXPECT_EQ(w.controller->trash().count(), 1);
+    EXPECT_FALSE(w.controller->trash().isCounting());
 }
 
 TEST(BarControllerContents, FullTrashTurnsEveryTrashIconFull) {

@@ -117,10 +117,11 @@ TEST(BarControllerHiding, ModeOffStopsTheWatcherAndLeavesNoTimer) {
     World w;
     w.start();
     hidingModeIs(w, "autoHide");
-    ASSERT_TRUE(w.controller->watcher && w.controller->watcher->isRunning());
+    PointerWatcher* watcher = BarControllerProbe::watcher(*w.controller);
+    ASSERT_TRUE(watcher && watcher->isRunning());
     hidingModeIs(w, "off");
-    EXPECT_FALSE(w.controller->watcher->isRunning());
-    EXPECT_FALSE(w.controller->deadlineTimer.has_value());
+    EXPECT_FALSE(BarControllerProbe::watcher(*w.controller)->isRunning());
+    EXPECT_FALSE(BarControllerProbe::deadlineArmed(*w.controller));
 }
 
 TEST(BarControllerHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) {
@@ -156,7 +157,7 @@ TEST(BarControllerHiding, ClearingTheShortcutBringsHiddenBarsBack) {
     ASSERT_TRUE(w.controller->bars().byDisplay().empty());
     w.controller->applyShortcut(); // no shortcut is set: nothing could show them again
     w.settle();
-    EXPECT_FALSE(w.controller->allBarsHidden);
+    EXPECT_FALSE(BarControllerProbe::allBarsHidden(*w.controller));
     EXPECT_EQ(w.bars(sideDisplay).size(), 1u);
 }
 
@@ -178,7 +179,7 @@ TEST(BarControllerHiding, ApplyShortcutAnswersFalseForAnEntryThatIsUnusableOrRef
         {"taken by another app", ctrlOptT.encoded(), true, false},
     };
     for (const auto& r : rows) {
-        w.controller->hotKey->set(std::nullopt);
+        BarControllerProbe::hotKey(*w.controller).set(std::nullopt);
         w.desk->hotKeys().setTakenByOtherApp(ctrlOptT.keyCode, ctrlOptT.modifiers, r.taken);
         if (r.stored)
             w.defaults->set(Preferences::Keys::toggleBarsShortcut, *r.stored);

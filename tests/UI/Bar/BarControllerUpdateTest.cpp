@@ -180,9 +180,10 @@ TEST(BarController, NestedApplyBecomesAForcedPollOnTheNextTurn) {
     w.start();
     // A window moves to the side display; no notification tells of it, only a look would.
     w.desk->moveWindow(1001, Rect{1700, 300, 600, 400});
-    w.controller->isApplying = true; // as when a cycle further up the stack asks for another one
+    BarControllerProbe::setApplying(*w.controller,
+                                    true); // as when a cycle further up the stack asks for another one
     w.controller->apply(w.controller->makeSnapshot(), false);
-    w.controller->isApplying = false;
+    BarControllerProbe::setApplying(*w.controller, false);
     EXPECT_EQ(w.appNames(sideDisplay), std::vector<std::string>{"Mail"}); // nothing applied inside
     w.settle();                                                           // the next turn, no time passed
     EXPECT_EQ(w.appNames(sideDisplay), (std::vector<std::string>{"Notes", "Mail"}));

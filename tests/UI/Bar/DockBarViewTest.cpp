@@ -5,9 +5,9 @@
 #include <QPixmap>
 
 #include "Engine/Rules/BarLayout.h"
-#include "Platform/Animator.h"
 #include "Platform/Clock.h"
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
+#include "Platform/Support/Animator.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockBarView.h"
 

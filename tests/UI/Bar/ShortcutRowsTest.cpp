@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Icons/SmallIconCache.h"
+#include "Platform/Doubles/VirtualClock.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/BarControllerWorld.h"

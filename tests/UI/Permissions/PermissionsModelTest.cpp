@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Support/MemoryDefaults.h"
 #include "Setup/SetupWorld.h"
 #include "UI/Permissions/PermissionsModel.h"
 

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Support/MemoryDefaults.h"
 #include "Setup/SetupWorld.h"
 #include "UI/Permissions/PermissionsText.h"
 #include "UI/Permissions/PermissionsWindowController.h"

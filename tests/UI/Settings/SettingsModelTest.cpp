@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Platform/MemoryDefaults.h"
+#include "Platform/Support/MemoryDefaults.h"
 #include "SettingsWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "Base/ObserverList.h"
 #include "Engine/Actions/GlobalHotKey.h"
-#include "Platform/ManualRunLoop.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/ObserverList.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Posix/FileDefaults.h"
 #include "Platform/Sim/ScriptedPresenters.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimLoginItems.h"
 #include "Platform/Sim/SimSystemIcons.h"
+#include "Platform/Support/NotificationCenter.h"
 #include "Platform/SystemLocations.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Platform/ManualRunLoop.h"
+#include "Platform/Doubles/ManualRunLoop.h"
 #include "UI/Settings/ShortcutRecorder.h"
 #include "UI/Settings/ShortcutRecorderButton.h"
 
