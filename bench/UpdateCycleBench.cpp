@@ -78,7 +78,7 @@ void UpdateCycle(benchmark::State& state, bool changeOneWindow) {
         flip = !flip;
     }
     state.counters["windows"] = static_cast<double>(a.windows.size());
-    state.counters["bars"] = static_cast<double>(w.controller->barsByDisplay.size());
+    state.counters["bars"] = static_cast<double>(w.controller->bars().displayCount());
 }
 
 void UnchangedSnapshot(benchmark::State& state) {

@@ -79,6 +79,18 @@ ChildEnd waitForChild(int pid, double seconds) {
     return end;
 }
 
+std::chrono::nanoseconds runQueueWait(int pid, int tid) {
+    // schedstat: time on a processor, time waiting for one, time slices; nanoseconds.
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(tid) + "/schedstat");
+    long long onCpu = 0, waiting = 0;
+    if (!(stat >> onCpu >> waiting)) return std::chrono::nanoseconds{0};
+    return std::chrono::nanoseconds{waiting};
+}
+
+std::chrono::nanoseconds runQueueWaitOfThisThread() {
+    return runQueueWait(static_cast<int>(::getpid()), static_cast<int>(::syscall(SYS_gettid)));
+}
+
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     QElapsedTimer timer;
     timer.start();

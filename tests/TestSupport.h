@@ -60,6 +60,13 @@ ChildEnd waitForChild(int pid, double seconds);
 /// looking at `done` again at least every 20 ms for changes that send this process none.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = eventDeadline);
 
+/// How long thread `tid` of process `pid` has waited, runnable, for a processor since it started
+/// (the kernel's run-queue delay): on a loaded machine, the part of a wall-clock span that the
+/// scheduler, not the thread, decided. Zero where the kernel keeps no such account.
+std::chrono::nanoseconds runQueueWait(int pid, int tid);
+/// The same for the calling thread.
+std::chrono::nanoseconds runQueueWaitOfThisThread();
+
 /// A program started with changes to this process's environment (none: the variable is unset),
 /// its output (standard output and error together) read as it comes. Killed if still running
 /// when the object goes.

@@ -13,6 +13,7 @@
 
 #include "Platform/Doubles/VirtualClock.h"
 #include "Platform/Sim/SimFacilities.h"
+#include "Platform/Support/ElementObserver.h"
 #include "Platform/Support/MemoryDefaults.h"
 
 Q_LOGGING_CATEGORY(lcSimDesktop, "tavrelin.sim")

@@ -109,12 +109,12 @@ void SimPointer::move(Point location, uint64_t modifiers) {
     PanelWindow* target = grabPanel_ != 0 ? panels_.panel(grabPanel_) : panels_.panelAt(location_);
     const PointerEvent e = makeEvent(simMoveType(buttons_), target, modifiers);
     if (target) {
-        local_.deliver(e);
+        dispatch([this, e] { local_.deliver(e); });
         updateHover(grabPanel_ != 0 ? nullptr : panels_.panelAt(location_));
         sendToWidget(target, QEvent::MouseMove, 0, modifiers);
     } else {
         updateHover(nullptr);
-        global_.deliver(e);
+        dispatch([this, e] { global_.deliver(e); });
     }
 }
 
@@ -133,12 +133,12 @@ void SimPointer::press(uint32_t button, uint64_t modifiers) {
     e.clickCount = clickCount_;
     if (target) {
         grabPanel_ = target->windowNumber();
-        local_.deliver(e);
+        dispatch([this, e] { local_.deliver(e); });
         sendToWidget(target, clickCount_ == 2 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress,
                      button, modifiers);
         return;
     }
-    global_.deliver(e);
+    dispatch([this, e] { global_.deliver(e); });
     bringForwardAtPointer();
 }
 
@@ -161,47 +161,74 @@ void SimPointer::release(uint32_t button, uint64_t modifiers) {
     e.clickCount = clickCount_;
     if (buttons_ == 0) grabPanel_ = 0;
     if (target) {
-        local_.deliver(e);
+        dispatch([this, e] { local_.deliver(e); });
         sendToWidget(target, QEvent::MouseButtonRelease, button, modifiers);
     } else {
-        global_.deliver(e);
+        dispatch([this, e] { global_.deliver(e); });
     }
     if (buttons_ == 0) {
-        grabWidget_ = nullptr;
+        dispatch([this] { grabWidget_ = nullptr; });
         updateHover(panels_.panelAt(location_));
     }
+}
+
+void SimPointer::dispatch(std::function<void()> delivery) {
+    if (holding_)
+        held_.push_back(std::move(delivery));
+    else
+        delivery();
+}
+
+void SimPointer::holdEvents(bool on) {
+    holding_ = on;
+    if (on) return;
+    auto queued = std::move(held_);
+    held_.clear();
+    for (auto& delivery : queued)
+        delivery();
 }
 
 void SimPointer::sendToWidget(PanelWindow* panel, int qtType, uint32_t button, uint64_t modifiers) {
     QWidget* top = panel->widget();
     if (!top || !top->isVisible()) return;
+    // Where and with which buttons the event was made; its place in the window is taken against the
+    // window as it stands now, as a window system does, even when the app reads it later.
     const QPoint screen = panels_.toScreen(Point{location_.x, desk_.mainDisplayHeight() - location_.y});
     const QPoint inTop = screen - top->geometry().topLeft();
-    QWidget* receiver = grabWidget_;
-    if (!receiver || receiver->window() != top) {
-        QWidget* child = top->childAt(inTop);
-        receiver = child ? child : top;
-    }
-    const auto type = static_cast<QEvent::Type>(qtType);
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) grabWidget_ = receiver;
-    const QPointF local = receiver->mapFrom(top, QPointF(inTop));
-    const Qt::MouseButton qtButton = type == QEvent::MouseMove ? Qt::NoButton : QtInput::qtButton(button);
-    QMouseEvent event(type, local, QPointF(inTop), QPointF(screen), qtButton, QtInput::qtButtons(buttons_),
-                      QtInput::qtModifiers(modifiers));
-    dispatching_ = true;
-    QApplication::sendEvent(receiver, &event);
-    dispatching_ = false;
+    const uint32_t buttons = buttons_;
+    dispatch([this, window = QPointer<QWidget>(top), screen, inTop, qtType, button, buttons, modifiers] {
+        QWidget* top = window.data();
+        if (!top || !top->isVisible()) return;
+        QWidget* receiver = grabWidget_;
+        if (!receiver || receiver->window() != top) {
+            QWidget* child = top->childAt(inTop);
+            receiver = child ? child : top;
+        }
+        const auto type = static_cast<QEvent::Type>(qtType);
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) grabWidget_ = receiver;
+        const QPointF local = receiver->mapFrom(top, QPointF(inTop));
+        const Qt::MouseButton qtButton = type == QEvent::MouseMove ? Qt::NoButton : QtInput::qtButton(button);
+        QMouseEvent event(type, local, QPointF(inTop), QPointF(screen), qtButton, QtInput::qtButtons(buttons),
+                          QtInput::qtModifiers(modifiers));
+        dispatching_ = true;
+        QApplication::sendEvent(receiver, &event);
+        dispatching_ = false;
+    });
 }
 
 void SimPointer::updateHover(PanelWindow* panel) {
-    QWidget* now = nullptr;
+    QPointer<QWidget> entered;
     QPoint screen;
     if (panel && panel->widget() && panel->widget()->isVisible()) {
         QWidget* top = panel->widget();
         screen = panels_.toScreen(Point{location_.x, desk_.mainDisplayHeight() - location_.y});
         QWidget* child = top->childAt(screen - top->geometry().topLeft());
-        now = child ? child : top;
+        entered = child ? child : top;
     }
+    dispatch([this, entered, screen] { deliverHover(entered.data(), screen); });
+}
+
+void SimPointer::deliverHover(QWidget* now, QPoint screen) {
     if (now == hovered_.data()) return;
     // Leave goes to the widgets the pointer left (innermost first), enter to those it entered.
     std::vector<QWidget*> oldChain, newChain;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,15 +50,25 @@ class SimPointer final : public Pointer {
     /// monitors (those on the backdrop as events of other apps).
     void followRealPointer(bool on);
 
+    /// While on, the app is busy: the pointer still moves and presses at once, but its events wait in
+    /// the app's queue, as a window system keeps them for a client that is not reading. Turned off,
+    /// the queue is delivered in order, each event with the place and buttons it was made with.
+    void holdEvents(bool on);
+    bool holdingEvents() const { return holding_; }
+
   private:
     class RealFollower;
     PointerEvent makeEvent(PointerEventType type, PanelWindow* target, uint64_t modifiers) const;
     /// Sends a Qt mouse event to the widget of `panel` under the pointer (or the one holding it).
     void sendToWidget(PanelWindow* panel, int qtType, uint32_t button, uint64_t modifiers);
+    /// Runs `delivery` now, or queues it while the app is busy.
+    void dispatch(std::function<void()> delivery);
     /// A real mouse event of type `qtType` on one of our windows, at `screen` (Qt screen coordinates).
     void followReal(QWidget* window, int qtType, QPoint screen, uint32_t button, uint32_t buttons,
                     uint64_t modifiers);
     void updateHover(PanelWindow* panel);
+    /// Leave and enter events for the pointer now over `now` (null: over none of our widgets).
+    void deliverHover(QWidget* now, QPoint screen);
     void bringForwardAtPointer();
 
     SimDesktop& desk_;
@@ -77,6 +88,8 @@ class SimPointer final : public Pointer {
     std::unique_ptr<RealFollower> follower_;
     /// Set while our own synthetic Qt events are delivered.
     bool dispatching_ = false;
+    bool holding_ = false;
+    std::vector<std::function<void()>> held_;
 };
 
 } // namespace Platform::Sim

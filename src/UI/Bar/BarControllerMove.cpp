@@ -38,7 +38,10 @@ int BarControllerParts::nearestSnapIndex(const BarController&, const Bar& bar,
 }
 
 void BarController::barDidMove(Bar& bar) {
-    if (bar.animating > 0 || services.clock->uptime() < bar.ignoreMovesUntil) return;
+    // The person's own drag of the bar is theirs however soon it follows a move of ours.
+    if (!bar.panel->isMovedByPointer() &&
+        (bar.animating > 0 || services.clock->uptime() < bar.ignoreMovesUntil))
+        return;
     if (bar.panel->frame() == bar.lastApplied) return;
     bar.userMoved = true;
     updateSnapOverlay(bar);

@@ -27,7 +27,9 @@ bool BarRootView::deliver(Platform::PointerEventType type, QMouseEvent* event) {
     if (!onPointerEvent) return false;
     Platform::PointerEvent e;
     e.type = type;
-    const Point wp = windowPoint(event->position());
+    // From the event's place on the screen, not in the window: the window may have moved since the
+    // event was made (the bar follows a drag), and the screen place holds either way.
+    const Point wp = windowPoint(mapFromGlobal(event->globalPosition()));
     const Rect frame = windowFrame ? windowFrame() : Rect{};
     e.location = {frame.x + wp.x, frame.y + wp.y};
     if (event->modifiers() & Qt::MetaModifier) e.modifierFlags |= Platform::PointerModifier::control;

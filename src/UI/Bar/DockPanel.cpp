@@ -316,6 +316,10 @@ bool DockPanel::isSliding() const {
     return state_->slideAnimation.isRunning();
 }
 
+bool DockPanel::isMovedByPointer() const {
+    return state_->barMoving;
+}
+
 // ---- Ordering and teardown ----
 void DockPanel::orderFrontRegardless() {
     state_->closed = false;

@@ -200,6 +200,8 @@ class DockPanel {
     void slide(const BarPanelLayout& layout, double duration, std::function<void(bool finished)> completion);
     void cancelSlide();
     bool isSliding() const;
+    /// The person is dragging the bar itself (a press on its empty space has left the click radius).
+    bool isMovedByPointer() const;
 
     /// Keeps an open preview in step with the windows of the previewed app.
     void windowsChanged(const std::set<uint32_t>& currentWindowIDs);

@@ -47,9 +47,14 @@ std::optional<int> pressSlotOf(const BarModel& m, const std::string& identity) {
 
 bool DockPanel::State::sendEvent(const Platform::PointerEvent& event) {
     using T = Platform::PointerEventType;
-    // The pointer's own location is exact; a window event's may be rounded to whole pixels.
+    // The pointer's own location is exact where a window event's may be rounded to whole pixels. An
+    // event read late (the app was busy) keeps its own place, though: the pointer has moved on since,
+    // and a press taken where the pointer is now loses the gesture it starts.
     Platform::PointerEvent e = event;
-    if (services.pointer) e.location = services.pointer->location();
+    if (services.pointer) {
+        const Point now = services.pointer->location();
+        if (pressDistance(now, e.location) <= 1) e.location = now;
+    }
     if (self.isSample && pressIsButtonEvent(e.type)) return true; // dropped
     const bool iconDrag = pinnedDrag.has_value() || openDrag.has_value();
 
@@ -161,13 +166,18 @@ void DockPanel::State::beginBarMove() {
         if (w.expired()) return;
         if (services.pointer->pressedButtons() & Platform::PointerButton::left) return;
         barMoveTimer.cancel();
-        finishPress(services.pointer->location());
+        // A busy app may see the button up before it has read the rest of the drag: a bar on the move
+        // goes where the pointer let it go.
+        const Point where = services.pointer->location();
+        if (barMoving) barMoveStep(where);
+        finishPress(where);
     });
 }
 
 void DockPanel::State::barMoveStep(Point screen) {
     // The bar starts to follow once the pointer has left the click radius, so clicks stay clicks.
     if (!barMoving && pressDistance(screen, pressScreenPoint) <= 3) return;
+    if (!barMoving) self.cancelSlide(); // the bar is the person's now; a slide of ours would pull it back
     barMoving = true;
     Rect f = window->frame();
     f.x = barMoveOrigin.x + (screen.x - pressScreenPoint.x);

@@ -143,6 +143,10 @@ QWidget* SettingsWindowController::window() const {
     return window_;
 }
 
+SettingsView* SettingsWindowController::hosting() const {
+    return hosting_;
+}
+
 void SettingsWindowController::showWindow() {
     window_->show();
     window_->raise();

@@ -41,7 +41,7 @@ class SettingsWindowController {
 
     SettingsPane selectedPane() const { return selectedPane_; }
     QWidget* window() const;
-    SettingsView* hosting() const { return hosting_; }
+    SettingsView* hosting() const;
     QScrollArea* scrollView() const { return scroll_; }
     QToolBar* toolbar() const { return toolbar_; }
     /// The toolbar item with this identifier; null for any other identifier.

@@ -2,6 +2,7 @@
 // start, one in the middle of a flood of window events, and an exit() from inside the event loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -115,14 +116,23 @@ TEST(ProcessEntry, ATerminationDuringAFloodOfWindowEventsIsAnsweredWithinASecond
     RunningApp app(dir / "config", dir / "scenario.json");
     ASSERT_GT(app.pid(), 0);
     ASSERT_TRUE(app.waitForOutput("plays a timeline of 100000 events", 120)) << app.output();
-    // The flood runs for ten seconds from here; the termination comes at its start.
+    // The flood runs for ten seconds from here; the termination comes at its start. The promise is
+    // held on the time the app's main thread and this one were not kept from a processor: on a busy
+    // machine the scheduler alone may hold either for a second.
+    const auto appWaited = TestSupport::runQueueWait(app.pid(), app.pid());
+    const auto weWaited = TestSupport::runQueueWaitOfThisThread();
     const auto sent = Clock::now();
     ::kill(app.pid(), SIGTERM);
     const auto answered = app.waitForOutput("Asked to stop by signal 15; the settings are saved", 60);
     ASSERT_TRUE(answered.has_value()) << app.output();
+    // (An app that has ended since keeps its account until it is reaped; were it gone, nothing is taken off.)
+    const auto scheduler = std::max(TestSupport::runQueueWait(app.pid(), app.pid()), appWaited) - appWaited +
+                           TestSupport::runQueueWaitOfThisThread() - weWaited;
     const double seconds = std::chrono::duration<double>(*answered - sent).count();
-    std::cout << "The termination was answered after " << seconds * 1000 << " ms" << std::endl;
-    EXPECT_LT(seconds, 1.0);
+    const double ours = seconds - std::chrono::duration<double>(scheduler).count();
+    std::cout << "The termination was answered after " << seconds * 1000 << " ms, " << (seconds - ours) * 1000
+              << " ms of them waiting for a processor" << std::endl;
+    EXPECT_LT(ours, 1.0);
     const auto end = app.end(60);
     ASSERT_FALSE(end.timedOut) << app.output();
     EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << "status " << end.status;

@@ -162,24 +162,20 @@ QImage qimage(const Image& image) {
 
 TEST_F(X11AppDelegate, AQuitEntryAppIsARecentAppWithItsNameAndIconAndAClickStartsItAgain) {
     startApp();
-    ASSERT_TRUE(waitUntil([&] { return bar(0) != nullptr; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return bar(0) != nullptr; }));
     const pid_t editor = client({"mousepad"});
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const auto ids = openIDs(0);
-            return std::find(ids.begin(), ids.end(), "org.xfce.mousepad") != ids.end();
-        },
-        std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto ids = openIDs(0);
+        return std::find(ids.begin(), ids.end(), "org.xfce.mousepad") != ids.end();
+    }));
     Session::get().kill(editor);
     std::erase(clients_, editor);
     const RecentApp* recent = nullptr;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const BarModel* m = model(0);
-            recent = m && !m->recents().empty() ? &m->recents().front() : nullptr;
-            return recent != nullptr;
-        },
-        std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] {
+        const BarModel* m = model(0);
+        recent = m && !m->recents().empty() ? &m->recents().front() : nullptr;
+        return recent != nullptr;
+    }));
     const RecentApp shown = *recent;
     EXPECT_EQ(shown.bundleID, "org.xfce.mousepad");
     EXPECT_EQ(shown.url, "file://" + entries + "org.xfce.mousepad.desktop");
@@ -196,13 +192,11 @@ TEST_F(X11AppDelegate, AQuitEntryAppIsARecentAppWithItsNameAndIconAndAClickStart
     // A click on it in the recent-apps grid starts it from its entry.
     bar(0)->panel->onRecentAppPicked(shown);
     std::optional<RunningApp> again;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            for (const auto& a : desk_->workspace().runningApplications())
-                if (a.bundleID == "org.xfce.mousepad") again = a;
-            return again.has_value();
-        },
-        std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& a : desk_->workspace().runningApplications())
+            if (a.bundleID == "org.xfce.mousepad") again = a;
+        return again.has_value();
+    }));
     ours_.push_back(again->pid);
     EXPECT_EQ(again->bundlePath, entries + "org.xfce.mousepad.desktop");
 }
@@ -217,7 +211,7 @@ TEST_F(X11AppDelegate, AnEntryAppAndAnAppWithoutOneKeepTheOrderTheyWereDraggedIn
     client({"xclock", "-geometry", "120x120+600+100"});
     startApp();
     const std::vector<std::optional<std::string>> launched{"debian-xterm", "wmclass:XClock"};
-    ASSERT_TRUE(waitUntil([&] { return openIDs(0) == launched; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return openIDs(0) == launched; }));
 
     // xterm dragged past xclock, as a person drags it.
     DockPanel& panel = *bar(0)->panel;
@@ -245,7 +239,7 @@ TEST_F(X11AppDelegate, AnEntryAppAndAnAppWithoutOneKeepTheOrderTheyWereDraggedIn
 
     stopApp();
     startApp();
-    EXPECT_TRUE(waitUntil([&] { return openIDs(0) == dragged; }, std::chrono::seconds(15)))
+    EXPECT_TRUE(waitUntil([&] { return openIDs(0) == dragged; }))
         << "after the restart the left bar holds " << openIDs(0).size() << " apps";
 }
 
@@ -259,7 +253,7 @@ TEST_F(X11AppDelegate, APinnedXtermShowsItsRunningDotWhereItsWindowIsAlsoInItsGr
     }));
     const pid_t left = client({"xterm", "-title", "tav-dot-left", "-geometry", "40x10+100+100"});
     startApp();
-    ASSERT_TRUE(waitUntil([&] { return bar(0) && bar(0)->panel->barKey; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return bar(0) && bar(0)->panel->barKey; }));
     const auto key = bar(0)->panel->barKey;
     auto& pinned = app_->barController().pinnedStore;
     ASSERT_TRUE(pinned.pin(std::string("debian-xterm"), entries + "debian-xterm.desktop", key));
@@ -294,7 +288,7 @@ TEST_F(X11AppDelegate, APinnedXtermShowsItsRunningDotWhereItsWindowIsAlsoInItsGr
 TEST_F(X11AppDelegate, ABarDraggedToANewPlaceShowsThereInTheSettingsPositionRows) {
     client({"xterm", "-title", "tav-pos-term", "-geometry", "40x10+100+100"});
     startApp();
-    ASSERT_TRUE(waitUntil([&] { return bar(0) && !model(0)->apps().empty(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return bar(0) && !model(0)->apps().empty(); }));
     app_->openSettings();
     SettingsModel* settings = app_->settingsModel();
     ASSERT_TRUE(settings);
@@ -347,7 +341,7 @@ struct DialogAnswer {
 
 TEST_F(X11AppDelegate, SettingsPinsADesktopEntryPickedOrDroppedAndRefusesOneFromElsewhere) {
     startApp();
-    ASSERT_TRUE(waitUntil([&] { return bar(0) && bar(0)->panel->barKey; }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return bar(0) && bar(0)->panel->barKey; }));
     app_->openSettings();
     SettingsModel& settings = *app_->settingsModel();
     settings.selectedBarKey = bar(0)->panel->barKey;

@@ -19,6 +19,7 @@ namespace X11Test {
 class DesktopFixture : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (!Session::get().startFailure().empty()) GTEST_FAIL() << Session::get().startFailure();
         if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
         loop_ = std::make_unique<Platform::QtRunLoop>();
         desk_ = std::make_unique<Platform::X11::X11Desktop>(*loop_);

@@ -218,7 +218,7 @@ TEST_F(X11Desktop, EveryAppHasOneStableIdEntryBackedOrFromItsClass) {
     }
     // uxterm is a script that becomes xterm: the same process, so the pid stays.
     auto appOf = [&](size_t i) { return desk_->workspace().runningApplication(pids[i]); };
-    ASSERT_TRUE(waitUntil([&] { return appOf(0) && appOf(1) && appOf(2); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(waitUntil([&] { return appOf(0) && appOf(1) && appOf(2); }));
     for (size_t i = 0; i < started.size(); ++i) {
         SCOPED_TRACE(started[i].argv.front());
         const auto app = appOf(i);
@@ -716,12 +716,12 @@ TEST_F(X11Opening, FilesAndFoldersOpenWithTheDefaultAppsOfMimeappsList) {
         });
         ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
         EXPECT_TRUE(ok) << error;
-        EXPECT_TRUE(waitUntil([&] { return windowsTitled(r.title) == 1; }, std::chrono::seconds(30)));
+        EXPECT_TRUE(waitUntil([&] { return windowsTitled(r.title) == 1; }));
     }
 
     // "Show in Finder" with no file manager on the bus: the folder that holds the item opens.
     EXPECT_TRUE(desk_->workspace().revealInFileManager({(folder / "report.txt").string()}));
-    EXPECT_TRUE(waitUntil([&] { return windowsTitled(folder.string()) == 2; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(waitUntil([&] { return windowsTitled(folder.string()) == 2; }));
 
     // What nothing opens is an answer too, with the reason.
     bool ok = true;

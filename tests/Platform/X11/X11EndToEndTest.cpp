@@ -47,6 +47,7 @@ class X11EndToEnd : public X11Test::DesktopFixture {
     }
     void TearDown() override {
         if (app_ > 0 && desk_) {
+            ::kill(app_, SIGCONT); // a test that stopped it may have ended early
             Session::get().kill(app_);
             // Its windows leave the server before the next test's may take their numbers.
             waitUntil([&] {
@@ -98,6 +99,24 @@ class X11EndToEnd : public X11Test::DesktopFixture {
         ASSERT_EQ(Session::get().run(
                       {"xdotool", "mousemove", std::to_string(int(x)), std::to_string(int(y)), "click", "1"}),
                   0);
+    }
+
+    /// Whether `bar` holds one icon and nothing else (as long as it is thick): an empty bar is wider,
+    /// and the app may show one before it has listed the windows already open.
+    static bool holdsOneIcon(const X11::X11Client& bar) {
+        return bar.clientRect.width == bar.clientRect.height;
+    }
+
+    /// Presses at (x0, y0), moves to (x1, y1) in ten steps and releases there, as a person drags.
+    void drag(int x0, int y0, int x1, int y1) {
+        ASSERT_EQ(Session::get().run(
+                      {"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1"}),
+                  0);
+        for (int i = 1; i <= 10; ++i)
+            ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(x0 + (x1 - x0) * i / 10),
+                                          std::to_string(y0 + (y1 - y0) * i / 10)}),
+                      0);
+        ASSERT_EQ(Session::get().run({"xdotool", "mouseup", "1"}), 0);
     }
 
     bool minimized(uint32_t window) {
@@ -218,26 +237,20 @@ TEST_F(X11EndToEnd, ABarDraggedToANewPlaceMovesThereOnTheOtherDesktopToo) {
     ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
               0u);
     startApp();
-    // Both desktops visited: each has its own bar on the left monitor.
-    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && bars(0)[0].clientRect.width > 60; }));
+    // Both desktops visited: each has its own bar on the left monitor, this one with the xterm.
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && holdsOneIcon(bars(0)[0]); }));
     ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
     ASSERT_TRUE(waitUntil([&] { return bars(1).size() == 2; }));
     ASSERT_EQ(Session::get().run({"wmctrl", "-s", "0"}), 0);
-    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && bars(1).empty(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return bars(0).size() == 2 && bars(1).empty() && holdsOneIcon(bars(0)[0]); }));
     const Rect start = bars(0)[0].clientRect;
     ASSERT_GT(start.y, Session::monitorHeight / 2);
 
     // Taken by its empty end and dragged to the top right of its monitor.
     const int x0 = static_cast<int>(start.maxX()) - 3, y0 = static_cast<int>(start.midY());
     const int x1 = Session::monitorWidth - static_cast<int>(start.width) / 2 - 40, y1 = 60;
-    ASSERT_EQ(Session::get().run(
-                  {"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1"}),
-              0);
-    for (int i = 1; i <= 10; ++i)
-        ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(x0 + (x1 - x0) * i / 10),
-                                      std::to_string(y0 + (y1 - y0) * i / 10)}),
-                  0);
-    ASSERT_EQ(Session::get().run({"xdotool", "mouseup", "1"}), 0);
+    drag(x0, y0, x1, y1);
     auto atTopRight = [](const Rect& r) {
         return r.y < 100 && r.maxX() > Session::monitorWidth - 100 && r.maxX() <= Session::monitorWidth;
     };
@@ -251,6 +264,26 @@ TEST_F(X11EndToEnd, ABarDraggedToANewPlaceMovesThereOnTheOtherDesktopToo) {
     // The right monitor's bars did not move.
     ASSERT_EQ(bars(1).size(), 2u);
     EXPECT_GT(bars(1)[1].clientRect.y, Session::monitorHeight / 2);
+}
+
+TEST_F(X11EndToEnd, ABarDraggedWhileTheAppIsBusyStillMovesWhereItWasDropped) {
+    ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
+              0u);
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && holdsOneIcon(bars(0)[0]); }));
+    const Rect start = bars(0)[0].clientRect;
+    ASSERT_GT(start.y, Session::monitorHeight / 2);
+    // The whole gesture is over before the app reads any of it, as when it is slow to be scheduled.
+    ASSERT_EQ(::kill(app_, SIGSTOP), 0);
+    const int x0 = static_cast<int>(start.maxX()) - 3, y0 = static_cast<int>(start.midY());
+    drag(x0, y0, Session::monitorWidth - static_cast<int>(start.width) / 2 - 40, 60);
+    ASSERT_EQ(::kill(app_, SIGCONT), 0);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto shown = bars(0);
+        return !shown.empty() && shown[0].clientRect.y < 100 &&
+               shown[0].clientRect.maxX() > Session::monitorWidth - 100;
+    })) << "the dragged bar stands at "
+        << bars(0)[0].clientRect.x << "," << bars(0)[0].clientRect.y;
 }
 
 TEST_F(X11EndToEnd, BarsHaveTheirWindowStatesAfterTheHotKeyHidesAndShowsThemAndAfterADesktopSwitch) {
@@ -481,7 +514,7 @@ TEST_F(X11EndToEnd, AnAppWithoutAnEntryShowsTheIconOfItsWindow) {
         }
         return false;
     };
-    EXPECT_TRUE(waitUntil(redOnTheBar, std::chrono::seconds(10)));
+    EXPECT_TRUE(waitUntil(redOnTheBar));
     xcb_destroy_window(c, w);
     x.flush();
 }

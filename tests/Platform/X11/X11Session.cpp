@@ -169,7 +169,7 @@ Session& Session::get() {
 
 Session::Session() {
     if (!start()) {
-        if (skip_.empty()) skip_ = "the private X server could not be started";
+        if (skip_.empty() && failure_.empty()) failure_ = "the private X server could not be started";
     }
 }
 
@@ -191,13 +191,13 @@ bool Session::start() {
     const std::string number = readLine(fds[0], eventDeadline);
     ::close(fds[0]);
     if (xvfb_ < 0 || number.empty()) {
-        skip_ = "Xvfb did not start";
+        failure_ = "Xvfb did not name its display within " + std::to_string(eventDeadline.count()) + " s";
         return false;
     }
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
     if (!setMonitors(display_)) {
-        skip_ = "the X server has no RandR 1.5 monitors";
+        failure_ = "the X server has no RandR 1.5 monitors";
         return false;
     }
     int busPipe[2];
@@ -210,7 +210,7 @@ bool Session::start() {
     wm_ = spawnWith({"openbox", "--sm-disable"}, -1);
     const bool ready = waitUntil([this] { return hasWindowManager(display_); });
     if (!ready) {
-        skip_ = "openbox did not take the screen";
+        failure_ = "openbox did not take the screen within " + std::to_string(eventDeadline.count()) + " s";
         return false;
     }
     return true;
@@ -274,7 +274,7 @@ std::string Session::startBareServer() {
     const pid_t pid =
         spawnWith({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, -1, fds[1]);
     ::close(fds[1]);
-    const std::string number = readLine(fds[0], std::chrono::seconds(10));
+    const std::string number = readLine(fds[0], eventDeadline);
     ::close(fds[0]);
     if (pid > 0) children_.push_back(pid);
     return number.empty() ? std::string() : ":" + number;

@@ -16,15 +16,17 @@ using TestSupport::eventDeadline;
 
 /// A private X server for the tests of one process: Xvfb with two side-by-side monitors set
 /// through RandR, a session bus of its own and openbox. Started on first use and ended with the
-/// process; `skipReason()` says why there is none (a tool missing).
+/// process. Without it the tests skip when a tool is missing (`skipReason()`) and fail when the tools
+/// are there but the session did not come up (`startFailure()`): a slow start is never a skip.
 class Session {
   public:
     static constexpr int monitorWidth = 1280;
     static constexpr int monitorHeight = 1024;
 
     static Session& get();
-    bool isRunning() const { return skip_.empty(); }
+    bool isRunning() const { return skip_.empty() && failure_.empty(); }
     const std::string& skipReason() const { return skip_; }
+    const std::string& startFailure() const { return failure_; }
     const std::string& display() const { return display_; }
 
     /// Starts a program on the private server (its own DISPLAY and bus); the pid, or -1.
@@ -46,6 +48,7 @@ class Session {
     Session();
     bool start();
     std::string skip_;
+    std::string failure_;
     std::string display_;
     std::string busAddress_;
     pid_t xvfb_ = -1, bus_ = -1, wm_ = -1;

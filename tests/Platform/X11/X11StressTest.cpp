@@ -125,6 +125,7 @@ double stressSeconds() {
 } // namespace
 
 TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizing) {
+    if (!Session::get().startFailure().empty()) GTEST_FAIL() << Session::get().startFailure();
     if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
     auto& session = Session::get();
     StressLog::get().previous = qInstallMessageHandler(&StressLog::handle);

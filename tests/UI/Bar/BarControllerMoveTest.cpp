@@ -89,6 +89,35 @@ TEST(BarControllerMove, ProgramMovesAreNotTakenForTheUsers) {
     EXPECT_EQ(bar->position, (SnapPosition{BarEdge::left, BarSpot::middle}));
 }
 
+TEST(BarControllerMove, APersonsDragRightAfterAProgramMoveIsStillTheirs) {
+    // The pointer takes the bar by its empty end while the program's own move is still sliding or
+    // just over; both ways the drag settles where the bar was dropped.
+    for (const double after : {0.05, 0.3}) {
+        SCOPED_TRACE(after);
+        World w;
+        w.start();
+        w.advance(1.0);
+        Bar* bar = w.activeBar(sideDisplay);
+        ASSERT_NE(bar, nullptr);
+        const auto s = w.controller->screen(sideDisplay);
+        w.controller->setPosition({BarEdge::bottom, BarSpot::start}, sideDisplay);
+        w.advance(after);
+        const Rect f = bar->panel->frame();
+        const Point end{f.x + 3, f.midY()};
+        const Point drop{s->frame.maxX() - f.width / 2 - 40, s->visibleFrame.maxY() - f.height / 2 - 30};
+        w.desk->movePointer(end);
+        w.desk->pressButton();
+        for (int i = 1; i <= 4; ++i)
+            w.desk->movePointer({end.x + (drop.x - end.x) * i / 4, end.y + (drop.y - end.y) * i / 4});
+        w.desk->releaseButton();
+        w.advance(1.0);
+        const SnapPosition topEnd{BarEdge::top, BarSpot::end};
+        EXPECT_EQ(bar->position, topEnd);
+        EXPECT_EQ(w.positions.snap(sideUUID), topEnd);
+        EXPECT_EQ(bar->panel->frame(), w.controller->shownFrame(*bar, *s));
+    }
+}
+
 TEST(BarControllerMove, ResetAllPositionsGoesBackToTheDefaults) {
     World w;
     w.start();

@@ -230,6 +230,75 @@ TEST(DockPanel, PressOnEmptySpaceMovesTheBarAndNeverClicks) {
     EXPECT_EQ(r.pressesFinished, 1);
 }
 
+TEST(DockPanel, AGestureReadLateActsWhereItsPressWasMade) {
+    // A busy app reads the whole gesture after the pointer has moved on: the press counts where it
+    // was made, and the bar ends where the pointer is.
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});
+    Recorder r;
+    r.attach(p);
+    const Rect before = p.frame();
+    const Point end{before.x + 3, before.midY()}; // in the end padding
+    w.moveTo(end);
+    w.desk->pointer().holdEvents(true);
+    w.press();
+    w.moveTo({end.x + 40, end.y + 20});
+    w.moveTo({end.x + 80, end.y + 40});
+    w.release();
+    w.moveTo({end.x + 200, end.y + 90}); // and on, with the button up
+    EXPECT_EQ(p.frame(), before) << "nothing read yet";
+    w.desk->pointer().holdEvents(false);
+    w.loop.runPending();
+    EXPECT_EQ(p.frame().x, before.x + 80);
+    EXPECT_EQ(p.frame().y, before.y + 40);
+    EXPECT_TRUE(r.clicks.empty());
+    EXPECT_EQ(r.pressesFinished, 1);
+}
+
+TEST(DockPanel, ABarDragWhoseReleaseTheAppSeesFirstOnThePointerEndsWhereItWasLetGo) {
+    // The app read the start of the drag, then fell behind: its check of the buttons finds them up
+    // before the rest of the drag is read.
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a")});
+    Recorder r;
+    r.attach(p);
+    const Rect before = p.frame();
+    const Point end{before.x + 3, before.midY()};
+    w.moveTo(end);
+    w.press();
+    w.moveTo({end.x + 20, end.y + 10});
+    ASSERT_EQ(p.frame().x, before.x + 20);
+    w.desk->pointer().holdEvents(true);
+    w.moveTo({end.x + 60, end.y + 30});
+    w.moveTo({end.x + 90, end.y + 45});
+    w.release();
+    w.advance(0.1);
+    EXPECT_EQ(p.frame().x, before.x + 90);
+    EXPECT_EQ(p.frame().y, before.y + 45);
+    w.desk->pointer().holdEvents(false);
+    w.loop.runPending();
+    EXPECT_EQ(p.frame().x, before.x + 90);
+    EXPECT_EQ(p.frame().y, before.y + 45);
+    EXPECT_TRUE(r.clicks.empty());
+}
+
+TEST(DockPanel, AClickReadLateIsTheClickOfWhereItWasMade) {
+    World w;
+    DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});
+    Recorder r;
+    r.attach(p);
+    const Point trash = w.slotCentre(1);
+    w.moveTo(trash);
+    w.desk->pointer().holdEvents(true);
+    w.press();
+    w.release();
+    w.moveTo({trash.x + 300, trash.y + 200});
+    w.desk->pointer().holdEvents(false);
+    w.loop.runPending();
+    EXPECT_EQ(r.clicks, std::vector<int>{1});
+    EXPECT_EQ(r.pressesFinished, 1);
+}
+
 TEST(DockPanel, SampleBarIgnoresPressesButSeesMoves) {
     World w;
     DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});

@@ -13,6 +13,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto& session = X11Test::Session::get();
+    if (!session.startFailure().empty()) {
+        std::fprintf(stderr, "%s\n", session.startFailure().c_str());
+        return 1;
+    }
     if (!session.isRunning()) {
         std::fprintf(stderr, "%s\n", session.skipReason().c_str());
         return 77;
