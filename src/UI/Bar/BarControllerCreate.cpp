@@ -241,7 +241,7 @@ void connectPreviewHooks(DockPanel& panel, const HookContext& h) {
     };
     panel.onScreenRecordingHelp = [weak] {
         auto* self = weak.get();
-        if (self && self->onOpenScreenRecordingHelp()) self->onOpenScreenRecordingHelp();
+        if (self && self->onOpenScreenRecordingHelp()) self->onOpenScreenRecordingHelp()();
     };
     panel.onPreviewStateChanged = [weak] {
         auto* self = weak.get();

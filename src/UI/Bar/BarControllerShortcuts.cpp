@@ -69,7 +69,7 @@ BarController::ShortcutRows BarController::makeShortcutRows(const std::vector<Sh
 void BarController::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {
     if (const auto* b = std::get_if<ShortcutEntry::Builtin>(&entry.value)) {
         if (b->id == "tavrelinSettings") {
-            if (onOpenTavrelinSettings()) onOpenTavrelinSettings();
+            if (onOpenTavrelinSettings()) onOpenTavrelinSettings()();
             return;
         }
         if (const auto resolved = ShortcutsMenu::builtin(b->id, *services().fileSystem))
