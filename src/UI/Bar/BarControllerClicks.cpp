@@ -15,6 +15,7 @@
 #include "Settings/ClickRecordStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
@@ -115,7 +116,7 @@ void BarController::handleIconClick(DockPanel& panel, int index) {
         const auto tail = m.tailItems();
         if (i >= tail.size()) return;
         if (tail[i].kind == TailItem::Kind::accessory && tail[i].accessory.kind == BarAccessory::Kind::trash)
-            openItems({trashFolder()}, std::nullopt);
+            openItems({content_->trashFolder()}, std::nullopt);
         return;
     }
     }

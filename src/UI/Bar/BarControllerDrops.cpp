@@ -7,6 +7,7 @@
 #include "Settings/PinnedRules.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
@@ -105,7 +106,7 @@ bool BarController::moveToTrash(const std::vector<std::string>& urls) {
         if (services().fileSystem->moveToTrash(path)) moved = true;
     const auto weak = life().weak();
     services().loop->postAfter(dropsTrashRecountDelay, [weak] {
-        if (auto* self = weak.get()) self->lookAtTrash();
+        if (auto* self = weak.get()) self->content().lookAtTrash();
     });
     return moved;
 }

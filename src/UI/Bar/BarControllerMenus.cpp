@@ -15,6 +15,7 @@
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/IconMenuTarget.h"
@@ -97,7 +98,7 @@ void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction&
         return;
     case Kind::toggleDigitalClock:
         c.preferences().setDigitalClock(!c.preferences().digitalClock());
-        if (!c.isStopped()) c.redrawLiveIcons();
+        if (!c.isStopped()) c.content().redrawLiveIcons();
         return;
     }
 }
@@ -229,7 +230,7 @@ void BarController::showIconMenu(DockPanel& panel, int index, Point) {
     state.digitalClock = preferences().digitalClock();
     if (state.isRunning) {
         state.isHidden = running->isHidden;
-        const auto content = previewContent(makeSnapshot(), *s.pid, s.name, icon, s.displayID);
+        const auto content = content_->previewContent(makeSnapshot(), *s.pid, s.name, icon, s.displayID);
         s.cards = content.cards;
         for (const auto& card : s.cards)
             state.windows.push_back({card.windowID, card.label, card.isMinimized});
@@ -237,10 +238,11 @@ void BarController::showIconMenu(DockPanel& panel, int index, Point) {
             normalModeInForce() &&
             AppMenuLookup::newWindowItem(desktop.accessibility(), *services().clock, *s.pid, mode())
                 .has_value();
-        if (s.bundleID && s.location && recentFiles) {
+        if (s.bundleID && s.location) {
             // The search runs in the background; this menu shows what was found before.
-            recentFiles->refresh(*s.bundleID, *s.location, true);
-            for (const auto& file : recentFiles->files(*s.bundleID))
+            auto& recentFiles = content_->recentFiles();
+            recentFiles.refresh(*s.bundleID, *s.location, true);
+            for (const auto& file : recentFiles.files(*s.bundleID))
                 if (services().fileSystem->fileExists(file))
                     state.recentFiles.push_back({file, services().fileSystem->displayName(file)});
         }

@@ -6,6 +6,7 @@
 #include "Platform/MenuSpec.h"
 #include "Platform/TrashEmptier.h"
 #include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/IconMenuTarget.h"
@@ -59,20 +60,20 @@ void BarController::showTrashMenu(DockPanel& panel, int index) {
     menu.items.push_back(Platform::MenuItemSpec::item("Open Trash", target->add([weak] {
         auto* self = weak.get();
         if (!self) return;
-        self->openItems({self->trashFolder()}, std::nullopt);
+        self->openItems({self->content().trashFolder()}, std::nullopt);
     })));
     auto empty = Platform::MenuItemSpec::item("Empty Trash…", target->add([weak] {
         if (auto* self = weak.get()) self->confirmAndEmptyTrash();
     }));
     // A Trash that could not be counted may still hold items: emptying it stays possible.
-    empty.enabled = !trash_.count() || *trash_.count() > 0;
+    empty.enabled = !content_->trash().count() || *content_->trash().count() > 0;
     menu.items.push_back(std::move(empty));
     const auto tag = panel.popUp(menu, index);
     if (tag) services().loop->post([target, t = *tag] { target->fire(t); });
 }
 
 void BarController::confirmAndEmptyTrash() {
-    const std::string folder = trashFolder();
+    const std::string folder = content_->trashFolder();
     const auto count = TrashWatch::countItems(*services().fileSystem, folder);
     if (count && *count < 1) return;
     Platform::AlertSpec alert;
@@ -98,18 +99,18 @@ void BarController::emptyTrash() {
     const auto weak = life().weak();
     auto* loop = services().loop;
     auto* emptier = &services().desktop->trashEmptier();
-    const std::string folder = trashFolder();
+    const std::string folder = content_->trashFolder();
     loop->queue(trashQueueName).async([weak, loop, emptier, folder] {
         const auto result = emptier->emptyTrash();
         loop->post([weak, loop, result, folder] {
             auto* self = weak.get();
             if (!self) return;
             BarController& c = *self;
-            c.lookAtTrash();
+            c.content().lookAtTrash();
             const auto again = c.life().weak();
             loop->postAfter(trashLateRecount, [again] {
                 auto* s = again.get();
-                if (s && !s->trash().isCounting()) s->lookAtTrash();
+                if (s && !s->content().trash().isCounting()) s->content().lookAtTrash();
             });
             if (!result.done) trashReportFailure(c, result, folder);
         });

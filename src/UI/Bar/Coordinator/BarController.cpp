@@ -3,16 +3,10 @@
 #include <any>
 
 #include "Engine/Actions/GlobalHotKey.h"
-#include "Engine/Actions/RecentFilesProvider.h"
 #include "Engine/Actions/WindowActivator.h"
-#include "Engine/Icons/IconBitmapCache.h"
-#include "Engine/Icons/LiveIconProvider.h"
-#include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Icons/SmallIconCache.h"
-#include "Engine/Previews/ThumbnailProvider.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/AXObserverHub.h"
-#include "Engine/Sensing/BadgeMonitor.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Engine/Sensing/RealWindowFilter.h"
@@ -28,6 +22,7 @@
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PointerWatcher.h"
 #include "UI/Bar/ShortcutNotice.h"
@@ -36,29 +31,20 @@ BarController::BarController(Services services, BarPositionStore& positionStore,
                              ClickRecordStore& clickRecordStore, RecentAppsStore& recentStore,
                              PinnedAppsStore& pinnedStore, std::shared_ptr<OpenAppsOrderStore> openOrderStore,
                              bool sample, std::shared_ptr<FolderListStore> folderStore,
-                             std::shared_ptr<ShortcutsListStore> shortcutStore)
+                             std::shared_ptr<ShortcutsListStore> shortcutStore,
+                             std::unique_ptr<BarContentSource> contentSource)
     : services_(std::move(services)), preferences_(preferences), pinnedStore_(pinnedStore),
       recentStore_(recentStore), bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
-      trash_(
-          *services_.loop, services_.fileSystem, [this] { return trashFolder(); },
-          [this](const std::string& path, std::function<void()> onChange, std::function<void()> onGone) {
-              return BarControllerParts::watchFolder(*this, path, std::move(onChange), std::move(onGone));
-          }),
       store(positionStore), clickRecords(clickRecordStore), isSample(sample) {
     auto& desktop = *services_.desktop;
     auto& loop = *services_.loop;
-    auto& clock = *services_.clock;
     ownPID_ = desktop.workspace().ownProcessID();
     if (!services_.hotKeyRouter) {
         ownHotKeyRouter = std::make_unique<GlobalHotKey::Router>(desktop.hotKeys());
         services_.hotKeyRouter = ownHotKeyRouter.get();
     }
     hotKey = std::make_unique<GlobalHotKey>(loop, *services_.hotKeyRouter);
-    recentFiles = RecentFilesProvider::make(loop, clock, services_.home, desktop.appBundles(),
-                                            desktop.recentDocuments());
-    iconBitmaps = std::make_unique<IconBitmapCache>();
-    thumbnails = std::make_unique<ThumbnailProvider>(desktop.screenCapture(), loop, clock);
-    BarControllerParts::makeIconComponents(*this);
+    content_ = std::make_unique<BarContentBuilder>(*this, std::move(contentSource));
 
     makeStores(std::move(openOrderStore), std::move(folderStore), std::move(shortcutStore));
     makeSnapshotPipeline();
@@ -154,14 +140,6 @@ void BarController::makeChangeMonitor() {
 
 void BarController::makeProbes() {
     const auto weak = life().weak();
-    trash_.onFullChanged = [weak] {
-        auto* self = weak.get();
-        if (!self) return;
-        for (auto& [id, bar] : self->bars().all()) {
-            auto look = self->accessoryLook(bar->panel->displayUUID());
-            bar->panel->model().accessoryIcons.setIfChanged(look.icons);
-        }
-    };
     dockInfo = [weak]() -> std::pair<std::optional<uint32_t>, std::string> {
         auto* self = weak.get();
         if (!self) return {std::nullopt, "bottom"};
@@ -185,7 +163,6 @@ void BarController::makeProbes() {
             if (auto* self = weak.get()) self->forcePoll();
         };
     }
-    BarControllerParts::makeBadgeMonitor(*this);
     if (!isSample) BarControllerParts::makeDockRectMonitor(*this);
 }
 
@@ -198,7 +175,6 @@ BarController::~BarController() {
     launchObserver.reset();
     hideObservers.clear();
     if (!isSample) recentStore().stopObserving();
-    if (badgeMonitor) badgeMonitor->stop();
     BarControllerParts::stopDockRectMonitor(*this);
     deadlineTimer.cancel();
     monitor().stop();
@@ -224,7 +200,7 @@ void BarController::start() {
         pinnedObserver = center.observe(PinnedAppsStore::didChange, &pinnedStore(), [weak](const auto&) {
             auto* self = weak.get();
             if (!self) return;
-            self->pinnedLookups.results.clear();
+            self->content().forgetPinnedLookups();
             self->forcePoll();
         });
     if (!folderObserver)
@@ -240,7 +216,7 @@ void BarController::start() {
                 self->forcePoll();
             });
     recentStore().startObserving();
-    BarControllerParts::startLiveTicker(*this);
+    content_->start();
     hotKey->onPress = [weak] {
         if (auto* self = weak.get()) self->setAllBarsHidden(!self->allBarsHidden);
     };
@@ -256,16 +232,14 @@ void BarController::startSample() {
 
 void BarController::stop() {
     isStopped_ = true;
-    trash_.stop();
+    content_->stop();
     pinnedObserver.reset();
     folderObserver.reset();
     shortcutObserver.reset();
     folderWatchers.clear();
-    if (badgeMonitor) badgeMonitor->stop();
     BarControllerParts::stopDockRectMonitor(*this);
     hotKey->set(std::nullopt);
     recentStore().stopObserving();
-    BarControllerParts::stopLiveTicker(*this);
     monitor().stop();
     if (!watcher && services().pointer) watcher = BarControllerParts::makePointerWatcher(*this);
     if (watcher) watcher->stop();
@@ -282,7 +256,7 @@ void BarController::observeTerminations() {
     if (!launchObserver)
         launchObserver =
             center.observe(Platform::Workspace::didLaunchApplication, nullptr, [weak](const auto&) {
-                if (auto* self = weak.get()) self->pinnedLookups.results.clear();
+                if (auto* self = weak.get()) self->content().forgetPinnedLookups();
             });
     if (hideObservers.empty()) {
         hideObservers.push_back(
@@ -315,15 +289,13 @@ void BarController::observeTerminations() {
                                                c.fullScreenMemory.previous.erase(app->pid);
                                                c.fullScreenMemory.kept.erase(app->pid);
                                                c.fullScreenMemory.pending.erase(app->pid);
-                                               c.iconCache.erase(app->pid);
-                                               c.iconBitmaps->remove("pid:" + std::to_string(app->pid));
-                                               if (app->bundleID) c.recentFiles->forget(*app->bundleID);
+                                               c.content().forgetApp(*app);
                                            });
 }
 
 void BarController::operatingModeChanged() {
     forcePoll();
-    if (badgeMonitor) badgeMonitor->update();
+    content_->updateBadges();
     BarControllerParts::syncDockRectMonitor(*this);
 }
 

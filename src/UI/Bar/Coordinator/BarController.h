@@ -17,20 +17,14 @@
 #include "Base/ObserverToken.h"
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Actions/OperatingModePolicy.h"
-#include "Engine/Icons/LiveIconKind.h"
-#include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Previews/PreviewCard.h"
 #include "Engine/Rules/BarCyclePlan.h"
 #include "Engine/Rules/BarDropAction.h"
 #include "Engine/Rules/BarPlanner.h"
 #include "Engine/Rules/ClickAction.h"
 #include "Engine/Rules/DownloadsFolder.h"
-#include "Engine/Rules/PinnedLookupCache.h"
 #include "Engine/Sensing/FullScreenMemory.h"
 #include "Engine/Sensing/HiddenAppsMemory.h"
-#include "Engine/Sensing/TrashWatch.h"
-#include "Model/BadgeTarget.h"
-#include "Model/BarAccessory.h"
 #include "Model/BarApp.h"
 #include "Model/BarKey.h"
 #include "Model/BarPanelLayout.h"
@@ -49,6 +43,7 @@
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
 #include "UI/Bar/BarListKind.h"
+#include "UI/Bar/Content/BarContent.h"
 #include "UI/Bar/Coordinator/BarControllerServices.h"
 #include "UI/Bar/Coordinator/BarSet.h"
 #include "UI/Bar/Coordinator/BarsControlling.h"
@@ -56,8 +51,9 @@
 #include "UI/Bar/PreviewPanel.h"
 
 // Components the controller holds by pointer or names in declarations.
-class BadgeMonitor;
 class Bar;
+class BarContentBuilder;
+class BarContentSource;
 class BarModel;
 class BarPositionStore;
 class ChangeMonitor;
@@ -66,10 +62,8 @@ class DockPanel;
 class DockRectMonitor;
 class FolderListStore;
 
-class IconBitmapCache;
 class IconGlyphs;
 class IconMenuTarget;
-class LiveIconProvider;
 class MinimizedWindowFinder;
 class OpenAppsOrderStore;
 class PinnedAppsStore;
@@ -77,11 +71,9 @@ class PointerWatcher;
 class Preferences;
 class RealWindowFilter;
 class RecentAppsStore;
-class RecentFilesProvider;
 class ShortcutNotice;
 class ShortcutsListStore;
 class SmallIconCache;
-class ThumbnailProvider;
 class WindowActivator;
 class WindowEnumerator;
 struct IconMenuItem;
@@ -135,29 +127,12 @@ class BarController final : public BarsControlling {
         std::vector<ListPanelItem> items;
     };
 
-    /// What the tail of one bar shows and the icons of its items.
-    struct AccessoryLook {
-        std::vector<BarAccessory> list;
-        std::map<BarAccessory, Platform::ImageRef> icons;
-    };
-
-    /// A pinned app's name and plain rendered icon.
-    struct PinnedCacheEntry {
-        std::string name;
-        Platform::ImageRef icon;
-    };
-
-    /// The bars whose pinned list can be edited, and the one to preselect.
-    struct PinnedBarChoices {
-        std::vector<BarChoice> choices;
-        std::optional<BarKey> start;
-    };
-
     BarController(Services services, BarPositionStore& store, Preferences& preferences,
                   ClickRecordStore& clickRecords, RecentAppsStore& recentStore, PinnedAppsStore& pinnedStore,
                   std::shared_ptr<OpenAppsOrderStore> openOrderStore, bool sample,
                   std::shared_ptr<FolderListStore> folderStore,
-                  std::shared_ptr<ShortcutsListStore> shortcutStore);
+                  std::shared_ptr<ShortcutsListStore> shortcutStore,
+                  std::unique_ptr<BarContentSource> contentSource);
     ~BarController() override;
     BarController(const BarController&) = delete;
     BarController& operator=(const BarController&) = delete;
@@ -172,7 +147,6 @@ class BarController final : public BarsControlling {
     // Update cycle.
     void apply(const WindowSnapshot& snapshot, bool screensChanged);
     std::vector<uint32_t> displaysNeedingBars(const std::vector<DisplayInfo>& displays) const;
-    void syncIconRendering();
     void updateHiddenMemory(const WindowSnapshot& snapshot, const std::vector<uint32_t>& wanted,
                             const std::unordered_map<uint32_t, DisplayDesktops>& desktops);
     void update(Bar& bar, const std::vector<BarApp>& apps, const std::vector<PinnedBarApp>& pinned,
@@ -224,16 +198,8 @@ class BarController final : public BarsControlling {
     void setSamplePosition(const SnapPosition& position);
     void setSamplePosition(const SnapPosition& position, uint32_t displayID);
     void applySample(const WindowSnapshot& snapshot, bool screensChanged);
-    /// The made-up content of every sample bar.
-    struct SampleLook {
-        std::vector<BarApp> apps;
-        std::vector<PinnedBarApp> pinned;
-        std::vector<RecentApp> recents;
-        Platform::ImageRef stackIcon;
-    };
-    SampleLook sampleLook();
     std::shared_ptr<Bar> createSampleBar(uint32_t displayID, const Platform::ScreenInfo& screen,
-                                         const SampleLook& look);
+                                         const BarContent& look);
     void syncLabel(Bar& bar);
     void positionPreviewLabel(Bar& bar);
     void removeLabel(Bar& bar);
@@ -260,51 +226,11 @@ class BarController final : public BarsControlling {
     // Resize during icon drags.
     void dragLayoutChanged(DockPanel& panel);
 
-    // Bar contents.
-    std::vector<BarPlanner::PinnedItem> currentPinnedItems(const std::optional<BarKey>& key,
-                                                           const std::unordered_set<int32_t>& windowPIDsHere,
-                                                           const std::unordered_set<int32_t>& hiddenHere);
-    std::vector<PinnedBarApp> pinnedBarItems(const std::optional<BarKey>& key,
-                                             const std::vector<BarPlanner::PinnedItem>& items);
-    PinnedBarApp groupItem(const std::string& groupID, const std::vector<PinnedBarApp>& members);
-    std::vector<RecentAppEntry> recentEntries(const std::set<std::string>& excluding);
-    std::vector<RecentApp> recentApps(const std::vector<RecentAppEntry>& entries);
-    RecentApp liveRecent(const RecentApp& app);
-    std::vector<BarApp> barApps(uint32_t displayID, const WindowSnapshot& snapshot, bool forceEmpty,
-                                const std::vector<BarPlanner::PinnedItem>& excludingPinned,
-                                const std::unordered_set<int32_t>& hiddenHere);
-    void prunePinnedCache(const std::set<std::string>& keeping);
-    void pruneRecentCaches(const std::vector<RecentAppEntry>& keeping);
-    PinnedBarChoices pinnedBarChoices() const;
-    std::optional<std::string> resolvePinnedURL(const PinnedApp& app);
-
-    // Item icons and live icons.
-    Platform::ImageRef icon(int32_t pid, const std::optional<Platform::RunningApp>& app);
-    Platform::ImageRef liveIcon(const std::optional<std::string>& bundleID, double pointSize);
-    Platform::ImageRef stackIcon(const std::vector<RecentApp>& recents);
-    void finishLiveLook();
-    void redrawLiveIcons();
-    /// The bitmap-cache step every bar picture goes through: one render per id, size and scale.
-    Platform::ImageRef rendered(const std::string& id, double pointSize,
-                                const std::function<Platform::ImageRef()>& source);
-
-    // Tail items and the Trash.
-    AccessoryLook accessoryLook(const std::string& displayUUID);
-    void syncTrashTimer();
-    void lookAtTrash();
-    std::string trashFolder() const;
-
-    // Badges.
-    bool badgesWanted() const;
-    std::vector<BadgeTarget> badgeTargets() const;
-    void applyBadges(const std::map<int32_t, std::string>& badges);
-
-    // Preview content.
-    PreviewContent previewContent(DockPanel& panel, int index);
-    PreviewContent previewContent(const WindowSnapshot& snapshot, int32_t pid, const std::string& name,
-                                  const Platform::ImageRef& icon, uint32_t displayID);
-    void syncThumbnailMemory();
-    void iconHovered(DockPanel& panel, std::optional<int> slot);
+    // What the bars show.
+    BarContentBuilder& content() { return *content_; }
+    const BarContentBuilder& content() const { return *content_; }
+    /// Every bar is hidden by the shortcut.
+    bool barsHidden() const { return allBarsHidden; }
 
     // Icon clicks (the actions' files).
     void handleIconClick(DockPanel& panel, int index);
@@ -405,11 +331,7 @@ class BarController final : public BarsControlling {
     std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> appleShortcutChoices;
     /// The message beside a bar (a shortcut that failed); made on first use.
     std::unique_ptr<ShortcutNotice> notice;
-    std::unique_ptr<ThumbnailProvider> thumbnails;
     std::shared_ptr<DockRectMonitor> dockRectMonitor;
-    std::unique_ptr<BadgeMonitor> badgeMonitor;
-    std::unique_ptr<LiveIconProvider> liveIcons;
-    std::unique_ptr<LiveIconTicker> liveTicker;
     /// Small icons of the list rows; made on first use.
     std::shared_ptr<SmallIconCache> smallIcons;
     /// Carries out the clicks' raises and minimizes; made on the first click.
@@ -418,8 +340,6 @@ class BarController final : public BarsControlling {
     /// Every bar, by display.
     BarSet& bars() { return bars_; }
     const BarSet& bars() const { return bars_; }
-    /// The Trash as the tail's icon shows it.
-    const TrashWatch& trash() const { return trash_; }
 
   private:
     /// The tests' one way to the state no part shows (tests/UI/Bar/BarControllerProbe.h).
@@ -437,9 +357,7 @@ class BarController final : public BarsControlling {
     /// What one display's bar shows in this cycle, built before any bar is touched.
     struct DisplayContent {
         BarCyclePlan::DisplayPlan plan;
-        std::vector<BarPlanner::PinnedItem> pinnedItems;
-        std::vector<PinnedBarApp> pinned;
-        std::vector<RecentAppEntry> recentEntries;
+        BarItems items;
     };
 
     // The update cycle's steps, in order.
@@ -466,17 +384,13 @@ class BarController final : public BarsControlling {
     std::function<void()> onOpenTavrelinSettings_;
     std::function<bool()> optionHeld_;
     BarSet bars_;
-    TrashWatch trash_;
+    std::unique_ptr<BarContentBuilder> content_;
     HiddenAppsMemory hiddenMemory;
     FullScreenMemory fullScreenMemory;
     std::unique_ptr<WindowEnumerator> enumerator;
     std::unique_ptr<GlobalHotKey> hotKey;
     bool allBarsHidden = false;
     bool isApplying = false;
-    std::unique_ptr<RecentFilesProvider> recentFiles;
-    std::unique_ptr<IconBitmapCache> iconBitmaps;
-    std::unordered_map<int32_t, Platform::ImageRef> iconCache;
-    PinnedLookupCache pinnedLookups;
     bool loadingAppleShortcutChoices = false;
     bool makingShortcutItems = false;
     /// Folders that changed while being read or right after: read again once that is done.
@@ -502,20 +416,13 @@ class BarController final : public BarsControlling {
     std::optional<DockPlacement> dockPlacement; // none until the Dock locator reports one
     std::unique_ptr<GlobalHotKey::Router> ownHotKeyRouter;
     bool shortcutPaused = false;
-    double renderedIconSize = 48;
-    double renderScale = 2;
-    std::set<LiveIconKind> liveUsed;
     std::optional<Platform::ObserverToken> terminateObserver;
     std::vector<Platform::ObserverToken> hideObservers;
     std::optional<Platform::ObserverToken> launchObserver;
-    std::unordered_map<std::string, PinnedCacheEntry> pinnedCache;
-    std::set<std::string> groupIconIDs;
     std::optional<Platform::ObserverToken> shortcutObserver;
     std::set<std::string> watchingFolders;
     /// What each panel's open folder list shows, by panel and folder: picks resolve against it.
     std::map<std::pair<const DockPanel*, std::string>, FolderRead> shownFolderLists;
-    std::unordered_map<std::string, RecentApp> recentAppCache;
-    std::map<std::vector<std::string>, Platform::ImageRef> stackCache;
     std::vector<Rect> frontAppWindowFramesCG;
 
     /// Declared last so it ends first.
