@@ -329,11 +329,11 @@ void BarController::execute(const ClickAction& action, int32_t pid, const std::v
         break;
     case Kind::minimize:
         clicksActivator(*this).minimize(pid, resolved, outcome);
-        if (preferences().showMinimizedWindows()) {
+        if (auto* finder = content_->minimizedFinder(); finder && preferences().showMinimizedWindows()) {
             // Listed as minimized at once, before an Accessibility scan finds it.
             const double now = services().clock->now();
             for (const auto& w : resolved)
-                minimizedFinder->noteMinimized(w, now);
+                finder->noteMinimized(w, now);
         }
         forcePoll();
         break;

@@ -89,6 +89,14 @@ void BarContentBuilder::forgetPinnedLookups() {
     pinnedLookups_.results.clear();
 }
 
+std::function<WindowSnapshot()> BarContentBuilder::snapshotMaker(const WindowEnumerator& enumerator) {
+    return source_->snapshotMaker(c_, enumerator);
+}
+
+MinimizedWindowFinder* BarContentBuilder::minimizedFinder() {
+    return source_->minimizedFinder();
+}
+
 void BarContentBuilder::syncIconRendering() {
     const double size = c_.preferences().iconSize();
     double scale = 0;

@@ -32,7 +32,9 @@ class DockPanel;
 class IconBitmapCache;
 class LiveIconProvider;
 class LiveIconTicker;
+class MinimizedWindowFinder;
 class RecentFilesProvider;
+class WindowEnumerator;
 
 /// Builds what the bars show from its content source: pinned items and group tiles, running apps,
 /// recent apps and their stack icon, the tail's items; draws every icon once per size and scale and
@@ -56,6 +58,11 @@ class BarContentBuilder {
     void forgetApp(const Platform::RunningApp& app);
     /// Where pinned apps were found is looked up again (an app was installed or the list changed).
     void forgetPinnedLookups();
+
+    /// How the bars' window snapshot is taken from the enumerator's look; the source decides.
+    std::function<WindowSnapshot()> snapshotMaker(const WindowEnumerator& enumerator);
+    /// Where the snapshot's minimized windows come from; none when it shows none.
+    MinimizedWindowFinder* minimizedFinder();
 
     // The update cycle.
     /// Follows the icon size and the displays' scale; every drawn icon goes when either changed.

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,19 @@
 #include "UI/Bar/Content/BarContent.h"
 
 class BarController;
+class MinimizedWindowFinder;
+class WindowEnumerator;
 
 /// Where the bars' items come from: the user's own stores, apps and windows, or the made-up set the
 /// setup flow shows. Chosen where a controller is built; the content builder draws what it gives.
 class BarContentSource {
   public:
     virtual ~BarContentSource() = default;
+
+    /// How the bars' window snapshot is taken from the enumerator's look.
+    virtual std::function<WindowSnapshot()> snapshotMaker(BarController& c, const WindowEnumerator& enumerator) = 0;
+    /// Where the snapshot's minimized windows come from; none when it shows none.
+    virtual MinimizedWindowFinder* minimizedFinder() { return nullptr; }
 
     /// The pinned items and recent entries of the bar `plan` describes.
     virtual BarItems items(BarController& c, const BarCyclePlan::DisplayPlan& plan) = 0;

@@ -7,6 +7,11 @@
 #include "Engine/Rules/BarApps.h"
 #include "Engine/Rules/BarIconRule.h"
 #include "Engine/Rules/RecentAppsStore.h"
+#include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Sensing/AXObserverHub.h"
+#include "Engine/Sensing/MinimizedWindowFinder.h"
+#include "Engine/Sensing/RealWindowFilter.h"
+#include "Engine/Sensing/SnapshotPipeline.h"
 #include "Platform/Desktop.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
@@ -43,6 +48,40 @@ std::vector<int32_t> candidatePIDs(const BarCyclePlan::DisplayPlan& plan, const 
 }
 
 } // namespace
+
+RealBarContentSource::RealBarContentSource() = default;
+RealBarContentSource::~RealBarContentSource() = default;
+
+std::function<WindowSnapshot()> RealBarContentSource::snapshotMaker(BarController& c,
+                                                                    const WindowEnumerator& enumerator) {
+    const auto& services = c.services();
+    auto& desktop = *services.desktop;
+    auto& loop = *services.loop;
+    auto& clock = *services.clock;
+    Preferences* prefs = &c.preferences();
+    const auto normal = OperatingModePolicy::normalCheck(services.mode);
+    windowFilter_ = std::make_unique<RealWindowFilter>(
+        desktop.accessibility(), [prefs] { return prefs->onlyRealWindows(); }, normal);
+    auto& scanQueue = MinimizedWindowFinder::scanQueue(loop);
+    auto hub = std::make_shared<AXObserverHub>(loop, scanQueue, clock, desktop.workspace(), desktop.accessibility(),
+                                               normal);
+    MinimizedWindowFinder::Options options;
+    options.isEnabled = [prefs] { return prefs->showMinimizedWindows(); };
+    options.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
+    options.onlyRealWindows = [prefs] { return prefs->onlyRealWindows(); };
+    options.isTrusted = normal;
+    options.registry = hub->registry();
+    options.observers = hub;
+    minimizedFinder_ = std::make_unique<MinimizedWindowFinder>(loop, clock, desktop.workspace(),
+                                                               &desktop.accessibility(), std::move(options));
+    RealWindowFilter* filter = windowFilter_.get();
+    MinimizedWindowFinder* finder = minimizedFinder_.get();
+    SnapshotPipeline::Stages stages;
+    stages.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
+    stages.realWindows = [filter](const WindowSnapshot& s, double now) { return filter->apply(s, now); };
+    stages.minimized = [finder](const WindowSnapshot& s, double now) { return finder->apply(s, now); };
+    return SnapshotPipeline::compose(enumerator, clock, std::move(stages));
+}
 
 std::vector<BarPlanner::PinnedItem>
 RealBarContentSource::pinnedItems(BarController& c, const std::optional<BarKey>& key,

@@ -1,5 +1,6 @@
 #include "UI/Bar/Content/SampleBarContentSource.h"
 
+#include "Engine/Sensing/SnapshotPipeline.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
@@ -34,6 +35,11 @@ SampleBarContentSource::entries(const std::vector<Platform::SystemLocations::Sam
                 {std::begin(sampleRecent), std::end(sampleRecent)}};
     auto entry = [&](std::size_t i) { return Entry{installed[i].name, installed[i].id, installed[i].path}; };
     return {{entry(0), entry(1), entry(2)}, {entry(3), entry(4)}, {entry(5), entry(6), entry(7)}};
+}
+
+std::function<WindowSnapshot()> SampleBarContentSource::snapshotMaker(BarController&,
+                                                                      const WindowEnumerator& enumerator) {
+    return SnapshotPipeline::sampleBars(enumerator);
 }
 
 BarItems SampleBarContentSource::items(BarController& c, const BarCyclePlan::DisplayPlan&) {

@@ -26,6 +26,8 @@ class SampleBarContentSource final : public BarContentSource {
     /// The desktop's own installed apps where it names enough of them, else a fixed set.
     static Entries entries(const std::vector<Platform::SystemLocations::SampleApp>& installed);
 
+    /// The displays only: the sample bars show no windows.
+    std::function<WindowSnapshot()> snapshotMaker(BarController& c, const WindowEnumerator& enumerator) override;
     BarItems items(BarController& c, const BarCyclePlan::DisplayPlan& plan) override;
     std::vector<RecentApp> recents(BarController& c, const BarItems& items) override;
     std::vector<BarApp> runningApps(BarController& c, const BarCyclePlan::DisplayPlan& plan, const BarItems& items,

@@ -6,11 +6,8 @@
 #include "Engine/Actions/WindowActivator.h"
 #include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Rules/RecentAppsStore.h"
-#include "Engine/Sensing/AXObserverHub.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
-#include "Engine/Sensing/RealWindowFilter.h"
-#include "Engine/Sensing/SnapshotPipeline.h"
 #include "Engine/Sensing/WindowEnumerator.h"
 #include "Platform/Desktop.h"
 #include "Platform/Support/NotificationCenter.h"
@@ -72,39 +69,10 @@ void BarController::makeStores(std::shared_ptr<OpenAppsOrderStore> openOrder,
 
 void BarController::makeSnapshotPipeline() {
     auto& desktop = *services().desktop;
-    auto& loop = *services().loop;
-    auto& clock = *services().clock;
-    Preferences* prefs = &preferences();
-    const auto normal = OperatingModePolicy::normalCheck(services().mode);
-    windowFilter = std::make_unique<RealWindowFilter>(
-        desktop.accessibility(), [prefs] { return prefs->onlyRealWindows(); }, normal);
-    auto& scanQueue = MinimizedWindowFinder::scanQueue(loop);
-    auto hub = std::make_shared<AXObserverHub>(loop, scanQueue, clock, desktop.workspace(),
-                                               desktop.accessibility(), normal);
-    MinimizedWindowFinder::Options options;
-    options.isEnabled = [prefs] { return prefs->showMinimizedWindows(); };
-    options.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
-    options.onlyRealWindows = [prefs] { return prefs->onlyRealWindows(); };
-    options.isTrusted = normal;
-    options.registry = hub->registry();
-    options.observers = hub;
-    minimizedFinder = std::make_unique<MinimizedWindowFinder>(loop, clock, desktop.workspace(),
-                                                              &desktop.accessibility(), std::move(options));
-
     enumerator =
         std::make_unique<WindowEnumerator>(desktop.windowServer(), desktop.screens(), desktop.workspace(),
                                            desktop.foreignDefaults("com.apple.dock"));
-    if (isSample) {
-        makeSnapshot_ = SnapshotPipeline::sampleBars(*enumerator);
-    } else {
-        RealWindowFilter* filter = windowFilter.get();
-        MinimizedWindowFinder* finder = minimizedFinder.get();
-        SnapshotPipeline::Stages stages;
-        stages.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
-        stages.realWindows = [filter](const WindowSnapshot& s, double now) { return filter->apply(s, now); };
-        stages.minimized = [finder](const WindowSnapshot& s, double now) { return finder->apply(s, now); };
-        makeSnapshot_ = SnapshotPipeline::compose(*enumerator, clock, std::move(stages));
-    }
+    makeSnapshot_ = content_->snapshotMaker(*enumerator);
 }
 
 void BarController::makeChangeMonitor() {
@@ -130,12 +98,13 @@ void BarController::makeChangeMonitor() {
         WindowEnumerator* e = enumerator.get();
         monitor().quickSignature = [e] { return e->quickSignature(); };
     }
-    minimizedFinder->onScanFinished = [weak] {
-        auto* self = weak.get();
-        if (!self) return;
-        self->monitor().lastSignature.reset();
-        self->monitor().poll(false, false);
-    };
+    if (auto* finder = content_->minimizedFinder())
+        finder->onScanFinished = [weak] {
+            auto* self = weak.get();
+            if (!self) return;
+            self->monitor().lastSignature.reset();
+            self->monitor().poll(false, false);
+        };
 }
 
 void BarController::makeProbes() {

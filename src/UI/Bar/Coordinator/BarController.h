@@ -64,12 +64,10 @@ class FolderListStore;
 
 class IconGlyphs;
 class IconMenuTarget;
-class MinimizedWindowFinder;
 class OpenAppsOrderStore;
 class PinnedAppsStore;
 class PointerWatcher;
 class Preferences;
-class RealWindowFilter;
 class RecentAppsStore;
 class ShortcutNotice;
 class ShortcutsListStore;
@@ -404,8 +402,6 @@ class BarController final : public BarsControlling {
     std::optional<Platform::ObserverToken> folderObserver;
     uint64_t lastFullScreenSignature = 0;
     std::unordered_map<uint32_t, std::unordered_set<int32_t>> fullScreenByDisplay;
-    std::unique_ptr<RealWindowFilter> windowFilter;
-    std::unique_ptr<MinimizedWindowFinder> minimizedFinder;
     const bool isSample;
     SnapPosition samplePosition{BarEdge::bottom, BarSpot::middle};
     std::map<uint32_t, SnapPosition> samplePositions;
