@@ -113,7 +113,8 @@ void connectRecentHooks(DockPanel& panel, const HookContext& h) {
                     app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID));
     });
     panel.onClearRecents = with([](BarController& c, DockPanel&) { c.recentStore().clear(); });
-    panel.onIconHovered = with([](BarController& c, DockPanel& p, int slot) { c.content().iconHovered(p, slot); });
+    panel.onIconHovered =
+        with([](BarController& c, DockPanel& p, int slot) { c.content().iconHovered(p, slot); });
     panel.onContextMenu = [weak](DockPanel& p, int slot, Point at) {
         if (auto* self = weak.get()) self->showIconMenu(p, slot, at);
     };

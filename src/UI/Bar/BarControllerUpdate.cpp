@@ -132,7 +132,8 @@ void BarController::writeDisplay(const DisplayContent& content, const WindowSnap
         active.panel->barKey = content.plan.key;
         update(active, apps, content.items.pinned, recents, stack, *screenInfo);
     } else {
-        bars_.add(id, createBar(id, *screenInfo, apps, content.items.pinned, content.plan.key, recents, stack));
+        bars_.add(id,
+                  createBar(id, *screenInfo, apps, content.items.pinned, content.plan.key, recents, stack));
     }
 }
 

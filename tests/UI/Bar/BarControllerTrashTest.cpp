@@ -200,7 +200,8 @@ TEST(BarControllerTrash, AChangeDuringACountCountsAgainWhenItEnds) {
     w.settle();
     EXPECT_FALSE(loop.beforeNextHandBack) << "the change came while the count was under way";
     EXPECT_FALSE(w.controller->content().trash().isCounting());
-    EXPECT_EQ(w.controller->content().trash().count(), 2) << "the event that came during the count was not lost";
+    EXPECT_EQ(w.controller->content().trash().count(), 2)
+        << "the event that came during the count was not lost";
 }
 
 TEST(BarControllerTrash, ATrashFolderThatGoesAwayIsWatchedAgainAtTheNextCycle) {

@@ -29,10 +29,11 @@ BarContentBuilder::BarContentBuilder(BarController& c, std::unique_ptr<BarConten
           }) {
     const auto& services = c.services();
     auto& desktop = *services.desktop;
-    recentFiles_ = RecentFilesProvider::make(*services.loop, *services.clock, services.home, desktop.appBundles(),
-                                             desktop.recentDocuments());
+    recentFiles_ = RecentFilesProvider::make(*services.loop, *services.clock, services.home,
+                                             desktop.appBundles(), desktop.recentDocuments());
     iconBitmaps_ = std::make_unique<IconBitmapCache>();
-    thumbnails_ = std::make_unique<ThumbnailProvider>(desktop.screenCapture(), *services.loop, *services.clock);
+    thumbnails_ =
+        std::make_unique<ThumbnailProvider>(desktop.screenCapture(), *services.loop, *services.clock);
     liveIcons_ = std::make_unique<LiveIconProvider>(services.glyphs);
     if (services.liveApps) liveIcons_->liveApps = *services.liveApps;
     liveTicker_ = std::make_unique<LiveIconTicker>(*services.loop, *services.clock, services.liveIconEvents);
@@ -137,7 +138,8 @@ std::vector<BarItems> BarContentBuilder::items(const std::vector<BarCyclePlan::D
     return all;
 }
 
-void BarContentBuilder::pruneCaches(const std::vector<BarItems>& kept, const std::set<std::string>& oldGroupIDs) {
+void BarContentBuilder::pruneCaches(const std::vector<BarItems>& kept,
+                                    const std::set<std::string>& oldGroupIDs) {
     std::set<std::string> pinnedPaths;
     std::vector<RecentAppEntry> allRecents;
     for (const auto& items : kept) {
@@ -156,8 +158,8 @@ std::vector<RecentApp> BarContentBuilder::recents(const BarItems& items) {
     return source_->recents(c_, items);
 }
 
-std::vector<BarApp> BarContentBuilder::runningApps(const BarCyclePlan::DisplayPlan& plan, const BarItems& items,
-                                                   const WindowSnapshot& snapshot) {
+std::vector<BarApp> BarContentBuilder::runningApps(const BarCyclePlan::DisplayPlan& plan,
+                                                   const BarItems& items, const WindowSnapshot& snapshot) {
     return source_->runningApps(c_, plan, items, snapshot);
 }
 

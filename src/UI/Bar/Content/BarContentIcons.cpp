@@ -59,7 +59,8 @@ Platform::ImageRef BarContentBuilder::bundleIcon(const std::string& bundleID, co
     if (auto live = liveIcon(bundleID, pointSize)) return live;
     auto& bundles = c_.services().desktop->appBundles();
     auto* icons = c_.services().icons;
-    return rendered("path:" + path, pointSize, [&bundles, icons, path] { return AppIcon::of(bundles, *icons, path); });
+    return rendered("path:" + path, pointSize,
+                    [&bundles, icons, path] { return AppIcon::of(bundles, *icons, path); });
 }
 
 Platform::ImageRef BarContentBuilder::icon(int32_t pid, const std::optional<Platform::RunningApp>& app) {
@@ -151,8 +152,9 @@ std::optional<std::string> BarContentBuilder::resolvePinnedURL(const PinnedApp& 
     return std::nullopt;
 }
 
-std::vector<PinnedBarApp> BarContentBuilder::pinnedBarItems(const std::optional<BarKey>& key,
-                                                            const std::vector<BarPlanner::PinnedItem>& items) {
+std::vector<PinnedBarApp>
+BarContentBuilder::pinnedBarItems(const std::optional<BarKey>& key,
+                                  const std::vector<BarPlanner::PinnedItem>& items) {
     if (items.empty()) return {};
     std::vector<PinnedBarApp> plain;
     plain.reserve(items.size());
@@ -199,7 +201,8 @@ std::vector<PinnedBarApp> BarContentBuilder::pinnedBarItems(const std::optional<
     return result;
 }
 
-PinnedBarApp BarContentBuilder::groupItem(const std::string& groupID, const std::vector<PinnedBarApp>& members) {
+PinnedBarApp BarContentBuilder::groupItem(const std::string& groupID,
+                                          const std::vector<PinnedBarApp>& members) {
     const std::size_t shown = std::min<std::size_t>(members.size(), 4);
     std::string id = "group:";
     for (std::size_t i = 0; i < shown; ++i) {
@@ -214,7 +217,8 @@ PinnedBarApp BarContentBuilder::groupItem(const std::string& groupID, const std:
     tile.bundleID = "group:" + groupID;
     tile.url = "/";
     tile.name = c_.pinnedStore().groupName(groupID);
-    tile.icon = rendered(id, renderedIconSize_, [icons] { return LiveIconDrawer::groupImage(icons, 128, 2); });
+    tile.icon =
+        rendered(id, renderedIconSize_, [icons] { return LiveIconDrawer::groupImage(icons, 128, 2); });
     tile.showsDot = std::any_of(members.begin(), members.end(), [](const auto& m) { return m.showsDot; });
     tile.groupID = groupID;
     tile.members = members;

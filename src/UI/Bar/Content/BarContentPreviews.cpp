@@ -42,8 +42,9 @@ void BarContentBuilder::makeBadgeMonitor() {
         badgeMonitor_ = BadgeMonitor::fromSource(*services.loop, *source, isWanted, targets,
                                                  OperatingModePolicy::normalCheck(services.mode));
     else
-        badgeMonitor_ = BadgeMonitor::live(*services.loop, desktop.workspace(), desktop.accessibility(), isWanted,
-                                           targets, OperatingModePolicy::normalCheck(services.mode));
+        badgeMonitor_ =
+            BadgeMonitor::live(*services.loop, desktop.workspace(), desktop.accessibility(), isWanted,
+                               targets, OperatingModePolicy::normalCheck(services.mode));
     badgeMonitor_->onChange = [weak](const BadgeMonitor::Badges& badges) {
         if (auto* self = weak.get()) self->applyBadges(badges);
     };
@@ -64,7 +65,8 @@ std::vector<BadgeTarget> BarContentBuilder::badgeTargets() const {
     c_.bars().forEach([&](uint32_t, const Bar& bar) {
         const BarModel& m = bar.panel->model();
         for (const auto& app : m.apps())
-            if (taken.insert(app.pid).second) targets.push_back({app.pid, app.bundleURL, app.bundleID, app.name});
+            if (taken.insert(app.pid).second)
+                targets.push_back({app.pid, app.bundleURL, app.bundleID, app.name});
         for (const auto& item : m.pinned())
             if (item.pid && taken.insert(*item.pid).second)
                 targets.push_back({*item.pid, item.url, item.bundleID, item.name});
@@ -114,8 +116,9 @@ PreviewContent BarContentBuilder::previewContent(DockPanel& panel, int index) {
     return previewContent(c_.makeSnapshot(), target->pid, target->name, target->icon, panel.displayID());
 }
 
-PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot, int32_t pid, const std::string& name,
-                                                 const Platform::ImageRef& icon, uint32_t displayID) {
+PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot, int32_t pid,
+                                                 const std::string& name, const Platform::ImageRef& icon,
+                                                 uint32_t displayID) {
     std::set<uint32_t> onScreen;
     for (const auto& w : snapshot.windows)
         onScreen.insert(w.windowID);
@@ -126,7 +129,8 @@ PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot,
     std::unordered_map<uint32_t, std::string> axTitles;
     std::vector<CGWindowDescriptor> untitled;
     for (const auto& w : visible)
-        if (!w.title || !PreviewCards::isUsableTitle(*w.title)) untitled.push_back({w.windowID, w.frame, w.title});
+        if (!w.title || !PreviewCards::isUsableTitle(*w.title))
+            untitled.push_back({w.windowID, w.frame, w.title});
     if (!untitled.empty() && c_.normalModeInForce()) {
         auto& ax = c_.services().desktop->accessibility();
         auto& clock = *c_.services().clock;
@@ -145,10 +149,11 @@ PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot,
     content.pid = pid;
     content.appName = name;
     content.appIcon = icon;
-    content.cards = PreviewCards::build(visible, minimized, [&axTitles](uint32_t id) -> std::optional<std::string> {
-        if (auto it = axTitles.find(id); it != axTitles.end()) return it->second;
-        return std::nullopt;
-    });
+    content.cards =
+        PreviewCards::build(visible, minimized, [&axTitles](uint32_t id) -> std::optional<std::string> {
+            if (auto it = axTitles.find(id); it != axTitles.end()) return it->second;
+            return std::nullopt;
+        });
     for (const auto& card : content.cards) {
         if (card.isMinimized) continue;
         if (auto image = thumbnails_->cachedImage(card.windowID)) content.images[card.windowID] = image;
@@ -159,7 +164,8 @@ PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot,
 
 void BarContentBuilder::syncThumbnailMemory() {
     bool open = false;
-    c_.bars().forEach([&](uint32_t, const Bar& bar) { open = open || bar.panel->previewIconIndex().has_value(); });
+    c_.bars().forEach(
+        [&](uint32_t, const Bar& bar) { open = open || bar.panel->previewIconIndex().has_value(); });
     if (open)
         thumbnails_->cancelPendingRelease();
     else

@@ -21,7 +21,8 @@ class BarContentSource {
     virtual ~BarContentSource() = default;
 
     /// How the bars' window snapshot is taken from the enumerator's look.
-    virtual std::function<WindowSnapshot()> snapshotMaker(BarController& c, const WindowEnumerator& enumerator) = 0;
+    virtual std::function<WindowSnapshot()> snapshotMaker(BarController& c,
+                                                          const WindowEnumerator& enumerator) = 0;
     /// Where the snapshot's minimized windows come from; none when it shows none.
     virtual MinimizedWindowFinder* minimizedFinder() { return nullptr; }
 

@@ -4,10 +4,10 @@
 #include <set>
 #include <unordered_map>
 
+#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Rules/BarApps.h"
 #include "Engine/Rules/BarIconRule.h"
 #include "Engine/Rules/RecentAppsStore.h"
-#include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/AXObserverHub.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Engine/Sensing/RealWindowFilter.h"
@@ -63,8 +63,8 @@ std::function<WindowSnapshot()> RealBarContentSource::snapshotMaker(BarControlle
     windowFilter_ = std::make_unique<RealWindowFilter>(
         desktop.accessibility(), [prefs] { return prefs->onlyRealWindows(); }, normal);
     auto& scanQueue = MinimizedWindowFinder::scanQueue(loop);
-    auto hub = std::make_shared<AXObserverHub>(loop, scanQueue, clock, desktop.workspace(), desktop.accessibility(),
-                                               normal);
+    auto hub = std::make_shared<AXObserverHub>(loop, scanQueue, clock, desktop.workspace(),
+                                               desktop.accessibility(), normal);
     MinimizedWindowFinder::Options options;
     options.isEnabled = [prefs] { return prefs->showMinimizedWindows(); };
     options.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
@@ -103,8 +103,9 @@ RealBarContentSource::pinnedItems(BarController& c, const std::optional<BarKey>&
             it->second = BarPlanner::RunningApp{app.pid, app.bundlePath};
     }
     BarContentBuilder& builder = c.content();
-    return BarPlanner::pinnedItems(entries, running, windowPIDsHere, hiddenHere,
-                                   [&builder](const PinnedApp& app) { return builder.resolvePinnedURL(app); });
+    return BarPlanner::pinnedItems(
+        entries, running, windowPIDsHere, hiddenHere,
+        [&builder](const PinnedApp& app) { return builder.resolvePinnedURL(app); });
 }
 
 BarItems RealBarContentSource::items(BarController& c, const BarCyclePlan::DisplayPlan& plan) {
@@ -160,7 +161,8 @@ std::vector<BarApp> RealBarContentSource::runningApps(BarController& c, const Ba
     return result;
 }
 
-std::vector<BarAccessory> RealBarContentSource::accessories(BarController& c, const std::string& displayUUID) {
+std::vector<BarAccessory> RealBarContentSource::accessories(BarController& c,
+                                                            const std::string& displayUUID) {
     auto& preferences = c.preferences();
     std::vector<BarAccessory> list;
     if (preferences.showShortcuts()) list.push_back(BarAccessory::shortcuts());

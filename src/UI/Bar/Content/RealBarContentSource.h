@@ -17,12 +17,13 @@ class RealBarContentSource final : public BarContentSource {
 
     /// The enumerator's windows, only those of ordinary apps and real windows where the settings ask
     /// so, with the minimized windows found through Accessibility.
-    std::function<WindowSnapshot()> snapshotMaker(BarController& c, const WindowEnumerator& enumerator) override;
+    std::function<WindowSnapshot()> snapshotMaker(BarController& c,
+                                                  const WindowEnumerator& enumerator) override;
     MinimizedWindowFinder* minimizedFinder() override { return minimizedFinder_.get(); }
     BarItems items(BarController& c, const BarCyclePlan::DisplayPlan& plan) override;
     std::vector<RecentApp> recents(BarController& c, const BarItems& items) override;
-    std::vector<BarApp> runningApps(BarController& c, const BarCyclePlan::DisplayPlan& plan, const BarItems& items,
-                                    const WindowSnapshot& snapshot) override;
+    std::vector<BarApp> runningApps(BarController& c, const BarCyclePlan::DisplayPlan& plan,
+                                    const BarItems& items, const WindowSnapshot& snapshot) override;
     std::vector<BarAccessory> accessories(BarController& c, const std::string& displayUUID) override;
     bool watchesTrash(const BarController& c) const override;
     bool readsBadges(const BarController& c) const override;

@@ -27,11 +27,12 @@ class SampleBarContentSource final : public BarContentSource {
     static Entries entries(const std::vector<Platform::SystemLocations::SampleApp>& installed);
 
     /// The displays only: the sample bars show no windows.
-    std::function<WindowSnapshot()> snapshotMaker(BarController& c, const WindowEnumerator& enumerator) override;
+    std::function<WindowSnapshot()> snapshotMaker(BarController& c,
+                                                  const WindowEnumerator& enumerator) override;
     BarItems items(BarController& c, const BarCyclePlan::DisplayPlan& plan) override;
     std::vector<RecentApp> recents(BarController& c, const BarItems& items) override;
-    std::vector<BarApp> runningApps(BarController& c, const BarCyclePlan::DisplayPlan& plan, const BarItems& items,
-                                    const WindowSnapshot& snapshot) override;
+    std::vector<BarApp> runningApps(BarController& c, const BarCyclePlan::DisplayPlan& plan,
+                                    const BarItems& items, const WindowSnapshot& snapshot) override;
     std::vector<BarAccessory> accessories(BarController& c, const std::string& displayUUID) override;
     bool watchesTrash(const BarController& c) const override;
     bool readsBadges(const BarController& c) const override;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace BarContentBuilderTestFile {
@@ -86,9 +86,9 @@ TEST(BarContentBuilder, TrashEventsDuringACountCountAgain) {
     w.settle();
     ASSERT_EQ(w.controller->content().trash().count(), 0);
     w.loop.holdBackground(true);
-    w.controller->content().lookAtTrash();         // a count starts and waits on its queue
-    w.files.addFile(trash + "/new.txt"); // it may or may not see this file…
-    w.controller->content().lookAtTrash();         // …so the event asks for a second count
+    w.controller->content().lookAtTrash(); // a count starts and waits on its queue
+    w.files.addFile(trash + "/new.txt");   // it may or may not see this file…
+    w.controller->content().lookAtTrash(); // …so the event asks for a second count
     w.loop.holdBackground(false);
     w.settle();
     w.settle();
@@ -150,8 +150,8 @@ TEST(BarContentBuilder, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
     // The app answers for its windows, but hangs on every title read.
     w.titlesHang = true;
     const double before = w.clock.uptime();
-    const auto content =
-        w.controller->content().previewContent(w.controller->makeSnapshot(), notesPID, "Notes", nullptr, mainDisplay);
+    const auto content = w.controller->content().previewContent(w.controller->makeSnapshot(), notesPID,
+                                                                "Notes", nullptr, mainDisplay);
     const double spent = w.clock.uptime() - before;
     EXPECT_EQ(content.cards.size(), 11u);
     EXPECT_GE(w.desktop.hungTitleReads(), 1);
@@ -170,8 +170,8 @@ TEST(BarContentBuilder, PreviewListsTheAppsWindowsOnTheBarsDisplayOnly) {
     w.start();
     w.desk->openWindow(window(1005, notesPID, Rect{1700, 200, 500, 300}, sideDesk, std::string("Elsewhere")));
     w.desk->openWindow(window(1006, notesPID, Rect{300, 300, 500, 300}, mainDesk1, std::string("Doc")));
-    const auto content =
-        w.controller->content().previewContent(w.controller->makeSnapshot(), notesPID, "Notes", nullptr, mainDisplay);
+    const auto content = w.controller->content().previewContent(w.controller->makeSnapshot(), notesPID,
+                                                                "Notes", nullptr, mainDisplay);
     ASSERT_EQ(content.cards.size(), 2u);
     // Equal titles are told apart by their sizes.
     EXPECT_NE(content.cards[0].label, content.cards[1].label);

@@ -47,9 +47,15 @@ TEST(SampleBarContentSource, MadeUpAppsByRole) {
     const Row rows[] = {
         {"no apps of the desktop's own: the fixed set", 0, fixedRunning, fixedPinned, fixedRecent},
         {"too few to fill every role: the fixed set", 7, fixedRunning, fixedPinned, fixedRecent},
-        {"eight: three running, two pinned, three recent, in order", 8, {"App 0", "App 1", "App 2"},
-         {"App 3", "App 4"}, {"App 5", "App 6", "App 7"}},
-        {"more than eight: the first eight", 11, {"App 0", "App 1", "App 2"}, {"App 3", "App 4"},
+        {"eight: three running, two pinned, three recent, in order",
+         8,
+         {"App 0", "App 1", "App 2"},
+         {"App 3", "App 4"},
+         {"App 5", "App 6", "App 7"}},
+        {"more than eight: the first eight",
+         11,
+         {"App 0", "App 1", "App 2"},
+         {"App 3", "App 4"},
          {"App 5", "App 6", "App 7"}},
     };
     for (const auto& r : rows) {
