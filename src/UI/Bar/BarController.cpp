@@ -30,7 +30,7 @@
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PointerWatcher.h"
-#include "UI/Bar/ShortcutNotice.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 
 BarController::BarController(Services services_, BarPositionStore& store_, Preferences& preferences_,
                              ClickRecordStore& clickRecords_, RecentAppsStore& recentStore_,

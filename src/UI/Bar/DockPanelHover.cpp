@@ -5,7 +5,7 @@
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/DockPanelState.h"
 #include "UI/Bar/PreviewPanel.h"
-#include "UI/Bar/ShortcutNotice.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 
 void DockPanel::pointerMoved(Point local) {
     State& st = *state_;

@@ -5,7 +5,7 @@
 #include "UI/Bar/DockPanelState.h"
 #include "UI/Bar/DragGhostWindow.h"
 #include "UI/Bar/RecentAppsPanel.h"
-#include "UI/Bar/ShortcutNotice.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 
 namespace {
 double pressDistance(Point a, Point b) {

@@ -18,7 +18,7 @@
 #include "Platform/Support/Animator.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
-#include "UI/Bar/ShortcutNotice.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 
 namespace BarTest {
 

@@ -5,7 +5,7 @@
 #include "UI/Bar/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
-namespace BarControllerDropsTestFile {
+namespace IconActionsDropsTestFile {
 
 using namespace BarControllerWorld;
 
@@ -35,14 +35,14 @@ std::vector<std::string> paths(const std::vector<BarFolder>& list) {
 }
 
 bool drop(World& w, const BarDropAction& action, uint32_t display = mainDisplay) {
-    const bool taken = w.controller->handleDrop(action, w.panel(display));
+    const bool taken = w.controller->actions().handleDrop(action, w.panel(display));
     w.settle();
     return taken;
 }
 
 } // namespace
 
-TEST(BarControllerDrops, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
+TEST(IconActions, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
     World w;
     for (const char* id : {"a", "b", "c", "first", "second"})
         addAppBundle(w, std::string("/Applications/") + id + ".app", std::string("com.example.") + id);
@@ -57,7 +57,7 @@ TEST(BarControllerDrops, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
     EXPECT_EQ(w.panel(mainDisplay).model().pinned().size(), 5u);
 }
 
-TEST(BarControllerDrops, PinDropsThatPinNothingAreRefused) {
+TEST(IconActions, PinDropsThatPinNothingAreRefused) {
     World w;
     addAppBundle(w, "/Applications/a.app", "com.example.a");
     addAppBundle(w, "/Applications/Tavrelin.app", "com.tavrelin.app");
@@ -86,7 +86,7 @@ TEST(BarControllerDrops, PinDropsThatPinNothingAreRefused) {
     EXPECT_FALSE(drop(w, BarDropAction::pinApps({"/Applications/b.app"}, 0)));
 }
 
-TEST(BarControllerDrops, FilesDroppedOnAnAppOpenWithIt) {
+TEST(IconActions, FilesDroppedOnAnAppOpenWithIt) {
     auto sim = world();
     Platform::Sim::SimInstalledApp calc;
     calc.app = app(0, "com.example.calc", "Calc");
@@ -114,7 +114,7 @@ TEST(BarControllerDrops, FilesDroppedOnAnAppOpenWithIt) {
     EXPECT_EQ(w.desk->openedURLs().back().second, "/Applications/Notes.app");
 }
 
-TEST(BarControllerDrops, FilesDroppedOnAGroupAreRefused) {
+TEST(IconActions, FilesDroppedOnAGroupAreRefused) {
     World w;
     addAppBundle(w, "/Applications/Calc.app", "com.example.calc");
     w.pinned.pin(std::string("com.example.calc"), "/Applications/Calc.app", mainKey);
@@ -127,7 +127,7 @@ TEST(BarControllerDrops, FilesDroppedOnAGroupAreRefused) {
     EXPECT_TRUE(w.desk->openedURLs().empty());
 }
 
-TEST(BarControllerDrops, FilesDroppedOnTheTrashAreTrashedAndTheIconTurnsFull) {
+TEST(IconActions, FilesDroppedOnTheTrashAreTrashedAndTheIconTurnsFull) {
     World w;
     w.defaults->set(Preferences::Keys::showTrash, true);
     w.files.addFile("/home/u/old.txt");
@@ -144,34 +144,34 @@ TEST(BarControllerDrops, FilesDroppedOnTheTrashAreTrashedAndTheIconTurnsFull) {
     EXPECT_FALSE(drop(w, BarDropAction::trash({"/home/u/missing.txt"})));
 }
 
-TEST(BarControllerDrops, FoldersAreAddedToTheSharedListAndARepeatIsRefused) {
+TEST(IconActions, FoldersAreAddedToTheSharedListAndARepeatIsRefused) {
     World w;
     w.files.addFolder("/home/u/Projects");
     w.files.addFolder("/home/u/Music");
     w.start();
     EXPECT_TRUE(drop(w, BarDropAction::addFolders({"/home/u/Projects", "/home/u/Music"})));
-    EXPECT_EQ(paths(w.controller->folderStore->sharedList()),
+    EXPECT_EQ(paths(w.controller->folderStore().sharedList()),
               (std::vector<std::string>{"/home/u/Projects", "/home/u/Music"}));
     // Nothing stored: the drop is not reported as taken.
     EXPECT_FALSE(drop(w, BarDropAction::addFolders({"/home/u/Music"})));
-    EXPECT_EQ(w.controller->folderStore->sharedList().size(), 2u);
+    EXPECT_EQ(w.controller->folderStore().sharedList().size(), 2u);
     // The bars show the folders.
     EXPECT_GE(w.tailSlot(mainDisplay, BarAccessory::folder("/home/u/Music")), 0);
 }
 
-TEST(BarControllerDrops, WithListsPerDisplayADisplayGetsTheSharedListPlusTheFolder) {
+TEST(IconActions, WithListsPerDisplayADisplayGetsTheSharedListPlusTheFolder) {
     World w;
     w.files.addFolder("/home/u/Projects");
     w.files.addFolder("/home/u/Music");
     w.start();
-    w.controller->folderStore->set({BarFolder{"/home/u/Projects", std::nullopt}}, FolderScope::shared());
+    w.controller->folderStore().set({BarFolder{"/home/u/Projects", std::nullopt}}, FolderScope::shared());
     w.defaults->set(Preferences::Keys::foldersPerDisplay, true);
     w.settle();
     EXPECT_TRUE(drop(w, BarDropAction::addFolders({"/home/u/Music"}), sideDisplay));
-    EXPECT_EQ(paths(w.controller->folderStore->ownList(sideUUID).value_or(std::vector<BarFolder>{})),
+    EXPECT_EQ(paths(w.controller->folderStore().ownList(sideUUID).value_or(std::vector<BarFolder>{})),
               (std::vector<std::string>{"/home/u/Projects", "/home/u/Music"}));
-    EXPECT_EQ(paths(w.controller->folderStore->sharedList()), std::vector<std::string>{"/home/u/Projects"});
-    EXPECT_FALSE(w.controller->folderStore->ownList(mainUUID));
+    EXPECT_EQ(paths(w.controller->folderStore().sharedList()), std::vector<std::string>{"/home/u/Projects"});
+    EXPECT_FALSE(w.controller->folderStore().ownList(mainUUID));
 }
 
-} // namespace BarControllerDropsTestFile
+} // namespace IconActionsDropsTestFile

@@ -5,7 +5,7 @@
 #include "Platform/Sim/SimFileSystem.h"
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/BarControllerWorld.h"
-#include "UI/Bar/ShortcutNotice.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace ShortcutRowsTestFile {
@@ -16,7 +16,7 @@ namespace {
 
 const std::string backupID = "5C8E3B9A-1F2D-4E6A-9B7C-0D1E2F3A4B5C";
 
-std::vector<std::string> rowTitles(const BarController::ShortcutRows& rows) {
+std::vector<std::string> rowTitles(const FolderLists::ShortcutRows& rows) {
     std::vector<std::string> out;
     for (const auto& item : rows.items)
         out.push_back(item.title);
@@ -35,14 +35,14 @@ struct ShortcutsWorld : World {
     int slot() { return tailSlot(mainDisplay, BarAccessory::shortcuts()); }
     std::vector<std::string> listTitles() {
         std::vector<std::string> out;
-        if (auto c = controller->listContent(BarListKind::shortcuts(), panel(mainDisplay)))
+        if (auto c = controller->folders().listContent(BarListKind::shortcuts(), panel(mainDisplay)))
             for (const auto& item : c->items)
                 out.push_back(item.title);
         return out;
     }
     void pick(int row) {
         panel(mainDisplay).showList(BarListKind::shortcuts());
-        controller->listPicked(BarListKind::shortcuts(), row, panel(mainDisplay));
+        controller->folders().listPicked(BarListKind::shortcuts(), row, panel(mainDisplay));
         settle();
     }
 };
@@ -78,7 +78,7 @@ TEST(ShortcutRows, OnlyUsableEntriesGetARowThenAddShortcut) {
     for (const auto& r : rows) {
         for (const auto& a : r.apps)
             fs.addFolder(a);
-        const auto result = BarController::makeShortcutRows(entries, fs, icons);
+        const auto result = FolderLists::makeShortcutRows(entries, fs, icons);
         EXPECT_EQ(rowTitles(result), r.want) << r.name;
         EXPECT_EQ(result.items.size(), result.entries.size() + 1) << r.name;
         for (const auto& item : result.items)
@@ -89,7 +89,7 @@ TEST(ShortcutRows, OnlyUsableEntriesGetARowThenAddShortcut) {
 
 TEST(ShortcutRows, PickingAShortcutRunsItByIdentifierAndAFailureIsShown) {
     ShortcutsWorld w({{"Backup", std::string(backupID), false}, {"Broken", std::nullopt, true}});
-    w.controller->shortcutStore->set({ShortcutEntry::appleShortcut("Backup", std::string(backupID)),
+    w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Backup", std::string(backupID)),
                                       ShortcutEntry::appleShortcut("Broken")});
     w.settle();
     EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Backup", "Broken", "Add Shortcut…"}));
@@ -97,18 +97,18 @@ TEST(ShortcutRows, PickingAShortcutRunsItByIdentifierAndAFailureIsShown) {
     const auto runs = w.desk->toolRunner().runs();
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.back(), (std::vector<std::string>{"/usr/bin/shortcuts", "run", "--", backupID}));
-    EXPECT_FALSE(w.controller->notice && w.controller->notice->isShown());
+    EXPECT_FALSE(w.controller->folders().notice() && w.controller->folders().notice()->isShown());
     w.pick(1);
-    ASSERT_TRUE(w.controller->notice);
-    EXPECT_TRUE(w.controller->notice->isShown());
-    EXPECT_EQ(w.controller->notice->text(), "That shortcut could not be run.");
+    ASSERT_TRUE(w.controller->folders().notice());
+    EXPECT_TRUE(w.controller->folders().notice()->isShown());
+    EXPECT_EQ(w.controller->folders().notice()->text(), "That shortcut could not be run.");
 }
 
 TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
     ShortcutsWorld w({{"Backup", std::string(backupID), false}, {"Tidy", std::nullopt, false}});
-    w.controller->appleShortcutChoices.reset(); // as right after start-up
+    BarControllerProbe::forgetShortcutChoices(*w.controller); // as right after start-up
     w.loop.holdBackground(true);
-    w.controller->shortcutStore->set({ShortcutEntry::appleShortcut("Tidy")});
+    w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Tidy")});
     w.settle();
     const int addRow = static_cast<int>(w.listTitles().size()) - 1;
     w.menus.dismissNext();
@@ -124,7 +124,7 @@ TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
     w.pick(addRow);
     EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu),
               (std::vector<std::string>{"Backup", "-", "Open Shortcuts App"}));
-    const auto entries = w.controller->shortcutStore->entries();
+    const auto entries = w.controller->shortcutStore().entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1], ShortcutEntry::appleShortcut("Backup", std::string(backupID)));
     EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Tidy", "Backup", "Add Shortcut…"}));
@@ -138,22 +138,22 @@ TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
 
 TEST(ShortcutRows, WithoutAShortcutsToolNothingCanBeAddedAndARunSaysItFailed) {
     ShortcutsWorld w({}, false);
-    w.controller->shortcutStore->set({ShortcutEntry::appleShortcut("Backup")});
+    w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Backup")});
     w.settle();
     w.menus.dismissNext();
     w.pick(1);
     EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu),
               (std::vector<std::string>{"No shortcuts found", "-", "Open Shortcuts App"}));
     w.pick(0);
-    ASSERT_TRUE(w.controller->notice);
-    EXPECT_EQ(w.controller->notice->text(), "That shortcut could not be run.");
+    ASSERT_TRUE(w.controller->folders().notice());
+    EXPECT_EQ(w.controller->folders().notice()->text(), "That shortcut could not be run.");
 }
 
 TEST(ShortcutRows, SettingsEntryOpensTheSettingsAndAnAppEntryOpensTheApp) {
     ShortcutsWorld w;
     int settingsOpened = 0;
-    w.controller->onOpenTavrelinSettings = [&] { ++settingsOpened; };
-    w.controller->shortcutStore->set(
+    w.controller->setOnOpenTavrelinSettings([&] { ++settingsOpened; });
+    w.controller->shortcutStore().set(
         {ShortcutEntry::builtin("tavrelinSettings"), ShortcutEntry::app("/Applications/Mail.app")});
     w.settle();
     EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Tavrelin Settings", "Mail", "Add Shortcut…"}));
