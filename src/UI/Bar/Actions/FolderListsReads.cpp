@@ -160,12 +160,12 @@ void FolderLists::startFolderRead(const std::string& path, double minAge) {
     record.reading = true;
     const auto weak = life_.weak();
     const auto* fs = services.fileSystem;
-    auto icons = (this->icons(), icons_);
+    auto rowIcons = (this->icons(), icons_);
     auto* loop = services.loop;
     const std::string fileManagerApp = Platform::SystemLocations::current().fileManagerApp;
     const Platform::DesktopWords words = services.desktop->words();
     loop->global([=] {
-        auto result = listsReadFolder(*fs, *icons, path, fileManagerApp, words);
+        auto result = listsReadFolder(*fs, *rowIcons, path, fileManagerApp, words);
         loop->post([weak, path, result = std::move(result)]() mutable {
             auto* self = weak.get();
             if (!self) return;
@@ -289,10 +289,10 @@ void FolderLists::makeShortcutRowsAhead() {
     const auto entries = c_.shortcutStore().entries();
     const auto weak = life_.weak();
     const auto* fs = c_.services().fileSystem;
-    auto icons = (this->icons(), icons_);
+    auto rowIcons = (this->icons(), icons_);
     auto* loop = c_.services().loop;
     loop->global([=] {
-        auto rows = makeShortcutRows(entries, *fs, *icons);
+        auto rows = makeShortcutRows(entries, *fs, *rowIcons);
         loop->post([weak, entries, rows = std::move(rows)] {
             auto* self = weak.get();
             if (!self) return;
