@@ -7,9 +7,9 @@
 #include "Platform/Desktop.h"
 #include "Platform/FileSystem.h"
 #include "Platform/FolderWatcher.h"
-#include "Platform/SystemLocations.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Support/NotificationCenter.h"
+#include "Platform/SystemLocations.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/Actions/FolderLists.h"
@@ -103,7 +103,8 @@ void FolderLists::stop() {
 SmallIconCache& FolderLists::icons() {
     if (!icons_) {
         Platform::AppBundles* bundles = &c_.services().desktop->appBundles();
-        icons_ = std::make_shared<SmallIconCache>([bundles](const std::string& path) { return bundles->fileIcon(path); });
+        icons_ = std::make_shared<SmallIconCache>(
+            [bundles](const std::string& path) { return bundles->fileIcon(path); });
     }
     return *icons_;
 }
@@ -130,7 +131,8 @@ std::optional<ListContent> FolderLists::listContent(const BarListKind& kind, Doc
     }
     case BarListKind::Kind::shortcuts:
         if (!shortcutRows_)
-            shortcutRows_ = makeShortcutRows(c_.shortcutStore().entries(), *c_.services().fileSystem, icons());
+            shortcutRows_ =
+                makeShortcutRows(c_.shortcutStore().entries(), *c_.services().fileSystem, icons());
         return ListContent{std::string("Shortcuts"), shortcutRows_->items};
     }
     return std::nullopt;
@@ -177,8 +179,9 @@ void FolderLists::startFolderRead(const std::string& path, double minAge) {
     });
 }
 
-void FolderLists::folderRead(const std::string& path, bool readable, std::vector<DownloadsFolder::Entry> entries,
-                             std::vector<ListPanelItem> items, std::string name) {
+void FolderLists::folderRead(const std::string& path, bool readable,
+                             std::vector<DownloadsFolder::Entry> entries, std::vector<ListPanelItem> items,
+                             std::string name) {
     FolderRead& rec = folderReads_[path];
     const FolderRead old = rec;
     rec.state = readable ? FolderRead::State::ready : FolderRead::State::denied;

@@ -35,7 +35,8 @@ std::string shortcutsAppTitle(const Platform::FileSystem& fs, const std::string&
 } // namespace
 
 FolderLists::ShortcutRows FolderLists::makeShortcutRows(const std::vector<ShortcutEntry>& entries,
-                                                        const Platform::FileSystem& fs, SmallIconCache& icons) {
+                                                        const Platform::FileSystem& fs,
+                                                        SmallIconCache& icons) {
     const std::string shortcutsApp = Platform::SystemLocations::current().shortcutsApp;
     auto row = [&icons](std::string title, const std::string& iconPath) {
         ListPanelItem item;

@@ -212,7 +212,8 @@ void IconActions::raiseUnhidden(int32_t pid, uint32_t displayID, int attempt) {
     }
     const bool normal = c_.normalModeInForce();
     if (!here.empty()) {
-        execute(normal ? ClickAction::raise({here.front()}) : ClickAction::activateOnly(), pid, appWindows, {});
+        execute(normal ? ClickAction::raise({here.front()}) : ClickAction::activateOnly(), pid, appWindows,
+                {});
         return;
     }
     if (attempt + 1 < clicksUnhideAttempts) {

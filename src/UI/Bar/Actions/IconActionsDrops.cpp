@@ -49,7 +49,7 @@ bool IconActions::openDroppedFiles(const std::vector<std::string>& urls, int slo
 /// stored, so a drop that changed nothing is shown as refused.
 bool IconActions::addDroppedFolders(const std::vector<std::string>& urls, DockPanel& panel) {
     const auto scope = c_.preferences().foldersPerDisplay() ? FolderScope::display(panel.displayUUID())
-                                                             : FolderScope::shared();
+                                                            : FolderScope::shared();
     FolderListStore& folders = c_.folderStore();
     bool stored = false;
     for (const auto& path : urls) {
@@ -107,7 +107,7 @@ bool IconActions::moveToTrash(const std::vector<std::string>& urls) {
     bool moved = false;
     for (const auto& path : urls)
         if (services.fileSystem->moveToTrash(path)) moved = true;
-    const auto weak = c_.weak();
+    const auto weak = c_.life().weak();
     services.loop->postAfter(dropsTrashRecountDelay, [weak] {
         if (auto* c = weak.get()) c->lookAtTrash();
     });

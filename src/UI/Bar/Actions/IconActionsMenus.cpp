@@ -114,7 +114,7 @@ std::weak_ptr<DockPanel> IconActions::weakPanel(DockPanel& panel) {
 }
 
 Platform::MenuSpec IconActions::makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
-                                           const std::function<void(const IconMenuAction&)>& perform) {
+                                         const std::function<void(const IconMenuAction&)>& perform) {
     Platform::MenuSpec menu;
     for (const auto& item : items) {
         switch (item.kind) {
@@ -228,7 +228,8 @@ void IconActions::showIconMenu(DockPanel& panel, int index, Point) {
             state.windows.push_back({card.windowID, card.label, card.isMinimized});
         state.hasNewWindow =
             c_.normalModeInForce() &&
-            AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid, c_.mode()).has_value();
+            AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid, c_.mode())
+                .has_value();
         RecentFilesProvider* recentFiles = c_.recentFileProvider();
         if (s.bundleID && s.location && recentFiles) {
             // The search runs in the background; this menu shows what was found before.

@@ -104,7 +104,7 @@ void IconActions::emptyTrash() {
             if (!self) return;
             BarController& c = self->c_;
             c.lookAtTrash();
-            const auto again = c.weak();
+            const auto again = c.life().weak();
             loop->postAfter(trashLateRecount, [again] {
                 auto* s = again.get();
                 if (s && !s->trash().isCounting()) s->lookAtTrash();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Settings/FolderListStore.h"
+#include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -211,7 +212,8 @@ TEST(FolderLists, AnItemNothingCanOpenGetsAnAlertNeverSilence) {
     w.advance(1.5);
     w.panel(mainDisplay).showList(BarListKind::folder(folder));
     w.settle();
-    w.controller->folders().listPicked(BarListKind::folder(folder), 0, w.panel(mainDisplay)); // notes.txt, the newest
+    w.controller->folders().listPicked(BarListKind::folder(folder), 0,
+                                       w.panel(mainDisplay)); // notes.txt, the newest
     w.settle();
     EXPECT_TRUE(w.alerts.shown().empty());
     w.controller->folders().listPicked(BarListKind::folder(folder), 1, w.panel(mainDisplay)); // drawing.xyz

@@ -4,8 +4,9 @@
 #include "Platform/Doubles/VirtualClock.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Settings/ShortcutsListStore.h"
-#include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Actions/ShortcutNotice.h"
+#include "UI/Bar/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace ShortcutRowsTestFile {
@@ -90,7 +91,7 @@ TEST(ShortcutRows, OnlyUsableEntriesGetARowThenAddShortcut) {
 TEST(ShortcutRows, PickingAShortcutRunsItByIdentifierAndAFailureIsShown) {
     ShortcutsWorld w({{"Backup", std::string(backupID), false}, {"Broken", std::nullopt, true}});
     w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Backup", std::string(backupID)),
-                                      ShortcutEntry::appleShortcut("Broken")});
+                                       ShortcutEntry::appleShortcut("Broken")});
     w.settle();
     EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Backup", "Broken", "Add Shortcut…"}));
     w.pick(0);
