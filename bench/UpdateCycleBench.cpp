@@ -16,7 +16,7 @@
 #include "Settings/ClickRecordStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 
 namespace {
 

@@ -12,15 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-/tmp/tavrelin-x11-pictures}")
-if [ -z "${APP:-}" ] || [ -z "${SESSION:-}" ]; then
-  scripts/setup.sh
-  BUILD_DIR=${BUILD_DIR:-build}
-  cmake -S . -B "$BUILD_DIR" -DTAVRELIN_BENCH=OFF >/dev/null
-  cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target tavrelin tavrelin_x11_session >/dev/null
-  APP=$PWD/$BUILD_DIR/tavrelin
-  SESSION=$PWD/$BUILD_DIR/tavrelin_x11_session
-fi
-export APP OUT=$out
+source scripts/lib/x11-app.sh
+export OUT=$out
 mkdir -p "$out"
 
 apps=/usr/share/applications

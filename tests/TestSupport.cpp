@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -102,6 +103,19 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
         loop.exec();
     }
     return true;
+}
+
+LoopEnd execApplication(std::chrono::milliseconds limit) {
+    LoopEnd end;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        end.timedOut = true;
+        QCoreApplication::exit(2);
+    });
+    guard.start(limit);
+    end.code = QCoreApplication::exec();
+    return end;
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,

@@ -60,6 +60,16 @@ ChildEnd waitForChild(int pid, double seconds);
 /// looking at `done` again at least every 20 ms for changes that send this process none.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = eventDeadline);
 
+/// How Qt's application event loop ended when run by `execApplication`.
+struct LoopEnd {
+    /// What `exec()` returned.
+    int code = 0;
+    /// Nothing ended the loop before the limit, and the guard did (with code 2).
+    bool timedOut = false;
+};
+/// Runs QCoreApplication::exec() until something in the test ends it, or `limit` passes.
+LoopEnd execApplication(std::chrono::milliseconds limit = eventDeadline);
+
 /// How long thread `tid` of process `pid` has waited, runnable, for a processor since it started
 /// (the kernel's run-queue delay): on a loaded machine, the part of a wall-clock span that the
 /// scheduler, not the thread, decided. Zero where the kernel keeps no such account.

@@ -37,7 +37,7 @@
 #include "Setup/SetupWindowController.h"
 #include "UI/About/AboutModel.h"
 #include "UI/About/AboutWindowController.h"
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/EmptyTextWidthWatcher.h"
 #include "UI/Icons/QtIconGlyphs.h"
 #include "UI/Permissions/PermissionsModel.h"
@@ -138,7 +138,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
                                         *recentStore_, *pinnedStore_, nullptr, false, nullptr, nullptr);
     // Half a minute without activity or a change to the bars ends a burst: what it left behind
     // can go back to the system.
-    barController_->monitor->onQuiet = [root = root_.get()] { root->giveMemoryBack(); };
+    barController_->monitor().onQuiet = [root = root_.get()] { root->giveMemoryBack(); };
     barLifecycle_ = std::make_unique<BarLifecycle>(*barController_);
     sampleBars_ = std::make_unique<SampleBars>(services, *preferences_, root_->defaults());
     setupBars_ = std::make_unique<SetupBars>(*barController_, *sampleBars_, desktop.screens());
@@ -493,15 +493,15 @@ void AppDelegate::startPermissionHandling() {
     savePolicyFlags();
 
     const auto weak = life_.weak();
-    barController_->onOpenTavrelinSettings = [weak] {
+    barController_->setOnOpenTavrelinSettings([weak] {
         if (auto* self = weak.get()) self->openSettings();
-    };
-    barController_->onOpenScreenRecordingHelp = [weak] {
+    });
+    barController_->setOnOpenScreenRecordingHelp([weak] {
         auto* self = weak.get();
         if (!self) return;
         // The platform has no privacy pane to open, so strict mode gets the Permissions page too.
         self->openPermissions(PermissionsPage::screenRecording);
-    };
+    });
 
     if (!(accessibility && permissionsPolicy_.onboardingCompleted) && permissionWindowMayOpen())
         openPermissions(permissionsPolicy_.onboardingCompleted ? PermissionsPage::accessibility
@@ -659,5 +659,5 @@ std::vector<QWidget*> AppDelegate::openWindows() const {
 }
 
 void AppDelegate::forceBarPoll() {
-    if (!barController_->isStopped) barController_->forcePoll();
+    if (!barController_->isStopped()) barController_->forcePoll();
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "UI/Bar/BarsControlling.h"
+#include "UI/Bar/Coordinator/BarsControlling.h"
 
 /// Starts and stops the real bars around the Setup window: they stop while it is open and start
 /// when it closes. Main thread only.

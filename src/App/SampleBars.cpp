@@ -68,7 +68,7 @@ void SampleBars::show(SnapPosition position, const std::map<uint32_t, SnapPositi
     }
     for (const auto& [display, p] : perDisplay)
         state_->controller->setSamplePosition(p, display);
-    if (!state_->controller->isStopped) state_->controller->monitor->poll(true, true);
+    if (!state_->controller->isStopped()) state_->controller->monitor().poll(true, true);
 }
 
 void SampleBars::hide() {

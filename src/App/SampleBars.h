@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "Model/SnapPosition.h"
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 
 class Preferences;
 namespace Platform {

@@ -5,7 +5,7 @@
 #include "App/SampleBars.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Platform/Screens.h"
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 
 SetupBars::SetupBars(BarController& real, SampleBars& samples, Platform::Screens& screens)
     : real_(real), samples_(samples), screens_(screens) {}
@@ -65,7 +65,7 @@ void SetupBars::setDisplayPosition(uint32_t id, const SnapPosition& p) {
 void SetupBars::showBarOnMainChanged() {
     if (onPreferencesChanged) onPreferencesChanged();
     BarController* sample = samples_.controller();
-    if (sample && !sample->isStopped && sample->monitor) sample->monitor->poll(true, false);
+    if (sample && !sample->isStopped()) sample->monitor().poll(true, false);
 }
 
 void SetupBars::applyLook() {

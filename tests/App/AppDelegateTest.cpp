@@ -19,7 +19,7 @@
 #include "Settings/Preferences.h"
 #include "Setup/SetupWindowController.h"
 #include "UI/About/AboutWindowController.h"
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Permissions/PermissionsModel.h"
 #include "UI/Permissions/PermissionsWindowController.h"
 #include "UI/Settings/SettingsWindowController.h"
@@ -98,7 +98,7 @@ TEST(AppDelegate, ACompletedSetupShowsOneBarPerDisplayWithTheRunningApps) {
     AppWorld w(setUpUser());
     w.launch();
     auto& bars = w.app->barController();
-    EXPECT_FALSE(bars.isStopped);
+    EXPECT_FALSE(bars.isStopped());
     EXPECT_FALSE(w.app->barLifecycle().setupIsOpen());
     ASSERT_EQ(bars.bars().byDisplay().size(), 2u);
     for (const auto& [display, list] : bars.bars().byDisplay())
@@ -151,7 +151,7 @@ TEST(AppDelegate, IdleMinutesRedrawNothingAndMakeNoWindows) {
 TEST(AppDelegate, FirstLaunchHoldsTheBarsAndOpensSetupOnly) {
     AppWorld w({});
     w.launch();
-    EXPECT_TRUE(w.app->barController().isStopped);
+    EXPECT_TRUE(w.app->barController().isStopped());
     EXPECT_TRUE(w.app->barLifecycle().setupIsOpen());
     EXPECT_TRUE(w.sim->panelHost().visiblePanels().empty());
     EXPECT_TRUE(w.setupShown());
@@ -346,14 +346,14 @@ TEST(AppDelegate, FinishingSetupStartsTheRealBarsAndDropsTheSamples) {
     w.loop.advance(1.0);
     // The appearance step shows the sample bars while the real ones stay stopped.
     ASSERT_NE(w.app->sampleBars().controller(), nullptr);
-    EXPECT_TRUE(w.app->barController().isStopped);
+    EXPECT_TRUE(w.app->barController().isStopped());
     for (int i = 0; i < 6 && !flow.isFinished(); ++i)
         flow.advance(); // on to the end, then "Start Using Tavrelin"
     ASSERT_TRUE(flow.isFinished());
     w.loop.advance(1.0);
     EXPECT_FALSE(w.setupShown());
     EXPECT_EQ(w.app->sampleBars().controller(), nullptr);
-    EXPECT_FALSE(w.app->barController().isStopped);
+    EXPECT_FALSE(w.app->barController().isStopped());
     EXPECT_EQ(w.app->barController().bars().byDisplay().size(), 2u);
     EXPECT_TRUE(w.app->preferences().setupCompleted());
     EXPECT_TRUE(w.app->preferences().onboardingCompleted());

@@ -16,7 +16,7 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
 /// The app started on the world `scenario` describes, over settings files in `folder`; a restart

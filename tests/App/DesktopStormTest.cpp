@@ -23,8 +23,8 @@
 #include "Settings/Preferences.h"
 #include "TestSupport.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

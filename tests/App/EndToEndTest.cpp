@@ -21,8 +21,8 @@
 #include "TestSupport.h"
 #include "UI/About/AboutWindowController.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PreviewPanel.h"
 #include "UI/Permissions/PermissionsModel.h"
@@ -349,7 +349,7 @@ TEST(EndToEnd, FirstLaunchRunsSetupWithSampleBarsThenShowsTheRealBarsWhereChosen
     E2E e(dir.path(), false);
     ASSERT_NE(e.app->setupWindowController(), nullptr);
     EXPECT_TRUE(e.app->setupWindowController()->isVisible());
-    EXPECT_TRUE(e.bars().isStopped);
+    EXPECT_TRUE(e.bars().isStopped());
     EXPECT_EQ(e.visibleBarCount(), 0);
 
     SetupModel& model = e.app->setupWindowController()->model();

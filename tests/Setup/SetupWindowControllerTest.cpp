@@ -262,7 +262,7 @@ TEST(SetupWindowController, AppearanceStepDrivesSampleBarsWhileTheRealBarsStop) 
     setupBars.onDisplaysChanged = [&] { ++settingsReloads; };
 
     lifecycle.setupWillOpen();
-    EXPECT_TRUE(w.controller->isStopped);
+    EXPECT_TRUE(w.controller->isStopped());
     auto model = std::make_unique<SetupModel>(
         w.preferences, setupBars.actions(),
         SetupModel::platformServices(*w.desk, w.loop, w.defaults, std::nullopt, w.mode));
@@ -310,7 +310,7 @@ TEST(SetupWindowController, AppearanceStepDrivesSampleBarsWhileTheRealBarsStop) 
     EXPECT_EQ(samples.controller(), nullptr);
     controller.close();
     w.advance(1.0);
-    EXPECT_FALSE(w.controller->isStopped);
+    EXPECT_FALSE(w.controller->isStopped());
     ASSERT_FALSE(w.bars(mainDisplay).empty());
     EXPECT_EQ(w.bars(mainDisplay).front()->position, topEnd);
     EXPECT_FALSE(w.bars(mainDisplay).front()->panel->glassOn());

@@ -14,8 +14,8 @@
 #include "Platform/SystemLocations.h"
 #include "Settings/ClickRecordStore.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
 namespace {
@@ -24,7 +24,7 @@ constexpr double clicksUnhideRetryDelay = 0.1;
 constexpr int clicksUnhideAttempts = 8;
 
 std::optional<Platform::RunningApp> clicksLiveApp(BarController& c, int32_t pid) {
-    auto app = c.services.desktop->workspace().runningApplication(pid);
+    auto app = c.services().desktop->workspace().runningApplication(pid);
     if (!app || app->isTerminated) return std::nullopt;
     return app;
 }
@@ -58,9 +58,9 @@ WindowInfo clicksAsWindow(const MinimizedWindowInfo& m) {
 
 WindowActivator& clicksActivator(BarController& c) {
     if (!c.activator)
-        c.activator = std::make_unique<WindowActivator>(*c.services.loop, c.services.desktop->workspace(),
-                                                        c.services.desktop->accessibility(),
-                                                        OperatingModePolicy::normalCheck(c.services.mode));
+        c.activator = std::make_unique<WindowActivator>(*c.services().loop, c.services().desktop->workspace(),
+                                                        c.services().desktop->accessibility(),
+                                                        OperatingModePolicy::normalCheck(c.services().mode));
     return *c.activator;
 }
 
@@ -69,14 +69,14 @@ WindowActivator& clicksActivator(BarController& c) {
 void BarController::launchApp(const std::string& appPath, const std::optional<std::string>&) {
     if (appPath.empty()) return;
     // Launch failures are not shown: the launch notification alone drives the bars.
-    services.desktop->workspace().launchApplication(appPath,
-                                                    [](std::optional<int32_t>, const std::string&) {});
+    services().desktop->workspace().launchApplication(appPath,
+                                                      [](std::optional<int32_t>, const std::string&) {});
 }
 
 void BarController::unhideApp(int32_t pid, uint32_t displayID) {
     if (!clicksLiveApp(*this, pid)) return;
     clickRecords.memory.reset();
-    auto& workspace = services.desktop->workspace();
+    auto& workspace = services().desktop->workspace();
     workspace.unhide(pid);
     workspace.activate(pid, Platform::ActivateOption::none);
     hiddenMemory.kept.erase(pid);
@@ -131,8 +131,8 @@ void BarController::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
         appWindows.push_back(w);
         if (w.displayID == display) here.push_back(w.windowID);
     }
-    if (pid == ownPID) {
-        bringOwnWindowsForward(ClickPlanner::targets(here, preferences.multiWindowClick()));
+    if (pid == ownPID()) {
+        bringOwnWindowsForward(ClickPlanner::targets(here, preferences().multiWindowClick()));
         return;
     }
     std::vector<MinimizedWindowInfo> minimizedHere;
@@ -147,14 +147,14 @@ void BarController::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
     const auto fs = fullScreenByDisplay.find(display);
     s.inFullScreenHere = fs != fullScreenByDisplay.end() && fs->second.count(pid) > 0;
     s.isPinned = isPinned;
-    auto& workspace = services.desktop->workspace();
+    auto& workspace = services().desktop->workspace();
     const auto front = workspace.frontmostApplication();
     s.isFrontmost = front && front->pid == pid;
     s.mode = mode().current();
-    s.multiWindowClick = preferences.multiWindowClick();
-    s.secondClick = clicksSecondClick(preferences);
+    s.multiWindowClick = preferences().multiWindowClick();
+    s.secondClick = clicksSecondClick(preferences());
     s.record = clickRecords.memory;
-    s.normalWindows = FrontWindowProbe::normalWindows(services.desktop->windowServer());
+    s.normalWindows = FrontWindowProbe::normalWindows(services().desktop->windowServer());
     s.isRunningApp = [this](int32_t other) { return clicksLiveApp(*this, other).has_value(); };
 
     const ClickDecision::Plan plan = ClickDecision::decide(s);
@@ -171,7 +171,7 @@ void BarController::reopenApp(int32_t pid, bool hasAnyWindow) {
     const auto app = clicksLiveApp(*this, pid);
     if (!app) return;
     clickRecords.memory.reset();
-    auto& workspace = services.desktop->workspace();
+    auto& workspace = services().desktop->workspace();
     const auto locations = Platform::SystemLocations::current();
     if (app->bundleID && *app->bundleID == locations.fileManagerBundleID && !hasAnyWindow) {
         // A file manager without windows opens one on the home folder.
@@ -187,8 +187,8 @@ void BarController::reopenApp(int32_t pid, bool hasAnyWindow) {
 }
 
 void BarController::raiseAfterUnhide(int32_t pid, uint32_t displayID, int attempt) {
-    const auto weak = life.weak();
-    services.loop->postAfter(clicksUnhideRetryDelay, [weak, pid, displayID, attempt] {
+    const auto weak = life().weak();
+    services().loop->postAfter(clicksUnhideRetryDelay, [weak, pid, displayID, attempt] {
         auto* self = weak.get();
         if (!self) return;
         BarController& c = *self;
@@ -225,10 +225,10 @@ void BarController::raiseAfterUnhide(int32_t pid, uint32_t displayID, int attemp
 }
 
 void BarController::bringOwnWindowsForward(const std::vector<uint32_t>& ids) {
-    services.desktop->workspace().activate(ownPID, Platform::ActivateOption::ignoringOtherApps);
+    services().desktop->workspace().activate(ownPID(), Platform::ActivateOption::ignoringOtherApps);
     // Ordered front from the last to the first, so the first ends on top.
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-        if (auto* window = services.panels ? services.panels->panel(*it) : nullptr) window->orderFront();
+        if (auto* window = services().panels ? services().panels->panel(*it) : nullptr) window->orderFront();
     clickRecords.memory.reset();
 }
 
@@ -240,7 +240,7 @@ void BarController::bringWindowForward(int32_t pid, const PreviewCard& card) {
     const uint32_t id = card.windowID;
     const bool isAppWindow = std::any_of(appWindows.begin(), appWindows.end(),
                                          [id](const WindowInfo& w) { return w.windowID == id; });
-    if (pid == ownPID) {
+    if (pid == ownPID()) {
         bringOwnWindowsForward(isAppWindow ? std::vector<uint32_t>{id} : std::vector<uint32_t>{});
         return;
     }
@@ -302,7 +302,7 @@ std::vector<WindowInfo> clicksSendBackWindows(Platform::Desktop& desktop, const 
 void BarController::execute(const ClickAction& action, int32_t pid, const std::vector<WindowInfo>& appWindows,
                             const std::vector<MinimizedWindowInfo>& minimized, bool) {
     using Kind = ClickAction::Kind;
-    auto& desktop = *services.desktop;
+    auto& desktop = *services().desktop;
     auto& workspace = desktop.workspace();
     const bool namesWindows = action.kind == Kind::raise || action.kind == Kind::minimize ||
                               action.kind == Kind::sendBack || action.kind == Kind::restore;
@@ -328,9 +328,9 @@ void BarController::execute(const ClickAction& action, int32_t pid, const std::v
         break;
     case Kind::minimize:
         clicksActivator(*this).minimize(pid, resolved, outcome);
-        if (preferences.showMinimizedWindows()) {
+        if (preferences().showMinimizedWindows()) {
             // Listed as minimized at once, before an Accessibility scan finds it.
-            const double now = services.clock->now();
+            const double now = services().clock->now();
             for (const auto& w : resolved)
                 minimizedFinder->noteMinimized(w, now);
         }

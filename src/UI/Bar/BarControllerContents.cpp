@@ -14,9 +14,9 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/PinnedGroups.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 
 namespace {
 /// A display name as shown under an icon: cleaned, without a trailing ".app".
@@ -28,10 +28,10 @@ std::string contentsShownName(const std::string& raw) {
 } // namespace
 
 std::optional<std::string> BarController::resolvePinnedURL(const PinnedApp& app) {
-    const auto& fs = *services.fileSystem;
+    const auto& fs = *services().fileSystem;
     if (!app.path.empty() && fs.fileExists(app.path)) return app.path;
     const auto found = pinnedLookups.resolve(app.bundleID, [this](const std::string& id) {
-        return services.appPathForBundleID ? services.appPathForBundleID(id) : std::nullopt;
+        return services().appPathForBundleID ? services().appPathForBundleID(id) : std::nullopt;
     });
     if (found && fs.fileExists(*found)) return found;
     return std::nullopt;
@@ -41,7 +41,7 @@ std::vector<BarPlanner::PinnedItem>
 BarController::currentPinnedItems(const std::optional<BarKey>& key,
                                   const std::unordered_set<int32_t>& windowPIDsHere,
                                   const std::unordered_set<int32_t>& hiddenHere) {
-    const auto entries = pinnedStore.entries(key);
+    const auto entries = pinnedStore().entries(key);
     if (entries.empty()) return {};
     // Some desktops run an app as one process per window: the pinned icon stands for the process
     // with windows on this bar's display, else one hidden here, else the first.
@@ -49,7 +49,7 @@ BarController::currentPinnedItems(const std::optional<BarKey>& key,
         return windowPIDsHere.contains(pid) ? 0 : hiddenHere.contains(pid) ? 1 : 2;
     };
     std::unordered_map<std::string, BarPlanner::RunningApp> running;
-    for (const auto& app : services.desktop->workspace().runningApplications()) {
+    for (const auto& app : services().desktop->workspace().runningApplications()) {
         if (app.isTerminated || !app.bundleID) continue;
         auto [it, added] =
             running.try_emplace(*app.bundleID, BarPlanner::RunningApp{app.pid, app.bundlePath});
@@ -68,8 +68,8 @@ std::vector<PinnedBarApp> BarController::pinnedBarItems(const std::optional<BarK
     for (const auto& item : items) {
         auto cached = pinnedCache.find(item.url);
         if (cached == pinnedCache.end()) {
-            auto& bundles = services.desktop->appBundles();
-            auto* icons = services.icons;
+            auto& bundles = services().desktop->appBundles();
+            auto* icons = services().icons;
             const std::string path = item.url;
             PinnedCacheEntry entry;
             entry.name = contentsShownName(AppName::of(bundles, path));
@@ -88,7 +88,7 @@ std::vector<PinnedBarApp> BarController::pinnedBarItems(const std::optional<BarK
         app.isHidden = item.isHidden;
         plain.push_back(std::move(app));
     }
-    const auto units = PinnedGroups::units(pinnedStore.entries(key));
+    const auto units = PinnedGroups::units(pinnedStore().entries(key));
     if (std::none_of(units.begin(), units.end(), [](const auto& u) { return u.groupID.has_value(); }))
         return plain;
     std::unordered_map<std::string, const PinnedBarApp*> byID;
@@ -122,7 +122,7 @@ PinnedBarApp BarController::groupItem(const std::string& groupID, const std::vec
     PinnedBarApp tile;
     tile.bundleID = "group:" + groupID;
     tile.url = "/";
-    tile.name = pinnedStore.groupName(groupID);
+    tile.name = pinnedStore().groupName(groupID);
     tile.icon = rendered(id, renderedIconSize, [icons] { return BarControllerParts::groupTile(icons); });
     tile.showsDot = std::any_of(members.begin(), members.end(), [](const auto& m) { return m.showsDot; });
     tile.groupID = groupID;
@@ -131,8 +131,8 @@ PinnedBarApp BarController::groupItem(const std::string& groupID, const std::vec
 }
 
 std::vector<RecentAppEntry> BarController::recentEntries(const std::set<std::string>& excluding) {
-    if (!preferences.showRecentApps()) return {};
-    return recentStore.visible(preferences.recentAppCount(), excluding);
+    if (!preferences().showRecentApps()) return {};
+    return recentStore().visible(preferences().recentAppCount(), excluding);
 }
 
 std::vector<RecentApp> BarController::recentApps(const std::vector<RecentAppEntry>& entries) {
@@ -144,8 +144,8 @@ std::vector<RecentApp> BarController::recentApps(const std::vector<RecentAppEntr
         const std::string key = entry.bundleID + "|" + path;
         auto it = recentAppCache.find(key);
         if (it == recentAppCache.end()) {
-            auto& bundles = services.desktop->appBundles();
-            auto* icons = services.icons;
+            auto& bundles = services().desktop->appBundles();
+            auto* icons = services().icons;
             RecentApp app;
             app.bundleID = entry.bundleID;
             app.url = entry.url;
@@ -180,7 +180,7 @@ std::vector<BarApp> BarController::barApps(uint32_t displayID, const WindowSnaps
         std::sort(full.begin(), full.end());
         candidates.insert(candidates.end(), full.begin(), full.end());
     }
-    auto& workspace = services.desktop->workspace();
+    auto& workspace = services().desktop->workspace();
     std::unordered_map<int32_t, std::optional<Platform::RunningApp>> apps;
     auto appOf = [&](int32_t pid) -> const std::optional<Platform::RunningApp>& {
         auto it = apps.find(pid);
@@ -256,7 +256,7 @@ void BarController::pruneRecentCaches(const std::vector<RecentAppEntry>& keeping
 }
 
 BarController::PinnedBarChoices BarController::pinnedBarChoices() const {
-    auto& desktop = *services.desktop;
+    auto& desktop = *services().desktop;
     const auto& ws = desktop.windowServer();
     std::vector<BarKeyRules::Display> named;
     std::vector<uint32_t> ids;
@@ -285,7 +285,7 @@ BarController::PinnedBarChoices BarController::pinnedBarChoices() const {
     };
     std::optional<BarKey> pointerKey, mainKey;
     const auto screens = desktop.screens().screens();
-    if (services.pointer) {
+    if (services().pointer) {
         const Point p = BarControllerParts::pointerLocation(const_cast<BarController&>(*this));
         for (const auto& s : screens)
             if (s.frame.contains(p)) {

@@ -14,9 +14,9 @@
 #include "Settings/PinnedRules.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
 #include "UI/Bar/SnapOverlayPanel.h"
@@ -28,16 +28,16 @@ Bar::~Bar() = default;
 
 DockPanelServices BarControllerParts::panelServices(BarController& c) {
     DockPanelServices s;
-    s.loop = c.services.loop;
-    s.clock = c.services.clock;
-    s.panels = c.services.panels;
-    s.pointer = c.services.pointer;
-    s.animator = c.services.animator;
-    s.menus = c.services.menus;
-    s.workspaceCenter = &c.services.desktop->workspace().notificationCenter();
-    s.screens = &c.services.desktop->screens();
-    s.fileSystem = c.services.fileSystem;
-    s.ownPID = c.ownPID;
+    s.loop = c.services().loop;
+    s.clock = c.services().clock;
+    s.panels = c.services().panels;
+    s.pointer = c.services().pointer;
+    s.animator = c.services().animator;
+    s.menus = c.services().menus;
+    s.workspaceCenter = &c.services().desktop->workspace().notificationCenter();
+    s.screens = &c.services().desktop->screens();
+    s.fileSystem = c.services().fileSystem;
+    s.ownPID = c.ownPID();
     return s;
 }
 
@@ -64,7 +64,7 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
                                               const std::vector<RecentApp>& recents,
                                               const Platform::ImageRef& stack) {
     const std::string uuid = displayUUID(displayID);
-    const double iconSize = preferences.iconSize();
+    const double iconSize = preferences().iconSize();
     auto look = accessoryLook(uuid);
     const int tail = static_cast<int>(look.list.size()) + (!recents.empty() && stack ? 1 : 0);
     const SnapPosition position = resolvedPosition(uuid, screenInfo, static_cast<int>(apps.size()),
@@ -76,7 +76,7 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
     auto panel =
         std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(*this));
     panel->isSample = isSample;
-    panel->setGlass(preferences.glassEffect());
+    panel->setGlass(preferences().glassEffect());
     panel->barKey = key;
     panel->setEdge(position.edge);
     panel->settledFrame = frame;
@@ -85,7 +85,7 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
     model.iconSize = iconSize;
     model.emptyTextWidth = emptyTextWidth();
     model.apps = OpenOrderRules::ordered(
-        apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore->order(key));
+        apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore().order(key));
     model.pinned = pinned;
     model.badges = badgeMonitor ? badgeMonitor->badges() : std::map<int32_t, std::string>{};
     model.stackIcon = stack;
@@ -123,13 +123,13 @@ void connectRecentHooks(DockPanel& panel, const HookContext& h) {
     auto with = [&h](auto f) { return h.with(f); };
     panel.recentLimit = [weak] {
         auto* self = weak.get();
-        return self ? self->preferences.recentAppCount() : 8;
+        return self ? self->preferences().recentAppCount() : 8;
     };
     panel.onRecentAppPicked = with([](BarController& c, DockPanel&, const RecentApp& app) {
         c.launchApp(RecentAppsRules::bundlePath(app.url),
                     app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID));
     });
-    panel.onClearRecents = with([](BarController& c, DockPanel&) { c.recentStore.clear(); });
+    panel.onClearRecents = with([](BarController& c, DockPanel&) { c.recentStore().clear(); });
     panel.onIconHovered = with([](BarController& c, DockPanel& p, int slot) { c.iconHovered(p, slot); });
     panel.onContextMenu = [weak](DockPanel& p, int slot, Point at) {
         if (auto* self = weak.get()) self->showIconMenu(p, slot, at);
@@ -144,26 +144,26 @@ void connectPinnedHooks(DockPanel& panel, const HookContext& h) {
     auto weakPanel = h.weakPanel;
     auto with = [&h](auto f) { return h.with(f); };
     panel.onPinnedReordered = with([](BarController& c, DockPanel& p, const std::vector<std::string>& ids) {
-        if (p.barKey) c.pinnedStore.reorder(ids, p.barKey);
+        if (p.barKey) c.pinnedStore().reorder(ids, p.barKey);
     });
     panel.onPinnedRemoved = [weak, weakPanel](const std::string& bundleID) {
         auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p || !p->barKey) return false;
-        return self->pinnedStore.unpin(bundleID, p->barKey);
+        return self->pinnedStore().unpin(bundleID, p->barKey);
     };
     panel.onPinnedGrouped = [weak, weakPanel](const std::string& dragged, const std::string& target) {
         auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p || !p->barKey) return false;
-        return self->pinnedStore.group(dragged, target, p->barKey);
+        return self->pinnedStore().group(dragged, target, p->barKey);
     };
     panel.onGroupMemberTakenOut = [weak, weakPanel](const std::string& member, int at,
                                                     const std::vector<std::string>& ids) {
         auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p || !p->barKey) return false;
-        return self->pinnedStore.takeOut(member, at, ids, p->barKey);
+        return self->pinnedStore().takeOut(member, at, ids, p->barKey);
     };
 }
 
@@ -195,7 +195,7 @@ void connectOpenAppHooks(DockPanel& panel, const HookContext& h) {
         auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p || !p->barKey) return false;
-        self->openOrderStore->setVisibleOrder(ids, p->barKey);
+        self->openOrderStore().setVisibleOrder(ids, p->barKey);
         return true;
     };
     panel.onDragFinished = [weak] {
@@ -204,7 +204,7 @@ void connectOpenAppHooks(DockPanel& panel, const HookContext& h) {
     panel.canPinApp = [weak](const BarApp& app) {
         auto* self = weak.get();
         if (!self || !app.bundleURL) return false;
-        return PinnedRules::accepts(app.bundleID, self->services.ownBundleID);
+        return PinnedRules::accepts(app.bundleID, self->services().ownBundleID);
     };
     panel.onOpenAppPinned = [weak, weakPanel](const BarApp& app, int at,
                                               const std::vector<std::string>& ids) {
@@ -241,7 +241,7 @@ void connectPreviewHooks(DockPanel& panel, const HookContext& h) {
     };
     panel.onScreenRecordingHelp = [weak] {
         auto* self = weak.get();
-        if (self && self->onOpenScreenRecordingHelp) self->onOpenScreenRecordingHelp();
+        if (self && self->onOpenScreenRecordingHelp()) self->onOpenScreenRecordingHelp()();
     };
     panel.onPreviewStateChanged = [weak] {
         auto* self = weak.get();
@@ -283,7 +283,7 @@ void connectMoveHooks(DockPanel& panel, const HookContext& h) {
 
 void BarController::connectHooks(Bar& bar) {
     DockPanel& panel = *bar.panel;
-    const HookContext h{life.weak(), bar.panel};
+    const HookContext h{life().weak(), bar.panel};
     connectRecentHooks(panel, h);
     connectPinnedHooks(panel, h);
     connectListHooks(panel, h);

@@ -1,9 +1,9 @@
 #include "Engine/Bar/BarSnapMath.h"
 #include "Platform/Clock.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
 namespace {
@@ -46,7 +46,7 @@ void BarController::dragLayoutChanged(DockPanel& panel) {
     }
     const Rect anchored{x, y, now.width, now.height};
     if (anchored == now) return;
-    bar->ignoreMovesUntil = services.clock->uptime() + dragResizeOwnMoveGrace;
+    bar->ignoreMovesUntil = services().clock->uptime() + dragResizeOwnMoveGrace;
     panel.setFrame(anchored);
     panel.settledFrame = anchored;
     bar->lastApplied = anchored;

@@ -6,8 +6,8 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/PinnedRules.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
 namespace {
@@ -45,14 +45,14 @@ bool dropsOpenFiles(BarController& c, const std::vector<std::string>& urls, int 
 /// Adds each folder to the list in force for the bar's display; true only when some folder was
 /// stored, so a drop that changed nothing is shown as refused.
 bool dropsAddFolders(BarController& c, const std::vector<std::string>& urls, DockPanel& panel) {
-    const auto scope =
-        c.preferences.foldersPerDisplay() ? FolderScope::display(panel.displayUUID()) : FolderScope::shared();
+    const auto scope = c.preferences().foldersPerDisplay() ? FolderScope::display(panel.displayUUID())
+                                                           : FolderScope::shared();
     bool stored = false;
     for (const auto& path : urls) {
-        if (!c.services.fileSystem->isDirectory(path)) continue;
-        const auto before = c.folderStore->list(scope);
-        c.folderStore->add(path, scope);
-        const auto after = c.folderStore->list(scope);
+        if (!c.services().fileSystem->isDirectory(path)) continue;
+        const auto before = c.folderStore().list(scope);
+        c.folderStore().add(path, scope);
+        const auto after = c.folderStore().list(scope);
         if (after.size() > before.size()) stored = true;
     }
     return stored;
@@ -63,7 +63,7 @@ bool dropsAddFolders(BarController& c, const std::vector<std::string>& urls, Doc
 bool BarController::handleDrop(const BarDropAction& action, DockPanel& panel) {
     switch (action.kind) {
     case BarDropAction::Kind::pinApps: {
-        auto& bundles = services.desktop->appBundles();
+        auto& bundles = services().desktop->appBundles();
         std::vector<std::pair<std::optional<std::string>, std::string>> apps;
         for (const auto& url : action.urls)
             apps.emplace_back(dropsBundleID(bundles, url), url);
@@ -88,11 +88,11 @@ bool BarController::pinApps(const std::vector<std::pair<std::optional<std::strin
                             int insertAt, const std::vector<std::string>& shownIDs,
                             const std::optional<BarKey>& key) {
     if (!key) return false;
-    int index = PinnedRules::storeIndex(insertAt, shownIDs, pinnedStore.entries(key));
+    int index = PinnedRules::storeIndex(insertAt, shownIDs, pinnedStore().entries(key));
     bool pinned = false;
     for (const auto& [bundleID, path] : apps) {
         // The store reads the key's list afresh for every app, so each lands after the one before.
-        if (!pinnedStore.pin(bundleID, path, key, index)) continue;
+        if (!pinnedStore().pin(bundleID, path, key, index)) continue;
         ++index;
         pinned = true;
     }
@@ -102,9 +102,9 @@ bool BarController::pinApps(const std::vector<std::pair<std::optional<std::strin
 bool BarController::moveToTrash(const std::vector<std::string>& urls) {
     bool moved = false;
     for (const auto& path : urls)
-        if (services.fileSystem->moveToTrash(path)) moved = true;
-    const auto weak = life.weak();
-    services.loop->postAfter(dropsTrashRecountDelay, [weak] {
+        if (services().fileSystem->moveToTrash(path)) moved = true;
+    const auto weak = life().weak();
+    services().loop->postAfter(dropsTrashRecountDelay, [weak] {
         if (auto* self = weak.get()) self->lookAtTrash();
     });
     return moved;

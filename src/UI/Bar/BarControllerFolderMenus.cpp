@@ -5,7 +5,7 @@
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/IconMenuTarget.h"
 
@@ -14,18 +14,18 @@ namespace {
 /// Runs the chosen item's closure on the next turn of the main loop, after the menu has closed.
 void folderMenusFireLater(BarController& c, std::shared_ptr<IconMenuTarget> target, std::optional<int> tag) {
     if (!tag) return;
-    c.services.loop->post([target, t = *tag] { target->fire(t); });
+    c.services().loop->post([target, t = *tag] { target->fire(t); });
 }
 
 } // namespace
 
 void BarController::showFolderMenu(DockPanel& panel, int index, const std::string& path) {
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life.weak();
+    const auto weak = life().weak();
     const std::string uuid = panel.displayUUID();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item(
-        services.desktop->words().text(Platform::Phrase::openInFileManager), target->add([weak, path] {
+        services().desktop->words().text(Platform::Phrase::openInFileManager), target->add([weak, path] {
             if (auto* self = weak.get()) self->openItems({path}, std::nullopt);
         })));
     menu.items.push_back(Platform::MenuItemSpec::item("Remove from Bar", target->add([weak, path, uuid] {
@@ -35,8 +35,8 @@ void BarController::showFolderMenu(DockPanel& panel, int index, const std::strin
         // The list in force for this display; with per-display lists a display still showing the
         // shared list gets its own copy without the folder.
         const auto scope =
-            c.preferences.foldersPerDisplay() ? FolderScope::display(uuid) : FolderScope::shared();
-        c.folderStore->remove(path, scope);
+            c.preferences().foldersPerDisplay() ? FolderScope::display(uuid) : FolderScope::shared();
+        c.folderStore().remove(path, scope);
     })));
     folderMenusFireLater(*this, target, panel.popUp(menu, index));
 }
@@ -47,27 +47,27 @@ void BarController::showGroupMenu(DockPanel& panel, int index, const PinnedBarAp
     const std::string name = group.name;
     const std::optional<BarKey> key = panel.barKey;
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life.weak();
+    const auto weak = life().weak();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item("Rename Group…", target->add([weak, groupID, name] {
         if (auto* self = weak.get()) self->askGroupName(groupID, name);
     })));
     menu.items.push_back(Platform::MenuItemSpec::item("Ungroup", target->add([weak, groupID, key] {
-        if (auto* self = weak.get()) self->pinnedStore.ungroup(groupID, key);
+        if (auto* self = weak.get()) self->pinnedStore().ungroup(groupID, key);
     })));
     folderMenusFireLater(*this, target, panel.popUp(menu, index));
 }
 
 void BarController::askGroupName(const std::string& groupID, const std::string& current) {
-    if (!services.alerts) return;
+    if (!services().alerts) return;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
     alert.message = "Rename Group";
     alert.informativeText = "Choose a name for this group.";
     alert.buttons = {"Rename", "Cancel"};
     alert.textField = current;
-    services.desktop->workspace().activate(ownPID, Platform::ActivateOption::ignoringOtherApps);
-    const auto response = services.alerts->run(alert);
+    services().desktop->workspace().activate(ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    const auto response = services().alerts->run(alert);
     if (response.code != Platform::AlertResponse::firstButton) return;
-    pinnedStore.renameGroup(groupID, response.text);
+    pinnedStore().renameGroup(groupID, response.text);
 }

@@ -1,2 +1,2 @@
 // The controller's header stands on its own includes.
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"

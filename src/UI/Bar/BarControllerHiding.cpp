@@ -13,9 +13,9 @@
 #include "Platform/Support/Animator.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PointerWatcher.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
@@ -45,28 +45,28 @@ double hidingDistance(const Rect& r, Point p) {
 } // namespace
 
 HidingMode BarControllerParts::hidingMode(BarController& c) {
-    const auto value = c.preferences.defaults()->object(Preferences::Keys::hidingMode);
+    const auto value = c.preferences().defaults()->object(Preferences::Keys::hidingMode);
     if (const std::string* text = value.asString()) return hidingModeFromRaw(*text).value_or(HidingMode::off);
     return HidingMode::off;
 }
 
 std::unique_ptr<PointerWatcher> BarControllerParts::makePointerWatcher(BarController& c) {
-    const auto weak = c.life.weak();
-    return std::make_unique<PointerWatcher>(*c.services.pointer, *c.services.loop, [weak](Point) {
+    const auto weak = c.life().weak();
+    return std::make_unique<PointerWatcher>(*c.services().pointer, *c.services().loop, [weak](Point) {
         auto* self = weak.get();
         if (!self) return;
         BarController& ctl = *self;
         // Pointer moves are activity: a monitor idling at its slow pace takes a look at once.
-        if (ctl.monitor->noteActivity()) {
-            ctl.monitor->lastSignature.reset();
-            ctl.monitor->poll(false, false);
+        if (ctl.monitor().noteActivity()) {
+            ctl.monitor().lastSignature.reset();
+            ctl.monitor().poll(false, false);
         }
         ctl.pointerTick();
     });
 }
 
 std::vector<Rect> BarControllerParts::frontAppWindowFrames(BarController& c) {
-    auto& desktop = *c.services.desktop;
+    auto& desktop = *c.services().desktop;
     const auto front = desktop.workspace().frontmostApplication();
     if (!front) return {};
     const auto list = desktop.windowServer().windowList(Platform::WindowListOption::onScreenOnly |
@@ -83,11 +83,11 @@ void BarController::pointerTick() {
     const HidingMode mode = BarControllerParts::hidingMode(*this);
     const bool fading = fadeUntilHovered();
     if (mode == HidingMode::off && !fading) return;
-    auto& pointer = *services.pointer;
+    auto& pointer = *services().pointer;
     const Point p = pointer.location();
-    const double now = services.clock->uptime();
+    const double now = services().clock->uptime();
     const bool leftDown = (pointer.pressedButtons() & Platform::PointerButton::left) != 0;
-    const double strip = BarHideLayout::stripWidth(preferences.leaveStrip());
+    const double strip = BarHideLayout::stripWidth(preferences().leaveStrip());
     std::vector<std::optional<double>> deadlines;
 
     // Placing may close a bar's pop-ups, which may ask for another evaluation: walk a copy.
@@ -139,26 +139,26 @@ void BarController::pointerTick() {
 void BarController::scheduleDeadline(std::optional<double> deadline, double now) {
     deadlineTimer.cancel();
     if (!deadline) return;
-    const auto weak = life.weak();
-    deadlineTimer = services.loop->timer(std::max(*deadline - now, 0.0) + hidingDeadlineSlack,
-                                         hidingDeadlineTolerance, false, [weak] {
-                                             auto* self = weak.get();
-                                             if (!self) return;
-                                             self->deadlineTimer = {};
-                                             self->pointerTick();
-                                         });
+    const auto weak = life().weak();
+    deadlineTimer = services().loop->timer(std::max(*deadline - now, 0.0) + hidingDeadlineSlack,
+                                           hidingDeadlineTolerance, false, [weak] {
+                                               auto* self = weak.get();
+                                               if (!self) return;
+                                               self->deadlineTimer = {};
+                                               self->pointerTick();
+                                           });
 }
 
 BarPanelLayout BarController::desiredLayout(Bar& bar, const Platform::ScreenInfo& s) {
     const Rect shown = shownFrame(bar, s);
     const bool hidden = BarControllerParts::hidingMode(*this) != HidingMode::off && !bar.hide.shown;
     return BarHideLayout::layout(bar.position.edge, shown, hidingUsableArea(s),
-                                 BarHideLayout::stripWidth(preferences.leaveStrip()), hidden);
+                                 BarHideLayout::stripWidth(preferences().leaveStrip()), hidden);
 }
 
 bool BarController::isSharedEdge(const Bar& bar, const Platform::ScreenInfo& s) const {
     std::vector<Rect> others;
-    for (const auto& o : services.desktop->screens().screens())
+    for (const auto& o : services().desktop->screens().screens())
         if (!o.displayID || *o.displayID != bar.panel->displayID()) others.push_back(o.frame);
     return BarSnapMath::isSharedEdge(bar.position.edge, shownFrame(bar, s), s.frame, others);
 }
@@ -166,7 +166,7 @@ bool BarController::isSharedEdge(const Bar& bar, const Platform::ScreenInfo& s) 
 bool BarController::isCovered(const Bar& bar, const Platform::ScreenInfo& s) const {
     if (BarControllerParts::hidingMode(const_cast<BarController&>(*this)) != HidingMode::hideWhenCovered)
         return false;
-    const auto screens = services.desktop->screens().screens();
+    const auto screens = services().desktop->screens().screens();
     if (screens.empty()) return false;
     const double H = screens.front().frame.height;
     return CoverRule::isCovered(frontAppWindowFramesCG, Platform::Screens::flipped(s.frame, H),
@@ -191,7 +191,7 @@ void BarController::setFaded(Bar& bar, bool faded) {
     const double to = faded ? hidingFadedAlpha : 1.0;
     std::weak_ptr<DockPanel> weakPanel = bar.panel;
     SamplePreviewLabelPanel* label = bar.previewLabel.get();
-    const auto weak = life.weak();
+    const auto weak = life().weak();
     auto apply = [weakPanel, weak, label, from, to](double f) {
         auto p = weakPanel.lock();
         if (!p) return;
@@ -200,21 +200,21 @@ void BarController::setFaded(Bar& bar, bool faded) {
         // The label belongs to the bar; it is alive while the panel's bar still lists it.
         if (label && !weak.expired()) BarControllerParts::setLabelAlpha(*label, a);
     };
-    if (services.animator)
-        services.animator->animate(hidingFadeDuration, Platform::Easing::easeInEaseOut, apply);
+    if (services().animator)
+        services().animator->animate(hidingFadeDuration, Platform::Easing::easeInEaseOut, apply);
     else
         apply(1.0);
 }
 
 bool BarController::fadeUntilHovered() const {
-    return preferences.fadeUntilHovered();
+    return preferences().fadeUntilHovered();
 }
 
 void BarController::requestPointerEvaluation() {
     if (!watcher || !watcher->isRunning() || evaluationQueued) return;
     evaluationQueued = true;
-    const auto weak = life.weak();
-    services.loop->post([weak] {
+    const auto weak = life().weak();
+    services().loop->post([weak] {
         auto* self = weak.get();
         if (!self) return;
         self->evaluationQueued = false;
@@ -223,11 +223,11 @@ void BarController::requestPointerEvaluation() {
 }
 
 void BarController::applyBehavior() {
-    if (isStopped) return;
+    if (isStopped()) return;
     const HidingMode mode = BarControllerParts::hidingMode(*this);
     const bool fading = fadeUntilHovered();
     refreshFrontWindows();
-    if (!watcher && services.pointer) watcher = BarControllerParts::makePointerWatcher(*this);
+    if (!watcher && services().pointer) watcher = BarControllerParts::makePointerWatcher(*this);
     if (mode != HidingMode::off || fading) {
         if (watcher) watcher->start();
     } else {
@@ -246,7 +246,7 @@ void BarController::applyBehavior() {
 }
 
 void BarController::syncGlass() {
-    const bool on = preferences.glassEffect();
+    const bool on = preferences().glassEffect();
     bars_.forEach([on](uint32_t, Bar& bar) {
         bar.panel->setGlass(on);
         if (bar.previewLabel) BarControllerParts::setLabelGlass(*bar.previewLabel, on);
@@ -256,17 +256,17 @@ void BarController::syncGlass() {
 bool BarController::applyShortcut() {
     std::optional<KeyCombo> combo;
     bool unusable = false;
-    if (!shortcutPaused && !isStopped) {
-        combo = preferences.toggleBarsShortcut();
+    if (!shortcutPaused && !isStopped()) {
+        combo = preferences().toggleBarsShortcut();
         // A stored entry that does not read as a usable combination is a failure, not "no shortcut".
         unusable =
-            !combo && !preferences.defaults()->object(Preferences::Keys::toggleBarsShortcut).isAbsent();
+            !combo && !preferences().defaults()->object(Preferences::Keys::toggleBarsShortcut).isAbsent();
     }
     const bool result = hotKey->set(combo) && !unusable;
-    if (allBarsHidden && !shortcutPaused && !isStopped && !hotKey->combo()) {
+    if (allBarsHidden && !shortcutPaused && !isStopped() && !hotKey->combo()) {
         // Without a shortcut the hidden bars would have no way back.
         allBarsHidden = false;
-        monitor->poll(true, true);
+        monitor().poll(true, true);
     }
     return result;
 }
@@ -275,8 +275,8 @@ void BarController::setAllBarsHidden(bool hidden) {
     if (hidden == allBarsHidden) return;
     allBarsHidden = hidden;
     if (!hidden) {
-        if (isStopped) return;
-        monitor->poll(true, true);
+        if (isStopped()) return;
+        monitor().poll(true, true);
         return;
     }
     bars_.closeAll();

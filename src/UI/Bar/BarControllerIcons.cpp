@@ -13,31 +13,31 @@
 #include "Platform/SystemIcons.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
 namespace {
 bool iconsDigitalClock(BarController& c) {
-    return Preferences::readBool(*c.preferences.defaults(), Preferences::Keys::digitalClock, true);
+    return Preferences::readBool(*c.preferences().defaults(), Preferences::Keys::digitalClock, true);
 }
 } // namespace
 
 void BarControllerParts::makeIconComponents(BarController& c) {
-    c.liveIcons = std::make_unique<LiveIconProvider>(c.services.glyphs);
-    if (c.services.liveApps) c.liveIcons->liveApps = *c.services.liveApps;
-    c.liveTicker =
-        std::make_unique<LiveIconTicker>(*c.services.loop, *c.services.clock, c.services.liveIconEvents);
-    Platform::Clock* clock = c.services.clock;
+    c.liveIcons = std::make_unique<LiveIconProvider>(c.services().glyphs);
+    if (c.services().liveApps) c.liveIcons->liveApps = *c.services().liveApps;
+    c.liveTicker = std::make_unique<LiveIconTicker>(*c.services().loop, *c.services().clock,
+                                                    c.services().liveIconEvents);
+    Platform::Clock* clock = c.services().clock;
     c.liveTicker->now = [clock] { return clock->now(); };
 }
 
 void BarControllerParts::startLiveTicker(BarController& c) {
-    const auto weak = c.life.weak();
+    const auto weak = c.life().weak();
     c.liveTicker->onTick = [weak] {
         auto* self = weak.get();
-        if (self && !self->isStopped) self->redrawLiveIcons();
+        if (self && !self->isStopped()) self->redrawLiveIcons();
     };
     c.liveTicker->start();
 }
@@ -49,7 +49,7 @@ void BarControllerParts::stopLiveTicker(BarController& c) {
 std::string BarControllerParts::liveStamp(BarController& c, const std::string& bundleID) {
     const auto kind = c.liveIcons->kindOf(bundleID);
     if (!kind) return {};
-    return c.liveIcons->stamp(*kind, c.services.clock->now(), iconsDigitalClock(c));
+    return c.liveIcons->stamp(*kind, c.services().clock->now(), iconsDigitalClock(c));
 }
 
 Platform::ImageRef BarControllerParts::groupTile(const std::vector<Platform::ImageRef>& icons) {
@@ -57,7 +57,7 @@ Platform::ImageRef BarControllerParts::groupTile(const std::vector<Platform::Ima
 }
 
 Point BarControllerParts::pointerLocation(BarController& c) {
-    return c.services.pointer ? c.services.pointer->location() : Point{};
+    return c.services().pointer ? c.services().pointer->location() : Point{};
 }
 
 Platform::ImageRef BarController::rendered(const std::string& id, double pointSize,
@@ -70,7 +70,7 @@ Platform::ImageRef BarController::liveIcon(const std::optional<std::string>& bun
     if (!kind) return nullptr;
     liveUsed.insert(*kind);
     return liveIcons->image(bundleID, pointSize, renderScale, iconsDigitalClock(*this),
-                            services.clock->now());
+                            services().clock->now());
 }
 
 Platform::ImageRef BarController::icon(int32_t pid, const std::optional<Platform::RunningApp>& app) {
@@ -78,14 +78,14 @@ Platform::ImageRef BarController::icon(int32_t pid, const std::optional<Platform
         if (auto live = liveIcon(app->bundleID, renderedIconSize)) return live;
     }
     if (auto it = iconCache.find(pid); it != iconCache.end()) return it->second;
-    auto& bundles = services.desktop->appBundles();
-    auto& workspace = services.desktop->workspace();
-    auto* icons = services.icons;
+    auto& bundles = services().desktop->appBundles();
+    auto& workspace = services().desktop->workspace();
+    auto* icons = services().icons;
     if (!app) {
         return IconBitmap::render(icons->genericApplicationIcon(), renderedIconSize, renderScale);
     }
     const auto path = app->bundlePath;
-    const bool own = pid == ownPID;
+    const bool own = pid == ownPID();
     auto image = rendered("pid:" + std::to_string(pid), renderedIconSize,
                           [&bundles, &workspace, icons, path, pid, own] {
                               if (own)
@@ -109,8 +109,8 @@ Platform::ImageRef BarController::stackIcon(const std::vector<RecentApp>& recent
     if (auto it = stackCache.find(key); it != stackCache.end()) return it->second;
     if (stackCache.size() > 7) stackCache.clear();
     std::vector<Platform::ImageRef> icons;
-    auto& bundles = services.desktop->appBundles();
-    auto* system = services.icons;
+    auto& bundles = services().desktop->appBundles();
+    auto* system = services().icons;
     for (const RecentApp& r : shown) {
         Platform::ImageRef image = liveIcon(r.bundleID, 128);
         if (!image) {

@@ -10,8 +10,8 @@
 #include "Platform/SystemLocations.h"
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
 namespace {
@@ -25,7 +25,7 @@ constexpr double listsWatcherMinAge = 0.5;
 
 SmallIconCache& listsIcons(BarController& c) {
     if (!c.smallIcons) {
-        Platform::AppBundles* bundles = &c.services.desktop->appBundles();
+        Platform::AppBundles* bundles = &c.services().desktop->appBundles();
         c.smallIcons = std::make_shared<SmallIconCache>(
             [bundles](const std::string& path) { return bundles->fileIcon(path); });
     }
@@ -98,7 +98,7 @@ std::optional<ListContent> BarController::listContent(const BarListKind& kind, D
     case BarListKind::Kind::shortcuts:
         if (!shortcutRows)
             shortcutRows =
-                makeShortcutRows(shortcutStore->entries(), *services.fileSystem, listsIcons(*this));
+                makeShortcutRows(shortcutStore().entries(), *services().fileSystem, listsIcons(*this));
         return ListContent{std::string("Shortcuts"), shortcutRows->items};
     }
     return std::nullopt;
@@ -116,22 +116,22 @@ BarController::folderContent(const std::string& path, DockPanel& panel) {
         return {it->second.name, it->second.items};
     }
     shownFolderLists.erase(key);
-    return {services.fileSystem->displayName(path),
+    return {services().fileSystem->displayName(path),
             {listsRow("Loading…", listsIcons(*this).image(path, listsIconPoints, listsIconScale))}};
 }
 
 void BarController::startFolderRead(const std::string& path, DockPanel*, double minAge) {
     FolderRead& record = folderReads[path];
-    const double now = services.clock->uptime();
+    const double now = services().clock->uptime();
     if (record.reading || !(now - record.readAt > minAge)) return;
     record.reading = true;
     const BarListKind kind = BarListKind::folder(path);
-    const auto weak = life.weak();
-    const auto* fs = services.fileSystem;
+    const auto weak = life().weak();
+    const auto* fs = services().fileSystem;
     auto icons = (listsIcons(*this), smallIcons);
-    auto* loop = services.loop;
+    auto* loop = services().loop;
     const std::string fileManagerApp = Platform::SystemLocations::current().fileManagerApp;
-    const Platform::DesktopWords words = services.desktop->words();
+    const Platform::DesktopWords words = services().desktop->words();
     loop->global([=] {
         auto result = listsReadFolder(*fs, *icons, path, fileManagerApp, words);
         loop->post([weak, kind, path, result = std::move(result)] {
@@ -144,7 +144,7 @@ void BarController::startFolderRead(const std::string& path, DockPanel*, double 
             rec.entries = result.entries.value_or(std::vector<DownloadsFolder::Entry>{});
             rec.items = result.items;
             rec.name = result.name;
-            rec.readAt = c.services.clock->uptime();
+            rec.readAt = c.services().clock->uptime();
             rec.reading = false;
             const bool changed = rec.state != old.state || rec.entries != old.entries;
             if (c.folderRereadQueued.erase(path) > 0) {
@@ -233,11 +233,11 @@ void BarController::syncFolderPrefetch() {
     if (showsShortcuts && !appleShortcutChoices) loadAppleShortcutChoices();
     if (showsShortcuts && !shortcutRows && !makingShortcutItems) {
         makingShortcutItems = true;
-        const auto entries = shortcutStore->entries();
-        const auto weak = life.weak();
-        const auto* fs = services.fileSystem;
+        const auto entries = shortcutStore().entries();
+        const auto weak = life().weak();
+        const auto* fs = services().fileSystem;
         auto icons = (listsIcons(*this), smallIcons);
-        auto* loop = services.loop;
+        auto* loop = services().loop;
         loop->global([=] {
             auto rows = makeShortcutRows(entries, *fs, *icons);
             loop->post([weak, entries, rows = std::move(rows)] {
@@ -246,7 +246,7 @@ void BarController::syncFolderPrefetch() {
                 BarController& c = *self;
                 c.makingShortcutItems = false;
                 // A list edited meanwhile leaves the cache empty, to be built on the next request.
-                if (c.shortcutStore->entries() == entries) c.shortcutRows = rows;
+                if (c.shortcutStore().entries() == entries) c.shortcutRows = rows;
             });
         });
     }
@@ -257,19 +257,19 @@ void BarController::syncFolderPrefetch() {
     for (const auto& path : wanted) {
         startFolderRead(path, nullptr, listsPrefetchMinAge);
         if (folderWatchers.count(path)) continue;
-        const auto weak = life.weak();
-        auto watch = services.desktop->folderWatcher().watch(path, [weak, path](uint32_t) {
+        const auto weak = life().weak();
+        auto watch = services().desktop->folderWatcher().watch(path, [weak, path](uint32_t) {
             auto* self = weak.get();
             if (!self) return;
             BarController& c = *self;
             const FolderRead& rec = c.folderReads[path];
-            if (rec.reading || !(c.services.clock->uptime() - rec.readAt > listsWatcherMinAge)) {
+            if (rec.reading || !(c.services().clock->uptime() - rec.readAt > listsWatcherMinAge)) {
                 // Too soon after the last read, or while one runs: the change is not dropped but
                 // looked at once that read is done.
                 if (rec.reading) {
                     c.folderRereadQueued.insert(path);
                 } else if (c.folderRereadQueued.insert(path).second) {
-                    c.services.loop->postAfter(listsWatcherMinAge, [weak, path] {
+                    c.services().loop->postAfter(listsWatcherMinAge, [weak, path] {
                         auto* again = weak.get();
                         if (again && again->folderRereadQueued.erase(path) > 0)
                             again->startFolderRead(path, nullptr, -1);

@@ -13,9 +13,9 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/IconMenuTarget.h"
 
@@ -35,14 +35,14 @@ struct MenusSubject {
 };
 
 bool menusOptionHeld(const BarController& c) {
-    if (c.optionHeld) return c.optionHeld();
+    if (c.optionHeld()) return c.optionHeld()();
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
 }
 
 /// Acts on one picked item; shared by the app menus and the recent-app menus.
 void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction& action) {
     using Kind = IconMenuAction::Kind;
-    auto& desktop = *c.services.desktop;
+    auto& desktop = *c.services().desktop;
     auto& workspace = desktop.workspace();
     // An app that quit since the menu opened is not acted on (its pid may be taken by another).
     auto running = [&]() -> std::optional<Platform::RunningApp> {
@@ -66,7 +66,7 @@ void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction&
     case Kind::newWindow: {
         if (!running()) return;
         auto& ax = desktop.accessibility();
-        if (const auto item = AppMenuLookup::newWindowItem(ax, *c.services.clock, *s.pid, c.mode()))
+        if (const auto item = AppMenuLookup::newWindowItem(ax, *c.services().clock, *s.pid, c.mode()))
             ax.performAction(*item, "AXPress");
         workspace.activate(*s.pid, Platform::ActivateOption::none);
         return;
@@ -75,10 +75,10 @@ void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction&
         if (s.location) c.launchApp(*s.location, s.bundleID);
         return;
     case Kind::keepInTavrelin:
-        if (s.location) c.pinnedStore.pin(s.bundleID, *s.location, s.barKey);
+        if (s.location) c.pinnedStore().pin(s.bundleID, *s.location, s.barKey);
         return;
     case Kind::removeFromTavrelin:
-        if (s.bundleID) c.pinnedStore.unpin(*s.bundleID, s.barKey);
+        if (s.bundleID) c.pinnedStore().unpin(*s.bundleID, s.barKey);
         return;
     case Kind::showInFinder:
         if (s.location) c.revealItem(*s.location);
@@ -96,8 +96,8 @@ void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction&
         if (running() && c.confirmForceQuit(s.name) && running()) workspace.forceTerminate(*s.pid);
         return;
     case Kind::toggleDigitalClock:
-        c.preferences.setDigitalClock(!c.preferences.digitalClock());
-        if (!c.isStopped) c.redrawLiveIcons();
+        c.preferences().setDigitalClock(!c.preferences().digitalClock());
+        if (!c.isStopped()) c.redrawLiveIcons();
         return;
     }
 }
@@ -105,7 +105,7 @@ void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction&
 /// Runs the chosen item's closure on the next turn of the main loop, after the menu has closed.
 void menusFireLater(BarController& c, std::shared_ptr<IconMenuTarget> target, std::optional<int> tag) {
     if (!tag) return;
-    c.services.loop->post([target, t = *tag] { target->fire(t); });
+    c.services().loop->post([target, t = *tag] { target->fire(t); });
 }
 
 } // namespace
@@ -133,7 +133,7 @@ Platform::MenuSpec BarController::makeMenu(const std::vector<IconMenuItem>& item
                 Platform::MenuItemSpec::item(item.title, target.add([perform, action] { perform(action); }));
             spec.checked = item.isChecked;
             if (action.kind == IconMenuAction::Kind::openRecentFile)
-                spec.icon = services.desktop->appBundles().fileIcon(action.url);
+                spec.icon = services().desktop->appBundles().fileIcon(action.url);
             menu.items.push_back(std::move(spec));
             if (action.kind == IconMenuAction::Kind::quit)
                 menu.items.push_back(Platform::MenuItemSpec::alternate("Force Quit…", target.add([perform] {
@@ -147,14 +147,14 @@ Platform::MenuSpec BarController::makeMenu(const std::vector<IconMenuItem>& item
 }
 
 bool BarController::confirmForceQuit(const std::string& name) {
-    if (!services.alerts) return false;
+    if (!services().alerts) return false;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
     alert.message = "Force quit " + name + "?";
     alert.informativeText = "The app will quit immediately. Any unsaved changes will be lost.";
     alert.buttons = {"Force Quit", "Cancel"};
-    services.desktop->workspace().activate(ownPID, Platform::ActivateOption::ignoringOtherApps);
-    return services.alerts->run(alert).code == Platform::AlertResponse::firstButton;
+    services().desktop->workspace().activate(ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    return services().alerts->run(alert).code == Platform::AlertResponse::firstButton;
 }
 
 namespace {
@@ -208,25 +208,25 @@ void BarController::showIconMenu(DockPanel& panel, int index, Point) {
     } else {
         if (i >= m.apps().size()) return;
         const BarApp app = m.apps()[i];
-        if (app.pid == ownPID) return;
+        if (app.pid == ownPID()) return;
         s = menusSubject(app);
         icon = app.icon;
     }
     s.displayID = panel.displayID();
     s.barKey = panel.barKey;
 
-    auto& desktop = *services.desktop;
+    auto& desktop = *services().desktop;
     std::optional<Platform::RunningApp> running;
     if (s.pid) running = desktop.workspace().runningApplication(*s.pid);
     IconMenuState state;
     state.isRunning = running && !running->isTerminated;
     if (!state.isRunning) s.pid.reset();
-    state.isPinned = pinnedStore.isPinned(s.bundleID, s.barKey);
-    state.hasLocation = s.location && services.fileSystem->fileExists(*s.location);
+    state.isPinned = pinnedStore().isPinned(s.bundleID, s.barKey);
+    state.hasLocation = s.location && services().fileSystem->fileExists(*s.location);
     state.canPin = s.bundleID && state.hasLocation && s.barKey;
     state.optionHeld = menusOptionHeld(*this);
     state.offersDigitalClock = s.bundleID == menusClockBundleID;
-    state.digitalClock = preferences.digitalClock();
+    state.digitalClock = preferences().digitalClock();
     if (state.isRunning) {
         state.isHidden = running->isHidden;
         const auto content = previewContent(makeSnapshot(), *s.pid, s.name, icon, s.displayID);
@@ -235,20 +235,20 @@ void BarController::showIconMenu(DockPanel& panel, int index, Point) {
             state.windows.push_back({card.windowID, card.label, card.isMinimized});
         state.hasNewWindow =
             normalModeInForce() &&
-            AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid, mode())
+            AppMenuLookup::newWindowItem(desktop.accessibility(), *services().clock, *s.pid, mode())
                 .has_value();
         if (s.bundleID && s.location && recentFiles) {
             // The search runs in the background; this menu shows what was found before.
             recentFiles->refresh(*s.bundleID, *s.location, true);
             for (const auto& file : recentFiles->files(*s.bundleID))
-                if (services.fileSystem->fileExists(file))
-                    state.recentFiles.push_back({file, services.fileSystem->displayName(file)});
+                if (services().fileSystem->fileExists(file))
+                    state.recentFiles.push_back({file, services().fileSystem->displayName(file)});
         }
     }
 
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life.weak();
-    const auto menu = makeMenu(IconMenuBuilder::items(state, services.desktop->words()), *target,
+    const auto weak = life().weak();
+    const auto menu = makeMenu(IconMenuBuilder::items(state, services().desktop->words()), *target,
                                [weak, s](const IconMenuAction& action) {
                                    if (auto* self = weak.get()) menusPerform(*self, s, action);
                                });
@@ -266,15 +266,15 @@ void BarController::showRecentMenu(const RecentApp& app, Point screenPoint, Dock
 
     IconMenuState state;
     if (s.barKey)
-        for (const auto& entry : pinnedStore.entries(s.barKey))
+        for (const auto& entry : pinnedStore().entries(s.barKey))
             if (entry.bundleID == app.bundleID) state.isPinned = true;
-    state.hasLocation = s.location && services.fileSystem->fileExists(*s.location);
+    state.hasLocation = s.location && services().fileSystem->fileExists(*s.location);
     state.canPin = s.barKey && state.hasLocation;
 
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life.weak();
+    const auto weak = life().weak();
     std::weak_ptr<DockPanel> panelRef = weakPanel(panel);
-    const auto menu = makeMenu(IconMenuBuilder::items(state, services.desktop->words()), *target,
+    const auto menu = makeMenu(IconMenuBuilder::items(state, services().desktop->words()), *target,
                                [weak, panelRef, s](const IconMenuAction& action) {
                                    using Kind = IconMenuAction::Kind;
                                    if (auto* self = weak.get()) {
@@ -292,6 +292,6 @@ void BarController::showRecentMenu(const RecentApp& app, Point screenPoint, Dock
                                        if (p->isRecentPanelOpen()) p->hideRecentPanel();
                                    }
                                });
-    if (!services.menus) return;
-    menusFireLater(*this, target, services.menus->popUp(menu, screenPoint));
+    if (!services().menus) return;
+    menusFireLater(*this, target, services().menus->popUp(menu, screenPoint));
 }

@@ -6,9 +6,9 @@
 #include "Platform/Pointer.h"
 #include "Settings/BarPositionStore.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/SnapOverlayPanel.h"
 
@@ -40,7 +40,7 @@ int BarControllerParts::nearestSnapIndex(const BarController&, const Bar& bar,
 void BarController::barDidMove(Bar& bar) {
     // The person's own drag of the bar is theirs however soon it follows a move of ours.
     if (!bar.panel->isMovedByPointer() &&
-        (bar.animating > 0 || services.clock->uptime() < bar.ignoreMovesUntil))
+        (bar.animating > 0 || services().clock->uptime() < bar.ignoreMovesUntil))
         return;
     if (bar.panel->frame() == bar.lastApplied) return;
     bar.userMoved = true;
@@ -50,17 +50,17 @@ void BarController::barDidMove(Bar& bar) {
 
 void BarController::scheduleSettle(Bar& bar) {
     bar.settleWork.cancel();
-    const auto weak = life.weak();
+    const auto weak = life().weak();
     std::weak_ptr<DockPanel> weakPanel = bar.panel;
-    bar.settleWork = services.loop->postAfter(moveSettleDelay, [weak, weakPanel] {
+    bar.settleWork = services().loop->postAfter(moveSettleDelay, [weak, weakPanel] {
         auto* self = weak.get();
         auto panel = weakPanel.lock();
         if (!self || !panel) return;
         Bar* b = BarControllerParts::barOfPanel(*self, *panel);
         if (!b || !b->userMoved) return;
         // Still dragging with the button held: keep the overlay and look again later.
-        if (self->services.pointer &&
-            (self->services.pointer->pressedButtons() & Platform::PointerButton::left) != 0) {
+        if (self->services().pointer &&
+            (self->services().pointer->pressedButtons() & Platform::PointerButton::left) != 0) {
             self->scheduleSettle(*b);
             return;
         }
@@ -96,7 +96,7 @@ void BarController::settle(Bar& bar) {
 }
 
 void BarController::updateSnapOverlay(Bar& bar) {
-    if (isSample || !services.panels) return;
+    if (isSample || !services().panels) return;
     const auto s = screen(bar.panel->displayID());
     if (!s) return;
     const int nearest = BarControllerParts::nearestSnapIndex(*this, bar, *s);
@@ -108,7 +108,7 @@ void BarController::updateSnapOverlay(Bar& bar) {
                                  m.tailCount(), m.emptyTextWidth());
         places.push_back(barFrame(p, size, *s));
     }
-    if (!bar.snapOverlay) bar.snapOverlay = std::make_unique<SnapOverlayPanel>(*services.panels);
+    if (!bar.snapOverlay) bar.snapOverlay = std::make_unique<SnapOverlayPanel>(*services().panels);
     bar.snapOverlay->show(s->frame, places, nearest);
 }
 

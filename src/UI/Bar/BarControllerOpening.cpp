@@ -1,4 +1,4 @@
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 
 #include "Platform/Desktop.h"
 #include "Platform/MenuPresenter.h"
@@ -19,28 +19,28 @@ std::string openingName(const std::string& url) {
 void BarController::openItems(const std::vector<std::string>& urls,
                               const std::optional<std::string>& appPath) {
     if (urls.empty()) return;
-    const auto weak = life.weak();
+    const auto weak = life().weak();
     const std::string name =
         urls.size() == 1 ? openingName(urls.front()) : std::to_string(urls.size()) + " items";
-    services.desktop->workspace().open(urls, appPath, [weak, name](bool ok, const std::string& error) {
+    services().desktop->workspace().open(urls, appPath, [weak, name](bool ok, const std::string& error) {
         auto* self = weak.get();
-        if (ok || !self || !self->services.alerts) return;
+        if (ok || !self || !self->services().alerts) return;
         // Never silence: the person clicked something and nothing opened.
         Platform::AlertSpec alert;
         alert.style = Platform::AlertStyle::warning;
         alert.message = "\u201C" + name + "\u201D could not be opened.";
         alert.informativeText = error;
         alert.buttons = {"OK"};
-        self->services.alerts->run(alert);
+        self->services().alerts->run(alert);
     });
 }
 
 void BarController::revealItem(const std::string& path) {
-    if (services.desktop->workspace().revealInFileManager({path}) || !services.alerts) return;
+    if (services().desktop->workspace().revealInFileManager({path}) || !services().alerts) return;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
     alert.message = "\u201C" + openingName(path) + "\u201D could not be shown.";
     alert.informativeText = "No file manager answered, and no app is set to open the folder that holds it.";
     alert.buttons = {"OK"};
-    services.alerts->run(alert);
+    services().alerts->run(alert);
 }

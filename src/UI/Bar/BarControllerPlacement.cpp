@@ -11,9 +11,9 @@
 #include "Settings/BarPositionStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
 namespace {
@@ -24,13 +24,13 @@ constexpr double placementSlideDuration = 0.2;
 } // namespace
 
 std::optional<Platform::ScreenInfo> BarController::screen(uint32_t displayID) const {
-    for (const auto& s : services.desktop->screens().screens())
+    for (const auto& s : services().desktop->screens().screens())
         if (s.displayID && *s.displayID == displayID) return s;
     return std::nullopt;
 }
 
 std::string BarController::displayUUID(uint32_t displayID) const {
-    return DisplayUUIDText::of(displayID, services.desktop->windowServer());
+    return DisplayUUIDText::of(displayID, services().desktop->windowServer());
 }
 
 SnapPosition BarController::defaultPosition(uint32_t displayID) const {
@@ -50,7 +50,7 @@ SnapPosition BarController::resolvedPosition(const std::string& uuid, const Plat
     if (auto snap = store.snap(uuid)) return *snap;
     if (!store.hasMigratedLegacy(uuid)) {
         if (auto origin = store.legacyPosition(uuid)) {
-            const double s = preferences.iconSize();
+            const double s = preferences().iconSize();
             const Size old =
                 BarSnapMath::barSize(BarEdge::bottom, s, iconCount, pinnedCount, tail, emptyTextWidth());
             const Point centre{screenInfo.frame.minX() + origin->x + old.width / 2,
@@ -131,7 +131,7 @@ std::set<std::string> BarController::savedPositionUUIDs() const {
 }
 
 Platform::ObserverToken BarController::observePositions(std::function<void()> changed) {
-    auto* center = services.notifications;
+    auto* center = services().notifications;
     if (!center) return {};
     return center->observe(BarPositionStore::didChange, &store,
                            [changed = std::move(changed)](const Platform::Notification&) { changed(); });
@@ -159,7 +159,7 @@ void BarController::place(Bar& bar, const Platform::ScreenInfo& screenInfo, bool
 
 void BarController::move(Bar& bar, const BarPanelLayout& layout, bool animated) {
     DockPanel& panel = *bar.panel;
-    const double now = services.clock->uptime();
+    const double now = services().clock->uptime();
     if (panel.frame() == layout.panelFrame && panel.contentOffset() == layout.contentOffset) {
         panel.cancelSlide();
         panel.setFrame(layout.panelFrame);
@@ -171,7 +171,7 @@ void BarController::move(Bar& bar, const BarPanelLayout& layout, bool animated) 
         bar.ignoreMovesUntil = now + placementSlideDuration + placementOwnMoveGrace;
         panel.cancelSlide();
         bar.animating += 1;
-        const auto weak = life.weak();
+        const auto weak = life().weak();
         std::weak_ptr<DockPanel> weakPanel = bar.panel;
         Bar* raw = &bar;
         panel.slide(layout, placementSlideDuration, [weak, weakPanel, raw](bool) {
@@ -183,7 +183,7 @@ void BarController::move(Bar& bar, const BarPanelLayout& layout, bool animated) 
             raw->animating = std::max(raw->animating - 1, 0);
             if (raw->animating == 0) {
                 raw->lastApplied = p->frame();
-                raw->ignoreMovesUntil = self->services.clock->uptime() + placementOwnMoveGrace;
+                raw->ignoreMovesUntil = self->services().clock->uptime() + placementOwnMoveGrace;
             }
             self->requestPointerEvaluation();
         });
@@ -212,7 +212,7 @@ void BarController::apply(const SnapPosition& p, Bar& bar) {
 }
 
 bool BarController::dockRectWanted() const {
-    if (isSample || isStopped || !BarControllerParts::normalModeInForce(*this)) return false;
+    if (isSample || isStopped() || !BarControllerParts::normalModeInForce(*this)) return false;
     bool any = false;
     bars_.forEach([&](uint32_t, const Bar&) { any = true; });
     return any;
@@ -221,7 +221,7 @@ bool BarController::dockRectWanted() const {
 void BarController::dockPlacementChanged(const std::optional<DockPlacement>& placement) {
     if (placement == dockPlacement) return;
     dockPlacement = placement;
-    if (isStopped) return;
+    if (isStopped()) return;
     for (auto& [id, bar] : bars_.all()) {
         const auto s = screen(id);
         if (s && !bar->userMoved) place(*bar, *s, bar->panel->isVisible());

@@ -10,9 +10,9 @@
 #include "Platform/Desktop.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
 namespace {
@@ -29,8 +29,8 @@ bool BarControllerParts::normalModeInForce(const BarController& c) {
 // ---- Badges ----
 
 void BarControllerParts::makeBadgeMonitor(BarController& c) {
-    const auto weak = c.life.weak();
-    auto& desktop = *c.services.desktop;
+    const auto weak = c.life().weak();
+    auto& desktop = *c.services().desktop;
     auto isWanted = [weak] {
         auto* self = weak.get();
         return self && self->badgesWanted();
@@ -41,12 +41,12 @@ void BarControllerParts::makeBadgeMonitor(BarController& c) {
     };
     // Where apps send their badges to the desktop themselves, those stand in for the Dock's.
     if (auto* source = desktop.badgeSource())
-        c.badgeMonitor = BadgeMonitor::fromSource(*c.services.loop, *source, isWanted, targets,
-                                                  OperatingModePolicy::normalCheck(c.services.mode));
+        c.badgeMonitor = BadgeMonitor::fromSource(*c.services().loop, *source, isWanted, targets,
+                                                  OperatingModePolicy::normalCheck(c.services().mode));
     else
         c.badgeMonitor =
-            BadgeMonitor::live(*c.services.loop, desktop.workspace(), desktop.accessibility(), isWanted,
-                               targets, OperatingModePolicy::normalCheck(c.services.mode));
+            BadgeMonitor::live(*c.services().loop, desktop.workspace(), desktop.accessibility(), isWanted,
+                               targets, OperatingModePolicy::normalCheck(c.services().mode));
     c.badgeMonitor->onChange = [weak](const BadgeMonitor::Badges& badges) {
         if (auto* self = weak.get()) self->applyBadges(badges);
     };
@@ -58,7 +58,7 @@ bool BarController::badgesWanted() const {
     bars_.forEach([&](uint32_t, const Bar& bar) {
         anyShown = anyShown || (bar.panel->isVisible() && bar.panel->isOnActiveDesktop());
     });
-    if (!anyShown || !preferences.showNotificationBadges()) return false;
+    if (!anyShown || !preferences().showNotificationBadges()) return false;
     return BarControllerParts::normalModeInForce(*this);
 }
 
@@ -123,8 +123,8 @@ PreviewContent BarController::previewContent(const WindowSnapshot& snapshot, int
         if (!w.title || !PreviewCards::isUsableTitle(*w.title))
             untitled.push_back({w.windowID, w.frame, w.title});
     if (!untitled.empty() && BarControllerParts::normalModeInForce(*this)) {
-        auto& ax = services.desktop->accessibility();
-        auto& clock = *services.clock;
+        auto& ax = services().desktop->accessibility();
+        auto& clock = *services().clock;
         const double started = clock.uptime();
         ax.setMessagingTimeout(ax.applicationElement(pid), previewMessagingTimeout);
         for (const auto& [windowID, element] : AXWindowMatcher::resolve(ax, pid, untitled)) {
@@ -149,7 +149,7 @@ PreviewContent BarController::previewContent(const WindowSnapshot& snapshot, int
         if (card.isMinimized) continue;
         if (auto image = thumbnails->cachedImage(card.windowID)) content.images[card.windowID] = image;
     }
-    content.screenRecordingGranted = services.desktop->windowServer().screenCaptureAccess();
+    content.screenRecordingGranted = services().desktop->windowServer().screenCaptureAccess();
     return content;
 }
 
@@ -176,7 +176,7 @@ void BarController::iconHovered(DockPanel& panel, std::optional<int> index) {
         url = item.url;
     } else if (slot->kind == BarLayout::Slot::Kind::open) {
         const auto& app = m.apps().at(slot->index);
-        if (app.pid == ownPID || !app.bundleID || !app.bundleURL) return;
+        if (app.pid == ownPID() || !app.bundleID || !app.bundleURL) return;
         bundleID = app.bundleID;
         url = app.bundleURL;
     } else {

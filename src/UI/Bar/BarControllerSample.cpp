@@ -5,9 +5,9 @@
 #include "Platform/SystemLocations.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
 
@@ -39,8 +39,8 @@ constexpr double sampleLabelGap = 4;
 Platform::ImageRef BarControllerParts::sampleIcon(BarController& c, const std::string& bundleID,
                                                   const std::string& path, double pointSize) {
     if (auto live = c.liveIcon(bundleID, pointSize)) return live;
-    auto& bundles = c.services.desktop->appBundles();
-    auto* icons = c.services.icons;
+    auto& bundles = c.services().desktop->appBundles();
+    auto* icons = c.services().icons;
     return c.rendered("path:" + path, pointSize,
                       [&bundles, icons, path] { return AppIcon::of(bundles, *icons, path); });
 }
@@ -77,7 +77,7 @@ BarController::SampleLook BarController::sampleLook() {
         item.icon = BarControllerParts::sampleIcon(*this, e.bundleID, e.path, renderedIconSize);
         look.pinned.push_back(std::move(item));
     }
-    if (preferences.showRecentApps())
+    if (preferences().showRecentApps())
         for (const auto& e : recent)
             look.recents.push_back(
                 {e.bundleID, e.path, e.name, BarControllerParts::sampleIcon(*this, e.bundleID, e.path, 48)});
@@ -125,7 +125,7 @@ void BarController::applySample(const WindowSnapshot& snapshot, bool screensChan
 std::shared_ptr<Bar> BarController::createSampleBar(uint32_t displayID, const Platform::ScreenInfo& s,
                                                     const SampleLook& look) {
     const std::string uuid = displayUUID(displayID);
-    const double iconSize = preferences.iconSize();
+    const double iconSize = preferences().iconSize();
     SnapPosition p = samplePosition;
     if (auto it = samplePositions.find(displayID); it != samplePositions.end()) p = it->second;
     const int tail = look.stackIcon && !look.recents.empty() ? 1 : 0;
@@ -135,7 +135,7 @@ std::shared_ptr<Bar> BarController::createSampleBar(uint32_t displayID, const Pl
     auto panel =
         std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(*this));
     panel->isSample = true;
-    panel->setGlass(preferences.glassEffect());
+    panel->setGlass(preferences().glassEffect());
     panel->setEdge(p.edge);
     panel->settledFrame = frame;
     BarModel& model = panel->model();
@@ -152,13 +152,13 @@ std::shared_ptr<Bar> BarController::createSampleBar(uint32_t displayID, const Pl
 }
 
 void BarController::syncLabel(Bar& bar) {
-    if (!isSample || !services.panels) return;
+    if (!isSample || !services().panels) return;
     if (!bar.previewLabel) {
         bar.previewLabel =
-            std::make_unique<SamplePreviewLabelPanel>(*services.panels, preferences.glassEffect());
+            std::make_unique<SamplePreviewLabelPanel>(*services().panels, preferences().glassEffect());
         bar.previewLabel->window().setAlpha(bar.panel->alpha());
         // The panel's move hook keeps the label beside the bar; the bar is looked up again each time.
-        const auto weak = life.weak();
+        const auto weak = life().weak();
         std::weak_ptr<DockPanel> weakPanel = bar.panel;
         auto follow = [weak, weakPanel] {
             auto* self = weak.get();

@@ -4,16 +4,16 @@
 #include "Platform/Desktop.h"
 #include "Platform/FolderWatcher.h"
 #include "Platform/PanelHost.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
 
 void BarControllerParts::makeDockRectMonitor(BarController& c) {
-    const auto weak = c.life.weak();
-    auto& desktop = *c.services.desktop;
+    const auto weak = c.life().weak();
+    auto& desktop = *c.services().desktop;
     Platform::Desktop* d = &desktop;
     c.dockRectMonitor = DockRectMonitor::live(
-        *c.services.loop, desktop.workspace(), desktop.accessibility(), desktop.screens(),
+        *c.services().loop, desktop.workspace(), desktop.accessibility(), desktop.screens(),
         [d] { return d->foreignDefaults("com.apple.dock"); },
         [weak]() -> Point {
             auto* self = weak.get();
@@ -23,7 +23,7 @@ void BarControllerParts::makeDockRectMonitor(BarController& c) {
             auto* self = weak.get();
             return self && self->dockRectWanted();
         },
-        OperatingModePolicy::normalCheck(c.services.mode));
+        OperatingModePolicy::normalCheck(c.services().mode));
     c.dockRectMonitor->onChange = [weak](const std::optional<DockPlacement>& placement) {
         if (auto* self = weak.get()) self->dockPlacementChanged(placement);
     };
@@ -44,8 +44,8 @@ void BarControllerParts::stopDockRectMonitor(BarController& c) {
 std::shared_ptr<void> BarControllerParts::watchFolder(BarController& c, const std::string& path,
                                                       std::function<void()> onChange,
                                                       std::function<void()> onGone) {
-    if (!c.services.desktop) return nullptr;
-    auto watch = c.services.desktop->folderWatcher().watch(
+    if (!c.services().desktop) return nullptr;
+    auto watch = c.services().desktop->folderWatcher().watch(
         path, [onChange = std::move(onChange), onGone = std::move(onGone)](uint32_t changes) {
             // The folder itself went away: its watch has ended, so the owner must open a new one.
             if (changes & (Platform::FolderChange::deleted | Platform::FolderChange::rename)) {

@@ -9,7 +9,7 @@
 #include "Platform/SystemLocations.h"
 #include "Settings/ShortcutRules.h"
 #include "Settings/ShortcutsListStore.h"
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/IconMenuTarget.h"
 #include "UI/Bar/ItemListPanel.h"
@@ -22,7 +22,7 @@ constexpr double shortcutsIconScale = 2;
 constexpr double shortcutsCloseCheckDelay = 0.2;
 
 ShortcutNotice& shortcutsNotice(BarController& c) {
-    if (!c.notice) c.notice = std::make_unique<ShortcutNotice>(*c.services.panels, *c.services.loop);
+    if (!c.notice) c.notice = std::make_unique<ShortcutNotice>(*c.services().panels, *c.services().loop);
     return *c.notice;
 }
 
@@ -69,10 +69,10 @@ BarController::ShortcutRows BarController::makeShortcutRows(const std::vector<Sh
 void BarController::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {
     if (const auto* b = std::get_if<ShortcutEntry::Builtin>(&entry.value)) {
         if (b->id == "tavrelinSettings") {
-            if (onOpenTavrelinSettings) onOpenTavrelinSettings();
+            if (onOpenTavrelinSettings()) onOpenTavrelinSettings()();
             return;
         }
-        if (const auto resolved = ShortcutsMenu::builtin(b->id, *services.fileSystem))
+        if (const auto resolved = ShortcutsMenu::builtin(b->id, *services().fileSystem))
             openApp(resolved->path);
         return;
     }
@@ -81,10 +81,10 @@ void BarController::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {
         return;
     }
     const auto arguments = ShortcutsCLI::runArguments(std::get<ShortcutEntry::AppleShortcut>(entry.value));
-    const auto weak = life.weak();
+    const auto weak = life().weak();
     std::weak_ptr<DockPanel> weakPanelRef = weakPanel(panel);
-    auto* runner = &services.desktop->toolRunner();
-    auto* loop = services.loop;
+    auto* runner = &services().desktop->toolRunner();
+    auto* loop = services().loop;
     loop->global([weak, weakPanelRef, runner, loop, arguments] {
         const auto result = ShortcutsCLI::run(*runner, arguments, ShortcutsCLI::runTimeout);
         if (result.status == 0) return;
@@ -98,15 +98,16 @@ void BarController::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {
 
 void BarController::openApp(const std::string& path) {
     if (path.empty()) return;
-    services.desktop->workspace().launchApplication(path, [](std::optional<int32_t>, const std::string&) {});
+    services().desktop->workspace().launchApplication(path,
+                                                      [](std::optional<int32_t>, const std::string&) {});
 }
 
 void BarController::loadAppleShortcutChoices() {
     if (loadingAppleShortcutChoices) return;
     loadingAppleShortcutChoices = true;
-    const auto weak = life.weak();
-    auto* runner = &services.desktop->toolRunner();
-    auto* loop = services.loop;
+    const auto weak = life().weak();
+    auto* runner = &services().desktop->toolRunner();
+    auto* loop = services().loop;
     loop->global([weak, runner, loop] {
         const auto result =
             ShortcutsCLI::run(*runner, ShortcutsCLI::listArguments(), ShortcutsCLI::listTimeout);
@@ -127,7 +128,7 @@ void BarController::popAddShortcutMenu(DockPanel& panel, int row) {
     panel.keepListOpen = true;
     loadAppleShortcutChoices();
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life.weak();
+    const auto weak = life().weak();
     std::weak_ptr<DockPanel> weakPanelRef = weakPanel(panel);
     Platform::MenuSpec menu;
     if (!appleShortcutChoices) {
@@ -136,7 +137,7 @@ void BarController::popAddShortcutMenu(DockPanel& panel, int row) {
         menu.items.push_back(std::move(loading));
     } else {
         std::set<std::string> present;
-        for (const auto& e : shortcutStore->entries())
+        for (const auto& e : shortcutStore().entries())
             present.insert(e.key());
         bool any = false;
         for (const auto& [name, identifier] : *appleShortcutChoices) {
@@ -146,7 +147,7 @@ void BarController::popAddShortcutMenu(DockPanel& panel, int row) {
             menu.items.push_back(Platform::MenuItemSpec::item(name, target->add([weak, weakPanelRef, entry] {
                 auto* self = weak.get();
                 if (!self) return;
-                self->shortcutStore->add(entry);
+                self->shortcutStore().add(entry);
                 self->shortcutRows.reset();
                 if (auto p = weakPanelRef.lock()) p->showList(BarListKind::shortcuts());
             })));
@@ -163,12 +164,12 @@ void BarController::popAddShortcutMenu(DockPanel& panel, int row) {
         if (auto* self = weak.get()) self->openApp(shortcutsApp);
     })));
     const auto tag = panel.popUpMenuFromListRow(menu, row);
-    if (tag && *tag > 0) services.loop->post([target, t = *tag] { target->fire(t); });
-    services.loop->postAfter(shortcutsCloseCheckDelay, [weak, weakPanelRef] {
+    if (tag && *tag > 0) services().loop->post([target, t = *tag] { target->fire(t); });
+    services().loop->postAfter(shortcutsCloseCheckDelay, [weak, weakPanelRef] {
         auto* self = weak.get();
         auto p = weakPanelRef.lock();
         if (!self || !p || p->shownList() != BarListKind::shortcuts()) return;
-        const Point at = self->services.pointer ? self->services.pointer->location() : Point{};
+        const Point at = self->services().pointer ? self->services().pointer->location() : Point{};
         if (!p->listPanel().window().frame().contains(at)) p->closeList();
     });
 }

@@ -9,33 +9,33 @@
 #include "Settings/FolderListStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
 std::string BarController::trashFolder() const {
-    return services.trashFolder.empty() ? Platform::SystemLocations::current().trashFolder
-                                        : services.trashFolder;
+    return services().trashFolder.empty() ? Platform::SystemLocations::current().trashFolder
+                                          : services().trashFolder;
 }
 
 BarController::AccessoryLook BarController::accessoryLook(const std::string& uuid) {
     AccessoryLook look;
     if (isSample) return look;
-    auto& bundles = services.desktop->appBundles();
-    auto* icons = services.icons;
-    if (preferences.showShortcuts()) {
+    auto& bundles = services().desktop->appBundles();
+    auto* icons = services().icons;
+    if (preferences().showShortcuts()) {
         look.list.push_back(BarAccessory::shortcuts());
         look.icons[BarAccessory::shortcuts()] = rendered(
             "extra:shortcuts", renderedIconSize, [] { return LiveIconDrawer::shortcutsImage(128, 2); });
     }
-    for (const auto& path : folderStore->shownPaths(uuid, preferences.foldersPerDisplay())) {
+    for (const auto& path : folderStore().shownPaths(uuid, preferences().foldersPerDisplay())) {
         const auto item = BarAccessory::folder(path);
         look.list.push_back(item);
         look.icons[item] = rendered("extra:folder:" + path, renderedIconSize,
                                     [&bundles, path] { return bundles.fileIcon(path); });
     }
-    if (preferences.showTrash()) {
+    if (preferences().showTrash()) {
         look.list.push_back(BarAccessory::trash());
         const bool full = trash_.isFull();
         look.icons[BarAccessory::trash()] =
@@ -46,7 +46,7 @@ BarController::AccessoryLook BarController::accessoryLook(const std::string& uui
 }
 
 void BarController::syncTrashTimer() {
-    trash_.sync(preferences.showTrash() && !isSample && !isStopped);
+    trash_.sync(preferences().showTrash() && !isSample && !isStopped());
 }
 
 void BarController::lookAtTrash() {

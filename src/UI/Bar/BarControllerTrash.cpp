@@ -5,8 +5,8 @@
 #include "Platform/MenuPresenter.h"
 #include "Platform/MenuSpec.h"
 #include "Platform/TrashEmptier.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/IconMenuTarget.h"
 #include "UI/Bar/ShortcutNotice.h"
@@ -17,9 +17,9 @@ constexpr const char* trashQueueName = "com.tavrelin.app.emptytrash";
 constexpr double trashLateRecount = 1.5;
 
 void trashAlert(BarController& c, Platform::AlertSpec alert) {
-    if (!c.services.alerts) return;
-    c.services.desktop->workspace().activate(c.ownPID, Platform::ActivateOption::ignoringOtherApps);
-    c.services.alerts->run(alert);
+    if (!c.services().alerts) return;
+    c.services().desktop->workspace().activate(c.ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    c.services().alerts->run(alert);
 }
 
 /// Says what could not be removed; the names of at most a few items, so the alert stays readable.
@@ -38,7 +38,7 @@ void trashReportFailure(BarController& c, const Platform::TrashEmptyResult& resu
                             : "The Trash could not be emptied: " +
                                   TrashState::formatted(static_cast<int>(result.failedItems.size())) +
                                   " items could not be removed.";
-        const auto& fs = *c.services.fileSystem;
+        const auto& fs = *c.services().fileSystem;
         std::string names;
         const std::size_t shown = std::min<std::size_t>(result.failedItems.size(), 5);
         for (std::size_t i = 0; i < shown; ++i)
@@ -54,7 +54,7 @@ void trashReportFailure(BarController& c, const Platform::TrashEmptyResult& resu
 void BarController::showTrashMenu(DockPanel& panel, int index) {
     if (notice) notice->hideTip();
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life.weak();
+    const auto weak = life().weak();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item("Open Trash", target->add([weak] {
         auto* self = weak.get();
@@ -68,12 +68,12 @@ void BarController::showTrashMenu(DockPanel& panel, int index) {
     empty.enabled = !trash_.count() || *trash_.count() > 0;
     menu.items.push_back(std::move(empty));
     const auto tag = panel.popUp(menu, index);
-    if (tag) services.loop->post([target, t = *tag] { target->fire(t); });
+    if (tag) services().loop->post([target, t = *tag] { target->fire(t); });
 }
 
 void BarController::confirmAndEmptyTrash() {
     const std::string folder = trashFolder();
-    const auto count = TrashWatch::countItems(*services.fileSystem, folder);
+    const auto count = TrashWatch::countItems(*services().fileSystem, folder);
     if (count && *count < 1) return;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
@@ -88,16 +88,16 @@ void BarController::confirmAndEmptyTrash() {
     alert.buttons = {"Empty Trash", "Cancel"};
     alert.destructiveButton = 0;
     alert.returnKeyButton = 1; // Return must not erase anything
-    if (!services.alerts) return;
-    services.desktop->workspace().activate(ownPID, Platform::ActivateOption::ignoringOtherApps);
-    if (services.alerts->run(alert).code != Platform::AlertResponse::firstButton) return;
+    if (!services().alerts) return;
+    services().desktop->workspace().activate(ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    if (services().alerts->run(alert).code != Platform::AlertResponse::firstButton) return;
     emptyTrash();
 }
 
 void BarController::emptyTrash() {
-    const auto weak = life.weak();
-    auto* loop = services.loop;
-    auto* emptier = &services.desktop->trashEmptier();
+    const auto weak = life().weak();
+    auto* loop = services().loop;
+    auto* emptier = &services().desktop->trashEmptier();
     const std::string folder = trashFolder();
     loop->queue(trashQueueName).async([weak, loop, emptier, folder] {
         const auto result = emptier->emptyTrash();
@@ -106,7 +106,7 @@ void BarController::emptyTrash() {
             if (!self) return;
             BarController& c = *self;
             c.lookAtTrash();
-            const auto again = c.life.weak();
+            const auto again = c.life().weak();
             loop->postAfter(trashLateRecount, [again] {
                 auto* s = again.get();
                 if (s && !s->trash().isCounting()) s->lookAtTrash();

@@ -16,9 +16,9 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PreviewPanel.h"
 
@@ -31,13 +31,13 @@ void updateCycleMix(uint64_t& h, uint64_t v) {
 } // namespace
 
 std::vector<uint32_t> BarController::displaysNeedingBars(const std::vector<DisplayInfo>& displays) const {
-    return BarPlanner::displaysNeedingBars(displays, preferences.showBarOnDockDisplay());
+    return BarPlanner::displaysNeedingBars(displays, preferences().showBarOnDockDisplay());
 }
 
 void BarController::syncIconRendering() {
-    const double size = preferences.iconSize();
+    const double size = preferences().iconSize();
     double scale = 0;
-    for (const auto& s : services.desktop->screens().screens())
+    for (const auto& s : services().desktop->screens().screens())
         scale = std::max(scale, s.scale);
     if (scale <= 0) scale = 2;
     if (size == renderedIconSize && scale == renderScale) return;
@@ -51,14 +51,14 @@ void BarController::syncIconRendering() {
 }
 
 void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
-    if (isStopped) return;
+    if (isStopped()) return;
     if (isApplying) {
         // A cycle further up the stack asked for a poll: take a fresh look on the next turn.
-        const auto weak = life.weak();
-        services.loop->post([weak, screensChanged] {
+        const auto weak = life().weak();
+        services().loop->post([weak, screensChanged] {
             auto* self = weak.get();
-            if (!self || self->isStopped) return;
-            self->monitor->poll(true, screensChanged);
+            if (!self || self->isStopped()) return;
+            self->monitor().poll(true, screensChanged);
         });
         return;
     }
@@ -105,19 +105,19 @@ std::unordered_map<uint32_t, DisplayDesktops> BarController::cycleDesktops(const
     std::vector<uint32_t> all;
     for (const auto& d : snapshot.displays)
         all.push_back(d.displayID);
-    const auto desktops = SpaceInfo::desktops(services.desktop->windowServer(), all);
-    if (!Preferences::readBool(*pinnedStore.defaults(), PinnedAppsStore::migratedKey, false)) {
+    const auto desktops = SpaceInfo::desktops(services().desktop->windowServer(), all);
+    if (!Preferences::readBool(*pinnedStore().defaults(), PinnedAppsStore::migratedKey, false)) {
         std::vector<BarKey> keys;
         for (const auto& [id, d] : desktops)
             for (auto& k : d.normalKeys())
                 keys.push_back(std::move(k));
-        pinnedStore.migrateIfNeeded(keys);
+        pinnedStore().migrateIfNeeded(keys);
     }
     std::vector<DisplayDesktops::OldNumberKey> oldKeys;
     for (const auto& [id, d] : desktops)
         for (auto& p : d.oldNumberKeys())
             oldKeys.push_back(std::move(p));
-    if (!oldKeys.empty()) pinnedStore.adoptOldNumberKeys(oldKeys);
+    if (!oldKeys.empty()) pinnedStore().adoptOldNumberKeys(oldKeys);
     return desktops;
 }
 
@@ -133,7 +133,7 @@ BarController::buildContents(const std::vector<BarCyclePlan::DisplayPlan>& plans
         c.pinnedItems = currentPinnedItems(plan.key, plan.windowPIDs, plan.hidden);
         c.pinned = pinnedBarItems(plan.key, c.pinnedItems);
         std::set<std::string> excluded;
-        for (const auto& e : pinnedStore.entries(plan.key))
+        for (const auto& e : pinnedStore().entries(plan.key))
             excluded.insert(e.bundleID);
         c.recentEntries = recentEntries(excluded);
         contents.push_back(std::move(c));
@@ -167,7 +167,7 @@ void BarController::writeDisplay(const DisplayContent& content, const WindowSnap
         for (auto& bar : bars)
             place(*bar, *screenInfo, false);
     const auto step = BarCyclePlan::barStep(states, allBarsHidden, [&]() -> std::optional<int64_t> {
-        if (auto current = SpaceInfo::current(services.desktop->windowServer(), id)) return current->type;
+        if (auto current = SpaceInfo::current(services().desktop->windowServer(), id)) return current->type;
         return std::nullopt;
     });
     if (step.kind == BarCyclePlan::BarStep::Kind::none) return;
@@ -203,7 +203,7 @@ std::optional<WindowSnapshot> BarControllerParts::withoutQuitMinimized(BarContro
                                                                        const WindowSnapshot& snapshot) {
     // The minimized-window finder forgets a quit app's windows only at its next full scan; the bars
     // must not show them until then.
-    auto& workspace = c.services.desktop->workspace();
+    auto& workspace = c.services().desktop->workspace();
     std::unordered_map<int32_t, bool> running;
     auto isRunning = [&](int32_t pid) {
         auto it = running.find(pid);
@@ -246,8 +246,8 @@ void BarController::updateHiddenMemory(const WindowSnapshot& snapshot, const std
         pids.insert(pid);
     for (const auto& [pid, _] : hiddenMemory.kept)
         pids.insert(pid);
-    pids.erase(ownPID);
-    auto& workspace = services.desktop->workspace();
+    pids.erase(ownPID());
+    auto& workspace = services().desktop->workspace();
     for (const int32_t pid : pids) {
         const auto app = workspace.runningApplication(pid);
         if (app && !app->isTerminated) {
@@ -280,10 +280,11 @@ void BarController::updateHiddenMemory(const WindowSnapshot& snapshot, const std
     const bool recheck = signature != lastFullScreenSignature;
     lastFullScreenSignature = signature;
 
-    barsNow.erase(ownPID);
+    barsNow.erase(ownPID());
     const auto lost = fullScreenMemory.look(barsNow, recheck);
     if (lost.empty()) return;
-    const auto fullScreen = FullScreenProbe::pidsWithFullScreenWindow(services.desktop->windowServer(), lost);
+    const auto fullScreen =
+        FullScreenProbe::pidsWithFullScreenWindow(services().desktop->windowServer(), lost);
     for (const int32_t pid : lost) {
         const auto app = workspace.runningApplication(pid);
         auto pending = fullScreenMemory.pending.find(pid);
@@ -302,8 +303,8 @@ void BarController::update(Bar& bar, const std::vector<BarApp>& apps, const std:
     DockPanel& panel = *bar.panel;
     BarModel& model = panel.model();
     auto ordered = OpenOrderRules::ordered(
-        apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore->order(panel.barKey));
-    const double iconSize = preferences.iconSize();
+        apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore().order(panel.barKey));
+    const double iconSize = preferences().iconSize();
     if (model.iconSize() != iconSize) {
         panel.closePreview();
         panel.closeList();

@@ -3,19 +3,19 @@
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/ShortcutsListStore.h"
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 
 PinnedAppsStore& BarControllerBars::pinnedStore() {
-    return controller_.pinnedStore;
+    return controller_.pinnedStore();
 }
 FolderListStore& BarControllerBars::folderStore() {
-    return *controller_.folderStore;
+    return controller_.folderStore();
 }
 ShortcutsListStore& BarControllerBars::shortcutStore() {
-    return *controller_.shortcutStore;
+    return controller_.shortcutStore();
 }
 bool BarControllerBars::isStopped() const {
-    return controller_.isStopped;
+    return controller_.isStopped();
 }
 void BarControllerBars::forcePoll() {
     controller_.forcePoll();

@@ -199,16 +199,9 @@ TEST(CompositionRoot, AQuitHandedOutBeforeTheLoopRunsEndsTheLoop) {
     CompositionRoot root({"sim", (dir / "missing.json").string()});
     root.quit();
     QCoreApplication::processEvents(); // no loop runs yet: the quit waits for one
-    bool timedOut = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::exit(2);
-    });
-    guard.start(TestSupport::eventDeadline);
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
+    const auto end = TestSupport::execApplication();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_FALSE(end.timedOut);
 }
 
 TEST(AppDelegate, TerminateEndsTheEventLoop) {
@@ -216,20 +209,13 @@ TEST(AppDelegate, TerminateEndsTheEventLoop) {
     TestSupport::writeFile(dir / "one.json", oneDisplay);
     AppDelegate delegate(
         std::make_unique<CompositionRoot>(CompositionRoot::Options{"sim", (dir / "one.json").string()}));
-    bool timedOut = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::quit();
-    });
-    guard.start(TestSupport::eventDeadline);
     QTimer::singleShot(0, [&] {
         delegate.applicationDidFinishLaunching();
         delegate.terminate();
     });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
+    const auto end = TestSupport::execApplication();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_FALSE(end.timedOut);
     EXPECT_TRUE(delegate.hasFinishedLaunching());
 }
 
@@ -238,14 +224,6 @@ TEST(AppDelegate, TerminateEndsTheEventLoopWithEveryWindowOpen) {
     TestSupport::writeFile(dir / "one.json", oneDisplay);
     AppDelegate delegate(
         std::make_unique<CompositionRoot>(CompositionRoot::Options{"sim", (dir / "one.json").string()}));
-    bool timedOut = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::exit(2);
-    });
-    guard.start(TestSupport::eventDeadline);
     QTimer::singleShot(0, [&] {
         delegate.applicationDidFinishLaunching();
         delegate.openSettings();
@@ -254,8 +232,9 @@ TEST(AppDelegate, TerminateEndsTheEventLoopWithEveryWindowOpen) {
         EXPECT_GE(delegate.openWindows().size(), 3u); // and Setup, on a first start
         delegate.terminate();
     });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
+    const auto end = TestSupport::execApplication();
+    EXPECT_EQ(end.code, 0);
+    EXPECT_FALSE(end.timedOut);
 }
 
 TEST(AppDelegate, LaunchingStartsTheScenarioTimeline) {

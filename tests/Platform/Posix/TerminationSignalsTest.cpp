@@ -79,16 +79,7 @@ TEST(TerminationSignals, ASignalBeforeListeningWaitsForTheLoopInsteadOfEndingThe
         heard.push_back(s);
         QCoreApplication::quit();
     });
-    bool timedOut = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::quit();
-    });
-    guard.start(TestSupport::eventDeadline);
-    QCoreApplication::exec();
-    EXPECT_FALSE(timedOut);
+    EXPECT_FALSE(TestSupport::execApplication().timedOut);
     EXPECT_EQ(heard, std::vector<int>{SIGTERM});
 }
 

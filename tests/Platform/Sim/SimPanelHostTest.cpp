@@ -154,18 +154,11 @@ TEST(SimPanelHost, ZeroSizeFrameOrOrderOutTakesItOffScreenAndKeepsItsNumber) {
     EXPECT_EQ(w.host().panel(number), nullptr);
 }
 
-TEST(SimPanelHost, SetFrameReportsMovesAndResizesAndFollowsTheDisplay) {
+// The reports of moves and resizes are the panel host contract's; here, what the simulated world makes
+// of a frame on another display.
+TEST(SimPanelHost, SetFrameOnTheSecondDisplayPutsTheWindowOnItsSpaceInWorldCoordinates) {
     PanelWorld w;
     auto bar = w.shown(styleAt(PanelLevel::bar), Rect{100, 20, 400, 60});
-    int moves = 0, resizes = 0;
-    bar->onMoved = [&] { ++moves; };
-    bar->onResized = [&] { ++resizes; };
-    bar->setFrame(Rect{120, 20, 400, 60});
-    bar->setFrame(Rect{120, 20, 420, 60});
-    bar->setFrame(Rect{120, 20, 420, 60});
-    EXPECT_EQ(moves, 1);
-    EXPECT_EQ(resizes, 1);
-
     // Onto the second display (x 1440…3360; its bottom is 180 below the main display's in y-up).
     bar->setFrame(Rect{2000, -160, 420, 60});
     EXPECT_EQ(bar->display(), std::optional<uint32_t>(2));

@@ -30,9 +30,9 @@
 #include "Settings/ShortcutsListStore.h"
 #include "TestSupport.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/BarRootView.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Settings/SettingsBars.h"
 #include "UI/Settings/SettingsModel.h"
@@ -226,7 +226,7 @@ TEST_F(X11AppDelegate, AnEntryAppAndAnAppWithoutOneKeepTheOrderTheyWereDraggedIn
         std::string shown;
         for (const auto& id : openIDs(0))
             shown += id.value_or("(none)") + " ";
-        for (const auto& id : app_->barController().openOrderStore->order(bar(0)->panel->barKey))
+        for (const auto& id : app_->barController().openOrderStore().order(bar(0)->panel->barKey))
             shown += "stored:" + id + " ";
         return shown + "from " + std::to_string(from.x) + "," + std::to_string(from.y) + " frame " +
                std::to_string(panel.frame().x) + "," + std::to_string(panel.frame().y) + " " +
@@ -234,7 +234,7 @@ TEST_F(X11AppDelegate, AnEntryAppAndAnAppWithoutOneKeepTheOrderTheyWereDraggedIn
     }();
     const auto key = bar(0)->panel->barKey;
     ASSERT_TRUE(key);
-    EXPECT_EQ(app_->barController().openOrderStore->order(key),
+    EXPECT_EQ(app_->barController().openOrderStore().order(key),
               (std::vector<std::string>{"wmclass:XClock", "debian-xterm"}));
 
     stopApp();
@@ -255,7 +255,7 @@ TEST_F(X11AppDelegate, APinnedXtermShowsItsRunningDotWhereItsWindowIsAlsoInItsGr
     startApp();
     ASSERT_TRUE(waitUntil([&] { return bar(0) && bar(0)->panel->barKey; }));
     const auto key = bar(0)->panel->barKey;
-    auto& pinned = app_->barController().pinnedStore;
+    auto& pinned = app_->barController().pinnedStore();
     ASSERT_TRUE(pinned.pin(std::string("debian-xterm"), entries + "debian-xterm.desktop", key));
     ASSERT_TRUE(waitUntil([&] {
         const auto& p = model(0)->pinned();

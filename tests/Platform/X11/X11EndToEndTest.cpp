@@ -101,11 +101,16 @@ class X11EndToEnd : public X11Test::DesktopFixture {
                   0);
     }
 
-    /// Whether `bar` holds one icon and nothing else (as long as it is thick): an empty bar is wider,
-    /// and the app may show one before it has listed the windows already open.
-    static bool holdsOneIcon(const X11::X11Client& bar) {
-        return bar.clientRect.width == bar.clientRect.height;
+    /// Whether the horizontal `bar` holds `icons` icons of one group and nothing else: each icon is as
+    /// long as the bar is thick less its padding, with a gap between two. The app may show an empty bar
+    /// before it has listed the windows already open, and that one is 120 long, as two icons are, so a
+    /// test that waits for its icons waits for one or for three.
+    static bool holdsIcons(const X11::X11Client& bar, int icons) {
+        constexpr double padding = 8, gap = 8;
+        const double icon = bar.clientRect.height - 2 * padding;
+        return bar.clientRect.width == 2 * padding + icons * icon + (icons - 1) * gap;
     }
+    static bool holdsOneIcon(const X11::X11Client& bar) { return holdsIcons(bar, 1); }
 
     /// Presses at (x0, y0), moves to (x1, y1) in ten steps and releases there, as a person drags.
     void drag(int x0, int y0, int x1, int y1) {
@@ -387,20 +392,25 @@ TEST_F(X11EndToEnd, AFadedBarLetsThePointerThroughAndKeepsItsDockStatesUntilHove
 }
 
 /// Two xterms, each an app of its own, the second in front; the first one's window, and the
-/// second's in `other`. Then the app, whose left bar holds them in that order; the first icon's centre.
+/// second's in `other`. A third app's xterm after them, so that the bar that holds them all cannot be
+/// taken for an empty one. Then the app, whose left bar holds them in that order; the first icon's centre.
 Point X11EndToEnd::twoXtermsAndTheApp(uint32_t& term, uint32_t& other) {
     term = startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term");
-    // No desktop entry names this class: an app of its own.
+    // No desktop entry names these classes: apps of their own.
     other = startClient(
         {"xterm", "-class", "TavrelinOther", "-title", "tav-e2e-other", "-geometry", "40x10+700+300"},
         "tav-e2e-other");
-    if (!term || !other) return {};
+    const uint32_t third = startClient(
+        {"xterm", "-class", "TavrelinThird", "-title", "tav-e2e-third", "-geometry", "40x10+700+600"},
+        "tav-e2e-third");
+    if (!term || !other || !third) return {};
     Session::get().run({"wmctrl", "-i", "-a", std::to_string(other)});
     if (!waitUntil([&] { return desk_->state().activeWindow == other; })) return {};
     startApp();
-    if (!waitUntil([&] { return bars(0).size() == 2 && bars(0)[0].clientRect.width > 100; })) return {};
+    if (!waitUntil([&] { return bars(0).size() == 2 && holdsIcons(bars(0)[0], 3); })) return {};
     const Rect bar = bars(0)[0].clientRect;
-    return Point{bar.x + bar.width / 4, bar.y + bar.height / 2};
+    // The first icon is as long as the bar is thick less the padding, which starts it as well.
+    return Point{bar.x + bar.height / 2, bar.y + bar.height / 2};
 }
 
 TEST_F(X11EndToEnd, ClickingAnXtermsIconActivatesItAndASecondClickSendsItBack) {

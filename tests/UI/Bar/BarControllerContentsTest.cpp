@@ -178,6 +178,17 @@ TEST(BarControllerContents, PreviewListsTheAppsWindowsOnTheBarsDisplayOnly) {
     EXPECT_TRUE(content.screenRecordingGranted);
 }
 
+TEST(BarControllerContents, ThePreviewsScreenRecordingHelpReachesTheOwnersHook) {
+    World w;
+    int helpOpened = 0;
+    w.controller->setOnOpenScreenRecordingHelp([&] { ++helpOpened; });
+    w.start();
+    DockPanel& panel = w.panel(mainDisplay);
+    ASSERT_TRUE(panel.onScreenRecordingHelp);
+    panel.onScreenRecordingHelp();
+    EXPECT_EQ(helpOpened, 1);
+}
+
 TEST(BarControllerContents, APinnedAppOfSeveralProcessesStandsForTheOneWithWindowsHere) {
     // Some desktops run an app as one process per window: the first one here lives on the side
     // display, the second on the main one.

@@ -150,11 +150,11 @@ TEST(BarControllerDrops, FoldersAreAddedToTheSharedListAndARepeatIsRefused) {
     w.files.addFolder("/home/u/Music");
     w.start();
     EXPECT_TRUE(drop(w, BarDropAction::addFolders({"/home/u/Projects", "/home/u/Music"})));
-    EXPECT_EQ(paths(w.controller->folderStore->sharedList()),
+    EXPECT_EQ(paths(w.controller->folderStore().sharedList()),
               (std::vector<std::string>{"/home/u/Projects", "/home/u/Music"}));
     // Nothing stored: the drop is not reported as taken.
     EXPECT_FALSE(drop(w, BarDropAction::addFolders({"/home/u/Music"})));
-    EXPECT_EQ(w.controller->folderStore->sharedList().size(), 2u);
+    EXPECT_EQ(w.controller->folderStore().sharedList().size(), 2u);
     // The bars show the folders.
     EXPECT_GE(w.tailSlot(mainDisplay, BarAccessory::folder("/home/u/Music")), 0);
 }
@@ -164,14 +164,14 @@ TEST(BarControllerDrops, WithListsPerDisplayADisplayGetsTheSharedListPlusTheFold
     w.files.addFolder("/home/u/Projects");
     w.files.addFolder("/home/u/Music");
     w.start();
-    w.controller->folderStore->set({BarFolder{"/home/u/Projects", std::nullopt}}, FolderScope::shared());
+    w.controller->folderStore().set({BarFolder{"/home/u/Projects", std::nullopt}}, FolderScope::shared());
     w.defaults->set(Preferences::Keys::foldersPerDisplay, true);
     w.settle();
     EXPECT_TRUE(drop(w, BarDropAction::addFolders({"/home/u/Music"}), sideDisplay));
-    EXPECT_EQ(paths(w.controller->folderStore->ownList(sideUUID).value_or(std::vector<BarFolder>{})),
+    EXPECT_EQ(paths(w.controller->folderStore().ownList(sideUUID).value_or(std::vector<BarFolder>{})),
               (std::vector<std::string>{"/home/u/Projects", "/home/u/Music"}));
-    EXPECT_EQ(paths(w.controller->folderStore->sharedList()), std::vector<std::string>{"/home/u/Projects"});
-    EXPECT_FALSE(w.controller->folderStore->ownList(mainUUID));
+    EXPECT_EQ(paths(w.controller->folderStore().sharedList()), std::vector<std::string>{"/home/u/Projects"});
+    EXPECT_FALSE(w.controller->folderStore().ownList(mainUUID));
 }
 
 } // namespace BarControllerDropsTestFile

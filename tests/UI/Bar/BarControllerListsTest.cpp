@@ -20,7 +20,7 @@ struct FolderWorld : World {
     explicit FolderWorld(const std::string& folder = downloads) {
         files.addFolder(folder);
         start();
-        controller->folderStore->set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
+        controller->folderStore().set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
         settle();
         DockPanel& p = panel(mainDisplay);
         auto inner = p.listProvider;
@@ -146,7 +146,7 @@ TEST(BarControllerLists, EntriesAreOpenedAsDocumentsNeverRun) {
 TEST(BarControllerLists, AFolderNoLongerShownLosesItsWatcher) {
     FolderWorld w;
     EXPECT_EQ(w.desk->folderWatcher().watchCount(), 1u);
-    w.controller->folderStore->set({}, FolderScope::shared());
+    w.controller->folderStore().set({}, FolderScope::shared());
     w.settle();
     EXPECT_EQ(w.desk->folderWatcher().watchCount(), 0u);
     EXPECT_TRUE(w.controller->folderWatchers.empty());
@@ -206,7 +206,7 @@ TEST(BarControllerLists, AnItemNothingCanOpenGetsAnAlertNeverSilence) {
     w.files.addFile(folder + "/drawing.xyz", 100);
     w.desk->setUnopenableEndings({".xyz"});
     w.start();
-    w.controller->folderStore->set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
+    w.controller->folderStore().set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
     w.settle();
     w.advance(1.5);
     w.panel(mainDisplay).showList(BarListKind::folder(folder));

@@ -168,7 +168,7 @@ TEST(BarControllerMenus, ForceQuitAsksFirstAndQuitsOnlyOnForceQuit) {
 
 TEST(BarControllerMenus, OptionHeldAtOpeningOffersForceQuitInPlaceOfQuit) {
     World w(mailOnMain());
-    w.controller->optionHeld = [] { return true; };
+    w.controller->setOptionHeld([] { return true; });
     w.start();
     w.menus.dismissNext();
     openMenu(w, w.openSlot(mainDisplay, mailPID));
@@ -303,7 +303,7 @@ TEST(BarControllerMenus, RemoveFromBarEditsTheFolderListInForce) {
         w.files.addFolder("/home/u/Music");
         w.defaults->set(Preferences::Keys::foldersPerDisplay, r.perDisplay);
         w.start();
-        w.controller->folderStore->set(
+        w.controller->folderStore().set(
             {BarFolder{"/home/u/Projects", std::nullopt}, BarFolder{"/home/u/Music", std::nullopt}},
             FolderScope::shared());
         w.settle();
@@ -321,10 +321,10 @@ TEST(BarControllerMenus, RemoveFromBarEditsTheFolderListInForce) {
                 out.push_back(f.path);
             return out;
         };
-        EXPECT_EQ(paths(w.controller->folderStore->sharedList()), r.shared) << r.name;
-        EXPECT_EQ(paths(w.controller->folderStore->list(FolderScope::display(mainUUID))), r.mainOwn)
+        EXPECT_EQ(paths(w.controller->folderStore().sharedList()), r.shared) << r.name;
+        EXPECT_EQ(paths(w.controller->folderStore().list(FolderScope::display(mainUUID))), r.mainOwn)
             << r.name;
-        const auto side = w.controller->folderStore->ownList(sideUUID);
+        const auto side = w.controller->folderStore().ownList(sideUUID);
         EXPECT_EQ(side ? std::optional<Titles>(paths(*side)) : std::nullopt, r.sideOwn) << r.name;
         EXPECT_EQ(w.tailSlot(sideDisplay, BarAccessory::folder("/home/u/Projects")), -1) << r.name;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The tests' view of the coordinator state that none of its parts offers.
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 
 struct BarControllerProbe {
     static const HiddenAppsMemory& hiddenMemory(const BarController& c) { return c.hiddenMemory; }

@@ -142,7 +142,7 @@ TEST(BarController, PinnedRunningRecentAndTailItemsInOrderWithSeparators) {
     FolderListStore folders(
         w.defaults, w.center, [] { return false; }, w.files);
     w.start();
-    w.controller->folderStore->set({BarFolder{"/home/u/Projects", std::nullopt}}, FolderScope::shared());
+    w.controller->folderStore().set({BarFolder{"/home/u/Projects", std::nullopt}}, FolderScope::shared());
     w.settle();
     Bar* bar = w.activeBar(mainDisplay);
     ASSERT_NE(bar, nullptr);

@@ -23,9 +23,9 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarController.h"
 #include "UI/Bar/BarControllerProbe.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
 namespace BarControllerWorld {

@@ -2,7 +2,7 @@
 
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarPanelWorld.h"
-#include "UI/Bar/BarSet.h"
+#include "UI/Bar/Coordinator/BarSet.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace BarSetTestFile {

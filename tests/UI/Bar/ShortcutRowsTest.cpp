@@ -89,8 +89,8 @@ TEST(ShortcutRows, OnlyUsableEntriesGetARowThenAddShortcut) {
 
 TEST(ShortcutRows, PickingAShortcutRunsItByIdentifierAndAFailureIsShown) {
     ShortcutsWorld w({{"Backup", std::string(backupID), false}, {"Broken", std::nullopt, true}});
-    w.controller->shortcutStore->set({ShortcutEntry::appleShortcut("Backup", std::string(backupID)),
-                                      ShortcutEntry::appleShortcut("Broken")});
+    w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Backup", std::string(backupID)),
+                                       ShortcutEntry::appleShortcut("Broken")});
     w.settle();
     EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Backup", "Broken", "Add Shortcut…"}));
     w.pick(0);
@@ -108,7 +108,7 @@ TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
     ShortcutsWorld w({{"Backup", std::string(backupID), false}, {"Tidy", std::nullopt, false}});
     w.controller->appleShortcutChoices.reset(); // as right after start-up
     w.loop.holdBackground(true);
-    w.controller->shortcutStore->set({ShortcutEntry::appleShortcut("Tidy")});
+    w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Tidy")});
     w.settle();
     const int addRow = static_cast<int>(w.listTitles().size()) - 1;
     w.menus.dismissNext();
@@ -124,7 +124,7 @@ TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
     w.pick(addRow);
     EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu),
               (std::vector<std::string>{"Backup", "-", "Open Shortcuts App"}));
-    const auto entries = w.controller->shortcutStore->entries();
+    const auto entries = w.controller->shortcutStore().entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1], ShortcutEntry::appleShortcut("Backup", std::string(backupID)));
     EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Tidy", "Backup", "Add Shortcut…"}));
@@ -138,7 +138,7 @@ TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
 
 TEST(ShortcutRows, WithoutAShortcutsToolNothingCanBeAddedAndARunSaysItFailed) {
     ShortcutsWorld w({}, false);
-    w.controller->shortcutStore->set({ShortcutEntry::appleShortcut("Backup")});
+    w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Backup")});
     w.settle();
     w.menus.dismissNext();
     w.pick(1);
@@ -152,8 +152,8 @@ TEST(ShortcutRows, WithoutAShortcutsToolNothingCanBeAddedAndARunSaysItFailed) {
 TEST(ShortcutRows, SettingsEntryOpensTheSettingsAndAnAppEntryOpensTheApp) {
     ShortcutsWorld w;
     int settingsOpened = 0;
-    w.controller->onOpenTavrelinSettings = [&] { ++settingsOpened; };
-    w.controller->shortcutStore->set(
+    w.controller->setOnOpenTavrelinSettings([&] { ++settingsOpened; });
+    w.controller->shortcutStore().set(
         {ShortcutEntry::builtin("tavrelinSettings"), ShortcutEntry::app("/Applications/Mail.app")});
     w.settle();
     EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Tavrelin Settings", "Mail", "Add Shortcut…"}));

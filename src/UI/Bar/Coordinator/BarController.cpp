@@ -1,4 +1,4 @@
-#include "UI/Bar/BarController.h"
+#include "UI/Bar/Coordinator/BarController.h"
 
 #include <any>
 
@@ -32,36 +32,35 @@
 #include "UI/Bar/PointerWatcher.h"
 #include "UI/Bar/ShortcutNotice.h"
 
-BarController::BarController(Services services_, BarPositionStore& store_, Preferences& preferences_,
-                             ClickRecordStore& clickRecords_, RecentAppsStore& recentStore_,
-                             PinnedAppsStore& pinnedStore_,
-                             std::shared_ptr<OpenAppsOrderStore> openOrderStore_, bool sample,
-                             std::shared_ptr<FolderListStore> folderStore_,
-                             std::shared_ptr<ShortcutsListStore> shortcutStore_)
-    : services(std::move(services_)), preferences(preferences_), pinnedStore(pinnedStore_), life(this),
-      recentStore(recentStore_), bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
+BarController::BarController(Services services, BarPositionStore& positionStore, Preferences& preferences,
+                             ClickRecordStore& clickRecordStore, RecentAppsStore& recentStore,
+                             PinnedAppsStore& pinnedStore, std::shared_ptr<OpenAppsOrderStore> openOrderStore,
+                             bool sample, std::shared_ptr<FolderListStore> folderStore,
+                             std::shared_ptr<ShortcutsListStore> shortcutStore)
+    : services_(std::move(services)), preferences_(preferences), pinnedStore_(pinnedStore),
+      recentStore_(recentStore), bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
       trash_(
-          *services.loop, services.fileSystem, [this] { return trashFolder(); },
+          *services_.loop, services_.fileSystem, [this] { return trashFolder(); },
           [this](const std::string& path, std::function<void()> onChange, std::function<void()> onGone) {
               return BarControllerParts::watchFolder(*this, path, std::move(onChange), std::move(onGone));
           }),
-      store(store_), clickRecords(clickRecords_), isSample(sample) {
-    auto& desktop = *services.desktop;
-    auto& loop = *services.loop;
-    auto& clock = *services.clock;
-    ownPID = desktop.workspace().ownProcessID();
-    if (!services.hotKeyRouter) {
+      store(positionStore), clickRecords(clickRecordStore), isSample(sample) {
+    auto& desktop = *services_.desktop;
+    auto& loop = *services_.loop;
+    auto& clock = *services_.clock;
+    ownPID_ = desktop.workspace().ownProcessID();
+    if (!services_.hotKeyRouter) {
         ownHotKeyRouter = std::make_unique<GlobalHotKey::Router>(desktop.hotKeys());
-        services.hotKeyRouter = ownHotKeyRouter.get();
+        services_.hotKeyRouter = ownHotKeyRouter.get();
     }
-    hotKey = std::make_unique<GlobalHotKey>(loop, *services.hotKeyRouter);
-    recentFiles = RecentFilesProvider::make(loop, clock, services.home, desktop.appBundles(),
+    hotKey = std::make_unique<GlobalHotKey>(loop, *services_.hotKeyRouter);
+    recentFiles = RecentFilesProvider::make(loop, clock, services_.home, desktop.appBundles(),
                                             desktop.recentDocuments());
     iconBitmaps = std::make_unique<IconBitmapCache>();
     thumbnails = std::make_unique<ThumbnailProvider>(desktop.screenCapture(), loop, clock);
     BarControllerParts::makeIconComponents(*this);
 
-    makeStores(std::move(openOrderStore_), std::move(folderStore_), std::move(shortcutStore_));
+    makeStores(std::move(openOrderStore), std::move(folderStore), std::move(shortcutStore));
     makeSnapshotPipeline();
     makeChangeMonitor();
     makeProbes();
@@ -70,27 +69,27 @@ BarController::BarController(Services services_, BarPositionStore& store_, Prefe
 void BarController::makeStores(std::shared_ptr<OpenAppsOrderStore> openOrder,
                                std::shared_ptr<FolderListStore> folders,
                                std::shared_ptr<ShortcutsListStore> shortcuts) {
-    const auto defaults = pinnedStore.defaults();
-    shortcutStore =
+    const auto defaults = pinnedStore().defaults();
+    shortcutStore_ =
         shortcuts ? std::move(shortcuts)
                   : std::make_shared<ShortcutsListStore>(defaults, BarControllerParts::storeCenter(*this));
     if (folders) {
-        folderStore = std::move(folders);
+        folderStore_ = std::move(folders);
     } else {
-        Preferences* prefs = &preferences;
-        folderStore = std::make_shared<FolderListStore>(
+        Preferences* prefs = &preferences();
+        folderStore_ = std::make_shared<FolderListStore>(
             defaults, BarControllerParts::storeCenter(*this), [prefs] { return prefs->showDownloads(); },
-            *services.fileSystem);
+            *services().fileSystem);
     }
-    openOrderStore = openOrder ? std::move(openOrder) : std::make_shared<OpenAppsOrderStore>(defaults);
+    openOrderStore_ = openOrder ? std::move(openOrder) : std::make_shared<OpenAppsOrderStore>(defaults);
 }
 
 void BarController::makeSnapshotPipeline() {
-    auto& desktop = *services.desktop;
-    auto& loop = *services.loop;
-    auto& clock = *services.clock;
-    Preferences* prefs = &preferences;
-    const auto normal = OperatingModePolicy::normalCheck(services.mode);
+    auto& desktop = *services().desktop;
+    auto& loop = *services().loop;
+    auto& clock = *services().clock;
+    Preferences* prefs = &preferences();
+    const auto normal = OperatingModePolicy::normalCheck(services().mode);
     windowFilter = std::make_unique<RealWindowFilter>(
         desktop.accessibility(), [prefs] { return prefs->onlyRealWindows(); }, normal);
     auto& scanQueue = MinimizedWindowFinder::scanQueue(loop);
@@ -110,7 +109,7 @@ void BarController::makeSnapshotPipeline() {
         std::make_unique<WindowEnumerator>(desktop.windowServer(), desktop.screens(), desktop.workspace(),
                                            desktop.foreignDefaults("com.apple.dock"));
     if (isSample) {
-        makeSnapshot = SnapshotPipeline::sampleBars(*enumerator);
+        makeSnapshot_ = SnapshotPipeline::sampleBars(*enumerator);
     } else {
         RealWindowFilter* filter = windowFilter.get();
         MinimizedWindowFinder* finder = minimizedFinder.get();
@@ -118,15 +117,15 @@ void BarController::makeSnapshotPipeline() {
         stages.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
         stages.realWindows = [filter](const WindowSnapshot& s, double now) { return filter->apply(s, now); };
         stages.minimized = [finder](const WindowSnapshot& s, double now) { return finder->apply(s, now); };
-        makeSnapshot = SnapshotPipeline::compose(*enumerator, clock, std::move(stages));
+        makeSnapshot_ = SnapshotPipeline::compose(*enumerator, clock, std::move(stages));
     }
 }
 
 void BarController::makeChangeMonitor() {
-    auto& desktop = *services.desktop;
-    const auto weak = life.weak();
-    monitor = std::make_unique<ChangeMonitor>(
-        *services.loop, *services.clock, desktop.screens().notificationCenter(),
+    auto& desktop = *services().desktop;
+    const auto weak = life().weak();
+    monitor_ = std::make_unique<ChangeMonitor>(
+        *services().loop, *services().clock, desktop.screens().notificationCenter(),
         desktop.workspace().notificationCenter(),
         [weak]() -> WindowSnapshot {
             if (auto* self = weak.get()) return self->makeSnapshot();
@@ -135,7 +134,7 @@ void BarController::makeChangeMonitor() {
         [weak](const WindowSnapshot& snapshot, bool screensChanged) {
             if (auto* self = weak.get()) self->apply(snapshot, screensChanged);
         });
-    monitor->afterPoll = [weak] {
+    monitor().afterPoll = [weak] {
         auto* self = weak.get();
         if (!self) return;
         BarController& c = *self;
@@ -143,18 +142,18 @@ void BarController::makeChangeMonitor() {
     };
     if (!isSample) {
         WindowEnumerator* e = enumerator.get();
-        monitor->quickSignature = [e] { return e->quickSignature(); };
+        monitor().quickSignature = [e] { return e->quickSignature(); };
     }
     minimizedFinder->onScanFinished = [weak] {
         auto* self = weak.get();
         if (!self) return;
-        self->monitor->lastSignature.reset();
-        self->monitor->poll(false, false);
+        self->monitor().lastSignature.reset();
+        self->monitor().poll(false, false);
     };
 }
 
 void BarController::makeProbes() {
-    const auto weak = life.weak();
+    const auto weak = life().weak();
     trash_.onFullChanged = [weak] {
         auto* self = weak.get();
         if (!self) return;
@@ -182,7 +181,7 @@ void BarController::makeProbes() {
     };
     if (!isSample) {
         observeTerminations();
-        recentStore.onChange = [weak] {
+        recentStore().onChange = [weak] {
             if (auto* self = weak.get()) self->forcePoll();
         };
     }
@@ -191,72 +190,72 @@ void BarController::makeProbes() {
 }
 
 BarController::~BarController() {
-    life.end();
+    life_.end();
     pinnedObserver.reset();
     folderObserver.reset();
     shortcutObserver.reset();
     terminateObserver.reset();
     launchObserver.reset();
     hideObservers.clear();
-    if (!isSample) recentStore.stopObserving();
+    if (!isSample) recentStore().stopObserving();
     if (badgeMonitor) badgeMonitor->stop();
     BarControllerParts::stopDockRectMonitor(*this);
     deadlineTimer.cancel();
-    monitor->stop();
+    monitor().stop();
     if (watcher) watcher->stop();
     bars_.closeAll();
 }
 
 Platform::NotificationCenter& BarControllerParts::storeCenter(BarController& c) {
-    return c.services.notifications ? *c.services.notifications
-                                    : throw std::logic_error("BarController needs a notification centre");
+    return c.services().notifications ? *c.services().notifications
+                                      : throw std::logic_error("BarController needs a notification centre");
 }
 
 void BarController::forcePoll() {
-    if (isStopped) return;
-    monitor->poll(true, false);
+    if (isStopped()) return;
+    monitor().poll(true, false);
 }
 
 void BarController::start() {
-    isStopped = false;
-    const auto weak = life.weak();
+    isStopped_ = false;
+    const auto weak = life().weak();
     auto& center = BarControllerParts::storeCenter(*this);
     if (!pinnedObserver)
-        pinnedObserver = center.observe(PinnedAppsStore::didChange, &pinnedStore, [weak](const auto&) {
+        pinnedObserver = center.observe(PinnedAppsStore::didChange, &pinnedStore(), [weak](const auto&) {
             auto* self = weak.get();
             if (!self) return;
             self->pinnedLookups.results.clear();
             self->forcePoll();
         });
     if (!folderObserver)
-        folderObserver = center.observe(FolderListStore::didChange, folderStore.get(), [weak](const auto&) {
+        folderObserver = center.observe(FolderListStore::didChange, &folderStore(), [weak](const auto&) {
             if (auto* self = weak.get()) self->forcePoll();
         });
     if (!shortcutObserver)
         shortcutObserver =
-            center.observe(ShortcutsListStore::didChange, shortcutStore.get(), [weak](const auto&) {
+            center.observe(ShortcutsListStore::didChange, &shortcutStore(), [weak](const auto&) {
                 auto* self = weak.get();
                 if (!self) return;
                 self->shortcutRows.reset();
                 self->forcePoll();
             });
-    recentStore.startObserving();
+    recentStore().startObserving();
     BarControllerParts::startLiveTicker(*this);
     hotKey->onPress = [weak] {
         if (auto* self = weak.get()) self->setAllBarsHidden(!self->allBarsHidden);
     };
     applyShortcut();
-    monitor->start();
-    if (!isStopped) monitor->poll(true, true);
+    monitor().start();
+    if (!isStopped()) monitor().poll(true, true);
 }
 
 void BarController::startSample() {
-    isStopped = false;
-    monitor->start();
+    isStopped_ = false;
+    monitor().start();
 }
 
 void BarController::stop() {
-    isStopped = true;
+    isStopped_ = true;
     trash_.stop();
     pinnedObserver.reset();
     folderObserver.reset();
@@ -265,18 +264,18 @@ void BarController::stop() {
     if (badgeMonitor) badgeMonitor->stop();
     BarControllerParts::stopDockRectMonitor(*this);
     hotKey->set(std::nullopt);
-    recentStore.stopObserving();
+    recentStore().stopObserving();
     BarControllerParts::stopLiveTicker(*this);
-    monitor->stop();
-    if (!watcher && services.pointer) watcher = BarControllerParts::makePointerWatcher(*this);
+    monitor().stop();
+    if (!watcher && services().pointer) watcher = BarControllerParts::makePointerWatcher(*this);
     if (watcher) watcher->stop();
     deadlineTimer.cancel();
     bars_.closeAll();
 }
 
 void BarController::observeTerminations() {
-    const auto weak = life.weak();
-    auto& center = services.desktop->workspace().notificationCenter();
+    const auto weak = life().weak();
+    auto& center = services().desktop->workspace().notificationCenter();
     auto appOf = [](const Platform::Notification& n) -> const Platform::RunningApp* {
         return std::any_cast<Platform::RunningApp>(&n.userInfo);
     };
@@ -292,7 +291,7 @@ void BarController::observeTerminations() {
                 const auto* app = appOf(n);
                 if (!self || !app) return;
                 self->hiddenMemory.didHide(app->pid);
-                self->monitor->noteActivity();
+                self->monitor().noteActivity();
                 self->forcePoll();
             }));
         hideObservers.push_back(
@@ -301,7 +300,7 @@ void BarController::observeTerminations() {
                 const auto* app = appOf(n);
                 if (!self || !app) return;
                 self->hiddenMemory.kept.erase(app->pid);
-                self->monitor->noteActivity();
+                self->monitor().noteActivity();
                 self->forcePoll();
             }));
     }
@@ -329,5 +328,5 @@ void BarController::operatingModeChanged() {
 }
 
 const OperatingModePolicy::Gate& BarController::mode() const {
-    return services.mode ? *services.mode : *OperatingModePolicy::strictGate();
+    return services().mode ? *services().mode : *OperatingModePolicy::strictGate();
 }

@@ -49,8 +49,9 @@
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
 #include "UI/Bar/BarListKind.h"
-#include "UI/Bar/BarSet.h"
-#include "UI/Bar/BarsControlling.h"
+#include "UI/Bar/Coordinator/BarControllerServices.h"
+#include "UI/Bar/Coordinator/BarSet.h"
+#include "UI/Bar/Coordinator/BarsControlling.h"
 #include "UI/Bar/ListPanelItem.h"
 #include "UI/Bar/PreviewPanel.h"
 
@@ -109,48 +110,13 @@ struct MenuSpec;
 /// BarControllerHiding.cpp, BarControllerContents.cpp, BarControllerClicks.cpp, …). Main thread only.
 class BarController final : public BarsControlling {
   public:
-    /// The platform facilities a controller stands on, chosen by the composition root.
-    struct Services {
-        Platform::RunLoop* loop = nullptr;
-        Platform::Clock* clock = nullptr;
-        Platform::Desktop* desktop = nullptr;
-        Platform::FileSystem* fileSystem = nullptr;
-        Platform::PanelHost* panels = nullptr;
-        Platform::Pointer* pointer = nullptr;
-        Platform::Animator* animator = nullptr;
-        Platform::MenuPresenter* menus = nullptr;
-        Platform::AlertPresenter* alerts = nullptr;
-        /// Glyphs for the text on the live icons; without them the icons carry no text.
-        std::shared_ptr<const IconGlyphs> glyphs;
-        /// The apps drawn live (calendars and clocks); the live icon provider's own when none.
-        std::optional<std::map<std::string, LiveIconKind>> liveApps;
-        /// The system events that make the live icons stale (day, clock, time zone, wake).
-        std::vector<LiveIconTicker::SystemEvent> liveIconEvents;
-        /// Where the store notifications ("…DidChange") are posted; the default center when null.
-        Platform::NotificationCenter* notifications = nullptr;
-        /// Where the desktop's hot-key presses are routed; the bars make their own when null.
-        GlobalHotKey::Router* hotKeyRouter = nullptr;
-        /// The user's home folder (recent documents).
-        std::string home;
-        /// The folder of trashed items; the platform's when empty.
-        std::string trashFolder;
-        /// The path of the installed app with a bundle identifier; none when not found.
-        std::function<std::optional<std::string>(const std::string& bundleID)> appPathForBundleID;
-        /// The system's own pictures (generic app icon, the Trash).
-        Platform::SystemIcons* icons = nullptr;
-        /// This program's own bundle identifier, never pinned.
-        std::string ownBundleID = "com.tavrelin.app";
-        /// The app's gate before every use of Accessibility; strict when null.
-        OperatingModePolicy::SharedGate mode;
-        /// The width of the empty bar's text in the application's font; none when null.
-        std::function<double()> emptyTextWidth;
-    };
+    using Services = BarControllerServices;
 
     /// The gate the services name, or one that is never normal.
     const OperatingModePolicy::Gate& mode() const;
     bool normalModeInForce() const { return mode().isNormal(); }
     /// The width the empty bars make room for, as the services measure it.
-    double emptyTextWidth() const { return services.emptyTextWidth ? services.emptyTextWidth() : 0; }
+    double emptyTextWidth() const { return services_.emptyTextWidth ? services_.emptyTextWidth() : 0; }
 
     /// One folder's list as last read, for its pop-up.
     struct FolderRead {
@@ -403,36 +369,45 @@ class BarController final : public BarsControlling {
     void showGroupMenu(DockPanel& panel, int index, const PinnedBarApp& group);
     void askGroupName(const std::string& groupID, const std::string& current);
 
-    // Fields, in the order of the coordinator's table. Public: the coordinator's parts, the sample
-    // bars and the tests read them as the one record of the bars' state.
-    Services services;
-    Preferences& preferences;
-    PinnedAppsStore& pinnedStore;
-    std::shared_ptr<FolderListStore> folderStore;
-    std::unique_ptr<ChangeMonitor> monitor;
-    std::function<WindowSnapshot()> makeSnapshot;
-    bool isStopped = false;
-    std::function<void()> onOpenScreenRecordingHelp;
+    // The shared things every concern of the bars reaches.
+    const Services& services() const { return services_; }
+    Preferences& preferences() const { return preferences_; }
+    PinnedAppsStore& pinnedStore() const { return pinnedStore_; }
+    RecentAppsStore& recentStore() const { return recentStore_; }
+    OpenAppsOrderStore& openOrderStore() const { return *openOrderStore_; }
+    FolderListStore& folderStore() const { return *folderStore_; }
+    ShortcutsListStore& shortcutStore() const { return *shortcutStore_; }
+    /// The change monitor that feeds `apply`.
+    ChangeMonitor& monitor() const { return *monitor_; }
+    /// A fresh snapshot through the controller's own pipeline.
+    WindowSnapshot makeSnapshot() const { return makeSnapshot_(); }
+    bool isStopped() const { return isStopped_; }
+    /// This process's own ID: its windows are never the bars' items.
+    int32_t ownPID() const { return ownPID_; }
+    /// Delayed calls and hooks hold this weakly and do nothing once the controller is gone.
+    const Platform::Lifetime<BarController>& life() const { return life_; }
+
+    // Hooks the owner sets.
+    void setOnOpenScreenRecordingHelp(std::function<void()> hook) {
+        onOpenScreenRecordingHelp_ = std::move(hook);
+    }
+    const std::function<void()>& onOpenScreenRecordingHelp() const { return onOpenScreenRecordingHelp_; }
+    void setOnOpenTavrelinSettings(std::function<void()> hook) { onOpenTavrelinSettings_ = std::move(hook); }
+    const std::function<void()>& onOpenTavrelinSettings() const { return onOpenTavrelinSettings_; }
+    /// Whether Option (Alt) is held as an icon menu opens; the keyboard's state when unset.
+    void setOptionHeld(std::function<bool()> probe) { optionHeld_ = std::move(probe); }
+    const std::function<bool()>& optionHeld() const { return optionHeld_; }
+
+    // Fields of the concerns not yet in parts of their own.
     std::map<std::string, FolderRead> folderReads;
     std::map<std::string, std::shared_ptr<void>> folderWatchers;
     std::optional<ShortcutRows> shortcutRows;
     std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> appleShortcutChoices;
-    std::function<void()> onOpenTavrelinSettings;
-    std::shared_ptr<ShortcutsListStore> shortcutStore;
     /// The message beside a bar (a shortcut that failed); made on first use.
     std::unique_ptr<ShortcutNotice> notice;
-    /// Whether Option (Alt) is held as an icon menu opens; the keyboard's state when unset.
-    std::function<bool()> optionHeld;
-
-    /// Delayed calls and hooks hold this weakly and do nothing once the controller is gone.
-    Platform::Lifetime<BarController> life{this};
-
-    RecentAppsStore& recentStore;
-    std::shared_ptr<OpenAppsOrderStore> openOrderStore;
     std::unique_ptr<ThumbnailProvider> thumbnails;
     std::shared_ptr<DockRectMonitor> dockRectMonitor;
     std::unique_ptr<BadgeMonitor> badgeMonitor;
-    int32_t ownPID = 0;
     std::unique_ptr<LiveIconProvider> liveIcons;
     std::unique_ptr<LiveIconTicker> liveTicker;
     /// Small icons of the list rows; made on first use.
@@ -476,6 +451,20 @@ class BarController final : public BarsControlling {
     void writeDisplay(const DisplayContent& content, const WindowSnapshot& snapshot, bool screensChanged);
     void endCycle(const WindowSnapshot& snapshot);
 
+    Services services_;
+    Preferences& preferences_;
+    PinnedAppsStore& pinnedStore_;
+    RecentAppsStore& recentStore_;
+    std::shared_ptr<OpenAppsOrderStore> openOrderStore_;
+    std::shared_ptr<FolderListStore> folderStore_;
+    std::shared_ptr<ShortcutsListStore> shortcutStore_;
+    std::unique_ptr<ChangeMonitor> monitor_;
+    std::function<WindowSnapshot()> makeSnapshot_;
+    bool isStopped_ = false;
+    int32_t ownPID_ = 0;
+    std::function<void()> onOpenScreenRecordingHelp_;
+    std::function<void()> onOpenTavrelinSettings_;
+    std::function<bool()> optionHeld_;
     BarSet bars_;
     TrashWatch trash_;
     HiddenAppsMemory hiddenMemory;
@@ -528,4 +517,7 @@ class BarController final : public BarsControlling {
     std::unordered_map<std::string, RecentApp> recentAppCache;
     std::map<std::vector<std::string>, Platform::ImageRef> stackCache;
     std::vector<Rect> frontAppWindowFramesCG;
+
+    /// Declared last so it ends first.
+    Platform::Lifetime<BarController> life_{this};
 };

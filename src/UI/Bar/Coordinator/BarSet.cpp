@@ -1,4 +1,4 @@
-#include "UI/Bar/BarSet.h"
+#include "UI/Bar/Coordinator/BarSet.h"
 
 #include <algorithm>
 

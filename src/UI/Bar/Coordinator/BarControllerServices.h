@@ -1,0 +1,64 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Engine/Actions/GlobalHotKey.h"
+#include "Engine/Actions/OperatingModePolicy.h"
+#include "Engine/Icons/LiveIconKind.h"
+#include "Engine/Icons/LiveIconTicker.h"
+
+class IconGlyphs;
+namespace Platform {
+class AlertPresenter;
+class Animator;
+class Clock;
+class Desktop;
+class FileSystem;
+class MenuPresenter;
+class NotificationCenter;
+class PanelHost;
+class Pointer;
+class RunLoop;
+class SystemIcons;
+} // namespace Platform
+
+/// The platform facilities the bars stand on, chosen by the composition root.
+struct BarControllerServices {
+    Platform::RunLoop* loop = nullptr;
+    Platform::Clock* clock = nullptr;
+    Platform::Desktop* desktop = nullptr;
+    Platform::FileSystem* fileSystem = nullptr;
+    Platform::PanelHost* panels = nullptr;
+    Platform::Pointer* pointer = nullptr;
+    Platform::Animator* animator = nullptr;
+    Platform::MenuPresenter* menus = nullptr;
+    Platform::AlertPresenter* alerts = nullptr;
+    /// Glyphs for the text on the live icons; without them the icons carry no text.
+    std::shared_ptr<const IconGlyphs> glyphs;
+    /// The apps drawn live (calendars and clocks); the live icon provider's own when none.
+    std::optional<std::map<std::string, LiveIconKind>> liveApps;
+    /// The system events that make the live icons stale (day, clock, time zone, wake).
+    std::vector<LiveIconTicker::SystemEvent> liveIconEvents;
+    /// Where the store notifications ("…DidChange") are posted; the default center when null.
+    Platform::NotificationCenter* notifications = nullptr;
+    /// Where the desktop's hot-key presses are routed; the bars make their own when null.
+    GlobalHotKey::Router* hotKeyRouter = nullptr;
+    /// The user's home folder (recent documents).
+    std::string home;
+    /// The folder of trashed items; the platform's when empty.
+    std::string trashFolder;
+    /// The path of the installed app with a bundle identifier; none when not found.
+    std::function<std::optional<std::string>(const std::string& bundleID)> appPathForBundleID;
+    /// The system's own pictures (generic app icon, the Trash).
+    Platform::SystemIcons* icons = nullptr;
+    /// This program's own bundle identifier, never pinned.
+    std::string ownBundleID = "com.tavrelin.app";
+    /// The app's gate before every use of Accessibility; strict when null.
+    OperatingModePolicy::SharedGate mode;
+    /// The width of the empty bar's text in the application's font; none when null.
+    std::function<double()> emptyTextWidth;
+};
