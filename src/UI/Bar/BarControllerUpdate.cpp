@@ -12,6 +12,7 @@
 #include "Settings/OpenOrderRules.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
+#include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
@@ -139,7 +140,7 @@ void BarController::writeDisplay(const DisplayContent& content, const WindowSnap
 
 void BarController::endCycle(const WindowSnapshot& snapshot) {
     applyBehavior();
-    syncFolderPrefetch();
+    folders().syncPrefetch();
     content_->updateBadges();
     BarControllerParts::syncDockRectMonitor(*this);
     for (const auto& [id, bar] : bars_.all()) {

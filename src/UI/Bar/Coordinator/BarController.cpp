@@ -3,8 +3,6 @@
 #include <any>
 
 #include "Engine/Actions/GlobalHotKey.h"
-#include "Engine/Actions/WindowActivator.h"
-#include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
@@ -16,13 +14,14 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "Settings/ShortcutsListStore.h"
+#include "UI/Bar/Actions/FolderLists.h"
+#include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PointerWatcher.h"
-#include "UI/Bar/ShortcutNotice.h"
 
 BarController::BarController(Services services, BarPositionStore& positionStore, Preferences& preferences,
                              ClickRecordStore& clickRecordStore, RecentAppsStore& recentStore,
@@ -32,7 +31,9 @@ BarController::BarController(Services services, BarPositionStore& positionStore,
                              std::unique_ptr<BarContentSource> contentSource)
     : services_(std::move(services)), preferences_(preferences), pinnedStore_(pinnedStore),
       recentStore_(recentStore), bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
-      store(positionStore), clickRecords(clickRecordStore), isSample(sample) {
+      store(positionStore), isSample(sample),
+      actions_(std::make_unique<IconActions>(*this, clickRecordStore)),
+      folders_(std::make_unique<FolderLists>(*this)) {
     auto& desktop = *services_.desktop;
     auto& loop = *services_.loop;
     ownPID_ = desktop.workspace().ownProcessID();
@@ -138,8 +139,7 @@ void BarController::makeProbes() {
 BarController::~BarController() {
     life_.end();
     pinnedObserver.reset();
-    folderObserver.reset();
-    shortcutObserver.reset();
+    folders_->stop();
     terminateObserver.reset();
     launchObserver.reset();
     hideObservers.clear();
@@ -172,18 +172,7 @@ void BarController::start() {
             self->content().forgetPinnedLookups();
             self->forcePoll();
         });
-    if (!folderObserver)
-        folderObserver = center.observe(FolderListStore::didChange, &folderStore(), [weak](const auto&) {
-            if (auto* self = weak.get()) self->forcePoll();
-        });
-    if (!shortcutObserver)
-        shortcutObserver =
-            center.observe(ShortcutsListStore::didChange, &shortcutStore(), [weak](const auto&) {
-                auto* self = weak.get();
-                if (!self) return;
-                self->shortcutRows.reset();
-                self->forcePoll();
-            });
+    folders_->start();
     recentStore().startObserving();
     content_->start();
     hotKey->onPress = [weak] {
@@ -203,9 +192,7 @@ void BarController::stop() {
     isStopped_ = true;
     content_->stop();
     pinnedObserver.reset();
-    folderObserver.reset();
-    shortcutObserver.reset();
-    folderWatchers.clear();
+    folders_->stop();
     BarControllerParts::stopDockRectMonitor(*this);
     hotKey->set(std::nullopt);
     recentStore().stopObserving();
@@ -270,4 +257,9 @@ void BarController::operatingModeChanged() {
 
 const OperatingModePolicy::Gate& BarController::mode() const {
     return services().mode ? *services().mode : *OperatingModePolicy::strictGate();
+}
+
+bool BarController::isFullScreen(int32_t pid, uint32_t displayID) const {
+    const auto it = fullScreenByDisplay.find(displayID);
+    return it != fullScreenByDisplay.end() && it->second.count(pid) > 0;
 }
