@@ -173,7 +173,7 @@ BarContent BarContentBuilder::build(const BarCyclePlan::DisplayPlan& plan, const
     return content;
 }
 
-std::map<int32_t, std::string> BarContentBuilder::badges() const {
+const std::map<int32_t, std::string>& BarContentBuilder::badges() const {
     return badgeMonitor_->badges();
 }
 

@@ -81,7 +81,7 @@ class BarContentBuilder {
     void finishLiveLook();
     void redrawLiveIcons();
     /// The badges as last read.
-    std::map<int32_t, std::string> badges() const;
+    const std::map<int32_t, std::string>& badges() const;
 
     // Icons.
     Platform::ImageRef icon(int32_t pid, const std::optional<Platform::RunningApp>& app);
