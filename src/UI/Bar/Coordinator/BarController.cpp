@@ -20,6 +20,7 @@
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
+#include "UI/Bar/Content/BarContentSource.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/PointerWatcher.h"
 
