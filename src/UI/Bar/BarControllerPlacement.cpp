@@ -212,7 +212,7 @@ void BarController::apply(const SnapPosition& p, Bar& bar) {
 }
 
 bool BarController::dockRectWanted() const {
-    if (isSample || isStopped() || !BarControllerParts::normalModeInForce(*this)) return false;
+    if (isSample || isStopped() || !normalModeInForce()) return false;
     bool any = false;
     bars_.forEach([&](uint32_t, const Bar&) { any = true; });
     return any;
