@@ -93,7 +93,7 @@ TEST(SampleBars, LeaveTheUsersListsAndPositionsUntouched) {
         SampleBars samples(w.services(), w.preferences, provider);
         samples.show({BarEdge::right, BarSpot::start});
         w.advance(2.0);
-        samples.controller()->setPosition({BarEdge::top, BarSpot::end}, sideDisplay);
+        samples.controller()->placement().setPosition({BarEdge::top, BarSpot::end}, sideDisplay);
         w.advance(2.0);
     }
     w.advance(2.0);
@@ -109,7 +109,7 @@ TEST(SampleBars, SuiteThatCannotBeOpenedFallsBackToMemoryNotTheStandardDomain) {
     EXPECT_NE(samples.defaults(), standard);
     samples.show({BarEdge::bottom, BarSpot::middle});
     w.advance(1.0);
-    samples.controller()->setPosition({BarEdge::top, BarSpot::end}, sideDisplay);
+    samples.controller()->placement().setPosition({BarEdge::top, BarSpot::end}, sideDisplay);
     EXPECT_TRUE(standard->dictionaryRepresentation().empty());
 }
 

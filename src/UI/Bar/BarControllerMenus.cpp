@@ -111,7 +111,7 @@ void menusFireLater(BarController& c, std::shared_ptr<IconMenuTarget> target, st
 } // namespace
 
 std::weak_ptr<DockPanel> BarController::weakPanel(DockPanel& panel) {
-    if (Bar* bar = BarControllerParts::barOfPanel(*this, panel)) return bar->panel;
+    if (Bar* bar = bars().find(panel)) return bar->panel;
     return {};
 }
 

@@ -33,8 +33,6 @@ namespace BarControllerParts {
 Platform::NotificationCenter& storeCenter(BarController& c);
 /// The facilities a new bar panel gets: the controller's own.
 DockPanelServices panelServices(BarController& c);
-/// The bar record of a panel, or null once the controller no longer lists it.
-Bar* barOfPanel(BarController& c, const DockPanel& panel);
 
 // Icons and live icons.
 void makeIconComponents(BarController& c);
@@ -48,10 +46,6 @@ Platform::ImageRef sampleIcon(BarController& c, const std::string& bundleID, con
 
 // Badges, previews and the Dock locator.
 void makeBadgeMonitor(BarController& c);
-void makeDockRectMonitor(BarController& c);
-/// Starts the Dock locator when it is wanted, else stops it.
-void syncDockRectMonitor(BarController& c);
-void stopDockRectMonitor(BarController& c);
 bool normalModeInForce(const BarController& c);
 PreviewContent emptyPreviewContent();
 /// The windows a preview asks pictures of: at most six, not minimized, fitted into 200 x 125 pt.
@@ -76,8 +70,6 @@ std::unique_ptr<PointerWatcher> makePointerWatcher(BarController& c);
 /// Frames (y down) of the frontmost app's on-screen windows of layer 0.
 std::vector<Rect> frontAppWindowFrames(BarController& c);
 Point pointerLocation(BarController& c);
-/// Index into `SnapPosition::all()` of the plain snap frame nearest to where the panel stands.
-int nearestSnapIndex(const BarController& c, const Bar& bar, const Platform::ScreenInfo& screen);
 /// Every bar is gone: stop what only serves visible bars (live icon timer, badge reads, Dock reads).
 void pauseForHiddenBars(BarController& c);
 void setLabelAlpha(SamplePreviewLabelPanel& label, double alpha);

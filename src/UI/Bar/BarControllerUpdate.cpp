@@ -20,6 +20,7 @@
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/PreviewPanel.h"
 
 namespace {
@@ -157,7 +158,7 @@ BarController::buildContents(const std::vector<BarCyclePlan::DisplayPlan>& plans
 void BarController::writeDisplay(const DisplayContent& content, const WindowSnapshot& snapshot,
                                  bool screensChanged) {
     const uint32_t id = content.plan.displayID;
-    const auto screenInfo = screen(id);
+    const auto screenInfo = placement().screen(id);
     if (!screenInfo) return;
     const auto recents = recentApps(content.recentEntries);
     const auto stack = stackIcon(recents);
@@ -165,7 +166,7 @@ void BarController::writeDisplay(const DisplayContent& content, const WindowSnap
     const BarSet::List bars = bars_.on(id);
     if (screensChanged)
         for (auto& bar : bars)
-            place(*bar, *screenInfo, false);
+            placement().place(*bar, *screenInfo, false);
     const auto step = BarCyclePlan::barStep(states, allBarsHidden, [&]() -> std::optional<int64_t> {
         if (auto current = SpaceInfo::current(services().desktop->windowServer(), id)) return current->type;
         return std::nullopt;
@@ -185,7 +186,7 @@ void BarController::endCycle(const WindowSnapshot& snapshot) {
     applyBehavior();
     syncFolderPrefetch();
     if (badgeMonitor) badgeMonitor->update();
-    BarControllerParts::syncDockRectMonitor(*this);
+    placement().syncDockLocator();
     for (const auto& [id, bar] : bars_.all()) {
         // Only a bar showing a preview has one to keep in step; the others make none.
         const PreviewContent* content = bar->panel->shownPreviewContent();
@@ -331,12 +332,12 @@ void BarController::update(Bar& bar, const std::vector<BarApp>& apps, const std:
         syncLabel(bar);
         return;
     }
-    if (!bar.userMoved && !openDrag) place(bar, screenInfo, false);
+    if (!bar.userMoved && !openDrag) placement().place(bar, screenInfo, false);
     syncLabel(bar);
 }
 
 void BarController::removeBar(Bar& bar, uint32_t) {
-    removeSnapOverlay(bar);
+    placement().removeSnapOverlay(bar);
     DockPanel& panel = *bar.panel;
     panel.onPreviewStateChanged = nullptr;
     panel.closeList();

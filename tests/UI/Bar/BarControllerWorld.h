@@ -27,6 +27,7 @@
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Placement/BarPlacement.h"
 
 namespace BarControllerWorld {
 

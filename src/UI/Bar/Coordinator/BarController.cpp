@@ -29,7 +29,7 @@
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
-#include "UI/Bar/PointerWatcher.h"
+#include "UI/Bar/Placement/PointerWatcher.h"
 #include "UI/Bar/ShortcutNotice.h"
 
 BarController::BarController(Services services, BarPositionStore& positionStore, Preferences& preferences,
@@ -37,14 +37,15 @@ BarController::BarController(Services services, BarPositionStore& positionStore,
                              PinnedAppsStore& pinnedStore, std::shared_ptr<OpenAppsOrderStore> openOrderStore,
                              bool sample, std::shared_ptr<FolderListStore> folderStore,
                              std::shared_ptr<ShortcutsListStore> shortcutStore)
-    : services_(std::move(services)), preferences_(preferences), pinnedStore_(pinnedStore),
-      recentStore_(recentStore), bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
+    : services_(std::move(services)), placement_(std::make_unique<BarPlacement>(*this, positionStore)),
+      preferences_(preferences), pinnedStore_(pinnedStore), recentStore_(recentStore),
+      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
       trash_(
           *services_.loop, services_.fileSystem, [this] { return trashFolder(); },
           [this](const std::string& path, std::function<void()> onChange, std::function<void()> onGone) {
               return BarControllerParts::watchFolder(*this, path, std::move(onChange), std::move(onGone));
           }),
-      store(positionStore), clickRecords(clickRecordStore), isSample(sample) {
+      clickRecords(clickRecordStore), isSample(sample) {
     auto& desktop = *services_.desktop;
     auto& loop = *services_.loop;
     auto& clock = *services_.clock;
@@ -162,7 +163,7 @@ void BarController::makeProbes() {
             bar->panel->model().accessoryIcons.setIfChanged(look.icons);
         }
     };
-    dockInfo = [weak]() -> std::pair<std::optional<uint32_t>, std::string> {
+    placement().setDockInfo([weak]() -> std::pair<std::optional<uint32_t>, std::string> {
         auto* self = weak.get();
         if (!self) return {std::nullopt, "bottom"};
         const auto displays = self->enumerator->currentDisplays();
@@ -173,7 +174,7 @@ void BarController::makeProbes() {
                 break;
             }
         return {dock, self->enumerator->dockOrientation()};
-    };
+    });
     frontAppWindowsProvider = [weak]() -> std::vector<Rect> {
         auto* self = weak.get();
         if (!self) return {};
@@ -186,7 +187,7 @@ void BarController::makeProbes() {
         };
     }
     BarControllerParts::makeBadgeMonitor(*this);
-    if (!isSample) BarControllerParts::makeDockRectMonitor(*this);
+    if (!isSample) placement().makeDockLocator();
 }
 
 BarController::~BarController() {
@@ -199,7 +200,7 @@ BarController::~BarController() {
     hideObservers.clear();
     if (!isSample) recentStore().stopObserving();
     if (badgeMonitor) badgeMonitor->stop();
-    BarControllerParts::stopDockRectMonitor(*this);
+    placement().stopDockLocator();
     deadlineTimer.cancel();
     monitor().stop();
     if (watcher) watcher->stop();
@@ -262,7 +263,7 @@ void BarController::stop() {
     shortcutObserver.reset();
     folderWatchers.clear();
     if (badgeMonitor) badgeMonitor->stop();
-    BarControllerParts::stopDockRectMonitor(*this);
+    placement().stopDockLocator();
     hotKey->set(std::nullopt);
     recentStore().stopObserving();
     BarControllerParts::stopLiveTicker(*this);
@@ -324,7 +325,7 @@ void BarController::observeTerminations() {
 void BarController::operatingModeChanged() {
     forcePoll();
     if (badgeMonitor) badgeMonitor->update();
-    BarControllerParts::syncDockRectMonitor(*this);
+    placement().syncDockLocator();
 }
 
 const OperatingModePolicy::Gate& BarController::mode() const {

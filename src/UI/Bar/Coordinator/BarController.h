@@ -59,11 +59,11 @@
 class BadgeMonitor;
 class Bar;
 class BarModel;
+class BarPlacement;
 class BarPositionStore;
 class ChangeMonitor;
 class ClickRecordStore;
 class DockPanel;
-class DockRectMonitor;
 class FolderListStore;
 
 class IconBitmapCache;
@@ -189,40 +189,7 @@ class BarController final : public BarsControlling {
     /// Connects every hook of a new bar's panel to this controller (weakly).
     void connectHooks(Bar& bar);
 
-    // Screens and placement.
-    std::optional<Platform::ScreenInfo> screen(uint32_t displayID) const;
-    std::string displayUUID(uint32_t displayID) const;
-    SnapPosition defaultPosition(uint32_t displayID) const;
-    SnapPosition resolvedPosition(const std::string& displayUUID, const Platform::ScreenInfo& screen,
-                                  int iconCount, int pinnedCount, int tail);
-    SnapPosition position(uint32_t displayID) const;
-    void setPosition(const SnapPosition& position, uint32_t displayID);
-    bool hasSavedPosition(uint32_t displayID) const;
-    void resetPosition(uint32_t displayID);
-    void resetAllPositions();
-    /// Displays with a saved position, by display UUID.
-    std::set<std::string> savedPositionUUIDs() const;
-    /// Calls `changed` after every change of the saved positions; none without a notification centre.
-    Platform::ObserverToken observePositions(std::function<void()> changed);
-    Rect barFrame(const SnapPosition& position, Size size, const Platform::ScreenInfo& screen) const;
-    Rect shownFrame(const Bar& bar, const Platform::ScreenInfo& screen) const;
-    void place(Bar& bar, const Platform::ScreenInfo& screen, bool animated);
-    void move(Bar& bar, const BarPanelLayout& layout, bool animated);
-    void apply(const SnapPosition& position, Bar& bar);
-    /// The Dock locator's handler: keeps the placement and re-places the bars.
-    void dockPlacementChanged(const std::optional<DockPlacement>& placement);
-    bool dockRectWanted() const;
-
-    // Moving a bar to a snap position.
-    void barDidMove(Bar& bar);
-    void scheduleSettle(Bar& bar);
-    void settle(Bar& bar);
-    void updateSnapOverlay(Bar& bar);
-    void removeSnapOverlay(Bar& bar);
-
     // Sample bars.
-    void setSamplePosition(const SnapPosition& position);
-    void setSamplePosition(const SnapPosition& position, uint32_t displayID);
     void applySample(const WindowSnapshot& snapshot, bool screensChanged);
     /// The made-up content of every sample bar.
     struct SampleLook {
@@ -256,9 +223,6 @@ class BarController final : public BarsControlling {
     void setAllBarsHidden(bool hidden);
     /// While paused (the shortcut is being recorded) the bars' own shortcut is off.
     void setShortcutPaused(bool paused) { shortcutPaused = paused; }
-
-    // Resize during icon drags.
-    void dragLayoutChanged(DockPanel& panel);
 
     // Bar contents.
     std::vector<BarPlanner::PinnedItem> currentPinnedItems(const std::optional<BarKey>& key,
@@ -369,6 +333,10 @@ class BarController final : public BarsControlling {
     void showGroupMenu(DockPanel& panel, int index, const PinnedBarApp& group);
     void askGroupName(const std::string& groupID, const std::string& current);
 
+    // The parts.
+    BarPlacement& placement() { return *placement_; }
+    const BarPlacement& placement() const { return *placement_; }
+
     // The shared things every concern of the bars reaches.
     const Services& services() const { return services_; }
     Preferences& preferences() const { return preferences_; }
@@ -406,7 +374,6 @@ class BarController final : public BarsControlling {
     /// The message beside a bar (a shortcut that failed); made on first use.
     std::unique_ptr<ShortcutNotice> notice;
     std::unique_ptr<ThumbnailProvider> thumbnails;
-    std::shared_ptr<DockRectMonitor> dockRectMonitor;
     std::unique_ptr<BadgeMonitor> badgeMonitor;
     std::unique_ptr<LiveIconProvider> liveIcons;
     std::unique_ptr<LiveIconTicker> liveTicker;
@@ -452,6 +419,7 @@ class BarController final : public BarsControlling {
     void endCycle(const WindowSnapshot& snapshot);
 
     Services services_;
+    std::unique_ptr<BarPlacement> placement_;
     Preferences& preferences_;
     PinnedAppsStore& pinnedStore_;
     RecentAppsStore& recentStore_;
@@ -484,7 +452,6 @@ class BarController final : public BarsControlling {
     std::unique_ptr<PointerWatcher> watcher; // created on first use
     Platform::ScopedCancellable deadlineTimer;
     bool evaluationQueued = false;
-    BarPositionStore& store;
     ClickRecordStore& clickRecords;
     std::optional<Platform::ObserverToken> pinnedObserver;
     std::optional<Platform::ObserverToken> folderObserver;
@@ -493,13 +460,8 @@ class BarController final : public BarsControlling {
     std::unique_ptr<RealWindowFilter> windowFilter;
     std::unique_ptr<MinimizedWindowFinder> minimizedFinder;
     const bool isSample;
-    SnapPosition samplePosition{BarEdge::bottom, BarSpot::middle};
-    std::map<uint32_t, SnapPosition> samplePositions;
-    /// The system Dock's display and its "orientation" preference.
-    std::function<std::pair<std::optional<uint32_t>, std::string>()> dockInfo;
     /// Frames (y down) of the frontmost app's windows.
     std::function<std::vector<Rect>()> frontAppWindowsProvider;
-    std::optional<DockPlacement> dockPlacement; // none until the Dock locator reports one
     std::unique_ptr<GlobalHotKey::Router> ownHotKeyRouter;
     bool shortcutPaused = false;
     double renderedIconSize = 48;
