@@ -82,6 +82,20 @@ std::string Bytes::rest() {
     return out;
 }
 
+namespace {
+// `piece` `count` times over, by doubling what is already there: a few copies instead of thousands
+// of appends, which cost a fifth of a grown input's execution.
+void appendRepeated(std::string& out, std::string_view piece, std::size_t count) {
+    if (piece.empty() || count == 0) return;
+    const std::size_t start = out.size(), total = piece.size() * count;
+    out += piece;
+    while (out.size() - start < total) {
+        const std::size_t done = out.size() - start;
+        out.append(out, start, std::min(done, total - done));
+    }
+}
+} // namespace
+
 std::string grown(const std::uint8_t* data, std::size_t size) {
     const auto* text = reinterpret_cast<const char*>(data);
     if (size < 7 || data[0] != 0xff || data[1] != 0xfe) return std::string(text, size);
@@ -101,11 +115,9 @@ std::string grown(const std::uint8_t* data, std::size_t size) {
     std::string out;
     out.reserve(fixed + count * (prefix.size() + suffix.size()));
     out += head;
-    for (std::size_t i = 0; i < count; ++i)
-        out += prefix;
+    appendRepeated(out, prefix, count);
     out += middle;
-    for (std::size_t i = 0; i < count; ++i)
-        out += suffix;
+    appendRepeated(out, suffix, count);
     return out;
 }
 

@@ -44,13 +44,14 @@ class Bytes {
 /// FF FE stands for a head, a prefix repeated, a middle and a suffix repeated as often:
 ///   FF FE, count (2 bytes, big-endian, doubled), head, prefix and suffix lengths (1 byte each),
 ///   the head, the prefix, the suffix, then the middle (the rest).
-/// So a small input reaches the depths and sizes the readers must cut off (four thousand open
-/// brackets, thirty times any reader's limit), which mutating a few kilobytes never would. Kept
-/// small: libFuzzer keeps many such inputs (each repetition count is new coverage), and at 64 KB
-/// they held the decoder of the defaults file to 500 executions a second.
+/// So a small input reaches the depths the readers must cut off (a thousand open brackets, eight
+/// times any reader's limit), which mutating a few bytes never would. Kept as small as the largest
+/// plain input: libFuzzer keeps many such inputs (each repetition count is new coverage), every
+/// reader's time goes with the length of its text, and at 16 KB they held the line readers to a
+/// few hundred executions a second.
 std::string grown(const std::uint8_t* data, std::size_t size);
-inline constexpr std::size_t grownLimit = 16 * 1024;
-inline constexpr std::size_t grownMaxCount = 4096;
+inline constexpr std::size_t grownLimit = 4 * 1024;
+inline constexpr std::size_t grownMaxCount = 1024;
 
 /// An arbitrary property-list value whose dictionary keys and strings are drawn mostly from `words`.
 Platform::PlistValue plist(Bytes& in, const std::vector<std::string>& words, int depth = 3);

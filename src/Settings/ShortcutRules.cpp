@@ -172,23 +172,11 @@ std::vector<ShortcutEntry> moved(std::vector<ShortcutEntry> list, const std::str
 }
 
 std::vector<ListedShortcut> parseShortcutsList(const std::string& output) {
-    std::vector<std::string> lines;
-    std::string current;
-    for (size_t i = 0; i < output.size();) {
-        if (size_t len = lineBreakAt(output, i)) {
-            lines.push_back(std::move(current));
-            current.clear();
-            i += len;
-        } else {
-            current += output[i++];
-        }
-    }
-    lines.push_back(std::move(current));
-
     std::vector<ListedShortcut> result;
-    for (const auto& raw : lines) {
+    // Each line is cut out whole once its break is found rather than grown a byte at a time.
+    auto take = [&result](const std::string& raw) {
         std::string line = trimmedBlanks(raw);
-        if (line.empty()) continue;
+        if (line.empty()) return;
         if (line.back() == ')') {
             const size_t open = line.rfind('(');
             if (open != std::string::npos) {
@@ -196,12 +184,23 @@ std::vector<ListedShortcut> parseShortcutsList(const std::string& output) {
                 std::string name = trimmedBlanks(line.substr(0, open));
                 if (isIdentifierText(inner) && !name.empty()) {
                     result.push_back({std::move(name), std::move(inner)});
-                    continue;
+                    return;
                 }
             }
         }
         result.push_back({std::move(line), std::nullopt});
+    };
+    size_t start = 0;
+    for (size_t i = 0; i < output.size();) {
+        if (size_t len = lineBreakAt(output, i)) {
+            take(output.substr(start, i - start));
+            i += len;
+            start = i;
+        } else {
+            ++i;
+        }
     }
+    take(output.substr(start));
     return result;
 }
 

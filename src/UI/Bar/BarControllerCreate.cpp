@@ -13,6 +13,8 @@
 #include "Settings/PinnedGroups.h"
 #include "Settings/PinnedRules.h"
 #include "Settings/Preferences.h"
+#include "UI/Bar/Actions/FolderLists.h"
+#include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
@@ -127,16 +129,17 @@ void connectRecentHooks(DockPanel& panel, const HookContext& h) {
         return self ? self->preferences().recentAppCount() : 8;
     };
     panel.onRecentAppPicked = with([](BarController& c, DockPanel&, const RecentApp& app) {
-        c.launchApp(RecentAppsRules::bundlePath(app.url),
-                    app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID));
+        c.actions().launchApp(RecentAppsRules::bundlePath(app.url),
+                              app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID));
     });
     panel.onClearRecents = with([](BarController& c, DockPanel&) { c.recentStore().clear(); });
     panel.onIconHovered = with([](BarController& c, DockPanel& p, int slot) { c.iconHovered(p, slot); });
     panel.onContextMenu = [weak](DockPanel& p, int slot, Point at) {
-        if (auto* self = weak.get()) self->showIconMenu(p, slot, at);
+        if (auto* self = weak.get()) self->actions().showIconMenu(p, slot, at);
     };
-    panel.onRecentContextMenu = with(
-        [](BarController& c, DockPanel& p, const RecentApp& app, Point at) { c.showRecentMenu(app, at, p); });
+    panel.onRecentContextMenu = with([](BarController& c, DockPanel& p, const RecentApp& app, Point at) {
+        c.actions().showRecentMenu(app, at, p);
+    });
 }
 
 /// Edits of the pinned list: reorder, unpin, group, take out of a group.
@@ -175,7 +178,7 @@ void connectListHooks(DockPanel& panel, const HookContext& h) {
     panel.listProvider = [weak](DockPanel& p, const BarListKind& kind) -> std::optional<ListContent> {
         auto* self = weak.get();
         if (!self) return std::nullopt;
-        return self->listContent(kind, p);
+        return self->folders().listContent(kind, p);
     };
     panel.trashItemCount = [weak] {
         auto* self = weak.get();
@@ -183,7 +186,7 @@ void connectListHooks(DockPanel& panel, const HookContext& h) {
     };
     panel.onTrashLook = with([](BarController& c, DockPanel&) { c.lookAtTrash(); });
     panel.onListPicked = [weak](DockPanel& p, const BarListKind& kind, int row) {
-        if (auto* self = weak.get()) self->listPicked(kind, row, p);
+        if (auto* self = weak.get()) self->folders().listPicked(kind, row, p);
     };
 }
 
@@ -212,7 +215,7 @@ void connectOpenAppHooks(DockPanel& panel, const HookContext& h) {
         auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p || !app.bundleURL) return false;
-        return self->pinApps({{app.bundleID, *app.bundleURL}}, at, ids, p->barKey);
+        return self->actions().pinApps({{app.bundleID, *app.bundleURL}}, at, ids, p->barKey);
     };
     panel.onDragLayoutChanged =
         with([](BarController& c, DockPanel& p) { c.placement().dragLayoutChanged(p); });
@@ -220,7 +223,7 @@ void connectOpenAppHooks(DockPanel& panel, const HookContext& h) {
         auto* self = weak.get();
         auto p = weakPanel.lock();
         if (!self || !p) return false;
-        return self->handleDrop(action, *p);
+        return self->actions().handleDrop(action, *p);
     };
 }
 
@@ -228,7 +231,8 @@ void connectOpenAppHooks(DockPanel& panel, const HookContext& h) {
 void connectPreviewHooks(DockPanel& panel, const HookContext& h) {
     auto weak = h.weak;
     auto with = [&h](auto f) { return h.with(f); };
-    panel.onIconClick = with([](BarController& c, DockPanel& p, int slot) { c.handleIconClick(p, slot); });
+    panel.onIconClick =
+        with([](BarController& c, DockPanel& p, int slot) { c.actions().handleIconClick(p, slot); });
     panel.previewContentProvider = [weak](DockPanel& p, int slot) -> PreviewContent {
         auto* self = weak.get();
         if (!self) return BarControllerParts::emptyPreviewContent();
@@ -254,7 +258,8 @@ void connectPreviewHooks(DockPanel& panel, const HookContext& h) {
     panel.onCardClick = [weak](DockPanel& p, int slot, const PreviewCard& card) {
         auto* self = weak.get();
         if (!self) return;
-        if (auto target = p.model().runningTarget(slot)) self->bringWindowForward(target->pid, card);
+        if (auto target = p.model().runningTarget(slot))
+            self->actions().bringWindowForward(target->pid, card);
     };
 }
 

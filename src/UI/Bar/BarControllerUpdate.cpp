@@ -15,6 +15,7 @@
 #include "Settings/OpenOrderRules.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
+#include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
@@ -184,7 +185,7 @@ void BarController::writeDisplay(const DisplayContent& content, const WindowSnap
 
 void BarController::endCycle(const WindowSnapshot& snapshot) {
     applyBehavior();
-    syncFolderPrefetch();
+    folders().syncPrefetch();
     if (badgeMonitor) badgeMonitor->update();
     placement().syncDockLocator();
     for (const auto& [id, bar] : bars_.all()) {

@@ -2,10 +2,10 @@
 
 #include "Engine/Previews/PreviewCard.h"
 #include "Engine/Rules/TrashState.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/DockPanelState.h"
 #include "UI/Bar/PreviewPanel.h"
-#include "UI/Bar/ShortcutNotice.h"
 
 void DockPanel::pointerMoved(Point local) {
     State& st = *state_;

@@ -1,11 +1,11 @@
 #include <cmath>
 
 #include "Platform/Pointer.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/DockPanelState.h"
 #include "UI/Bar/DragGhostWindow.h"
 #include "UI/Bar/RecentAppsPanel.h"
-#include "UI/Bar/ShortcutNotice.h"
 
 namespace {
 double pressDistance(Point a, Point b) {

@@ -5,6 +5,7 @@
 
 #include "Platform/RunLoop.h"
 
+#include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -23,7 +24,7 @@ struct TrashWorld : World {
     /// Opens the Trash menu, choosing `title`, and runs what the choice starts.
     void choose(const std::string& title) {
         menus.chooseNext(title);
-        controller->showIconMenu(panel(mainDisplay), slot(), Point{});
+        controller->actions().showIconMenu(panel(mainDisplay), slot(), Point{});
         advance(2.0); // the emptying, the recount at once and the one 1.5 s later
     }
     const Platform::MenuItemSpec* item(const std::string& title) {
@@ -36,7 +37,7 @@ struct TrashWorld : World {
 
 } // namespace
 
-TEST(BarControllerTrash, EmptyTrashIsShownDisabledWhileTheTrashIsEmpty) {
+TEST(IconActions, EmptyTrashIsShownDisabledWhileTheTrashIsEmpty) {
     TrashWorld w;
     w.choose("Open Trash");
     ASSERT_NE(w.item("Empty Trash…"), nullptr);
@@ -45,7 +46,7 @@ TEST(BarControllerTrash, EmptyTrashIsShownDisabledWhileTheTrashIsEmpty) {
     EXPECT_EQ(w.desk->openedURLs()[0].first, trash);
 }
 
-TEST(BarControllerTrash, EmptyingAsksFirstAndCancelKeepsEverything) {
+TEST(IconActions, EmptyingAsksFirstAndCancelKeepsEverything) {
     TrashWorld w;
     w.files.addFile(trash + "/old.txt");
     w.controller->lookAtTrash();
@@ -75,7 +76,7 @@ TEST(BarControllerTrash, EmptyingAsksFirstAndCancelKeepsEverything) {
     EXPECT_EQ(w.alerts.shown().size(), 2u) << "a complete emptying says nothing more";
 }
 
-TEST(BarControllerTrash, TrashEmptiedElsewhereAsksNothing) {
+TEST(IconActions, TrashEmptiedElsewhereAsksNothing) {
     TrashWorld w;
     w.files.addFile(trash + "/old.txt");
     w.controller->lookAtTrash();
@@ -86,7 +87,7 @@ TEST(BarControllerTrash, TrashEmptiedElsewhereAsksNothing) {
     EXPECT_EQ(w.desk->trashEmptier().emptyCount(), 0);
 }
 
-TEST(BarControllerTrash, ItemsThatCouldNotBeRemovedAreReported) {
+TEST(IconActions, ItemsThatCouldNotBeRemovedAreReported) {
     TrashWorld w;
     w.files.addFile(trash + "/stuck.txt");
     w.files.addFile(trash + "/gone.txt");
@@ -102,7 +103,7 @@ TEST(BarControllerTrash, ItemsThatCouldNotBeRemovedAreReported) {
     EXPECT_EQ(w.controller->trash().count(), 1);
 }
 
-TEST(BarControllerTrash, UnreadableTrashKeepsEmptyTrashUsableAndSaysWhatFailed) {
+TEST(IconActions, UnreadableTrashKeepsEmptyTrashUsableAndSaysWhatFailed) {
     TrashWorld w;
     w.files.addFile(trash + "/old.txt");
     w.files.setAccessDenied(trash, true);

@@ -16,9 +16,9 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Support/Animator.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
-#include "UI/Bar/ShortcutNotice.h"
 
 namespace BarTest {
 

@@ -4,11 +4,9 @@
 
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Actions/RecentFilesProvider.h"
-#include "Engine/Actions/WindowActivator.h"
 #include "Engine/Icons/IconBitmapCache.h"
 #include "Engine/Icons/LiveIconProvider.h"
 #include "Engine/Icons/LiveIconTicker.h"
-#include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Previews/ThumbnailProvider.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/AXObserverHub.h"
@@ -25,12 +23,13 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "Settings/ShortcutsListStore.h"
+#include "UI/Bar/Actions/FolderLists.h"
+#include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/Placement/PointerWatcher.h"
-#include "UI/Bar/ShortcutNotice.h"
 
 BarController::BarController(Services services, BarPositionStore& positionStore, Preferences& preferences,
                              ClickRecordStore& clickRecordStore, RecentAppsStore& recentStore,
@@ -45,7 +44,8 @@ BarController::BarController(Services services, BarPositionStore& positionStore,
           [this](const std::string& path, std::function<void()> onChange, std::function<void()> onGone) {
               return BarControllerParts::watchFolder(*this, path, std::move(onChange), std::move(onGone));
           }),
-      clickRecords(clickRecordStore), isSample(sample) {
+      isSample(sample), actions_(std::make_unique<IconActions>(*this, clickRecordStore)),
+      folders_(std::make_unique<FolderLists>(*this)) {
     auto& desktop = *services_.desktop;
     auto& loop = *services_.loop;
     auto& clock = *services_.clock;
@@ -193,8 +193,7 @@ void BarController::makeProbes() {
 BarController::~BarController() {
     life_.end();
     pinnedObserver.reset();
-    folderObserver.reset();
-    shortcutObserver.reset();
+    folders_->stop();
     terminateObserver.reset();
     launchObserver.reset();
     hideObservers.clear();
@@ -228,18 +227,7 @@ void BarController::start() {
             self->pinnedLookups.results.clear();
             self->forcePoll();
         });
-    if (!folderObserver)
-        folderObserver = center.observe(FolderListStore::didChange, &folderStore(), [weak](const auto&) {
-            if (auto* self = weak.get()) self->forcePoll();
-        });
-    if (!shortcutObserver)
-        shortcutObserver =
-            center.observe(ShortcutsListStore::didChange, &shortcutStore(), [weak](const auto&) {
-                auto* self = weak.get();
-                if (!self) return;
-                self->shortcutRows.reset();
-                self->forcePoll();
-            });
+    folders_->start();
     recentStore().startObserving();
     BarControllerParts::startLiveTicker(*this);
     hotKey->onPress = [weak] {
@@ -259,9 +247,7 @@ void BarController::stop() {
     isStopped_ = true;
     trash_.stop();
     pinnedObserver.reset();
-    folderObserver.reset();
-    shortcutObserver.reset();
-    folderWatchers.clear();
+    folders_->stop();
     if (badgeMonitor) badgeMonitor->stop();
     placement().stopDockLocator();
     hotKey->set(std::nullopt);
@@ -330,4 +316,9 @@ void BarController::operatingModeChanged() {
 
 const OperatingModePolicy::Gate& BarController::mode() const {
     return services().mode ? *services().mode : *OperatingModePolicy::strictGate();
+}
+
+bool BarController::isFullScreen(int32_t pid, uint32_t displayID) const {
+    const auto it = fullScreenByDisplay.find(displayID);
+    return it != fullScreenByDisplay.end() && it->second.count(pid) > 0;
 }

@@ -21,10 +21,7 @@
 #include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Previews/PreviewCard.h"
 #include "Engine/Rules/BarCyclePlan.h"
-#include "Engine/Rules/BarDropAction.h"
 #include "Engine/Rules/BarPlanner.h"
-#include "Engine/Rules/ClickAction.h"
-#include "Engine/Rules/DownloadsFolder.h"
 #include "Engine/Rules/PinnedLookupCache.h"
 #include "Engine/Sensing/FullScreenMemory.h"
 #include "Engine/Sensing/HiddenAppsMemory.h"
@@ -41,18 +38,15 @@
 #include "Model/PinnedBarApp.h"
 #include "Model/RecentApp.h"
 #include "Model/RecentAppEntry.h"
-#include "Model/ShortcutEntry.h"
 #include "Model/SnapPosition.h"
 #include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
-#include "UI/Bar/BarListKind.h"
 #include "UI/Bar/Coordinator/BarControllerServices.h"
 #include "UI/Bar/Coordinator/BarSet.h"
 #include "UI/Bar/Coordinator/BarsControlling.h"
-#include "UI/Bar/ListPanelItem.h"
 #include "UI/Bar/PreviewPanel.h"
 
 // Components the controller holds by pointer or names in declarations.
@@ -65,10 +59,10 @@ class ChangeMonitor;
 class ClickRecordStore;
 class DockPanel;
 class FolderListStore;
-
+class FolderLists;
+class IconActions;
 class IconBitmapCache;
 class IconGlyphs;
-class IconMenuTarget;
 class LiveIconProvider;
 class MinimizedWindowFinder;
 class OpenAppsOrderStore;
@@ -78,15 +72,9 @@ class Preferences;
 class RealWindowFilter;
 class RecentAppsStore;
 class RecentFilesProvider;
-class ShortcutNotice;
 class ShortcutsListStore;
-class SmallIconCache;
 class ThumbnailProvider;
-class WindowActivator;
 class WindowEnumerator;
-struct IconMenuItem;
-struct IconMenuAction;
-struct ListContent;
 namespace Platform {
 class AlertPresenter;
 class Animator;
@@ -98,7 +86,6 @@ class PanelHost;
 class Pointer;
 class RunLoop;
 class SystemIcons;
-struct MenuSpec;
 } // namespace Platform
 
 /// Runs the bars: turns every window snapshot of its change monitor into one bar per display and
@@ -107,7 +94,7 @@ struct MenuSpec;
 /// sample bars (`sample`), which show made-up content over stores of their own.
 ///
 /// One class spread over files by concern (BarControllerUpdate.cpp, BarControllerPlacement.cpp,
-/// BarControllerHiding.cpp, BarControllerContents.cpp, BarControllerClicks.cpp, …). Main thread only.
+/// BarControllerHiding.cpp, BarControllerContents.cpp, …) and parts (UI/Bar/Actions). Main thread only.
 class BarController final : public BarsControlling {
   public:
     using Services = BarControllerServices;
@@ -117,23 +104,6 @@ class BarController final : public BarsControlling {
     bool normalModeInForce() const { return mode().isNormal(); }
     /// The width the empty bars make room for, as the services measure it.
     double emptyTextWidth() const { return services_.emptyTextWidth ? services_.emptyTextWidth() : 0; }
-
-    /// One folder's list as last read, for its pop-up.
-    struct FolderRead {
-        enum class State { loading, denied, ready };
-        State state = State::loading;
-        std::vector<DownloadsFolder::Entry> entries;
-        std::vector<ListPanelItem> items;
-        std::string name;
-        double readAt = 0; // uptime of the last completed read
-        bool reading = false;
-    };
-
-    /// The rows of the Shortcuts list: one per entry that got a row, then "Add Shortcut…".
-    struct ShortcutRows {
-        std::vector<ShortcutEntry> entries;
-        std::vector<ListPanelItem> items;
-    };
 
     /// What the tail of one bar shows and the icons of its items.
     struct AccessoryLook {
@@ -270,68 +240,17 @@ class BarController final : public BarsControlling {
     void syncThumbnailMemory();
     void iconHovered(DockPanel& panel, std::optional<int> slot);
 
-    // Icon clicks (the actions' files).
-    void handleIconClick(DockPanel& panel, int index);
-    void handleClick(DockPanel& panel, int32_t pid, bool isPinned);
-    void reopenApp(int32_t pid, bool hasAnyWindow);
-    void launchApp(const std::string& appPath, const std::optional<std::string>& bundleID);
-    /// Opens items with `appPath`, or each with its default app; when nothing could open them, an
-    /// alert says so.
-    void openItems(const std::vector<std::string>& urls, const std::optional<std::string>& appPath);
-    /// Shows an item in the file manager; when none can, an alert says so.
-    void revealItem(const std::string& path);
-    /// Unhides and activates a running app, forgets it among the hidden ones kept on bars, and
-    /// raises its windows on `displayID` once they are back.
-    void unhideApp(int32_t pid, uint32_t displayID);
-    void raiseAfterUnhide(int32_t pid, uint32_t displayID, int attempt);
-    void bringOwnWindowsForward(const std::vector<uint32_t>& ids);
-    void bringWindowForward(int32_t pid, const PreviewCard& card);
-    void execute(const ClickAction& action, int32_t pid, const std::vector<WindowInfo>& appWindows,
-                 const std::vector<MinimizedWindowInfo>& minimized, bool trusted);
-
-    // Icon menus.
-    void showIconMenu(DockPanel& panel, int index, Point screenPoint);
-    void showRecentMenu(const RecentApp& app, Point screenPoint, DockPanel& panel);
-    Platform::MenuSpec makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
-                                const std::function<void(const IconMenuAction&)>& perform);
-    bool confirmForceQuit(const std::string& name);
-    /// The panel as its bar holds it, for actions that run later; empty for a panel of no bar.
-    std::weak_ptr<DockPanel> weakPanel(DockPanel& panel);
-
-    // Drops.
-    bool handleDrop(const BarDropAction& action, DockPanel& panel);
-    bool pinApps(const std::vector<std::pair<std::optional<std::string>, std::string>>& apps, int insertAt,
-                 const std::vector<std::string>& shownIDs, const std::optional<BarKey>& key);
-    bool moveToTrash(const std::vector<std::string>& urls);
-
-    // Trash menu.
-    void showTrashMenu(DockPanel& panel, int index);
-    void confirmAndEmptyTrash();
-    void emptyTrash();
-
-    // List pop-ups and folder reads.
-    std::optional<ListContent> listContent(const BarListKind& kind, DockPanel& panel);
-    void listPicked(const BarListKind& kind, int row, DockPanel& panel);
-    std::pair<std::optional<std::string>, std::vector<ListPanelItem>> folderContent(const std::string& path,
-                                                                                    DockPanel& panel);
-    void startFolderRead(const std::string& path, DockPanel* panel, double minAge);
-    /// Opens what row `row` stands for; with a panel, the row as that panel showed it.
-    void folderPicked(const std::string& path, int row, const DockPanel* panel = nullptr);
-    void syncFolderPrefetch();
-
-    // Shortcuts list.
-    /// Reads only the file system and the icon cache, so it may run off the main thread.
-    static ShortcutRows makeShortcutRows(const std::vector<ShortcutEntry>& entries,
-                                         const Platform::FileSystem& fs, SmallIconCache& icons);
-    void runShortcut(const ShortcutEntry& entry, DockPanel& panel);
-    void openApp(const std::string& path);
-    void loadAppleShortcutChoices();
-    void popAddShortcutMenu(DockPanel& panel, int row);
-
-    // Folder and group menus.
-    void showFolderMenu(DockPanel& panel, int index, const std::string& path);
-    void showGroupMenu(DockPanel& panel, int index, const PinnedBarApp& group);
-    void askGroupName(const std::string& groupID, const std::string& current);
+    /// What a person does to the icons: clicks, menus, drops and the Trash.
+    IconActions& actions() { return *actions_; }
+    const IconActions& actions() const { return *actions_; }
+    /// The item lists: groups, folders and the Shortcuts list.
+    FolderLists& folders() { return *folders_; }
+    const FolderLists& folders() const { return *folders_; }
+    // What the icon actions read and tell of the update cycle.
+    void forgetHidden(int32_t pid) { hiddenMemory.kept.erase(pid); }
+    bool isFullScreen(int32_t pid, uint32_t displayID) const;
+    MinimizedWindowFinder& minimizedWindows() const { return *minimizedFinder; }
+    RecentFilesProvider* recentFileProvider() const { return recentFiles.get(); }
 
     // The parts.
     BarPlacement& placement() { return *placement_; }
@@ -367,20 +286,10 @@ class BarController final : public BarsControlling {
     const std::function<bool()>& optionHeld() const { return optionHeld_; }
 
     // Fields of the concerns not yet in parts of their own.
-    std::map<std::string, FolderRead> folderReads;
-    std::map<std::string, std::shared_ptr<void>> folderWatchers;
-    std::optional<ShortcutRows> shortcutRows;
-    std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> appleShortcutChoices;
-    /// The message beside a bar (a shortcut that failed); made on first use.
-    std::unique_ptr<ShortcutNotice> notice;
     std::unique_ptr<ThumbnailProvider> thumbnails;
     std::unique_ptr<BadgeMonitor> badgeMonitor;
     std::unique_ptr<LiveIconProvider> liveIcons;
     std::unique_ptr<LiveIconTicker> liveTicker;
-    /// Small icons of the list rows; made on first use.
-    std::shared_ptr<SmallIconCache> smallIcons;
-    /// Carries out the clicks' raises and minimizes; made on the first click.
-    std::unique_ptr<WindowActivator> activator;
 
     /// Every bar, by display.
     BarSet& bars() { return bars_; }
@@ -445,16 +354,10 @@ class BarController final : public BarsControlling {
     std::unique_ptr<IconBitmapCache> iconBitmaps;
     std::unordered_map<int32_t, Platform::ImageRef> iconCache;
     PinnedLookupCache pinnedLookups;
-    bool loadingAppleShortcutChoices = false;
-    bool makingShortcutItems = false;
-    /// Folders that changed while being read or right after: read again once that is done.
-    std::set<std::string> folderRereadQueued;
     std::unique_ptr<PointerWatcher> watcher; // created on first use
     Platform::ScopedCancellable deadlineTimer;
     bool evaluationQueued = false;
-    ClickRecordStore& clickRecords;
     std::optional<Platform::ObserverToken> pinnedObserver;
-    std::optional<Platform::ObserverToken> folderObserver;
     uint64_t lastFullScreenSignature = 0;
     std::unordered_map<uint32_t, std::unordered_set<int32_t>> fullScreenByDisplay;
     std::unique_ptr<RealWindowFilter> windowFilter;
@@ -472,13 +375,12 @@ class BarController final : public BarsControlling {
     std::optional<Platform::ObserverToken> launchObserver;
     std::unordered_map<std::string, PinnedCacheEntry> pinnedCache;
     std::set<std::string> groupIconIDs;
-    std::optional<Platform::ObserverToken> shortcutObserver;
-    std::set<std::string> watchingFolders;
-    /// What each panel's open folder list shows, by panel and folder: picks resolve against it.
-    std::map<std::pair<const DockPanel*, std::string>, FolderRead> shownFolderLists;
     std::unordered_map<std::string, RecentApp> recentAppCache;
     std::map<std::vector<std::string>, Platform::ImageRef> stackCache;
     std::vector<Rect> frontAppWindowFramesCG;
+
+    std::unique_ptr<IconActions> actions_;
+    std::unique_ptr<FolderLists> folders_;
 
     /// Declared last so it ends first.
     Platform::Lifetime<BarController> life_{this};

@@ -6,6 +6,7 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/PinnedRules.h"
 #include "Settings/Preferences.h"
+#include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
@@ -24,7 +25,9 @@ std::optional<std::string> dropsBundleID(const Platform::AppBundles& bundles, co
     return *text;
 }
 
-bool dropsOpenFiles(BarController& c, const std::vector<std::string>& urls, int slotIndex, DockPanel& panel) {
+} // namespace
+
+bool IconActions::openDroppedFiles(const std::vector<std::string>& urls, int slotIndex, DockPanel& panel) {
     const BarModel& m = panel.model();
     const auto slot = m.slot(slotIndex);
     if (!slot) return false;
@@ -38,32 +41,31 @@ bool dropsOpenFiles(BarController& c, const std::vector<std::string>& urls, int 
         app = m.apps()[i].bundleURL;
     }
     if (!app) return false;
-    c.openItems(urls, app);
+    openItems(urls, app);
     return true;
 }
 
 /// Adds each folder to the list in force for the bar's display; true only when some folder was
 /// stored, so a drop that changed nothing is shown as refused.
-bool dropsAddFolders(BarController& c, const std::vector<std::string>& urls, DockPanel& panel) {
-    const auto scope = c.preferences().foldersPerDisplay() ? FolderScope::display(panel.displayUUID())
-                                                           : FolderScope::shared();
+bool IconActions::addDroppedFolders(const std::vector<std::string>& urls, DockPanel& panel) {
+    const auto scope = c_.preferences().foldersPerDisplay() ? FolderScope::display(panel.displayUUID())
+                                                            : FolderScope::shared();
+    FolderListStore& folders = c_.folderStore();
     bool stored = false;
     for (const auto& path : urls) {
-        if (!c.services().fileSystem->isDirectory(path)) continue;
-        const auto before = c.folderStore().list(scope);
-        c.folderStore().add(path, scope);
-        const auto after = c.folderStore().list(scope);
+        if (!c_.services().fileSystem->isDirectory(path)) continue;
+        const auto before = folders.list(scope);
+        folders.add(path, scope);
+        const auto after = folders.list(scope);
         if (after.size() > before.size()) stored = true;
     }
     return stored;
 }
 
-} // namespace
-
-bool BarController::handleDrop(const BarDropAction& action, DockPanel& panel) {
+bool IconActions::handleDrop(const BarDropAction& action, DockPanel& panel) {
     switch (action.kind) {
     case BarDropAction::Kind::pinApps: {
-        auto& bundles = services().desktop->appBundles();
+        auto& bundles = c_.services().desktop->appBundles();
         std::vector<std::pair<std::optional<std::string>, std::string>> apps;
         for (const auto& url : action.urls)
             apps.emplace_back(dropsBundleID(bundles, url), url);
@@ -73,39 +75,41 @@ bool BarController::handleDrop(const BarDropAction& action, DockPanel& panel) {
         return pinApps(apps, action.insertAt(), shown, panel.barKey);
     }
     case BarDropAction::Kind::openFiles:
-        return dropsOpenFiles(*this, action.urls, action.slot(), panel);
+        return openDroppedFiles(action.urls, action.slot(), panel);
     case BarDropAction::Kind::trash:
         return moveToTrash(action.urls);
     case BarDropAction::Kind::addFolders:
-        return dropsAddFolders(*this, action.urls, panel);
+        return addDroppedFolders(action.urls, panel);
     case BarDropAction::Kind::unsupported:
         return false;
     }
     return false;
 }
 
-bool BarController::pinApps(const std::vector<std::pair<std::optional<std::string>, std::string>>& apps,
-                            int insertAt, const std::vector<std::string>& shownIDs,
-                            const std::optional<BarKey>& key) {
+bool IconActions::pinApps(const std::vector<std::pair<std::optional<std::string>, std::string>>& apps,
+                          int insertAt, const std::vector<std::string>& shownIDs,
+                          const std::optional<BarKey>& key) {
     if (!key) return false;
-    int index = PinnedRules::storeIndex(insertAt, shownIDs, pinnedStore().entries(key));
+    PinnedAppsStore& pinnedStore = c_.pinnedStore();
+    int index = PinnedRules::storeIndex(insertAt, shownIDs, pinnedStore.entries(key));
     bool pinned = false;
     for (const auto& [bundleID, path] : apps) {
         // The store reads the key's list afresh for every app, so each lands after the one before.
-        if (!pinnedStore().pin(bundleID, path, key, index)) continue;
+        if (!pinnedStore.pin(bundleID, path, key, index)) continue;
         ++index;
         pinned = true;
     }
     return pinned;
 }
 
-bool BarController::moveToTrash(const std::vector<std::string>& urls) {
+bool IconActions::moveToTrash(const std::vector<std::string>& urls) {
+    const auto& services = c_.services();
     bool moved = false;
     for (const auto& path : urls)
-        if (services().fileSystem->moveToTrash(path)) moved = true;
-    const auto weak = life().weak();
-    services().loop->postAfter(dropsTrashRecountDelay, [weak] {
-        if (auto* self = weak.get()) self->lookAtTrash();
+        if (services.fileSystem->moveToTrash(path)) moved = true;
+    const auto weak = c_.life().weak();
+    services.loop->postAfter(dropsTrashRecountDelay, [weak] {
+        if (auto* c = weak.get()) c->lookAtTrash();
     });
     return moved;
 }

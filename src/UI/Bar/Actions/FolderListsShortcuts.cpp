@@ -9,22 +9,19 @@
 #include "Platform/SystemLocations.h"
 #include "Settings/ShortcutRules.h"
 #include "Settings/ShortcutsListStore.h"
+#include "UI/Bar/Actions/FolderLists.h"
+#include "UI/Bar/Actions/IconActions.h"
+#include "UI/Bar/Actions/IconMenuTarget.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
-#include "UI/Bar/IconMenuTarget.h"
 #include "UI/Bar/ItemListPanel.h"
-#include "UI/Bar/ShortcutNotice.h"
 
 namespace {
 
 constexpr double shortcutsIconPoints = 24;
 constexpr double shortcutsIconScale = 2;
 constexpr double shortcutsCloseCheckDelay = 0.2;
-
-ShortcutNotice& shortcutsNotice(BarController& c) {
-    if (!c.notice) c.notice = std::make_unique<ShortcutNotice>(*c.services().panels, *c.services().loop);
-    return *c.notice;
-}
 
 std::string shortcutsAppTitle(const Platform::FileSystem& fs, const std::string& path) {
     std::string name = fs.displayName(path);
@@ -37,9 +34,9 @@ std::string shortcutsAppTitle(const Platform::FileSystem& fs, const std::string&
 
 } // namespace
 
-BarController::ShortcutRows BarController::makeShortcutRows(const std::vector<ShortcutEntry>& entries,
-                                                            const Platform::FileSystem& fs,
-                                                            SmallIconCache& icons) {
+FolderLists::ShortcutRows FolderLists::makeShortcutRows(const std::vector<ShortcutEntry>& entries,
+                                                        const Platform::FileSystem& fs,
+                                                        SmallIconCache& icons) {
     const std::string shortcutsApp = Platform::SystemLocations::current().shortcutsApp;
     auto row = [&icons](std::string title, const std::string& iconPath) {
         ListPanelItem item;
@@ -66,48 +63,50 @@ BarController::ShortcutRows BarController::makeShortcutRows(const std::vector<Sh
     return rows;
 }
 
-void BarController::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {
+void FolderLists::showNotice(const std::string& text, DockPanel& panel) {
+    const auto& services = c_.services();
+    if (!notice_) notice_ = std::make_unique<ShortcutNotice>(*services.panels, *services.loop);
+    notice_->show(text, panel);
+}
+
+void FolderLists::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {
+    const auto& services = c_.services();
+    IconActions& actions = c_.actions();
     if (const auto* b = std::get_if<ShortcutEntry::Builtin>(&entry.value)) {
         if (b->id == "tavrelinSettings") {
-            if (onOpenTavrelinSettings()) onOpenTavrelinSettings()();
+            if (c_.onOpenTavrelinSettings()) c_.onOpenTavrelinSettings()();
             return;
         }
-        if (const auto resolved = ShortcutsMenu::builtin(b->id, *services().fileSystem))
-            openApp(resolved->path);
+        if (const auto resolved = ShortcutsMenu::builtin(b->id, *services.fileSystem))
+            actions.launchApp(resolved->path, std::nullopt);
         return;
     }
     if (const auto* app = std::get_if<ShortcutEntry::App>(&entry.value)) {
-        openApp(app->path);
+        actions.launchApp(app->path, std::nullopt);
         return;
     }
     const auto arguments = ShortcutsCLI::runArguments(std::get<ShortcutEntry::AppleShortcut>(entry.value));
-    const auto weak = life().weak();
-    std::weak_ptr<DockPanel> weakPanelRef = weakPanel(panel);
-    auto* runner = &services().desktop->toolRunner();
-    auto* loop = services().loop;
+    const auto weak = life_.weak();
+    std::weak_ptr<DockPanel> weakPanelRef = actions.weakPanel(panel);
+    auto* runner = &services.desktop->toolRunner();
+    auto* loop = services.loop;
     loop->global([weak, weakPanelRef, runner, loop, arguments] {
         const auto result = ShortcutsCLI::run(*runner, arguments, ShortcutsCLI::runTimeout);
         if (result.status == 0) return;
         loop->post([weak, weakPanelRef] {
             auto* self = weak.get();
             auto p = weakPanelRef.lock();
-            if (self && p) shortcutsNotice(*self).show("That shortcut could not be run.", *p);
+            if (self && p) self->showNotice("That shortcut could not be run.", *p);
         });
     });
 }
 
-void BarController::openApp(const std::string& path) {
-    if (path.empty()) return;
-    services().desktop->workspace().launchApplication(path,
-                                                      [](std::optional<int32_t>, const std::string&) {});
-}
-
-void BarController::loadAppleShortcutChoices() {
-    if (loadingAppleShortcutChoices) return;
-    loadingAppleShortcutChoices = true;
-    const auto weak = life().weak();
-    auto* runner = &services().desktop->toolRunner();
-    auto* loop = services().loop;
+void FolderLists::loadAppleShortcutChoices() {
+    if (loadingAppleShortcutChoices_) return;
+    loadingAppleShortcutChoices_ = true;
+    const auto weak = life_.weak();
+    auto* runner = &c_.services().desktop->toolRunner();
+    auto* loop = c_.services().loop;
     loop->global([weak, runner, loop] {
         const auto result =
             ShortcutsCLI::run(*runner, ShortcutsCLI::listArguments(), ShortcutsCLI::listTimeout);
@@ -118,37 +117,37 @@ void BarController::loadAppleShortcutChoices() {
         loop->post([weak, choices = std::move(choices)] {
             auto* self = weak.get();
             if (!self) return;
-            self->loadingAppleShortcutChoices = false;
-            self->appleShortcutChoices = choices;
+            self->loadingAppleShortcutChoices_ = false;
+            self->appleShortcutChoices_ = choices;
         });
     });
 }
 
-void BarController::popAddShortcutMenu(DockPanel& panel, int row) {
+void FolderLists::popAddShortcutMenu(DockPanel& panel, int row) {
     panel.keepListOpen = true;
     loadAppleShortcutChoices();
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life().weak();
-    std::weak_ptr<DockPanel> weakPanelRef = weakPanel(panel);
+    const auto weak = life_.weak();
+    std::weak_ptr<DockPanel> weakPanelRef = c_.actions().weakPanel(panel);
     Platform::MenuSpec menu;
-    if (!appleShortcutChoices) {
+    if (!appleShortcutChoices_) {
         auto loading = Platform::MenuItemSpec::item("Loading…", 0);
         loading.enabled = false;
         menu.items.push_back(std::move(loading));
     } else {
         std::set<std::string> present;
-        for (const auto& e : shortcutStore().entries())
+        for (const auto& e : c_.shortcutStore().entries())
             present.insert(e.key());
         bool any = false;
-        for (const auto& [name, identifier] : *appleShortcutChoices) {
+        for (const auto& [name, identifier] : *appleShortcutChoices_) {
             const ShortcutEntry entry = ShortcutEntry::appleShortcut(name, identifier);
             if (present.count(entry.key())) continue;
             any = true;
             menu.items.push_back(Platform::MenuItemSpec::item(name, target->add([weak, weakPanelRef, entry] {
                 auto* self = weak.get();
                 if (!self) return;
-                self->shortcutStore().add(entry);
-                self->shortcutRows.reset();
+                self->c_.shortcutStore().add(entry);
+                self->shortcutRows_.reset();
                 if (auto p = weakPanelRef.lock()) p->showList(BarListKind::shortcuts());
             })));
         }
@@ -161,15 +160,17 @@ void BarController::popAddShortcutMenu(DockPanel& panel, int row) {
     menu.items.push_back(Platform::MenuItemSpec::separator());
     const std::string shortcutsApp = Platform::SystemLocations::current().shortcutsApp;
     menu.items.push_back(Platform::MenuItemSpec::item("Open Shortcuts App", target->add([weak, shortcutsApp] {
-        if (auto* self = weak.get()) self->openApp(shortcutsApp);
+        if (auto* self = weak.get()) self->c_.actions().launchApp(shortcutsApp, std::nullopt);
     })));
     const auto tag = panel.popUpMenuFromListRow(menu, row);
-    if (tag && *tag > 0) services().loop->post([target, t = *tag] { target->fire(t); });
-    services().loop->postAfter(shortcutsCloseCheckDelay, [weak, weakPanelRef] {
+    auto* loop = c_.services().loop;
+    if (tag && *tag > 0) loop->post([target, t = *tag] { target->fire(t); });
+    loop->postAfter(shortcutsCloseCheckDelay, [weak, weakPanelRef] {
         auto* self = weak.get();
         auto p = weakPanelRef.lock();
         if (!self || !p || p->shownList() != BarListKind::shortcuts()) return;
-        const Point at = self->services().pointer ? self->services().pointer->location() : Point{};
+        auto* pointer = self->c_.services().pointer;
+        const Point at = pointer ? pointer->location() : Point{};
         if (!p->listPanel().window().frame().contains(at)) p->closeList();
     });
 }

@@ -2,10 +2,11 @@
 
 #include "Platform/Sim/SimAppBundles.h"
 #include "Settings/FolderListStore.h"
+#include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
-namespace BarControllerDropsTestFile {
+namespace IconActionsDropsTestFile {
 
 using namespace BarControllerWorld;
 
@@ -35,14 +36,14 @@ std::vector<std::string> paths(const std::vector<BarFolder>& list) {
 }
 
 bool drop(World& w, const BarDropAction& action, uint32_t display = mainDisplay) {
-    const bool taken = w.controller->handleDrop(action, w.panel(display));
+    const bool taken = w.controller->actions().handleDrop(action, w.panel(display));
     w.settle();
     return taken;
 }
 
 } // namespace
 
-TEST(BarControllerDrops, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
+TEST(IconActions, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
     World w;
     for (const char* id : {"a", "b", "c", "first", "second"})
         addAppBundle(w, std::string("/Applications/") + id + ".app", std::string("com.example.") + id);
@@ -57,7 +58,7 @@ TEST(BarControllerDrops, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
     EXPECT_EQ(w.panel(mainDisplay).model().pinned().size(), 5u);
 }
 
-TEST(BarControllerDrops, PinDropsThatPinNothingAreRefused) {
+TEST(IconActions, PinDropsThatPinNothingAreRefused) {
     World w;
     addAppBundle(w, "/Applications/a.app", "com.example.a");
     addAppBundle(w, "/Applications/Tavrelin.app", "com.tavrelin.app");
@@ -86,7 +87,7 @@ TEST(BarControllerDrops, PinDropsThatPinNothingAreRefused) {
     EXPECT_FALSE(drop(w, BarDropAction::pinApps({"/Applications/b.app"}, 0)));
 }
 
-TEST(BarControllerDrops, FilesDroppedOnAnAppOpenWithIt) {
+TEST(IconActions, FilesDroppedOnAnAppOpenWithIt) {
     auto sim = world();
     Platform::Sim::SimInstalledApp calc;
     calc.app = app(0, "com.example.calc", "Calc");
@@ -114,7 +115,7 @@ TEST(BarControllerDrops, FilesDroppedOnAnAppOpenWithIt) {
     EXPECT_EQ(w.desk->openedURLs().back().second, "/Applications/Notes.app");
 }
 
-TEST(BarControllerDrops, FilesDroppedOnAGroupAreRefused) {
+TEST(IconActions, FilesDroppedOnAGroupAreRefused) {
     World w;
     addAppBundle(w, "/Applications/Calc.app", "com.example.calc");
     w.pinned.pin(std::string("com.example.calc"), "/Applications/Calc.app", mainKey);
@@ -127,7 +128,7 @@ TEST(BarControllerDrops, FilesDroppedOnAGroupAreRefused) {
     EXPECT_TRUE(w.desk->openedURLs().empty());
 }
 
-TEST(BarControllerDrops, FilesDroppedOnTheTrashAreTrashedAndTheIconTurnsFull) {
+TEST(IconActions, FilesDroppedOnTheTrashAreTrashedAndTheIconTurnsFull) {
     World w;
     w.defaults->set(Preferences::Keys::showTrash, true);
     w.files.addFile("/home/u/old.txt");
@@ -144,7 +145,7 @@ TEST(BarControllerDrops, FilesDroppedOnTheTrashAreTrashedAndTheIconTurnsFull) {
     EXPECT_FALSE(drop(w, BarDropAction::trash({"/home/u/missing.txt"})));
 }
 
-TEST(BarControllerDrops, FoldersAreAddedToTheSharedListAndARepeatIsRefused) {
+TEST(IconActions, FoldersAreAddedToTheSharedListAndARepeatIsRefused) {
     World w;
     w.files.addFolder("/home/u/Projects");
     w.files.addFolder("/home/u/Music");
@@ -159,7 +160,7 @@ TEST(BarControllerDrops, FoldersAreAddedToTheSharedListAndARepeatIsRefused) {
     EXPECT_GE(w.tailSlot(mainDisplay, BarAccessory::folder("/home/u/Music")), 0);
 }
 
-TEST(BarControllerDrops, WithListsPerDisplayADisplayGetsTheSharedListPlusTheFolder) {
+TEST(IconActions, WithListsPerDisplayADisplayGetsTheSharedListPlusTheFolder) {
     World w;
     w.files.addFolder("/home/u/Projects");
     w.files.addFolder("/home/u/Music");
@@ -174,4 +175,4 @@ TEST(BarControllerDrops, WithListsPerDisplayADisplayGetsTheSharedListPlusTheFold
     EXPECT_FALSE(w.controller->folderStore().ownList(mainUUID));
 }
 
-} // namespace BarControllerDropsTestFile
+} // namespace IconActionsDropsTestFile

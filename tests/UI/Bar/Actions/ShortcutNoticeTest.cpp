@@ -1,4 +1,4 @@
-#include "BarPanelWorld.h"
+#include "UI/Bar/BarPanelWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace ShortcutNoticeTestFile {

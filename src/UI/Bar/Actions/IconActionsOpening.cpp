@@ -1,7 +1,8 @@
-#include "UI/Bar/Coordinator/BarController.h"
-
+// Opening items and showing them in the file manager, with an alert whenever nothing could.
 #include "Platform/Desktop.h"
 #include "Platform/MenuPresenter.h"
+#include "UI/Bar/Actions/IconActions.h"
+#include "UI/Bar/Coordinator/BarController.h"
 
 namespace {
 
@@ -16,31 +17,31 @@ std::string openingName(const std::string& url) {
 
 } // namespace
 
-void BarController::openItems(const std::vector<std::string>& urls,
-                              const std::optional<std::string>& appPath) {
+void IconActions::openItems(const std::vector<std::string>& urls, const std::optional<std::string>& appPath) {
     if (urls.empty()) return;
-    const auto weak = life().weak();
+    const auto weak = life_.weak();
     const std::string name =
         urls.size() == 1 ? openingName(urls.front()) : std::to_string(urls.size()) + " items";
-    services().desktop->workspace().open(urls, appPath, [weak, name](bool ok, const std::string& error) {
+    c_.services().desktop->workspace().open(urls, appPath, [weak, name](bool ok, const std::string& error) {
         auto* self = weak.get();
-        if (ok || !self || !self->services().alerts) return;
+        if (ok || !self || !self->c_.services().alerts) return;
         // Never silence: the person clicked something and nothing opened.
         Platform::AlertSpec alert;
         alert.style = Platform::AlertStyle::warning;
         alert.message = "\u201C" + name + "\u201D could not be opened.";
         alert.informativeText = error;
         alert.buttons = {"OK"};
-        self->services().alerts->run(alert);
+        self->c_.services().alerts->run(alert);
     });
 }
 
-void BarController::revealItem(const std::string& path) {
-    if (services().desktop->workspace().revealInFileManager({path}) || !services().alerts) return;
+void IconActions::revealItem(const std::string& path) {
+    const auto& services = c_.services();
+    if (services.desktop->workspace().revealInFileManager({path}) || !services.alerts) return;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
     alert.message = "\u201C" + openingName(path) + "\u201D could not be shown.";
     alert.informativeText = "No file manager answered, and no app is set to open the folder that holds it.";
     alert.buttons = {"OK"};
-    services().alerts->run(alert);
+    services.alerts->run(alert);
 }

@@ -14,6 +14,7 @@
 #include "Platform/SystemLocations.h"
 #include "Settings/ClickRecordStore.h"
 #include "Settings/Preferences.h"
+#include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
@@ -23,7 +24,7 @@ namespace {
 constexpr double clicksUnhideRetryDelay = 0.1;
 constexpr int clicksUnhideAttempts = 8;
 
-std::optional<Platform::RunningApp> clicksLiveApp(BarController& c, int32_t pid) {
+std::optional<Platform::RunningApp> clicksLiveApp(const BarController& c, int32_t pid) {
     auto app = c.services().desktop->workspace().runningApplication(pid);
     if (!app || app->isTerminated) return std::nullopt;
     return app;
@@ -56,35 +57,41 @@ WindowInfo clicksAsWindow(const MinimizedWindowInfo& m) {
     return w;
 }
 
-WindowActivator& clicksActivator(BarController& c) {
-    if (!c.activator)
-        c.activator = std::make_unique<WindowActivator>(*c.services().loop, c.services().desktop->workspace(),
-                                                        c.services().desktop->accessibility(),
-                                                        OperatingModePolicy::normalCheck(c.services().mode));
-    return *c.activator;
-}
-
 } // namespace
 
-void BarController::launchApp(const std::string& appPath, const std::optional<std::string>&) {
+IconActions::IconActions(BarController& bars, ClickRecordStore& clickRecords)
+    : c_(bars), clickRecords_(clickRecords) {}
+
+IconActions::~IconActions() = default;
+
+WindowActivator& IconActions::activator() {
+    const auto& services = c_.services();
+    if (!activator_)
+        activator_ = std::make_unique<WindowActivator>(*services.loop, services.desktop->workspace(),
+                                                       services.desktop->accessibility(),
+                                                       OperatingModePolicy::normalCheck(services.mode));
+    return *activator_;
+}
+
+void IconActions::launchApp(const std::string& appPath, const std::optional<std::string>&) {
     if (appPath.empty()) return;
     // Launch failures are not shown: the launch notification alone drives the bars.
-    services().desktop->workspace().launchApplication(appPath,
-                                                      [](std::optional<int32_t>, const std::string&) {});
+    c_.services().desktop->workspace().launchApplication(appPath,
+                                                         [](std::optional<int32_t>, const std::string&) {});
 }
 
-void BarController::unhideApp(int32_t pid, uint32_t displayID) {
-    if (!clicksLiveApp(*this, pid)) return;
-    clickRecords.memory.reset();
-    auto& workspace = services().desktop->workspace();
+void IconActions::unhideApp(int32_t pid, uint32_t displayID) {
+    if (!clicksLiveApp(c_, pid)) return;
+    clickRecords_.memory.reset();
+    auto& workspace = c_.services().desktop->workspace();
     workspace.unhide(pid);
     workspace.activate(pid, Platform::ActivateOption::none);
-    hiddenMemory.kept.erase(pid);
+    c_.forgetHidden(pid);
     raiseAfterUnhide(pid, displayID, 0);
-    forcePoll();
+    c_.forcePoll();
 }
 
-void BarController::handleIconClick(DockPanel& panel, int index) {
+void IconActions::handleIconClick(DockPanel& panel, int index) {
     const BarModel& m = panel.model();
     const auto slot = m.slot(index);
     if (!slot) return;
@@ -115,15 +122,17 @@ void BarController::handleIconClick(DockPanel& panel, int index) {
         const auto tail = m.tailItems();
         if (i >= tail.size()) return;
         if (tail[i].kind == TailItem::Kind::accessory && tail[i].accessory.kind == BarAccessory::Kind::trash)
-            openItems({trashFolder()}, std::nullopt);
+            openItems({c_.trashFolder()}, std::nullopt);
         return;
     }
     }
 }
 
-void BarController::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
+void IconActions::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
     const uint32_t display = panel.displayID();
-    const WindowSnapshot snapshot = makeSnapshot();
+    const WindowSnapshot snapshot = c_.makeSnapshot();
+    const auto& services = c_.services();
+    Preferences& preferences = c_.preferences();
     std::vector<WindowInfo> appWindows;
     std::vector<uint32_t> here;
     for (const auto& w : snapshot.windows) {
@@ -131,8 +140,8 @@ void BarController::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
         appWindows.push_back(w);
         if (w.displayID == display) here.push_back(w.windowID);
     }
-    if (pid == ownPID()) {
-        bringOwnWindowsForward(ClickPlanner::targets(here, preferences().multiWindowClick()));
+    if (pid == c_.ownPID()) {
+        bringOwnWindowsForward(ClickPlanner::targets(here, preferences.multiWindowClick()));
         return;
     }
     std::vector<MinimizedWindowInfo> minimizedHere;
@@ -144,18 +153,17 @@ void BarController::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
     s.appWindows = clicksWindowIDs(appWindows);
     for (const auto& m : minimizedHere)
         s.minimizedHere.push_back({m.windowID, m.minimizedOrder});
-    const auto fs = fullScreenByDisplay.find(display);
-    s.inFullScreenHere = fs != fullScreenByDisplay.end() && fs->second.count(pid) > 0;
+    s.inFullScreenHere = c_.isFullScreen(pid, display);
     s.isPinned = isPinned;
-    auto& workspace = services().desktop->workspace();
+    auto& workspace = services.desktop->workspace();
     const auto front = workspace.frontmostApplication();
     s.isFrontmost = front && front->pid == pid;
-    s.mode = mode().current();
-    s.multiWindowClick = preferences().multiWindowClick();
-    s.secondClick = clicksSecondClick(preferences());
-    s.record = clickRecords.memory;
-    s.normalWindows = FrontWindowProbe::normalWindows(services().desktop->windowServer());
-    s.isRunningApp = [this](int32_t other) { return clicksLiveApp(*this, other).has_value(); };
+    s.mode = c_.mode().current();
+    s.multiWindowClick = preferences.multiWindowClick();
+    s.secondClick = clicksSecondClick(preferences);
+    s.record = clickRecords_.memory;
+    s.normalWindows = FrontWindowProbe::normalWindows(services.desktop->windowServer());
+    s.isRunningApp = [this](int32_t other) { return clicksLiveApp(c_, other).has_value(); };
 
     const ClickDecision::Plan plan = ClickDecision::decide(s);
     if (plan.step == ClickDecision::Plan::Step::reopen) {
@@ -163,15 +171,14 @@ void BarController::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
         return;
     }
     const bool restoring = plan.action.kind == ClickAction::Kind::restore;
-    execute(plan.action, pid, appWindows, restoring ? minimizedHere : std::vector<MinimizedWindowInfo>{},
-            s.mode == EffectiveMode::normal);
+    execute(plan.action, pid, appWindows, restoring ? minimizedHere : std::vector<MinimizedWindowInfo>{});
 }
 
-void BarController::reopenApp(int32_t pid, bool hasAnyWindow) {
-    const auto app = clicksLiveApp(*this, pid);
+void IconActions::reopenApp(int32_t pid, bool hasAnyWindow) {
+    const auto app = clicksLiveApp(c_, pid);
     if (!app) return;
-    clickRecords.memory.reset();
-    auto& workspace = services().desktop->workspace();
+    clickRecords_.memory.reset();
+    auto& workspace = c_.services().desktop->workspace();
     const auto locations = Platform::SystemLocations::current();
     if (app->bundleID && *app->bundleID == locations.fileManagerBundleID && !hasAnyWindow) {
         // A file manager without windows opens one on the home folder.
@@ -186,65 +193,67 @@ void BarController::reopenApp(int32_t pid, bool hasAnyWindow) {
     workspace.activate(pid, Platform::ActivateOption::none);
 }
 
-void BarController::raiseAfterUnhide(int32_t pid, uint32_t displayID, int attempt) {
-    const auto weak = life().weak();
-    services().loop->postAfter(clicksUnhideRetryDelay, [weak, pid, displayID, attempt] {
-        auto* self = weak.get();
-        if (!self) return;
-        BarController& c = *self;
-        if (!clicksLiveApp(c, pid)) return;
-        const WindowSnapshot snapshot = c.makeSnapshot();
-        std::vector<WindowInfo> appWindows;
-        std::vector<uint32_t> here;
-        for (const auto& w : snapshot.windows) {
-            if (w.ownerPID != pid) continue;
-            appWindows.push_back(w);
-            if (w.displayID == displayID) here.push_back(w.windowID);
-        }
-        const bool normal = c.normalModeInForce();
-        if (!here.empty()) {
-            c.execute(normal ? ClickAction::raise({here.front()}) : ClickAction::activateOnly(), pid,
-                      appWindows, {}, normal);
-            return;
-        }
-        if (attempt + 1 < clicksUnhideAttempts) {
-            c.raiseAfterUnhide(pid, displayID, attempt + 1);
-            return;
-        }
-        if (!normal) return;
-        std::vector<MinimizedWindowInfo> all;
-        std::vector<MinimizedRestore::Candidate> candidates;
-        for (const auto& m : snapshot.minimizedWindows) {
-            if (m.ownerPID != pid) continue;
-            all.push_back(m);
-            if (m.displayID == displayID) candidates.push_back({m.windowID, m.minimizedOrder});
-        }
-        if (const auto picked = MinimizedRestore::pick(candidates))
-            c.execute(ClickAction::restore(*picked), pid, appWindows, all, normal);
+void IconActions::raiseAfterUnhide(int32_t pid, uint32_t displayID, int attempt) {
+    const auto weak = life_.weak();
+    c_.services().loop->postAfter(clicksUnhideRetryDelay, [weak, pid, displayID, attempt] {
+        if (auto* self = weak.get()) self->raiseUnhidden(pid, displayID, attempt);
     });
 }
 
-void BarController::bringOwnWindowsForward(const std::vector<uint32_t>& ids) {
-    services().desktop->workspace().activate(ownPID(), Platform::ActivateOption::ignoringOtherApps);
-    // Ordered front from the last to the first, so the first ends on top.
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-        if (auto* window = services().panels ? services().panels->panel(*it) : nullptr) window->orderFront();
-    clickRecords.memory.reset();
+void IconActions::raiseUnhidden(int32_t pid, uint32_t displayID, int attempt) {
+    if (!clicksLiveApp(c_, pid)) return;
+    const WindowSnapshot snapshot = c_.makeSnapshot();
+    std::vector<WindowInfo> appWindows;
+    std::vector<uint32_t> here;
+    for (const auto& w : snapshot.windows) {
+        if (w.ownerPID != pid) continue;
+        appWindows.push_back(w);
+        if (w.displayID == displayID) here.push_back(w.windowID);
+    }
+    const bool normal = c_.normalModeInForce();
+    if (!here.empty()) {
+        execute(normal ? ClickAction::raise({here.front()}) : ClickAction::activateOnly(), pid, appWindows,
+                {});
+        return;
+    }
+    if (attempt + 1 < clicksUnhideAttempts) {
+        raiseAfterUnhide(pid, displayID, attempt + 1);
+        return;
+    }
+    if (!normal) return;
+    std::vector<MinimizedWindowInfo> all;
+    std::vector<MinimizedRestore::Candidate> candidates;
+    for (const auto& m : snapshot.minimizedWindows) {
+        if (m.ownerPID != pid) continue;
+        all.push_back(m);
+        if (m.displayID == displayID) candidates.push_back({m.windowID, m.minimizedOrder});
+    }
+    if (const auto picked = MinimizedRestore::pick(candidates))
+        execute(ClickAction::restore(*picked), pid, appWindows, all);
 }
 
-void BarController::bringWindowForward(int32_t pid, const PreviewCard& card) {
-    const WindowSnapshot snapshot = makeSnapshot();
+void IconActions::bringOwnWindowsForward(const std::vector<uint32_t>& ids) {
+    const auto& services = c_.services();
+    services.desktop->workspace().activate(c_.ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    // Ordered front from the last to the first, so the first ends on top.
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        if (auto* window = services.panels ? services.panels->panel(*it) : nullptr) window->orderFront();
+    clickRecords_.memory.reset();
+}
+
+void IconActions::bringWindowForward(int32_t pid, const PreviewCard& card) {
+    const WindowSnapshot snapshot = c_.makeSnapshot();
     std::vector<WindowInfo> appWindows;
     for (const auto& w : snapshot.windows)
         if (w.ownerPID == pid) appWindows.push_back(w);
     const uint32_t id = card.windowID;
     const bool isAppWindow = std::any_of(appWindows.begin(), appWindows.end(),
                                          [id](const WindowInfo& w) { return w.windowID == id; });
-    if (pid == ownPID()) {
+    if (pid == c_.ownPID()) {
         bringOwnWindowsForward(isAppWindow ? std::vector<uint32_t>{id} : std::vector<uint32_t>{});
         return;
     }
-    const bool normal = normalModeInForce();
+    const bool normal = c_.normalModeInForce();
     std::vector<MinimizedWindowInfo> minimized;
     for (const auto& m : snapshot.minimizedWindows)
         if (m.ownerPID == pid) minimized.push_back(m);
@@ -256,7 +265,7 @@ void BarController::bringWindowForward(int32_t pid, const PreviewCard& card) {
     } else if (isAppWindow) {
         action = normal ? ClickAction::raise({id}) : ClickAction::activateOnly();
     }
-    execute(action, pid, appWindows, minimized, normal);
+    execute(action, pid, appWindows, minimized);
 }
 
 namespace {
@@ -299,10 +308,10 @@ std::vector<WindowInfo> clicksSendBackWindows(Platform::Desktop& desktop, const 
 
 } // namespace
 
-void BarController::execute(const ClickAction& action, int32_t pid, const std::vector<WindowInfo>& appWindows,
-                            const std::vector<MinimizedWindowInfo>& minimized, bool) {
+void IconActions::execute(const ClickAction& action, int32_t pid, const std::vector<WindowInfo>& appWindows,
+                          const std::vector<MinimizedWindowInfo>& minimized) {
     using Kind = ClickAction::Kind;
-    auto& desktop = *services().desktop;
+    auto& desktop = *c_.services().desktop;
     auto& workspace = desktop.workspace();
     const bool namesWindows = action.kind == Kind::raise || action.kind == Kind::minimize ||
                               action.kind == Kind::sendBack || action.kind == Kind::restore;
@@ -314,30 +323,30 @@ void BarController::execute(const ClickAction& action, int32_t pid, const std::v
     if (action.kind == Kind::raise || action.kind == Kind::restore) {
         // Taken before anything is raised: the app a second click would send the clicked one behind.
         const auto front = workspace.frontmostApplication();
-        clickRecords.memory =
+        clickRecords_.memory =
             ClickDecision::recordAfter(action, pid, front ? std::optional<int32_t>(front->pid) : std::nullopt,
                                        FrontWindowProbe::normalWindows(desktop.windowServer()));
     } else {
-        clickRecords.memory.reset();
+        clickRecords_.memory.reset();
     }
 
-    const bool normal = normalModeInForce();
+    const bool normal = c_.normalModeInForce();
     switch (action.kind) {
     case Kind::raise:
-        clicksActivator(*this).raise(pid, resolved, outcome);
+        activator().raise(pid, resolved, outcome);
         break;
     case Kind::minimize:
-        clicksActivator(*this).minimize(pid, resolved, outcome);
-        if (preferences().showMinimizedWindows()) {
+        activator().minimize(pid, resolved, outcome);
+        if (c_.preferences().showMinimizedWindows()) {
             // Listed as minimized at once, before an Accessibility scan finds it.
-            const double now = services().clock->now();
+            const double now = c_.services().clock->now();
             for (const auto& w : resolved)
-                minimizedFinder->noteMinimized(w, now);
+                c_.minimizedWindows().noteMinimized(w, now);
         }
-        forcePoll();
+        c_.forcePoll();
         break;
     case Kind::sendBack:
-        clicksActivator(*this).raise(action.otherPID, clicksSendBackWindows(desktop, action), outcome);
+        activator().raise(action.otherPID, clicksSendBackWindows(desktop, action), outcome);
         break;
     case Kind::restore: {
         if (resolved.empty()) break;
@@ -351,11 +360,11 @@ void BarController::execute(const ClickAction& action, int32_t pid, const std::v
             AXWindowMatcher::resolve(ax, pid, {CGWindowDescriptor{w.windowID, w.frame, w.title}});
         if (const auto it = elements.find(w.windowID); it != elements.end())
             ax.setAttribute(it->second, Platform::AXName::minimized, false);
-        clicksActivator(*this).raise(pid, {w}, outcome);
+        activator().raise(pid, {w}, outcome);
         break;
     }
     case Kind::activateOnly:
-        if (clicksLiveApp(*this, pid)) workspace.activate(pid, Platform::ActivateOption::none);
+        if (clicksLiveApp(c_, pid)) workspace.activate(pid, Platform::ActivateOption::none);
         break;
     case Kind::nothing:
         break;

@@ -12,19 +12,25 @@
 #include "Platform/MenuSpec.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
+#include "UI/Bar/Actions/IconActions.h"
+#include "UI/Bar/Actions/IconMenuTarget.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
-#include "UI/Bar/IconMenuTarget.h"
 
 namespace {
 
 constexpr const char* menusClockBundleID = "com.apple.clock";
 
-/// What an app menu's actions work on, captured when the menu opens.
-struct MenusSubject {
+bool menusOptionHeld(const BarController& c) {
+    if (c.optionHeld()) return c.optionHeld()();
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+} // namespace
+
+struct IconActions::MenuSubject {
     std::string name;
     std::optional<std::string> bundleID;
     std::optional<std::string> location; // the app bundle's path
@@ -34,15 +40,10 @@ struct MenusSubject {
     std::optional<BarKey> barKey;
 };
 
-bool menusOptionHeld(const BarController& c) {
-    if (c.optionHeld()) return c.optionHeld()();
-    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
-}
-
 /// Acts on one picked item; shared by the app menus and the recent-app menus.
-void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction& action) {
+void IconActions::perform(const MenuSubject& s, const IconMenuAction& action) {
     using Kind = IconMenuAction::Kind;
-    auto& desktop = *c.services().desktop;
+    auto& desktop = *c_.services().desktop;
     auto& workspace = desktop.workspace();
     // An app that quit since the menu opened is not acted on (its pid may be taken by another).
     auto running = [&]() -> std::optional<Platform::RunningApp> {
@@ -56,67 +57,64 @@ void menusPerform(BarController& c, const MenusSubject& s, const IconMenuAction&
         if (!running()) return;
         for (const auto& card : s.cards)
             if (card.windowID == action.windowID) {
-                c.bringWindowForward(*s.pid, card);
+                bringWindowForward(*s.pid, card);
                 return;
             }
         return;
     case Kind::openRecentFile:
-        if (s.location) c.openItems({action.url}, s.location);
+        if (s.location) openItems({action.url}, s.location);
         return;
     case Kind::newWindow: {
         if (!running()) return;
         auto& ax = desktop.accessibility();
-        if (const auto item = AppMenuLookup::newWindowItem(ax, *c.services().clock, *s.pid, c.mode()))
+        if (const auto item = AppMenuLookup::newWindowItem(ax, *c_.services().clock, *s.pid, c_.mode()))
             ax.performAction(*item, "AXPress");
         workspace.activate(*s.pid, Platform::ActivateOption::none);
         return;
     }
     case Kind::open:
-        if (s.location) c.launchApp(*s.location, s.bundleID);
+        if (s.location) launchApp(*s.location, s.bundleID);
         return;
     case Kind::keepInTavrelin:
-        if (s.location) c.pinnedStore().pin(s.bundleID, *s.location, s.barKey);
+        if (s.location) c_.pinnedStore().pin(s.bundleID, *s.location, s.barKey);
         return;
     case Kind::removeFromTavrelin:
-        if (s.bundleID) c.pinnedStore().unpin(*s.bundleID, s.barKey);
+        if (s.bundleID) c_.pinnedStore().unpin(*s.bundleID, s.barKey);
         return;
     case Kind::showInFinder:
-        if (s.location) c.revealItem(*s.location);
+        if (s.location) revealItem(*s.location);
         return;
     case Kind::hide:
         if (running()) workspace.hide(*s.pid);
         return;
     case Kind::show:
-        if (s.pid) c.unhideApp(*s.pid, s.displayID);
+        if (s.pid) unhideApp(*s.pid, s.displayID);
         return;
     case Kind::quit:
         if (running()) workspace.terminate(*s.pid);
         return;
     case Kind::forceQuit:
-        if (running() && c.confirmForceQuit(s.name) && running()) workspace.forceTerminate(*s.pid);
+        if (running() && confirmForceQuit(s.name) && running()) workspace.forceTerminate(*s.pid);
         return;
     case Kind::toggleDigitalClock:
-        c.preferences().setDigitalClock(!c.preferences().digitalClock());
-        if (!c.isStopped()) c.redrawLiveIcons();
+        c_.preferences().setDigitalClock(!c_.preferences().digitalClock());
+        if (!c_.isStopped()) c_.redrawLiveIcons();
         return;
     }
 }
 
-/// Runs the chosen item's closure on the next turn of the main loop, after the menu has closed.
-void menusFireLater(BarController& c, std::shared_ptr<IconMenuTarget> target, std::optional<int> tag) {
+void IconActions::fireLater(std::shared_ptr<IconMenuTarget> target, std::optional<int> tag) {
     if (!tag) return;
-    c.services().loop->post([target, t = *tag] { target->fire(t); });
+    c_.services().loop->post([target, t = *tag] { target->fire(t); });
 }
 
-} // namespace
-
-std::weak_ptr<DockPanel> BarController::weakPanel(DockPanel& panel) {
-    if (Bar* bar = bars().find(panel)) return bar->panel;
+std::weak_ptr<DockPanel> IconActions::weakPanel(DockPanel& panel) {
+    if (Bar* bar = c_.bars().find(panel)) return bar->panel;
     return {};
 }
 
-Platform::MenuSpec BarController::makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
-                                           const std::function<void(const IconMenuAction&)>& perform) {
+Platform::MenuSpec IconActions::makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
+                                         const std::function<void(const IconMenuAction&)>& perform) {
     Platform::MenuSpec menu;
     for (const auto& item : items) {
         switch (item.kind) {
@@ -133,7 +131,7 @@ Platform::MenuSpec BarController::makeMenu(const std::vector<IconMenuItem>& item
                 Platform::MenuItemSpec::item(item.title, target.add([perform, action] { perform(action); }));
             spec.checked = item.isChecked;
             if (action.kind == IconMenuAction::Kind::openRecentFile)
-                spec.icon = services().desktop->appBundles().fileIcon(action.url);
+                spec.icon = c_.services().desktop->appBundles().fileIcon(action.url);
             menu.items.push_back(std::move(spec));
             if (action.kind == IconMenuAction::Kind::quit)
                 menu.items.push_back(Platform::MenuItemSpec::alternate("Force Quit…", target.add([perform] {
@@ -146,40 +144,52 @@ Platform::MenuSpec BarController::makeMenu(const std::vector<IconMenuItem>& item
     return menu;
 }
 
-bool BarController::confirmForceQuit(const std::string& name) {
-    if (!services().alerts) return false;
+bool IconActions::confirmForceQuit(const std::string& name) {
+    const auto& services = c_.services();
+    if (!services.alerts) return false;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
     alert.message = "Force quit " + name + "?";
     alert.informativeText = "The app will quit immediately. Any unsaved changes will be lost.";
     alert.buttons = {"Force Quit", "Cancel"};
-    services().desktop->workspace().activate(ownPID(), Platform::ActivateOption::ignoringOtherApps);
-    return services().alerts->run(alert).code == Platform::AlertResponse::firstButton;
+    services.desktop->workspace().activate(c_.ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    return services.alerts->run(alert).code == Platform::AlertResponse::firstButton;
 }
 
-namespace {
-
-MenusSubject menusSubject(const PinnedBarApp& item) {
-    MenusSubject s;
-    s.name = item.name;
-    s.bundleID = item.bundleID.empty() ? std::nullopt : std::optional<std::string>(item.bundleID);
-    s.location = item.url.empty() ? std::nullopt : std::optional<std::string>(item.url);
-    s.pid = item.pid;
-    return s;
+/// The app behind an app icon, for its menu; false when the slot holds no app or opens no app menu
+/// (a group opens its own).
+bool IconActions::fillSubject(DockPanel& panel, int index, MenuSubject& s, Platform::ImageRef& icon) {
+    const BarModel& m = panel.model();
+    const auto slot = m.slot(index);
+    const auto i = static_cast<std::size_t>(slot->index);
+    if (slot->kind == BarLayout::Slot::Kind::pinned) {
+        if (i >= m.pinned().size()) return false;
+        const PinnedBarApp item = m.pinned()[i];
+        if (item.isGroup()) {
+            showGroupMenu(panel, index, item);
+            return false;
+        }
+        s.name = item.name;
+        s.bundleID = item.bundleID.empty() ? std::nullopt : std::optional<std::string>(item.bundleID);
+        s.location = item.url.empty() ? std::nullopt : std::optional<std::string>(item.url);
+        s.pid = item.pid;
+        icon = item.icon;
+    } else {
+        if (i >= m.apps().size()) return false;
+        const BarApp app = m.apps()[i];
+        if (app.pid == c_.ownPID()) return false;
+        s.name = app.name;
+        s.bundleID = app.bundleID;
+        s.location = app.bundleURL;
+        s.pid = app.pid;
+        icon = app.icon;
+    }
+    s.displayID = panel.displayID();
+    s.barKey = panel.barKey;
+    return true;
 }
 
-MenusSubject menusSubject(const BarApp& app) {
-    MenusSubject s;
-    s.name = app.name;
-    s.bundleID = app.bundleID;
-    s.location = app.bundleURL;
-    s.pid = app.pid;
-    return s;
-}
-
-} // namespace
-
-void BarController::showIconMenu(DockPanel& panel, int index, Point) {
+void IconActions::showIconMenu(DockPanel& panel, int index, Point) {
     const BarModel& m = panel.model();
     const auto slot = m.slot(index);
     const bool isApp =
@@ -193,70 +203,55 @@ void BarController::showIconMenu(DockPanel& panel, int index, Point) {
             showTrashMenu(panel, index);
         return;
     }
-    const auto i = static_cast<std::size_t>(slot->index);
-    MenusSubject s;
+    MenuSubject s;
     Platform::ImageRef icon;
-    if (slot->kind == BarLayout::Slot::Kind::pinned) {
-        if (i >= m.pinned().size()) return;
-        const PinnedBarApp item = m.pinned()[i];
-        if (item.isGroup()) {
-            showGroupMenu(panel, index, item);
-            return;
-        }
-        s = menusSubject(item);
-        icon = item.icon;
-    } else {
-        if (i >= m.apps().size()) return;
-        const BarApp app = m.apps()[i];
-        if (app.pid == ownPID()) return;
-        s = menusSubject(app);
-        icon = app.icon;
-    }
-    s.displayID = panel.displayID();
-    s.barKey = panel.barKey;
+    if (!fillSubject(panel, index, s, icon)) return;
 
-    auto& desktop = *services().desktop;
+    const auto& services = c_.services();
+    auto& desktop = *services.desktop;
     std::optional<Platform::RunningApp> running;
     if (s.pid) running = desktop.workspace().runningApplication(*s.pid);
     IconMenuState state;
     state.isRunning = running && !running->isTerminated;
     if (!state.isRunning) s.pid.reset();
-    state.isPinned = pinnedStore().isPinned(s.bundleID, s.barKey);
-    state.hasLocation = s.location && services().fileSystem->fileExists(*s.location);
+    state.isPinned = c_.pinnedStore().isPinned(s.bundleID, s.barKey);
+    state.hasLocation = s.location && services.fileSystem->fileExists(*s.location);
     state.canPin = s.bundleID && state.hasLocation && s.barKey;
-    state.optionHeld = menusOptionHeld(*this);
+    state.optionHeld = menusOptionHeld(c_);
     state.offersDigitalClock = s.bundleID == menusClockBundleID;
-    state.digitalClock = preferences().digitalClock();
+    state.digitalClock = c_.preferences().digitalClock();
     if (state.isRunning) {
         state.isHidden = running->isHidden;
-        const auto content = previewContent(makeSnapshot(), *s.pid, s.name, icon, s.displayID);
+        const auto content = c_.previewContent(c_.makeSnapshot(), *s.pid, s.name, icon, s.displayID);
         s.cards = content.cards;
         for (const auto& card : s.cards)
             state.windows.push_back({card.windowID, card.label, card.isMinimized});
         state.hasNewWindow =
-            normalModeInForce() &&
-            AppMenuLookup::newWindowItem(desktop.accessibility(), *services().clock, *s.pid, mode())
+            c_.normalModeInForce() &&
+            AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid, c_.mode())
                 .has_value();
+        RecentFilesProvider* recentFiles = c_.recentFileProvider();
         if (s.bundleID && s.location && recentFiles) {
             // The search runs in the background; this menu shows what was found before.
             recentFiles->refresh(*s.bundleID, *s.location, true);
             for (const auto& file : recentFiles->files(*s.bundleID))
-                if (services().fileSystem->fileExists(file))
-                    state.recentFiles.push_back({file, services().fileSystem->displayName(file)});
+                if (services.fileSystem->fileExists(file))
+                    state.recentFiles.push_back({file, services.fileSystem->displayName(file)});
         }
     }
 
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life().weak();
-    const auto menu = makeMenu(IconMenuBuilder::items(state, services().desktop->words()), *target,
+    const auto weak = life_.weak();
+    const auto menu = makeMenu(IconMenuBuilder::items(state, desktop.words()), *target,
                                [weak, s](const IconMenuAction& action) {
-                                   if (auto* self = weak.get()) menusPerform(*self, s, action);
+                                   if (auto* self = weak.get()) self->perform(s, action);
                                });
-    menusFireLater(*this, target, panel.popUp(menu, index));
+    fireLater(target, panel.popUp(menu, index));
 }
 
-void BarController::showRecentMenu(const RecentApp& app, Point screenPoint, DockPanel& panel) {
-    MenusSubject s;
+void IconActions::showRecentMenu(const RecentApp& app, Point screenPoint, DockPanel& panel) {
+    const auto& services = c_.services();
+    MenuSubject s;
     s.name = app.name;
     s.bundleID = app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID);
     s.location =
@@ -266,15 +261,15 @@ void BarController::showRecentMenu(const RecentApp& app, Point screenPoint, Dock
 
     IconMenuState state;
     if (s.barKey)
-        for (const auto& entry : pinnedStore().entries(s.barKey))
+        for (const auto& entry : c_.pinnedStore().entries(s.barKey))
             if (entry.bundleID == app.bundleID) state.isPinned = true;
-    state.hasLocation = s.location && services().fileSystem->fileExists(*s.location);
+    state.hasLocation = s.location && services.fileSystem->fileExists(*s.location);
     state.canPin = s.barKey && state.hasLocation;
 
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life().weak();
+    const auto weak = life_.weak();
     std::weak_ptr<DockPanel> panelRef = weakPanel(panel);
-    const auto menu = makeMenu(IconMenuBuilder::items(state, services().desktop->words()), *target,
+    const auto menu = makeMenu(IconMenuBuilder::items(state, services.desktop->words()), *target,
                                [weak, panelRef, s](const IconMenuAction& action) {
                                    using Kind = IconMenuAction::Kind;
                                    if (auto* self = weak.get()) {
@@ -285,13 +280,13 @@ void BarController::showRecentMenu(const RecentApp& app, Point screenPoint, Dock
                                                             action.kind == Kind::removeFromTavrelin ||
                                                             action.kind == Kind::showInFinder ||
                                                             action.kind == Kind::toggleDigitalClock;
-                                       if (offered) menusPerform(*self, s, action);
+                                       if (offered) self->perform(s, action);
                                    }
                                    if (auto p = panelRef.lock()) {
                                        p->closeList();
                                        if (p->isRecentPanelOpen()) p->hideRecentPanel();
                                    }
                                });
-    if (!services().menus) return;
-    menusFireLater(*this, target, services().menus->popUp(menu, screenPoint));
+    if (!services.menus) return;
+    fireLater(target, services.menus->popUp(menu, screenPoint));
 }

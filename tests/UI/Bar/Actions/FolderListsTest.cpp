@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Settings/FolderListStore.h"
+#include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
-namespace BarControllerListsTestFile {
+namespace FolderListsTestFile {
 
 using namespace BarControllerWorld;
 
@@ -39,7 +40,7 @@ struct FolderWorld : World {
         return out;
     }
     void pick(const std::string& folder, int row) {
-        controller->listPicked(BarListKind::folder(folder), row, panel(mainDisplay));
+        controller->folders().listPicked(BarListKind::folder(folder), row, panel(mainDisplay));
         settle();
     }
     std::vector<std::string> opened() const {
@@ -52,11 +53,11 @@ struct FolderWorld : World {
 
 } // namespace
 
-TEST(BarControllerLists, AFolderListShowsLoadingUntilTheReadCompletesThenItsEntries) {
+TEST(FolderLists, AFolderListShowsLoadingUntilTheReadCompletesThenItsEntries) {
     FolderWorld w("/home/u/Projects");
     w.files.addFile("/home/u/Projects/a.txt", 100);
     w.files.addFile("/home/u/Projects/b.txt", 200);
-    w.controller->folderReads.clear(); // as if never read before
+    BarControllerProbe::folderReads(*w.controller).clear(); // as if never read before
     w.loop.holdBackground(true);
     w.panel(mainDisplay).showList(BarListKind::folder("/home/u/Projects"));
     ASSERT_TRUE(w.shown);
@@ -67,7 +68,7 @@ TEST(BarControllerLists, AFolderListShowsLoadingUntilTheReadCompletesThenItsEntr
     EXPECT_EQ(w.titles(), (std::vector<std::string>{"b.txt", "a.txt", "Open in Finder"}));
 }
 
-TEST(BarControllerLists, ShowsTheTwentyNewestAndPicksByRow) {
+TEST(FolderLists, ShowsTheTwentyNewestAndPicksByRow) {
     FolderWorld w;
     for (int i = 0; i < 25; ++i)
         w.files.addFile(downloads + "/file" + std::to_string(i) + ".txt", 1000 + i);
@@ -85,7 +86,7 @@ TEST(BarControllerLists, ShowsTheTwentyNewestAndPicksByRow) {
     EXPECT_EQ(w.opened(), (std::vector<std::string>{downloads + "/file24.txt", downloads}));
 }
 
-TEST(BarControllerLists, AnUnreadableFolderSaysSoAndItsRowOpensTheFolder) {
+TEST(FolderLists, AnUnreadableFolderSaysSoAndItsRowOpensTheFolder) {
     FolderWorld w;
     w.files.setAccessDenied(downloads, true);
     w.advance(1.5);
@@ -96,7 +97,7 @@ TEST(BarControllerLists, AnUnreadableFolderSaysSoAndItsRowOpensTheFolder) {
     EXPECT_EQ(w.opened(), std::vector<std::string>{downloads});
 }
 
-TEST(BarControllerLists, ADownloadLandingWhileTheListIsOpenShowsAndThePickOpensThePickedFile) {
+TEST(FolderLists, ADownloadLandingWhileTheListIsOpenShowsAndThePickOpensThePickedFile) {
     FolderWorld w;
     w.files.addFile(downloads + "/report.pdf", 100);
     w.advance(1.5);
@@ -112,7 +113,7 @@ TEST(BarControllerLists, ADownloadLandingWhileTheListIsOpenShowsAndThePickOpensT
     EXPECT_EQ(w.opened(), std::vector<std::string>{downloads + "/report.pdf"});
 }
 
-TEST(BarControllerLists, APickResolvesAgainstTheRowsThePanelShows) {
+TEST(FolderLists, APickResolvesAgainstTheRowsThePanelShows) {
     FolderWorld w;
     w.files.addFile(downloads + "/report.pdf", 100);
     w.advance(1.5);
@@ -120,13 +121,13 @@ TEST(BarControllerLists, APickResolvesAgainstTheRowsThePanelShows) {
     w.settle();
     ASSERT_EQ(w.titles(), (std::vector<std::string>{"report.pdf", "Open in Finder"}));
     // The cached read moves on without this panel's list being shown again.
-    auto& record = w.controller->folderReads[downloads];
+    auto& record = BarControllerProbe::folderReads(*w.controller)[downloads];
     record.entries.insert(record.entries.begin(), DownloadsFolder::Entry{downloads + "/new.zip", 500, 500});
     w.pick(downloads, 0);
     EXPECT_EQ(w.opened(), std::vector<std::string>{downloads + "/report.pdf"});
 }
 
-TEST(BarControllerLists, EntriesAreOpenedAsDocumentsNeverRun) {
+TEST(FolderLists, EntriesAreOpenedAsDocumentsNeverRun) {
     FolderWorld w;
     w.files.addFile(downloads + "/install.sh", 100);
     w.files.addFile(downloads + "/tool.desktop", 200);
@@ -143,16 +144,16 @@ TEST(BarControllerLists, EntriesAreOpenedAsDocumentsNeverRun) {
     EXPECT_EQ(w.desk->world().apps.size(), appsBefore);
 }
 
-TEST(BarControllerLists, AFolderNoLongerShownLosesItsWatcher) {
+TEST(FolderLists, AFolderNoLongerShownLosesItsWatcher) {
     FolderWorld w;
     EXPECT_EQ(w.desk->folderWatcher().watchCount(), 1u);
     w.controller->folderStore().set({}, FolderScope::shared());
     w.settle();
     EXPECT_EQ(w.desk->folderWatcher().watchCount(), 0u);
-    EXPECT_TRUE(w.controller->folderWatchers.empty());
+    EXPECT_EQ(BarControllerProbe::folderWatchCount(*w.controller), 0u);
 }
 
-TEST(BarControllerLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
+TEST(FolderLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
     auto sim = world();
     Platform::Sim::SimInstalledApp calc;
     calc.app = app(0, "com.example.calc", "Calc");
@@ -167,16 +168,16 @@ TEST(BarControllerLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
     const PinnedBarApp group = w.panel(mainDisplay).model().pinned().at(0);
     ASSERT_TRUE(group.isGroup());
     const auto kind = BarListKind::group(group.bundleID);
-    const auto content = w.controller->listContent(kind, w.panel(mainDisplay));
+    const auto content = w.controller->folders().listContent(kind, w.panel(mainDisplay));
     ASSERT_TRUE(content);
     ASSERT_EQ(content->items.size(), 2u);
     EXPECT_EQ(content->items[0].title, "Notes");
     EXPECT_TRUE(content->items[0].showsDot);
     EXPECT_FALSE(content->items[1].showsDot);
     EXPECT_TRUE(content->items[0].canDrag && content->items[1].canDrag);
-    EXPECT_FALSE(w.controller->listContent(BarListKind::group("group:none"), w.panel(mainDisplay)));
+    EXPECT_FALSE(w.controller->folders().listContent(BarListKind::group("group:none"), w.panel(mainDisplay)));
 
-    w.controller->listPicked(kind, 1, w.panel(mainDisplay));
+    w.controller->folders().listPicked(kind, 1, w.panel(mainDisplay));
     w.settle();
     bool calcRuns = false;
     for (const auto& a : w.desk->world().apps)
@@ -185,20 +186,20 @@ TEST(BarControllerLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
 
     w.desk->hideApp(notesPID);
     w.advance(1.0);
-    w.controller->listPicked(kind, 0, w.panel(mainDisplay));
+    w.controller->folders().listPicked(kind, 0, w.panel(mainDisplay));
     w.advance(1.0);
     EXPECT_FALSE(w.desk->app(notesPID)->hidden);
     EXPECT_EQ(w.desk->world().frontmost, notesPID);
 }
 
-} // namespace BarControllerListsTestFile
+} // namespace FolderListsTestFile
 
 namespace BarControllerOpeningTestFile {
 
 using namespace BarControllerWorld;
 
 // A row that nothing can open says so; an item that opens says nothing.
-TEST(BarControllerLists, AnItemNothingCanOpenGetsAnAlertNeverSilence) {
+TEST(FolderLists, AnItemNothingCanOpenGetsAnAlertNeverSilence) {
     const std::string folder = "/home/u/Downloads";
     World w;
     w.files.addFolder(folder);
@@ -211,10 +212,11 @@ TEST(BarControllerLists, AnItemNothingCanOpenGetsAnAlertNeverSilence) {
     w.advance(1.5);
     w.panel(mainDisplay).showList(BarListKind::folder(folder));
     w.settle();
-    w.controller->listPicked(BarListKind::folder(folder), 0, w.panel(mainDisplay)); // notes.txt, the newest
+    w.controller->folders().listPicked(BarListKind::folder(folder), 0,
+                                       w.panel(mainDisplay)); // notes.txt, the newest
     w.settle();
     EXPECT_TRUE(w.alerts.shown().empty());
-    w.controller->listPicked(BarListKind::folder(folder), 1, w.panel(mainDisplay)); // drawing.xyz
+    w.controller->folders().listPicked(BarListKind::folder(folder), 1, w.panel(mainDisplay)); // drawing.xyz
     w.settle();
     ASSERT_EQ(w.alerts.shown().size(), 1u);
     EXPECT_EQ(w.alerts.shown()[0].message, "\u201Cdrawing.xyz\u201D could not be opened.");

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
-namespace BarControllerClicksTestFile {
+namespace IconActionsClicksTestFile {
 
 using namespace BarControllerWorld;
 
@@ -34,14 +35,14 @@ int32_t frontmost(World& w) {
 
 void click(World& w, int slot) {
     ASSERT_GE(slot, 0);
-    w.controller->handleIconClick(w.panel(mainDisplay), slot);
+    w.controller->actions().handleIconClick(w.panel(mainDisplay), slot);
     // The activator's follow-ups and the next look of the bars.
     w.advance(1.0);
 }
 
 } // namespace
 
-TEST(BarControllerClicks, FirstClickRaisesSecondSendsBackThirdRaisesAgain) {
+TEST(IconActions, FirstClickRaisesSecondSendsBackThirdRaisesAgain) {
     World w(mailBehindNotes());
     w.start();
     const int slot = w.openSlot(mainDisplay, mailPID);
@@ -62,7 +63,7 @@ TEST(BarControllerClicks, FirstClickRaisesSecondSendsBackThirdRaisesAgain) {
     EXPECT_EQ(frontWindow(w), mailHere);
 }
 
-TEST(BarControllerClicks, SecondClickMinimizesAndTheNextLookListsTheWindowAsMinimized) {
+TEST(IconActions, SecondClickMinimizesAndTheNextLookListsTheWindowAsMinimized) {
     World w(mailBehindNotes());
     w.defaults->set(Preferences::Keys::secondClick, std::string("minimize"));
     w.defaults->set(Preferences::Keys::showMinimizedWindows, true);
@@ -78,7 +79,7 @@ TEST(BarControllerClicks, SecondClickMinimizesAndTheNextLookListsTheWindowAsMini
     EXPECT_TRUE(listed);
 }
 
-TEST(BarControllerClicks, RestoresTheNewestMinimizedWindowFirst) {
+TEST(IconActions, RestoresTheNewestMinimizedWindowFirst) {
     auto sim = mailBehindNotes();
     sim.windows.push_back(
         window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk1, std::string("Drafts")));
@@ -103,7 +104,7 @@ TEST(BarControllerClicks, RestoresTheNewestMinimizedWindowFirst) {
     EXPECT_TRUE(w.desk->window(mailHere2)->minimized);
 }
 
-TEST(BarControllerClicks, AllWindowsRaisesEveryWindowHereWithTheFrontmostOnTop) {
+TEST(IconActions, AllWindowsRaisesEveryWindowHereWithTheFrontmostOnTop) {
     auto sim = mailBehindNotes();
     sim.windows.push_back(window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk1));
     sim.windows.push_back(window(mailHere3, mailPID, Rect{340, 240, 500, 400}, mainDesk1));
@@ -122,7 +123,7 @@ TEST(BarControllerClicks, AllWindowsRaisesEveryWindowHereWithTheFrontmostOnTop) 
     EXPECT_EQ(frontmost(w), mailPID);
 }
 
-TEST(BarControllerClicks, PinnedAppThatIsNotRunningIsLaunched) {
+TEST(IconActions, PinnedAppThatIsNotRunningIsLaunched) {
     auto sim = world();
     Platform::Sim::SimInstalledApp calc;
     calc.app = app(0, "com.example.calc", "Calc");
@@ -142,14 +143,14 @@ TEST(BarControllerClicks, PinnedAppThatIsNotRunningIsLaunched) {
     EXPECT_EQ(front->bundleID, std::string("com.example.calc"));
 }
 
-TEST(BarControllerClicks, HiddenAppIsUnhiddenForgottenAndItsWindowHereRaised) {
+TEST(IconActions, HiddenAppIsUnhiddenForgottenAndItsWindowHereRaised) {
     World w(mailBehindNotes());
     w.start();
     w.desk->hideApp(mailPID);
     w.advance(1.0);
     const int slot = w.openSlot(mainDisplay, mailPID);
     ASSERT_GE(slot, 0); // a hidden app keeps its icon on the bar where it was
-    w.controller->handleIconClick(w.panel(mainDisplay), slot);
+    w.controller->actions().handleIconClick(w.panel(mainDisplay), slot);
     EXPECT_FALSE(w.desk->app(mailPID)->hidden);
     EXPECT_EQ(BarControllerProbe::hiddenMemory(*w.controller).kept.count(mailPID), 0u);
     w.advance(1.0);
@@ -157,7 +158,7 @@ TEST(BarControllerClicks, HiddenAppIsUnhiddenForgottenAndItsWindowHereRaised) {
     EXPECT_EQ(frontWindow(w), mailHere);
 }
 
-TEST(BarControllerClicks, StrictModeOnlyActivates) {
+TEST(IconActions, StrictModeOnlyActivates) {
     auto sim = mailBehindNotes();
     sim.windows.push_back(window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk1));
     sim.zOrder = {1001, mailHere, mailHere2, 2001};
@@ -170,7 +171,7 @@ TEST(BarControllerClicks, StrictModeOnlyActivates) {
     EXPECT_TRUE(w.desk->window(mailHere2)->minimized); // never restored without Accessibility
 }
 
-TEST(BarControllerClicks, ClickOnTheTrashOpensTheTrashFolder) {
+TEST(IconActions, ClickOnTheTrashOpensTheTrashFolder) {
     World w;
     w.defaults->set(Preferences::Keys::showTrash, true);
     w.start();
@@ -181,7 +182,7 @@ TEST(BarControllerClicks, ClickOnTheTrashOpensTheTrashFolder) {
     EXPECT_EQ(opened[0].second, "");
 }
 
-TEST(BarControllerClicks, PinnedAppWithWindowsOnlyElsewhereIsReopened) {
+TEST(IconActions, PinnedAppWithWindowsOnlyElsewhereIsReopened) {
     World w;
     w.pinned.pin(std::string("com.example.mail"), "/Applications/Mail.app", BarKey{mainUUID, "first"});
     w.start();
@@ -190,7 +191,7 @@ TEST(BarControllerClicks, PinnedAppWithWindowsOnlyElsewhereIsReopened) {
     EXPECT_EQ(frontmost(w), mailPID);
 }
 
-TEST(BarControllerClicks, UnhiddenAppWithoutAWindowHereGetsItsNewestMinimizedOneBack) {
+TEST(IconActions, UnhiddenAppWithoutAWindowHereGetsItsNewestMinimizedOneBack) {
     World w(mailBehindNotes());
     w.defaults->set(Preferences::Keys::showMinimizedWindows, true);
     w.desk->minimizeWindow(mailHere);
@@ -198,7 +199,7 @@ TEST(BarControllerClicks, UnhiddenAppWithoutAWindowHereGetsItsNewestMinimizedOne
     w.advance(3.0); // a scan of the minimized windows
     w.desk->hideApp(mailPID);
     w.advance(1.0);
-    w.controller->unhideApp(mailPID, mainDisplay);
+    w.controller->actions().unhideApp(mailPID, mainDisplay);
     w.advance(0.5);
     EXPECT_TRUE(w.desk->window(mailHere)->minimized) << "it waits for a window to come back first";
     w.advance(1.0); // eight checks 0.1 s apart, then the restore
@@ -206,4 +207,4 @@ TEST(BarControllerClicks, UnhiddenAppWithoutAWindowHereGetsItsNewestMinimizedOne
     EXPECT_EQ(frontWindow(w), mailHere);
 }
 
-} // namespace BarControllerClicksTestFile
+} // namespace IconActionsClicksTestFile

@@ -1,4 +1,4 @@
-#include "UI/Bar/ShortcutNotice.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -5,26 +5,23 @@
 #include "Platform/MenuPresenter.h"
 #include "Platform/MenuSpec.h"
 #include "Platform/TrashEmptier.h"
-#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/Actions/FolderLists.h"
+#include "UI/Bar/Actions/IconActions.h"
+#include "UI/Bar/Actions/IconMenuTarget.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
-#include "UI/Bar/IconMenuTarget.h"
-#include "UI/Bar/ShortcutNotice.h"
 
 namespace {
 
 constexpr const char* trashQueueName = "com.tavrelin.app.emptytrash";
 constexpr double trashLateRecount = 1.5;
 
-void trashAlert(BarController& c, Platform::AlertSpec alert) {
-    if (!c.services().alerts) return;
-    c.services().desktop->workspace().activate(c.ownPID(), Platform::ActivateOption::ignoringOtherApps);
-    c.services().alerts->run(alert);
-}
+} // namespace
 
 /// Says what could not be removed; the names of at most a few items, so the alert stays readable.
-void trashReportFailure(BarController& c, const Platform::TrashEmptyResult& result,
-                        const std::string& folder) {
+void IconActions::reportTrashFailure(const Platform::TrashEmptyResult& result, const std::string& folder) {
+    const auto& services = c_.services();
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
     alert.buttons = {"OK"};
@@ -38,7 +35,7 @@ void trashReportFailure(BarController& c, const Platform::TrashEmptyResult& resu
                             : "The Trash could not be emptied: " +
                                   TrashState::formatted(static_cast<int>(result.failedItems.size())) +
                                   " items could not be removed.";
-        const auto& fs = *c.services().fileSystem;
+        const auto& fs = *services.fileSystem;
         std::string names;
         const std::size_t shown = std::min<std::size_t>(result.failedItems.size(), 5);
         for (std::size_t i = 0; i < shown; ++i)
@@ -46,34 +43,35 @@ void trashReportFailure(BarController& c, const Platform::TrashEmptyResult& resu
         if (shown < result.failedItems.size()) names += ", …";
         alert.informativeText = "Not removed: " + names + ".";
     }
-    trashAlert(c, std::move(alert));
+    if (!services.alerts) return;
+    services.desktop->workspace().activate(c_.ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    services.alerts->run(alert);
 }
 
-} // namespace
-
-void BarController::showTrashMenu(DockPanel& panel, int index) {
-    if (notice) notice->hideTip();
+void IconActions::showTrashMenu(DockPanel& panel, int index) {
+    if (ShortcutNotice* notice = c_.folders().notice()) notice->hideTip();
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life().weak();
+    const auto weak = life_.weak();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item("Open Trash", target->add([weak] {
         auto* self = weak.get();
         if (!self) return;
-        self->openItems({self->trashFolder()}, std::nullopt);
+        self->openItems({self->c_.trashFolder()}, std::nullopt);
     })));
     auto empty = Platform::MenuItemSpec::item("Empty Trash…", target->add([weak] {
         if (auto* self = weak.get()) self->confirmAndEmptyTrash();
     }));
     // A Trash that could not be counted may still hold items: emptying it stays possible.
-    empty.enabled = !trash_.count() || *trash_.count() > 0;
+    const auto count = c_.trash().count();
+    empty.enabled = !count || *count > 0;
     menu.items.push_back(std::move(empty));
-    const auto tag = panel.popUp(menu, index);
-    if (tag) services().loop->post([target, t = *tag] { target->fire(t); });
+    fireLater(target, panel.popUp(menu, index));
 }
 
-void BarController::confirmAndEmptyTrash() {
-    const std::string folder = trashFolder();
-    const auto count = TrashWatch::countItems(*services().fileSystem, folder);
+void IconActions::confirmAndEmptyTrash() {
+    const auto& services = c_.services();
+    const std::string folder = c_.trashFolder();
+    const auto count = TrashWatch::countItems(*services.fileSystem, folder);
     if (count && *count < 1) return;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
@@ -88,30 +86,30 @@ void BarController::confirmAndEmptyTrash() {
     alert.buttons = {"Empty Trash", "Cancel"};
     alert.destructiveButton = 0;
     alert.returnKeyButton = 1; // Return must not erase anything
-    if (!services().alerts) return;
-    services().desktop->workspace().activate(ownPID(), Platform::ActivateOption::ignoringOtherApps);
-    if (services().alerts->run(alert).code != Platform::AlertResponse::firstButton) return;
+    if (!services.alerts) return;
+    services.desktop->workspace().activate(c_.ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    if (services.alerts->run(alert).code != Platform::AlertResponse::firstButton) return;
     emptyTrash();
 }
 
-void BarController::emptyTrash() {
-    const auto weak = life().weak();
-    auto* loop = services().loop;
-    auto* emptier = &services().desktop->trashEmptier();
-    const std::string folder = trashFolder();
+void IconActions::emptyTrash() {
+    const auto weak = life_.weak();
+    auto* loop = c_.services().loop;
+    auto* emptier = &c_.services().desktop->trashEmptier();
+    const std::string folder = c_.trashFolder();
     loop->queue(trashQueueName).async([weak, loop, emptier, folder] {
         const auto result = emptier->emptyTrash();
         loop->post([weak, loop, result, folder] {
             auto* self = weak.get();
             if (!self) return;
-            BarController& c = *self;
+            BarController& c = self->c_;
             c.lookAtTrash();
             const auto again = c.life().weak();
             loop->postAfter(trashLateRecount, [again] {
                 auto* s = again.get();
                 if (s && !s->trash().isCounting()) s->lookAtTrash();
             });
-            if (!result.done) trashReportFailure(c, result, folder);
+            if (!result.done) self->reportTrashFailure(result, folder);
         });
     });
 }

@@ -4,8 +4,9 @@
 #include "Platform/Doubles/VirtualClock.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Settings/ShortcutsListStore.h"
+#include "UI/Bar/Actions/FolderLists.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/BarControllerWorld.h"
-#include "UI/Bar/ShortcutNotice.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace ShortcutRowsTestFile {
@@ -16,7 +17,7 @@ namespace {
 
 const std::string backupID = "5C8E3B9A-1F2D-4E6A-9B7C-0D1E2F3A4B5C";
 
-std::vector<std::string> rowTitles(const BarController::ShortcutRows& rows) {
+std::vector<std::string> rowTitles(const FolderLists::ShortcutRows& rows) {
     std::vector<std::string> out;
     for (const auto& item : rows.items)
         out.push_back(item.title);
@@ -35,14 +36,14 @@ struct ShortcutsWorld : World {
     int slot() { return tailSlot(mainDisplay, BarAccessory::shortcuts()); }
     std::vector<std::string> listTitles() {
         std::vector<std::string> out;
-        if (auto c = controller->listContent(BarListKind::shortcuts(), panel(mainDisplay)))
+        if (auto c = controller->folders().listContent(BarListKind::shortcuts(), panel(mainDisplay)))
             for (const auto& item : c->items)
                 out.push_back(item.title);
         return out;
     }
     void pick(int row) {
         panel(mainDisplay).showList(BarListKind::shortcuts());
-        controller->listPicked(BarListKind::shortcuts(), row, panel(mainDisplay));
+        controller->folders().listPicked(BarListKind::shortcuts(), row, panel(mainDisplay));
         settle();
     }
 };
@@ -78,7 +79,7 @@ TEST(ShortcutRows, OnlyUsableEntriesGetARowThenAddShortcut) {
     for (const auto& r : rows) {
         for (const auto& a : r.apps)
             fs.addFolder(a);
-        const auto result = BarController::makeShortcutRows(entries, fs, icons);
+        const auto result = FolderLists::makeShortcutRows(entries, fs, icons);
         EXPECT_EQ(rowTitles(result), r.want) << r.name;
         EXPECT_EQ(result.items.size(), result.entries.size() + 1) << r.name;
         for (const auto& item : result.items)
@@ -97,16 +98,16 @@ TEST(ShortcutRows, PickingAShortcutRunsItByIdentifierAndAFailureIsShown) {
     const auto runs = w.desk->toolRunner().runs();
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.back(), (std::vector<std::string>{"/usr/bin/shortcuts", "run", "--", backupID}));
-    EXPECT_FALSE(w.controller->notice && w.controller->notice->isShown());
+    EXPECT_FALSE(w.controller->folders().notice() && w.controller->folders().notice()->isShown());
     w.pick(1);
-    ASSERT_TRUE(w.controller->notice);
-    EXPECT_TRUE(w.controller->notice->isShown());
-    EXPECT_EQ(w.controller->notice->text(), "That shortcut could not be run.");
+    ASSERT_TRUE(w.controller->folders().notice());
+    EXPECT_TRUE(w.controller->folders().notice()->isShown());
+    EXPECT_EQ(w.controller->folders().notice()->text(), "That shortcut could not be run.");
 }
 
 TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
     ShortcutsWorld w({{"Backup", std::string(backupID), false}, {"Tidy", std::nullopt, false}});
-    w.controller->appleShortcutChoices.reset(); // as right after start-up
+    BarControllerProbe::forgetShortcutChoices(*w.controller); // as right after start-up
     w.loop.holdBackground(true);
     w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Tidy")});
     w.settle();
@@ -145,8 +146,8 @@ TEST(ShortcutRows, WithoutAShortcutsToolNothingCanBeAddedAndARunSaysItFailed) {
     EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu),
               (std::vector<std::string>{"No shortcuts found", "-", "Open Shortcuts App"}));
     w.pick(0);
-    ASSERT_TRUE(w.controller->notice);
-    EXPECT_EQ(w.controller->notice->text(), "That shortcut could not be run.");
+    ASSERT_TRUE(w.controller->folders().notice());
+    EXPECT_EQ(w.controller->folders().notice()->text(), "That shortcut could not be run.");
 }
 
 TEST(ShortcutRows, SettingsEntryOpensTheSettingsAndAnAppEntryOpensTheApp) {

@@ -5,69 +5,61 @@
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
+#include "UI/Bar/Actions/IconActions.h"
+#include "UI/Bar/Actions/IconMenuTarget.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
-#include "UI/Bar/IconMenuTarget.h"
 
-namespace {
-
-/// Runs the chosen item's closure on the next turn of the main loop, after the menu has closed.
-void folderMenusFireLater(BarController& c, std::shared_ptr<IconMenuTarget> target, std::optional<int> tag) {
-    if (!tag) return;
-    c.services().loop->post([target, t = *tag] { target->fire(t); });
-}
-
-} // namespace
-
-void BarController::showFolderMenu(DockPanel& panel, int index, const std::string& path) {
+void IconActions::showFolderMenu(DockPanel& panel, int index, const std::string& path) {
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life().weak();
+    const auto weak = life_.weak();
     const std::string uuid = panel.displayUUID();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item(
-        services().desktop->words().text(Platform::Phrase::openInFileManager), target->add([weak, path] {
+        c_.services().desktop->words().text(Platform::Phrase::openInFileManager), target->add([weak, path] {
             if (auto* self = weak.get()) self->openItems({path}, std::nullopt);
         })));
     menu.items.push_back(Platform::MenuItemSpec::item("Remove from Bar", target->add([weak, path, uuid] {
         auto* self = weak.get();
         if (!self) return;
-        BarController& c = *self;
+        BarController& c = self->c_;
         // The list in force for this display; with per-display lists a display still showing the
         // shared list gets its own copy without the folder.
         const auto scope =
             c.preferences().foldersPerDisplay() ? FolderScope::display(uuid) : FolderScope::shared();
         c.folderStore().remove(path, scope);
     })));
-    folderMenusFireLater(*this, target, panel.popUp(menu, index));
+    fireLater(target, panel.popUp(menu, index));
 }
 
-void BarController::showGroupMenu(DockPanel& panel, int index, const PinnedBarApp& group) {
+void IconActions::showGroupMenu(DockPanel& panel, int index, const PinnedBarApp& group) {
     if (!group.groupID) return;
     const std::string groupID = *group.groupID;
     const std::string name = group.name;
     const std::optional<BarKey> key = panel.barKey;
     auto target = std::make_shared<IconMenuTarget>();
-    const auto weak = life().weak();
+    const auto weak = life_.weak();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item("Rename Group…", target->add([weak, groupID, name] {
         if (auto* self = weak.get()) self->askGroupName(groupID, name);
     })));
     menu.items.push_back(Platform::MenuItemSpec::item("Ungroup", target->add([weak, groupID, key] {
-        if (auto* self = weak.get()) self->pinnedStore().ungroup(groupID, key);
+        if (auto* self = weak.get()) self->c_.pinnedStore().ungroup(groupID, key);
     })));
-    folderMenusFireLater(*this, target, panel.popUp(menu, index));
+    fireLater(target, panel.popUp(menu, index));
 }
 
-void BarController::askGroupName(const std::string& groupID, const std::string& current) {
-    if (!services().alerts) return;
+void IconActions::askGroupName(const std::string& groupID, const std::string& current) {
+    const auto& services = c_.services();
+    if (!services.alerts) return;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
     alert.message = "Rename Group";
     alert.informativeText = "Choose a name for this group.";
     alert.buttons = {"Rename", "Cancel"};
     alert.textField = current;
-    services().desktop->workspace().activate(ownPID(), Platform::ActivateOption::ignoringOtherApps);
-    const auto response = services().alerts->run(alert);
+    services.desktop->workspace().activate(c_.ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    const auto response = services.alerts->run(alert);
     if (response.code != Platform::AlertResponse::firstButton) return;
-    pinnedStore().renameGroup(groupID, response.text);
+    c_.pinnedStore().renameGroup(groupID, response.text);
 }

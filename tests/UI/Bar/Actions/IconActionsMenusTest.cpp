@@ -3,10 +3,11 @@
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimRecentDocuments.h"
 #include "Settings/FolderListStore.h"
+#include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
-namespace BarControllerMenusTestFile {
+namespace IconActionsMenusTestFile {
 
 using namespace BarControllerWorld;
 using Platform::Sim::visibleMenuTitles;
@@ -32,7 +33,7 @@ bool running(World& w, int32_t pid) {
 /// Opens the icon menu of `slot` on the main bar; the answer was scripted before.
 void openMenu(World& w, int slot) {
     ASSERT_GE(slot, 0);
-    w.controller->showIconMenu(w.panel(mainDisplay), slot, Point{});
+    w.controller->actions().showIconMenu(w.panel(mainDisplay), slot, Point{});
 }
 
 uint32_t frontWindow(World& w) {
@@ -48,7 +49,7 @@ Titles lastMenu(World& w, bool altHeld = false) {
 
 } // namespace
 
-TEST(BarControllerMenus, RunningAppMenuListsItsWindowsPinItemAndQuit) {
+TEST(IconActions, RunningAppMenuListsItsWindowsPinItemAndQuit) {
     World w(mailOnMain());
     w.start();
     w.menus.dismissNext();
@@ -60,7 +61,7 @@ TEST(BarControllerMenus, RunningAppMenuListsItsWindowsPinItemAndQuit) {
     EXPECT_EQ(lastMenu(w, true).back(), "Force Quit…");
 }
 
-TEST(BarControllerMenus, PinnedAppThatIsNotRunningOffersOpenAndRemove) {
+TEST(IconActions, PinnedAppThatIsNotRunningOffersOpenAndRemove) {
     World w;
     w.files.addFolder("/Applications/Calc.app");
     w.pinned.pin(std::string("com.example.calc"), "/Applications/Calc.app", BarKey{mainUUID, "first"});
@@ -71,7 +72,7 @@ TEST(BarControllerMenus, PinnedAppThatIsNotRunningOffersOpenAndRemove) {
     EXPECT_EQ(lastMenu(w), want);
 }
 
-TEST(BarControllerMenus, OwnIconShortcutsAndStackOpenNoMenu) {
+TEST(IconActions, OwnIconShortcutsAndStackOpenNoMenu) {
     auto sim = world();
     sim.windows.push_back(window(7001, ownPID, Rect{200, 200, 400, 300}, mainDesk1, std::string("Settings")));
     sim.apps.push_back(app(ownPID, "com.tavrelin.app", "Tavrelin"));
@@ -85,7 +86,7 @@ TEST(BarControllerMenus, OwnIconShortcutsAndStackOpenNoMenu) {
     EXPECT_TRUE(w.menus.shown().empty());
 }
 
-TEST(BarControllerMenus, ActionsRunAfterTheMenuClosedWithTheValuesOfItsOpening) {
+TEST(IconActions, ActionsRunAfterTheMenuClosedWithTheValuesOfItsOpening) {
     World w(mailOnMain());
     w.start();
     const int slot = w.openSlot(mainDisplay, mailPID);
@@ -96,7 +97,7 @@ TEST(BarControllerMenus, ActionsRunAfterTheMenuClosedWithTheValuesOfItsOpening) 
     EXPECT_TRUE(w.desk->app(mailPID)->hidden);
 }
 
-TEST(BarControllerMenus, QuitHideKeepRemoveNewWindowAndWindowRows) {
+TEST(IconActions, QuitHideKeepRemoveNewWindowAndWindowRows) {
     World w(mailOnMain());
     w.start();
     const BarKey key{mainUUID, "first"};
@@ -115,7 +116,7 @@ TEST(BarControllerMenus, QuitHideKeepRemoveNewWindowAndWindowRows) {
     EXPECT_EQ(w.desk->world().windows.size(), windowsBefore + 1);
     EXPECT_EQ(w.desk->world().frontmost, mailPID);
 
-    w.controller->handleIconClick(w.panel(mainDisplay), w.openSlot(mainDisplay, notesPID));
+    w.controller->actions().handleIconClick(w.panel(mainDisplay), w.openSlot(mainDisplay, notesPID));
     w.advance(0.5);
     w.menus.chooseNext("Inbox");
     openMenu(w, w.pinnedSlot(mainDisplay, "com.example.mail"));
@@ -134,7 +135,7 @@ TEST(BarControllerMenus, QuitHideKeepRemoveNewWindowAndWindowRows) {
     EXPECT_FALSE(running(w, mailPID));
 }
 
-TEST(BarControllerMenus, ForceQuitAsksFirstAndQuitsOnlyOnForceQuit) {
+TEST(IconActions, ForceQuitAsksFirstAndQuitsOnlyOnForceQuit) {
     auto sim = mailOnMain();
     for (auto& a : sim.apps)
         if (a.pid == mailPID) a.refusesToQuit = true;
@@ -166,7 +167,7 @@ TEST(BarControllerMenus, ForceQuitAsksFirstAndQuitsOnlyOnForceQuit) {
     EXPECT_FALSE(running(w, mailPID));
 }
 
-TEST(BarControllerMenus, OptionHeldAtOpeningOffersForceQuitInPlaceOfQuit) {
+TEST(IconActions, OptionHeldAtOpeningOffersForceQuitInPlaceOfQuit) {
     World w(mailOnMain());
     w.controller->setOptionHeld([] { return true; });
     w.start();
@@ -177,7 +178,7 @@ TEST(BarControllerMenus, OptionHeldAtOpeningOffersForceQuitInPlaceOfQuit) {
     EXPECT_EQ(std::count(titles.begin(), titles.end(), "Quit"), 0);
 }
 
-TEST(BarControllerMenus, RecentFileOfTheAppOpensWithThatApp) {
+TEST(IconActions, RecentFileOfTheAppOpensWithThatApp) {
     World w(mailOnMain());
     Platform::PlistValue::Dictionary info{
         {"CFBundleIdentifier", Platform::PlistValue(std::string("com.example.mail"))},
@@ -205,7 +206,7 @@ TEST(BarControllerMenus, RecentFileOfTheAppOpensWithThatApp) {
               std::make_pair(std::string("/home/u/letter.txt"), std::string("/Applications/Mail.app")));
 }
 
-TEST(BarControllerMenus, GroupMenuUngroupsAndRenames) {
+TEST(IconActions, GroupMenuUngroupsAndRenames) {
     World w;
     w.files.addFolder("/Applications/Calc.app");
     const BarKey key{mainUUID, "first"};
@@ -244,7 +245,7 @@ TEST(BarControllerMenus, GroupMenuUngroupsAndRenames) {
     EXPECT_FALSE(entries[1].group);
 }
 
-TEST(BarControllerMenus, DigitalClockFlipsTheSetting) {
+TEST(IconActions, DigitalClockFlipsTheSetting) {
     auto sim = world();
     sim.apps.push_back(app(300, "com.apple.clock", "Clock"));
     sim.windows.push_back(window(3001, 300, Rect{600, 100, 300, 300}, mainDesk1, std::string("Clock")));
@@ -265,7 +266,7 @@ TEST(BarControllerMenus, DigitalClockFlipsTheSetting) {
     }
 }
 
-TEST(BarControllerMenus, RecentAppMenuPinsTheAppAndClosesTheGrid) {
+TEST(IconActions, RecentAppMenuPinsTheAppAndClosesTheGrid) {
     World w;
     w.files.addFolder("/Applications/Calc.app");
     w.start();
@@ -274,7 +275,7 @@ TEST(BarControllerMenus, RecentAppMenuPinsTheAppAndClosesTheGrid) {
     calc.url = "/Applications/Calc.app";
     calc.name = "Calc";
     w.menus.chooseNext("Keep in Tavrelin");
-    w.controller->showRecentMenu(calc, Point{100, 100}, w.panel(mainDisplay));
+    w.controller->actions().showRecentMenu(calc, Point{100, 100}, w.panel(mainDisplay));
     EXPECT_EQ(lastMenu(w), (Titles{"Open", "Show in Finder", "Keep in Tavrelin"}));
     w.settle();
     const auto entries = w.pinned.entries(BarKey{mainUUID, "first"});
@@ -282,7 +283,7 @@ TEST(BarControllerMenus, RecentAppMenuPinsTheAppAndClosesTheGrid) {
     EXPECT_EQ(entries[0].bundleID, "com.example.calc");
 }
 
-TEST(BarControllerMenus, RemoveFromBarEditsTheFolderListInForce) {
+TEST(IconActions, RemoveFromBarEditsTheFolderListInForce) {
     struct Row {
         const char* name;
         bool perDisplay;
@@ -310,7 +311,7 @@ TEST(BarControllerMenus, RemoveFromBarEditsTheFolderListInForce) {
         const int slot = w.tailSlot(sideDisplay, BarAccessory::folder("/home/u/Projects"));
         ASSERT_GE(slot, 0) << r.name;
         w.menus.chooseNext("Remove from Bar");
-        w.controller->showIconMenu(w.panel(sideDisplay), slot, Point{});
+        w.controller->actions().showIconMenu(w.panel(sideDisplay), slot, Point{});
         w.settle();
         EXPECT_EQ(visibleMenuTitles(w.menus.shown().back().menu),
                   (Titles{"Open in Finder", "Remove from Bar"}))
@@ -330,4 +331,4 @@ TEST(BarControllerMenus, RemoveFromBarEditsTheFolderListInForce) {
     }
 }
 
-} // namespace BarControllerMenusTestFile
+} // namespace IconActionsMenusTestFile

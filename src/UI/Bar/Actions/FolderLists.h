@@ -1,0 +1,113 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Base/Lifetime.h"
+#include "Base/ObserverToken.h"
+#include "Engine/Rules/DownloadsFolder.h"
+#include "Model/ShortcutEntry.h"
+#include "UI/Bar/BarListKind.h"
+#include "UI/Bar/ListPanelItem.h"
+
+class BarController;
+class DockPanel;
+class ShortcutNotice;
+class SmallIconCache;
+struct ListContent;
+namespace Platform {
+class FileSystem;
+class FolderWatch;
+} // namespace Platform
+
+/// The bars' item lists: the rows of a group's, a folder's and the Shortcuts list and what a pick in
+/// them does. Folders are read off the main thread, watched while a bar shows them and read ahead;
+/// the Shortcuts list has its rows made ahead, an "Add Shortcut…" menu and a notice when a shortcut
+/// fails. A part of the bars' coordinator; main thread only.
+class FolderLists {
+  public:
+    /// One folder's list as last read, for its pop-up.
+    struct FolderRead {
+        enum class State { loading, denied, ready };
+        State state = State::loading;
+        std::vector<DownloadsFolder::Entry> entries;
+        std::vector<ListPanelItem> items;
+        std::string name;
+        double readAt = 0; // uptime of the last completed read
+        bool reading = false;
+    };
+
+    /// The rows of the Shortcuts list: one per entry that got a row, then "Add Shortcut…".
+    struct ShortcutRows {
+        std::vector<ShortcutEntry> entries;
+        std::vector<ListPanelItem> items;
+    };
+
+    explicit FolderLists(BarController& bars);
+    ~FolderLists();
+    FolderLists(const FolderLists&) = delete;
+    FolderLists& operator=(const FolderLists&) = delete;
+
+    /// Follows the folder and Shortcuts lists: an edit of either updates the bars.
+    void start();
+    /// Stops following them and lets every folder watch go.
+    void stop();
+
+    std::optional<ListContent> listContent(const BarListKind& kind, DockPanel& panel);
+    void listPicked(const BarListKind& kind, int row, DockPanel& panel);
+    /// After every update of the bars: reads ahead and watches the folders they show, and makes the
+    /// Shortcuts rows and choices ahead when a bar shows that list.
+    void syncPrefetch();
+
+    /// Reads only the file system and the icon cache, so it may run off the main thread.
+    static ShortcutRows makeShortcutRows(const std::vector<ShortcutEntry>& entries,
+                                         const Platform::FileSystem& fs, SmallIconCache& icons);
+    /// The message beside a bar (a shortcut that failed); none until one was shown.
+    ShortcutNotice* notice() const { return notice_.get(); }
+
+  private:
+    /// The tests' way to the cached reads and watches (tests/UI/Bar/BarControllerProbe.h).
+    friend struct BarControllerProbe;
+
+    SmallIconCache& icons();
+    std::pair<std::optional<std::string>, std::vector<ListPanelItem>> folderContent(const std::string& path,
+                                                                                    DockPanel& panel);
+    void startFolderRead(const std::string& path, double minAge);
+    /// Takes a finished read in and shows it in every open list of the folder.
+    void folderRead(const std::string& path, bool readable, std::vector<DownloadsFolder::Entry> entries,
+                    std::vector<ListPanelItem> items, std::string name);
+    /// Opens what row `row` stands for; with a panel, the row as that panel showed it.
+    void folderPicked(const std::string& path, int row, const DockPanel* panel);
+    void watch(const std::string& path);
+    void folderChanged(const std::string& path);
+    void makeShortcutRowsAhead();
+
+    // The Shortcuts list.
+    void runShortcut(const ShortcutEntry& entry, DockPanel& panel);
+    void loadAppleShortcutChoices();
+    void popAddShortcutMenu(DockPanel& panel, int row);
+    void showNotice(const std::string& text, DockPanel& panel);
+
+    BarController& c_;
+    std::map<std::string, FolderRead> folderReads_;
+    std::map<std::string, std::unique_ptr<Platform::FolderWatch>> folderWatchers_;
+    /// Folders that changed while being read or right after: read again once that is done.
+    std::set<std::string> folderRereadQueued_;
+    /// What each panel's open folder list shows, by panel and folder: picks resolve against it.
+    std::map<std::pair<const DockPanel*, std::string>, FolderRead> shownFolderLists_;
+    std::optional<ShortcutRows> shortcutRows_;
+    bool makingShortcutRows_ = false;
+    std::optional<std::vector<std::pair<std::string, std::optional<std::string>>>> appleShortcutChoices_;
+    bool loadingAppleShortcutChoices_ = false;
+    /// Small icons of the list rows; made on first use, shared with the reads off the main thread.
+    std::shared_ptr<SmallIconCache> icons_;
+    std::unique_ptr<ShortcutNotice> notice_;
+    std::optional<Platform::ObserverToken> folderObserver_;
+    std::optional<Platform::ObserverToken> shortcutObserver_;
+    /// Delayed calls, reads and menu items hold this weakly and do nothing once the part is gone.
+    Platform::Lifetime<FolderLists> life_{this};
+};

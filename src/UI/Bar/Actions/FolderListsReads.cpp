@@ -1,0 +1,336 @@
+// The item list pop-ups: group members, folder contents read off the main thread, and the routing
+// of the Shortcuts list; picks in all three.
+#include "Engine/Icons/SmallIconCache.h"
+#include "Engine/Rules/DownloadsFolder.h"
+#include "Platform/AppBundles.h"
+#include "Platform/Clock.h"
+#include "Platform/Desktop.h"
+#include "Platform/FileSystem.h"
+#include "Platform/FolderWatcher.h"
+#include "Platform/RunLoop.h"
+#include "Platform/Support/NotificationCenter.h"
+#include "Platform/SystemLocations.h"
+#include "Settings/FolderListStore.h"
+#include "Settings/ShortcutsListStore.h"
+#include "UI/Bar/Actions/FolderLists.h"
+#include "UI/Bar/Actions/IconActions.h"
+#include "UI/Bar/Actions/ShortcutNotice.h"
+#include "UI/Bar/Bar.h"
+#include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/DockPanel.h"
+
+namespace {
+
+constexpr int listsFolderLimit = 20;
+constexpr double listsIconPoints = 24;
+constexpr double listsIconScale = 2;
+constexpr double listsRequestMinAge = 1.0;
+constexpr double listsPrefetchMinAge = 30.0;
+constexpr double listsWatcherMinAge = 0.5;
+
+ListPanelItem listsRow(std::string title, Platform::ImageRef icon) {
+    ListPanelItem item;
+    item.title = std::move(title);
+    item.icon = std::move(icon);
+    return item;
+}
+
+/// The result of one background read of a folder.
+struct ListsFolderResult {
+    std::optional<std::vector<DownloadsFolder::Entry>> entries;
+    std::vector<ListPanelItem> items;
+    std::string name;
+};
+
+ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, SmallIconCache& icons,
+                                  const std::string& path, const std::string& fileManagerApp,
+                                  const Platform::DesktopWords& words) {
+    ListsFolderResult r;
+    r.entries = DownloadsFolder::list(fs, path, listsFolderLimit);
+    r.name = fs.displayName(path);
+    if (r.entries) {
+        for (const auto& e : *r.entries)
+            r.items.push_back(
+                listsRow(fs.displayName(e.path), icons.image(e.path, listsIconPoints, listsIconScale)));
+        r.items.push_back(listsRow(words.text(Platform::Phrase::openInFileManager),
+                                   icons.image(fileManagerApp, listsIconPoints, listsIconScale)));
+    } else {
+        r.items.push_back(listsRow(words.text(Platform::Phrase::folderUnreadable, {{"name", r.name}}),
+                                   icons.image(path, listsIconPoints, listsIconScale)));
+    }
+    return r;
+}
+
+std::vector<DockPanel*> listsPanelsShowing(BarController& c, const BarListKind& kind) {
+    std::vector<DockPanel*> panels;
+    c.bars().forEach([&](uint32_t, Bar& bar) {
+        if (bar.panel && bar.panel->shownList() == kind) panels.push_back(bar.panel.get());
+    });
+    return panels;
+}
+
+} // namespace
+
+FolderLists::FolderLists(BarController& bars) : c_(bars) {}
+
+FolderLists::~FolderLists() = default;
+
+void FolderLists::start() {
+    const auto weak = life_.weak();
+    auto& center = BarControllerParts::storeCenter(c_);
+    if (!folderObserver_)
+        folderObserver_ = center.observe(FolderListStore::didChange, &c_.folderStore(), [weak](const auto&) {
+            if (auto* self = weak.get()) self->c_.forcePoll();
+        });
+    if (!shortcutObserver_)
+        shortcutObserver_ =
+            center.observe(ShortcutsListStore::didChange, &c_.shortcutStore(), [weak](const auto&) {
+                auto* self = weak.get();
+                if (!self) return;
+                self->shortcutRows_.reset();
+                self->c_.forcePoll();
+            });
+}
+
+void FolderLists::stop() {
+    folderObserver_.reset();
+    shortcutObserver_.reset();
+    folderWatchers_.clear();
+}
+
+SmallIconCache& FolderLists::icons() {
+    if (!icons_) {
+        Platform::AppBundles* bundles = &c_.services().desktop->appBundles();
+        icons_ = std::make_shared<SmallIconCache>(
+            [bundles](const std::string& path) { return bundles->fileIcon(path); });
+    }
+    return *icons_;
+}
+
+std::optional<ListContent> FolderLists::listContent(const BarListKind& kind, DockPanel& panel) {
+    switch (kind.kind) {
+    case BarListKind::Kind::group:
+        for (const auto& item : panel.model().pinned()) {
+            if (item.bundleID != kind.text || !item.groupID) continue;
+            ListContent content;
+            content.title = item.name;
+            for (const auto& member : item.members) {
+                ListPanelItem row = listsRow(member.name, member.icon);
+                row.showsDot = member.showsDot;
+                row.canDrag = true;
+                content.items.push_back(std::move(row));
+            }
+            return content;
+        }
+        return std::nullopt;
+    case BarListKind::Kind::folder: {
+        auto [title, items] = folderContent(kind.text, panel);
+        return ListContent{std::move(title), std::move(items)};
+    }
+    case BarListKind::Kind::shortcuts:
+        if (!shortcutRows_)
+            shortcutRows_ =
+                makeShortcutRows(c_.shortcutStore().entries(), *c_.services().fileSystem, icons());
+        return ListContent{std::string("Shortcuts"), shortcutRows_->items};
+    }
+    return std::nullopt;
+}
+
+std::pair<std::optional<std::string>, std::vector<ListPanelItem>>
+FolderLists::folderContent(const std::string& path, DockPanel& panel) {
+    startFolderRead(path, listsRequestMinAge);
+    const auto key = std::make_pair(static_cast<const DockPanel*>(&panel), path);
+    const auto it = folderReads_.find(path);
+    if (it != folderReads_.end() && it->second.state != FolderRead::State::loading &&
+        !it->second.items.empty()) {
+        // A pick resolves its row against exactly what this panel shows now.
+        shownFolderLists_[key] = it->second;
+        return {it->second.name, it->second.items};
+    }
+    shownFolderLists_.erase(key);
+    return {c_.services().fileSystem->displayName(path),
+            {listsRow("Loading…", icons().image(path, listsIconPoints, listsIconScale))}};
+}
+
+void FolderLists::startFolderRead(const std::string& path, double minAge) {
+    FolderRead& record = folderReads_[path];
+    const auto& services = c_.services();
+    const double now = services.clock->uptime();
+    if (record.reading || !(now - record.readAt > minAge)) return;
+    record.reading = true;
+    const auto weak = life_.weak();
+    const auto* fs = services.fileSystem;
+    auto rowIcons = (this->icons(), icons_);
+    auto* loop = services.loop;
+    const std::string fileManagerApp = Platform::SystemLocations::current().fileManagerApp;
+    const Platform::DesktopWords words = services.desktop->words();
+    loop->global([=] {
+        auto result = listsReadFolder(*fs, *rowIcons, path, fileManagerApp, words);
+        loop->post([weak, path, result = std::move(result)]() mutable {
+            auto* self = weak.get();
+            if (!self) return;
+            const bool readable = result.entries.has_value();
+            self->folderRead(path, readable,
+                             std::move(result.entries).value_or(std::vector<DownloadsFolder::Entry>{}),
+                             std::move(result.items), std::move(result.name));
+        });
+    });
+}
+
+void FolderLists::folderRead(const std::string& path, bool readable,
+                             std::vector<DownloadsFolder::Entry> entries, std::vector<ListPanelItem> items,
+                             std::string name) {
+    FolderRead& rec = folderReads_[path];
+    const FolderRead old = rec;
+    rec.state = readable ? FolderRead::State::ready : FolderRead::State::denied;
+    rec.entries = std::move(entries);
+    rec.items = std::move(items);
+    rec.name = std::move(name);
+    rec.readAt = c_.services().clock->uptime();
+    rec.reading = false;
+    const bool changed = rec.state != old.state || rec.entries != old.entries;
+    if (folderRereadQueued_.erase(path) > 0) {
+        // A change arrived while this read ran: look once more.
+        startFolderRead(path, -1);
+    }
+    if (!changed) return;
+    // Every open list of this folder shows the new rows, whichever read brought them.
+    const BarListKind kind = BarListKind::folder(path);
+    for (DockPanel* p : listsPanelsShowing(c_, kind))
+        p->showList(kind);
+}
+
+void FolderLists::listPicked(const BarListKind& kind, int row, DockPanel& panel) {
+    switch (kind.kind) {
+    case BarListKind::Kind::folder:
+        folderPicked(kind.text, row, &panel);
+        return;
+    case BarListKind::Kind::shortcuts: {
+        if (!shortcutRows_ || row < 0) return;
+        const auto count = static_cast<int>(shortcutRows_->entries.size());
+        if (row == count)
+            popAddShortcutMenu(panel, row);
+        else if (row < count)
+            runShortcut(shortcutRows_->entries[static_cast<std::size_t>(row)], panel);
+        return;
+    }
+    case BarListKind::Kind::group:
+        for (const auto& item : panel.model().pinned()) {
+            if (item.bundleID != kind.text) continue;
+            if (row < 0 || row >= static_cast<int>(item.members.size())) return;
+            const PinnedBarApp member = item.members[static_cast<std::size_t>(row)];
+            IconActions& actions = c_.actions();
+            if (!member.pid)
+                actions.launchApp(member.url, member.bundleID);
+            else if (member.isHidden)
+                actions.unhideApp(*member.pid, panel.displayID());
+            else
+                actions.handleClick(panel, *member.pid, true);
+            return;
+        }
+        return;
+    }
+}
+
+void FolderLists::folderPicked(const std::string& path, int row, const DockPanel* panel) {
+    const FolderRead* record = nullptr;
+    if (panel) {
+        const auto shown = shownFolderLists_.find({panel, path});
+        if (shown != shownFolderLists_.end()) record = &shown->second;
+    }
+    if (!record) {
+        const auto it = folderReads_.find(path);
+        if (it == folderReads_.end()) return;
+        record = &it->second;
+    }
+    IconActions& actions = c_.actions();
+    switch (record->state) {
+    case FolderRead::State::loading:
+        return;
+    case FolderRead::State::denied:
+        actions.openItems({path}, std::nullopt);
+        return;
+    case FolderRead::State::ready: {
+        const auto count = static_cast<int>(record->entries.size());
+        // Opened as a document by its default app: an entry that is a script or a launcher is shown,
+        // never run.
+        if (row >= 0 && row < count)
+            actions.openItems({record->entries[static_cast<std::size_t>(row)].path}, std::nullopt);
+        else if (row == count)
+            actions.openItems({path}, std::nullopt);
+        return;
+    }
+    }
+}
+
+void FolderLists::syncPrefetch() {
+    std::set<std::string> wanted;
+    bool showsShortcuts = false;
+    c_.bars().forEach([&](uint32_t, const Bar& bar) {
+        if (!bar.panel) return;
+        for (const auto& a : bar.panel->model().accessories()) {
+            if (a.kind == BarAccessory::Kind::folder) wanted.insert(a.path);
+            if (a.kind == BarAccessory::Kind::shortcuts) showsShortcuts = true;
+        }
+    });
+    if (showsShortcuts && !appleShortcutChoices_) loadAppleShortcutChoices();
+    if (showsShortcuts && !shortcutRows_ && !makingShortcutRows_) makeShortcutRowsAhead();
+    for (auto it = folderWatchers_.begin(); it != folderWatchers_.end();)
+        it = wanted.count(it->first) ? std::next(it) : folderWatchers_.erase(it);
+    for (auto it = shownFolderLists_.begin(); it != shownFolderLists_.end();)
+        it = wanted.count(it->first.second) ? std::next(it) : shownFolderLists_.erase(it);
+    for (const auto& path : wanted) {
+        startFolderRead(path, listsPrefetchMinAge);
+        if (!folderWatchers_.count(path)) watch(path);
+    }
+}
+
+void FolderLists::makeShortcutRowsAhead() {
+    makingShortcutRows_ = true;
+    const auto entries = c_.shortcutStore().entries();
+    const auto weak = life_.weak();
+    const auto* fs = c_.services().fileSystem;
+    auto rowIcons = (this->icons(), icons_);
+    auto* loop = c_.services().loop;
+    loop->global([=] {
+        auto rows = makeShortcutRows(entries, *fs, *rowIcons);
+        loop->post([weak, entries, rows = std::move(rows)] {
+            auto* self = weak.get();
+            if (!self) return;
+            self->makingShortcutRows_ = false;
+            // A list edited meanwhile leaves the cache empty, to be built on the next request.
+            if (self->c_.shortcutStore().entries() == entries) self->shortcutRows_ = rows;
+        });
+    });
+}
+
+void FolderLists::watch(const std::string& path) {
+    const auto weak = life_.weak();
+    auto watch = c_.services().desktop->folderWatcher().watch(path, [weak, path](uint32_t) {
+        if (auto* self = weak.get()) self->folderChanged(path);
+    });
+    // A folder that cannot be watched now is tried again after the next update.
+    if (watch) folderWatchers_[path] = std::move(watch);
+}
+
+void FolderLists::folderChanged(const std::string& path) {
+    const FolderRead& rec = folderReads_[path];
+    const auto& services = c_.services();
+    if (rec.reading || !(services.clock->uptime() - rec.readAt > listsWatcherMinAge)) {
+        // Too soon after the last read, or while one runs: the change is not dropped but looked at
+        // once that read is done.
+        if (rec.reading) {
+            folderRereadQueued_.insert(path);
+        } else if (folderRereadQueued_.insert(path).second) {
+            const auto weak = life_.weak();
+            services.loop->postAfter(listsWatcherMinAge, [weak, path] {
+                auto* self = weak.get();
+                if (self && self->folderRereadQueued_.erase(path) > 0) self->startFolderRead(path, -1);
+            });
+        }
+        return;
+    }
+    startFolderRead(path, listsWatcherMinAge);
+}

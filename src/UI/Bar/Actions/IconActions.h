@@ -1,0 +1,114 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Base/Geometry.h"
+#include "Base/Image.h"
+#include "Base/Lifetime.h"
+#include "Engine/Previews/PreviewCard.h"
+#include "Engine/Rules/BarDropAction.h"
+#include "Engine/Rules/ClickAction.h"
+#include "Model/BarKey.h"
+#include "Model/MinimizedWindowInfo.h"
+#include "Model/PinnedBarApp.h"
+#include "Model/RecentApp.h"
+#include "Model/WindowInfo.h"
+
+class BarController;
+class ClickRecordStore;
+class DockPanel;
+class IconMenuTarget;
+class WindowActivator;
+struct IconMenuAction;
+struct IconMenuItem;
+namespace Platform {
+struct MenuSpec;
+struct TrashEmptyResult;
+} // namespace Platform
+
+/// What a person does to the icons of the bars: clicks (raise, minimize, send back, restore, launch,
+/// unhide), the context menus of apps, recent apps, folders, groups and the Trash, drops on a bar,
+/// and opening items, with an alert whenever nothing could open them. A part of the bars'
+/// coordinator; main thread only.
+class IconActions {
+  public:
+    IconActions(BarController& bars, ClickRecordStore& clickRecords);
+    ~IconActions();
+    IconActions(const IconActions&) = delete;
+    IconActions& operator=(const IconActions&) = delete;
+
+    // Clicks and opening.
+    void handleIconClick(DockPanel& panel, int index);
+    /// A click on a running app's icon (or its row in a group's list) on the panel's display.
+    void handleClick(DockPanel& panel, int32_t pid, bool isPinned);
+    void launchApp(const std::string& appPath, const std::optional<std::string>& bundleID);
+    /// Opens items with `appPath`, or each with its default app; when nothing could open them, an
+    /// alert says so.
+    void openItems(const std::vector<std::string>& urls, const std::optional<std::string>& appPath);
+    /// Shows an item in the file manager; when none can, an alert says so.
+    void revealItem(const std::string& path);
+    /// Unhides and activates a running app, forgets it among the hidden ones kept on bars, and
+    /// raises its windows on `displayID` once they are back.
+    void unhideApp(int32_t pid, uint32_t displayID);
+    /// A click on a window's card in a preview or an icon menu.
+    void bringWindowForward(int32_t pid, const PreviewCard& card);
+
+    // Menus.
+    void showIconMenu(DockPanel& panel, int index, Point screenPoint);
+    void showRecentMenu(const RecentApp& app, Point screenPoint, DockPanel& panel);
+    /// The panel as its bar holds it, for actions that run later; empty for a panel of no bar.
+    std::weak_ptr<DockPanel> weakPanel(DockPanel& panel);
+
+    // Drops and pinning.
+    bool handleDrop(const BarDropAction& action, DockPanel& panel);
+    bool pinApps(const std::vector<std::pair<std::optional<std::string>, std::string>>& apps, int insertAt,
+                 const std::vector<std::string>& shownIDs, const std::optional<BarKey>& key);
+
+    // The Trash.
+    void confirmAndEmptyTrash();
+
+  private:
+    /// What an app menu's actions work on, captured when the menu opens.
+    struct MenuSubject;
+
+    // Clicks.
+    void reopenApp(int32_t pid, bool hasAnyWindow);
+    void raiseAfterUnhide(int32_t pid, uint32_t displayID, int attempt);
+    void raiseUnhidden(int32_t pid, uint32_t displayID, int attempt);
+    void bringOwnWindowsForward(const std::vector<uint32_t>& ids);
+    void execute(const ClickAction& action, int32_t pid, const std::vector<WindowInfo>& appWindows,
+                 const std::vector<MinimizedWindowInfo>& minimized);
+    WindowActivator& activator();
+
+    // Menus.
+    bool fillSubject(DockPanel& panel, int index, MenuSubject& s, Platform::ImageRef& icon);
+    void perform(const MenuSubject& s, const IconMenuAction& action);
+    Platform::MenuSpec makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
+                                const std::function<void(const IconMenuAction&)>& perform);
+    /// Runs the chosen item's closure on the next turn of the main loop, after the menu has closed.
+    void fireLater(std::shared_ptr<IconMenuTarget> target, std::optional<int> tag);
+    bool confirmForceQuit(const std::string& name);
+    void showFolderMenu(DockPanel& panel, int index, const std::string& path);
+    void showGroupMenu(DockPanel& panel, int index, const PinnedBarApp& group);
+    void askGroupName(const std::string& groupID, const std::string& current);
+
+    // Drops and the Trash.
+    bool openDroppedFiles(const std::vector<std::string>& urls, int slotIndex, DockPanel& panel);
+    bool addDroppedFolders(const std::vector<std::string>& urls, DockPanel& panel);
+    bool moveToTrash(const std::vector<std::string>& urls);
+    void showTrashMenu(DockPanel& panel, int index);
+    void emptyTrash();
+    void reportTrashFailure(const Platform::TrashEmptyResult& result, const std::string& folder);
+
+    BarController& c_;
+    ClickRecordStore& clickRecords_;
+    /// Carries out the clicks' raises and minimizes; made on the first click.
+    std::unique_ptr<WindowActivator> activator_;
+    /// Delayed calls and menu items hold this weakly and do nothing once the part is gone.
+    Platform::Lifetime<IconActions> life_{this};
+};
