@@ -16,6 +16,7 @@
 #include "Settings/ClickRecordStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
+#include "UI/Bar/Content/RealBarContentSource.h"
 #include "UI/Bar/Coordinator/BarController.h"
 
 namespace {
@@ -51,7 +52,8 @@ struct UpdateCycleWorld {
         s.mode = std::make_shared<const OperatingModePolicy::Gate>([] { return std::nullopt; },
                                                                    [] { return true; });
         controller = std::make_unique<BarController>(s, positions, preferences, clicks, recents, pinned,
-                                                     nullptr, false, nullptr, nullptr);
+                                                     nullptr, false, nullptr, nullptr,
+                                                     std::make_unique<RealBarContentSource>());
         controller->start();
         d.loop.advance(0);
     }

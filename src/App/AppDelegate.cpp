@@ -37,6 +37,7 @@
 #include "Setup/SetupWindowController.h"
 #include "UI/About/AboutModel.h"
 #include "UI/About/AboutWindowController.h"
+#include "UI/Bar/Content/RealBarContentSource.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/EmptyTextWidthWatcher.h"
 #include "UI/Icons/QtIconGlyphs.h"
@@ -133,9 +134,9 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     services.mode = mode_;
     services.emptyTextWidth = [this] { return emptyTextWidth_ ? emptyTextWidth_->width() : 0.0; };
 
-    barController_ =
-        std::make_unique<BarController>(services, *positionStore_, *preferences_, *clickRecords_,
-                                        *recentStore_, *pinnedStore_, nullptr, false, nullptr, nullptr);
+    barController_ = std::make_unique<BarController>(services, *positionStore_, *preferences_, *clickRecords_,
+                                                     *recentStore_, *pinnedStore_, nullptr, false, nullptr,
+                                                     nullptr, std::make_unique<RealBarContentSource>());
     // Half a minute without activity or a change to the bars ends a burst: what it left behind
     // can go back to the system.
     barController_->monitor().onQuiet = [root = root_.get()] { root->giveMemoryBack(); };

@@ -9,6 +9,7 @@
 #include "Settings/BarPositionStore.h"
 #include "Settings/ClickRecordStore.h"
 #include "Settings/PinnedAppsStore.h"
+#include "UI/Bar/Content/SampleBarContentSource.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 
 /// The sample controller and the stores it alone uses; they go together.
@@ -62,9 +63,9 @@ void SampleBars::show(SnapPosition position, const std::map<uint32_t, SnapPositi
         state->recents = std::make_unique<RecentAppsStore>(
             defaults_, services_.ownBundleID, desktop.workspace(), *services_.fileSystem, *services_.clock);
         state->pinned = std::make_unique<PinnedAppsStore>(defaults_, *state->center, services_.ownBundleID);
-        state->controller =
-            std::make_unique<BarController>(services, *state->positions, preferences_, *state->clicks,
-                                            *state->recents, *state->pinned, nullptr, true, nullptr, nullptr);
+        state->controller = std::make_unique<BarController>(
+            services, *state->positions, preferences_, *state->clicks, *state->recents, *state->pinned,
+            nullptr, true, nullptr, nullptr, std::make_unique<SampleBarContentSource>());
         state_ = std::move(state);
         state_->controller->startSample();
         moveTo(position);

@@ -40,6 +40,8 @@ std::optional<ShortcutEntry> entryOf(const PlistValue::Dictionary& record) {
 /// Length in bytes of the line break starting at `i`, or 0.
 size_t lineBreakAt(const std::string& s, size_t i) {
     const auto c = static_cast<unsigned char>(s[i]);
+    // Text and most other bytes start no break: one test for them.
+    if (c > '\r' && c < 0xC2) return 0;
     if (c == '\r') return (i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
     if (c == '\n' || c == '\v' || c == '\f') return 1;
     if (c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x85) return 2; // NEL

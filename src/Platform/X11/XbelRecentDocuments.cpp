@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_map>
 
 #include "Platform/Support/InputLimits.h"
 
@@ -72,18 +73,29 @@ std::vector<RecentDocumentItem> XbelRecentDocuments::matches(const std::vector<X
         query.scopeFolder.empty() ? "" : std::filesystem::path(query.scopeFolder).lexically_normal().string();
     if (!scope.empty() && scope.back() != '/') scope += '/';
     QMimeDatabase db;
+    QStringList wantedTypes;
+    for (const auto& wanted : query.contentTypes)
+        wantedTypes.push_back(QString::fromStdString(wanted));
+    // A type found by file name runs the database's name patterns, some compiled anew on each
+    // lookup: once per file.
+    std::unordered_map<std::string, QMimeType> byFileName;
     std::vector<RecentDocumentItem> out;
     for (const auto& b : bookmarks) {
         if (!scope.empty() && b.path.rfind(scope, 0) != 0) continue;
         if (b.lastUsed < query.usedSince) continue;
         QMimeType type = db.mimeTypeForName(QString::fromStdString(b.mimeType));
-        if (!type.isValid())
-            type = db.mimeTypeForFile(QString::fromStdString(b.path), QMimeDatabase::MatchExtension);
-        bool typed = false;
-        for (const auto& wanted : query.contentTypes) {
-            const QString w = QString::fromStdString(wanted);
-            if (b.mimeType == wanted || (type.isValid() && type.inherits(w))) typed = true;
+        if (!type.isValid()) {
+            auto [known, added] = byFileName.try_emplace(b.path);
+            if (added)
+                known->second =
+                    db.mimeTypeForFile(QString::fromStdString(b.path), QMimeDatabase::MatchExtension);
+            type = known->second;
         }
+        bool typed = false;
+        for (std::size_t i = 0; i < query.contentTypes.size(); ++i)
+            if (b.mimeType == query.contentTypes[i] ||
+                (type.isValid() && type.inherits(wantedTypes[static_cast<qsizetype>(i)])))
+                typed = true;
         if (typed) out.push_back({b.path, b.lastUsed});
     }
     std::stable_sort(out.begin(), out.end(),

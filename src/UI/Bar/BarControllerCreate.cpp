@@ -2,10 +2,8 @@
 
 #include "Engine/Bar/BarSnapMath.h"
 #include "Engine/Bar/DisplayUUIDText.h"
-#include "Engine/Previews/ThumbnailProvider.h"
 #include "Engine/Rules/RecentAppsRules.h"
 #include "Engine/Rules/RecentAppsStore.h"
-#include "Engine/Sensing/BadgeMonitor.h"
 #include "Platform/Desktop.h"
 #include "Settings/OpenAppsOrderStore.h"
 #include "Settings/OpenOrderRules.h"
@@ -18,6 +16,7 @@
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -44,22 +43,6 @@ DockPanelServices BarControllerParts::panelServices(BarController& c) {
     return s;
 }
 
-std::vector<ThumbnailProvider::Target> BarControllerParts::thumbnailTargets(const PreviewContent& content) {
-    std::vector<ThumbnailProvider::Target> targets;
-    const std::size_t count = std::min<std::size_t>(content.cards.size(), 6);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& card = content.cards[i];
-        if (card.isMinimized) continue;
-        // Skip empty cards before dividing by their size.
-        if (!(card.size.width > 0) || !(card.size.height > 0)) continue;
-        const double f = std::min({125.0 / card.size.height, 200.0 / card.size.width, 1.0});
-        const Size scaled{card.size.width * f, card.size.height * f};
-        if (!(scaled.width > 0) || !(scaled.height > 0)) continue;
-        targets.push_back({card.windowID, scaled});
-    }
-    return targets;
-}
-
 std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform::ScreenInfo& screenInfo,
                                               const std::vector<BarApp>& apps,
                                               const std::vector<PinnedBarApp>& pinned,
@@ -68,7 +51,7 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
                                               const Platform::ImageRef& stack) {
     const std::string uuid = placement().displayUUID(displayID);
     const double iconSize = preferences().iconSize();
-    auto look = accessoryLook(uuid);
+    auto look = content_->accessoryLook(uuid);
     const int tail = static_cast<int>(look.list.size()) + (!recents.empty() && stack ? 1 : 0);
     const SnapPosition position = placement().resolvedPosition(
         uuid, screenInfo, static_cast<int>(apps.size()), static_cast<int>(pinned.size()), tail);
@@ -90,7 +73,7 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
     model.apps = OpenOrderRules::ordered(
         apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore().order(key));
     model.pinned = pinned;
-    model.badges = badgeMonitor ? badgeMonitor->badges() : std::map<int32_t, std::string>{};
+    model.badges = content_->badges();
     model.stackIcon = stack;
     model.recents = recents;
     model.accessoryIcons = look.icons;
@@ -133,7 +116,8 @@ void connectRecentHooks(DockPanel& panel, const HookContext& h) {
                               app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID));
     });
     panel.onClearRecents = with([](BarController& c, DockPanel&) { c.recentStore().clear(); });
-    panel.onIconHovered = with([](BarController& c, DockPanel& p, int slot) { c.iconHovered(p, slot); });
+    panel.onIconHovered =
+        with([](BarController& c, DockPanel& p, int slot) { c.content().iconHovered(p, slot); });
     panel.onContextMenu = [weak](DockPanel& p, int slot, Point at) {
         if (auto* self = weak.get()) self->actions().showIconMenu(p, slot, at);
     };
@@ -182,9 +166,9 @@ void connectListHooks(DockPanel& panel, const HookContext& h) {
     };
     panel.trashItemCount = [weak] {
         auto* self = weak.get();
-        return self ? self->trash().count() : std::optional<int>(0);
+        return self ? self->content().trash().count() : std::optional<int>(0);
     };
-    panel.onTrashLook = with([](BarController& c, DockPanel&) { c.lookAtTrash(); });
+    panel.onTrashLook = with([](BarController& c, DockPanel&) { c.content().lookAtTrash(); });
     panel.onListPicked = [weak](DockPanel& p, const BarListKind& kind, int row) {
         if (auto* self = weak.get()) self->folders().listPicked(kind, row, p);
     };
@@ -235,15 +219,14 @@ void connectPreviewHooks(DockPanel& panel, const HookContext& h) {
         with([](BarController& c, DockPanel& p, int slot) { c.actions().handleIconClick(p, slot); });
     panel.previewContentProvider = [weak](DockPanel& p, int slot) -> PreviewContent {
         auto* self = weak.get();
-        if (!self) return BarControllerParts::emptyPreviewContent();
-        return self->previewContent(p, slot);
+        if (!self) return BarContentBuilder::emptyPreviewContent();
+        return self->content().previewContent(p, slot);
     };
     panel.thumbnailLoader = [weak](const PreviewContent& content, double scale,
                                    std::function<void(uint32_t, Platform::ImageRef)> completion) {
         auto* self = weak.get();
         if (!self) return;
-        BarControllerParts::loadThumbnails(*self, BarControllerParts::thumbnailTargets(content), scale,
-                                           std::move(completion));
+        self->content().loadThumbnails(content, scale, std::move(completion));
     };
     panel.onScreenRecordingHelp = [weak] {
         auto* self = weak.get();
@@ -253,7 +236,7 @@ void connectPreviewHooks(DockPanel& panel, const HookContext& h) {
         auto* self = weak.get();
         if (!self) return;
         self->requestPointerEvaluation();
-        self->syncThumbnailMemory();
+        self->content().syncThumbnailMemory();
     };
     panel.onCardClick = [weak](DockPanel& p, int slot, const PreviewCard& card) {
         auto* self = weak.get();

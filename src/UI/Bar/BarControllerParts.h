@@ -8,11 +8,9 @@
 
 #include "Base/Geometry.h"
 #include "Base/Image.h"
-#include "Engine/Previews/ThumbnailProvider.h"
 #include "Model/HidingMode.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/Screens.h"
-#include "UI/Bar/PreviewPanel.h"
 
 class Bar;
 class BarController;
@@ -33,26 +31,6 @@ namespace BarControllerParts {
 Platform::NotificationCenter& storeCenter(BarController& c);
 /// The facilities a new bar panel gets: the controller's own.
 DockPanelServices panelServices(BarController& c);
-
-// Icons and live icons.
-void makeIconComponents(BarController& c);
-void startLiveTicker(BarController& c);
-void stopLiveTicker(BarController& c);
-/// The live picture's stamp of an app with a live icon; empty for any other app.
-std::string liveStamp(BarController& c, const std::string& bundleID);
-Platform::ImageRef groupTile(const std::vector<Platform::ImageRef>& icons);
-Platform::ImageRef sampleIcon(BarController& c, const std::string& bundleID, const std::string& path,
-                              double pointSize);
-
-// Badges, previews and the Dock locator.
-void makeBadgeMonitor(BarController& c);
-bool normalModeInForce(const BarController& c);
-PreviewContent emptyPreviewContent();
-/// The windows a preview asks pictures of: at most six, not minimized, fitted into 200 x 125 pt.
-std::vector<ThumbnailProvider::Target> thumbnailTargets(const PreviewContent& content);
-void loadThumbnails(BarController& c, std::vector<ThumbnailProvider::Target> targets, double scale,
-                    std::function<void(uint32_t, Platform::ImageRef)> completion);
-void pruneThumbnails(BarController& c, const std::set<uint32_t>& keeping);
 
 /// The snapshot without the minimized windows of processes that no longer run; none when it has none.
 std::optional<WindowSnapshot> withoutQuitMinimized(BarController& c, const WindowSnapshot& snapshot);

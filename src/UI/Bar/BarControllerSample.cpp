@@ -1,97 +1,27 @@
-#include "Engine/Actions/AppIcon.h"
 #include "Engine/Bar/BarSnapMath.h"
 #include "Platform/Desktop.h"
 #include "Platform/PanelHost.h"
-#include "Platform/SystemLocations.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
 
 namespace {
-struct SampleEntry {
-    std::string name;
-    std::string bundleID;
-    std::string path;
-};
-// The made-up content of every sample bar.
-const SampleEntry sampleRunning[] = {
-    {"Finder", "com.apple.finder", "/System/Library/CoreServices/Finder.app"},
-    {"Safari", "com.apple.Safari", "/Applications/Safari.app"},
-    {"Mail", "com.apple.mail", "/System/Applications/Mail.app"},
-};
-const SampleEntry samplePinned[] = {
-    {"Notes", "com.apple.Notes", "/System/Applications/Notes.app"},
-    {"Calendar", "com.apple.iCal", "/System/Applications/Calendar.app"},
-};
-const SampleEntry sampleRecent[] = {
-    {"Messages", "com.apple.MobileSMS", "/System/Applications/Messages.app"},
-    {"Maps", "com.apple.Maps", "/System/Applications/Maps.app"},
-    {"Photos", "com.apple.Photos", "/System/Applications/Photos.app"},
-};
-
 constexpr double sampleLabelGap = 4;
 } // namespace
 
-Platform::ImageRef BarControllerParts::sampleIcon(BarController& c, const std::string& bundleID,
-                                                  const std::string& path, double pointSize) {
-    if (auto live = c.liveIcon(bundleID, pointSize)) return live;
-    auto& bundles = c.services().desktop->appBundles();
-    auto* icons = c.services().icons;
-    return c.rendered("path:" + path, pointSize,
-                      [&bundles, icons, path] { return AppIcon::of(bundles, *icons, path); });
-}
-
-BarController::SampleLook BarController::sampleLook() {
-    // The desktop's own installed apps where it names them, else the made-up set.
-    std::vector<SampleEntry> running(std::begin(sampleRunning), std::end(sampleRunning));
-    std::vector<SampleEntry> pinned(std::begin(samplePinned), std::end(samplePinned));
-    std::vector<SampleEntry> recent(std::begin(sampleRecent), std::end(sampleRecent));
-    const auto installed = Platform::SystemLocations::current().sampleApps;
-    if (installed.size() >= 8) {
-        auto entry = [&](std::size_t i) {
-            return SampleEntry{installed[i].name, installed[i].id, installed[i].path};
-        };
-        running = {entry(0), entry(1), entry(2)};
-        pinned = {entry(3), entry(4)};
-        recent = {entry(5), entry(6), entry(7)};
-    }
-    SampleLook look;
-    int pid = -1;
-    for (const auto& e : running) {
-        BarApp app;
-        app.pid = pid--;
-        app.bundleID = e.bundleID;
-        app.name = e.name;
-        app.icon = BarControllerParts::sampleIcon(*this, e.bundleID, e.path, renderedIconSize);
-        look.apps.push_back(std::move(app));
-    }
-    for (const auto& e : pinned) {
-        PinnedBarApp item;
-        item.bundleID = e.bundleID;
-        item.url = e.path;
-        item.name = e.name;
-        item.icon = BarControllerParts::sampleIcon(*this, e.bundleID, e.path, renderedIconSize);
-        look.pinned.push_back(std::move(item));
-    }
-    if (preferences().showRecentApps())
-        for (const auto& e : recent)
-            look.recents.push_back(
-                {e.bundleID, e.path, e.name, BarControllerParts::sampleIcon(*this, e.bundleID, e.path, 48)});
-    look.stackIcon = stackIcon(look.recents);
-    return look;
-}
-
 void BarController::applySample(const WindowSnapshot& snapshot, bool screensChanged) {
-    syncIconRendering();
+    content_->syncIconRendering();
     syncGlass();
     const auto wanted = displaysNeedingBars(snapshot.displays);
     bars_.closeDisplaysNotIn(wanted);
-    const SampleLook look = sampleLook();
+    // Every sample bar shows the same made-up content.
+    const BarContent look = content_->build({}, snapshot);
     for (const uint32_t id : wanted) {
         const auto s = placement().screen(id);
         if (!s) continue;
@@ -109,7 +39,7 @@ void BarController::applySample(const WindowSnapshot& snapshot, bool screensChan
 }
 
 std::shared_ptr<Bar> BarController::createSampleBar(uint32_t displayID, const Platform::ScreenInfo& s,
-                                                    const SampleLook& look) {
+                                                    const BarContent& look) {
     const std::string uuid = placement().displayUUID(displayID);
     const double iconSize = preferences().iconSize();
     const int tail = look.stackIcon && !look.recents.empty() ? 1 : 0;

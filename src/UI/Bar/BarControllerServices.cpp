@@ -1,9 +1,9 @@
-#include "Engine/Icons/LiveIconTicker.h"
-#include "Engine/Sensing/BadgeMonitor.h"
 #include "Platform/Desktop.h"
 #include "Platform/FolderWatcher.h"
 #include "Platform/PanelHost.h"
+#include "Platform/Pointer.h"
 #include "UI/Bar/BarControllerParts.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
@@ -25,9 +25,12 @@ std::shared_ptr<void> BarControllerParts::watchFolder(BarController& c, const st
     return std::shared_ptr<Platform::FolderWatch>(std::move(watch));
 }
 
+Point BarControllerParts::pointerLocation(BarController& c) {
+    return c.services().pointer ? c.services().pointer->location() : Point{};
+}
+
 void BarControllerParts::pauseForHiddenBars(BarController& c) {
-    c.liveTicker->setShown(false, false);
-    if (c.badgeMonitor) c.badgeMonitor->stop();
+    c.content().pause();
     c.placement().stopDockLocator();
 }
 

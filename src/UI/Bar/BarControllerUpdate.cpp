@@ -2,11 +2,8 @@
 #include <functional>
 
 #include "Engine/Bar/BarSnapMath.h"
-#include "Engine/Icons/IconBitmapCache.h"
-#include "Engine/Previews/ThumbnailProvider.h"
 #include "Engine/Rules/BarCyclePlan.h"
 #include "Engine/Rules/BarIconRule.h"
-#include "Engine/Sensing/BadgeMonitor.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Engine/Sensing/FullScreenProbe.h"
 #include "Engine/Sensing/SpaceInfo.h"
@@ -19,6 +16,7 @@
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -36,22 +34,6 @@ std::vector<uint32_t> BarController::displaysNeedingBars(const std::vector<Displ
     return BarPlanner::displaysNeedingBars(displays, preferences().showBarOnDockDisplay());
 }
 
-void BarController::syncIconRendering() {
-    const double size = preferences().iconSize();
-    double scale = 0;
-    for (const auto& s : services().desktop->screens().screens())
-        scale = std::max(scale, s.scale);
-    if (scale <= 0) scale = 2;
-    if (size == renderedIconSize && scale == renderScale) return;
-    renderedIconSize = size;
-    renderScale = scale;
-    iconBitmaps->keepOnly({size, 48.0, 128.0}, scale);
-    iconCache.clear();
-    pinnedCache.clear();
-    recentAppCache.clear();
-    stackCache.clear();
-}
-
 void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
     if (isStopped()) return;
     if (isApplying) {
@@ -65,12 +47,12 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
         return;
     }
     isApplying = true;
-    liveUsed.clear();
+    content_->beginLook();
     if (isSample)
         applySample(given, screensChanged);
     else
         applyLook(given, screensChanged);
-    finishLiveLook();
+    content_->finishLiveLook();
     isApplying = false;
 }
 
@@ -92,14 +74,8 @@ void BarController::applyLook(const WindowSnapshot& given, bool screensChanged) 
 }
 
 void BarController::beginCycle(const WindowSnapshot& snapshot) {
-    syncIconRendering();
-    if (thumbnails->count() > 0) {
-        // Pictures are kept only while previews are used: most cycles have none to drop.
-        std::set<uint32_t> onScreen;
-        for (const auto& w : snapshot.windows)
-            onScreen.insert(w.windowID);
-        BarControllerParts::pruneThumbnails(*this, onScreen);
-    }
+    content_->syncIconRendering();
+    content_->pruneThumbnails(snapshot);
     syncGlass();
 }
 
@@ -125,34 +101,13 @@ std::unordered_map<uint32_t, DisplayDesktops> BarController::cycleDesktops(const
 
 std::vector<BarController::DisplayContent>
 BarController::buildContents(const std::vector<BarCyclePlan::DisplayPlan>& plans) {
-    const auto oldGroupIDs = std::move(groupIconIDs);
-    groupIconIDs.clear();
-    std::vector<DisplayContent> contents;
-    for (const auto& plan : plans) {
-        DisplayContent c;
-        c.plan = plan;
+    for (const auto& plan : plans)
         fullScreenByDisplay[plan.displayID] = plan.fullScreen;
-        c.pinnedItems = currentPinnedItems(plan.key, plan.windowPIDs, plan.hidden);
-        c.pinned = pinnedBarItems(plan.key, c.pinnedItems);
-        std::set<std::string> excluded;
-        for (const auto& e : pinnedStore().entries(plan.key))
-            excluded.insert(e.bundleID);
-        c.recentEntries = recentEntries(excluded);
-        contents.push_back(std::move(c));
-    }
-    // What no bar shows any more leaves the caches.
-    std::set<std::string> pinnedPaths;
-    std::vector<RecentAppEntry> allRecents;
-    for (const auto& c : contents) {
-        for (const auto& item : c.pinnedItems)
-            pinnedPaths.insert(item.url);
-        allRecents.insert(allRecents.end(), c.recentEntries.begin(), c.recentEntries.end());
-    }
-    prunePinnedCache(pinnedPaths);
-    for (const auto& id : oldGroupIDs)
-        if (!groupIconIDs.contains(id)) iconBitmaps->remove(id);
-    syncTrashTimer();
-    pruneRecentCaches(allRecents);
+    auto items = content_->items(plans);
+    std::vector<DisplayContent> contents;
+    contents.reserve(plans.size());
+    for (std::size_t i = 0; i < plans.size(); ++i)
+        contents.push_back({plans[i], std::move(items[i])});
     return contents;
 }
 
@@ -161,8 +116,8 @@ void BarController::writeDisplay(const DisplayContent& content, const WindowSnap
     const uint32_t id = content.plan.displayID;
     const auto screenInfo = placement().screen(id);
     if (!screenInfo) return;
-    const auto recents = recentApps(content.recentEntries);
-    const auto stack = stackIcon(recents);
+    const auto recents = content_->recents(content.items);
+    const auto stack = content_->stackIcon(recents);
     const auto states = bars_.reconcile(id);
     const BarSet::List bars = bars_.on(id);
     if (screensChanged)
@@ -173,20 +128,21 @@ void BarController::writeDisplay(const DisplayContent& content, const WindowSnap
         return std::nullopt;
     });
     if (step.kind == BarCyclePlan::BarStep::Kind::none) return;
-    const auto apps = barApps(id, snapshot, false, content.pinnedItems, content.plan.hidden);
+    const auto apps = content_->runningApps(content.plan, content.items, snapshot);
     if (step.kind == BarCyclePlan::BarStep::Kind::update) {
         Bar& active = *bars[step.index];
         active.panel->barKey = content.plan.key;
-        update(active, apps, content.pinned, recents, stack, *screenInfo);
+        update(active, apps, content.items.pinned, recents, stack, *screenInfo);
     } else {
-        bars_.add(id, createBar(id, *screenInfo, apps, content.pinned, content.plan.key, recents, stack));
+        bars_.add(id,
+                  createBar(id, *screenInfo, apps, content.items.pinned, content.plan.key, recents, stack));
     }
 }
 
 void BarController::endCycle(const WindowSnapshot& snapshot) {
     applyBehavior();
     folders().syncPrefetch();
-    if (badgeMonitor) badgeMonitor->update();
+    content_->updateBadges();
     placement().syncDockLocator();
     for (const auto& [id, bar] : bars_.all()) {
         // Only a bar showing a preview has one to keep in step; the others make none.
@@ -321,10 +277,10 @@ void BarController::update(Bar& bar, const std::vector<BarApp>& apps, const std:
     const bool listDrag = panel.listDragActive();
     if (!openDrag && !listDrag) model.apps.setIfChanged(std::move(ordered));
     if (!panel.pinnedDragStarted() && !openDrag && !listDrag) model.pinned.setIfChanged(pinned);
-    if (badgeMonitor) model.badges.setIfChanged(badgeMonitor->badges());
+    model.badges.setIfChanged(content_->badges());
     if (model.stackIcon() != stack) model.stackIcon = stack;
     if (!listDrag) model.recents.setIfChanged(recents);
-    auto look = accessoryLook(panel.displayUUID());
+    auto look = content_->accessoryLook(panel.displayUUID());
     model.accessoryIcons.setIfChanged(look.icons);
     model.accessories.setIfChanged(look.list);
 

@@ -3,6 +3,7 @@
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/ShortcutsListStore.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 
@@ -58,6 +59,6 @@ Platform::ObserverToken BarControllerBars::observePositions(std::function<void()
     return controller_.placement().observePositions(std::move(changed));
 }
 SettingsBars::BarChoices BarControllerBars::pinnedBarChoices() const {
-    auto c = controller_.pinnedBarChoices();
+    auto c = controller_.content().pinnedBarChoices();
     return {std::move(c.choices), std::move(c.start)};
 }

@@ -131,15 +131,15 @@ TEST(BarControllerHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) 
                       {window(4001, 400, Rect{300, 300, 300, 300}, mainDesk1)});
     w.start();
     w.advance(1.1);
-    ASSERT_TRUE(w.controller->liveTicker->clockShown());
-    ASSERT_TRUE(w.controller->liveTicker->isTimerArmed());
-    ASSERT_TRUE(w.controller->badgeMonitor->isRunning());
+    ASSERT_TRUE(w.controller->content().liveTicker().clockShown());
+    ASSERT_TRUE(w.controller->content().liveTicker().isTimerArmed());
+    ASSERT_TRUE(w.controller->content().badgeMonitor().isRunning());
     ASSERT_TRUE(w.controller->placement().dockRectWanted());
     ASSERT_TRUE(w.controller->placement().isDockLocatorRunning());
     w.controller->setAllBarsHidden(true);
     EXPECT_TRUE(w.controller->bars().byDisplay().empty());
-    EXPECT_FALSE(w.controller->liveTicker->isTimerArmed());
-    EXPECT_FALSE(w.controller->badgeMonitor->isRunning());
+    EXPECT_FALSE(w.controller->content().liveTicker().isTimerArmed());
+    EXPECT_FALSE(w.controller->content().badgeMonitor().isRunning());
     EXPECT_FALSE(w.controller->placement().dockRectWanted());
     EXPECT_FALSE(w.controller->placement().isDockLocatorRunning()) << "stopped now, not at the next poll";
     // No update creates a bar while hidden; showing them again recreates them.
@@ -148,7 +148,7 @@ TEST(BarControllerHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) 
     w.controller->setAllBarsHidden(false);
     w.settle();
     EXPECT_EQ(w.bars(mainDisplay).size(), 1u);
-    EXPECT_TRUE(w.controller->liveTicker->isTimerArmed());
+    EXPECT_TRUE(w.controller->content().liveTicker().isTimerArmed());
 }
 
 TEST(BarControllerHiding, ClearingTheShortcutBringsHiddenBarsBack) {

@@ -49,9 +49,9 @@ TEST(IconActions, EmptyTrashIsShownDisabledWhileTheTrashIsEmpty) {
 TEST(IconActions, EmptyingAsksFirstAndCancelKeepsEverything) {
     TrashWorld w;
     w.files.addFile(trash + "/old.txt");
-    w.controller->lookAtTrash();
+    w.controller->content().lookAtTrash();
     w.settle();
-    ASSERT_EQ(w.controller->trash().count(), 1);
+    ASSERT_EQ(w.controller->content().trash().count(), 1);
 
     w.alerts.answerNext("Cancel");
     w.choose("Empty Trash…");
@@ -72,14 +72,14 @@ TEST(IconActions, EmptyingAsksFirstAndCancelKeepsEverything) {
               "Are you sure you want to permanently erase the 2 items in the Trash?");
     EXPECT_FALSE(w.files.fileExists(trash + "/old.txt"));
     EXPECT_FALSE(w.files.fileExists(trash + "/older.txt"));
-    EXPECT_EQ(w.controller->trash().count(), 0) << "the icon turns empty with the recount";
+    EXPECT_EQ(w.controller->content().trash().count(), 0) << "the icon turns empty with the recount";
     EXPECT_EQ(w.alerts.shown().size(), 2u) << "a complete emptying says nothing more";
 }
 
 TEST(IconActions, TrashEmptiedElsewhereAsksNothing) {
     TrashWorld w;
     w.files.addFile(trash + "/old.txt");
-    w.controller->lookAtTrash();
+    w.controller->content().lookAtTrash();
     w.settle();
     w.files.remove(trash + "/old.txt");
     w.choose("Empty Trash…");
@@ -92,7 +92,7 @@ TEST(IconActions, ItemsThatCouldNotBeRemovedAreReported) {
     w.files.addFile(trash + "/stuck.txt");
     w.files.addFile(trash + "/gone.txt");
     w.files.setLocked(trash + "/stuck.txt", true);
-    w.controller->lookAtTrash();
+    w.controller->content().lookAtTrash();
     w.settle();
     w.alerts.answerNext("Empty Trash");
     w.choose("Empty Trash…");
@@ -100,16 +100,16 @@ TEST(IconActions, ItemsThatCouldNotBeRemovedAreReported) {
     EXPECT_EQ(w.alerts.shown()[1].message, "The Trash could not be emptied: 1 item could not be removed.");
     EXPECT_EQ(w.alerts.shown()[1].informativeText, "Not removed: stuck.txt.");
     EXPECT_FALSE(w.files.fileExists(trash + "/gone.txt"));
-    EXPECT_EQ(w.controller->trash().count(), 1);
+    EXPECT_EQ(w.controller->content().trash().count(), 1);
 }
 
 TEST(IconActions, UnreadableTrashKeepsEmptyTrashUsableAndSaysWhatFailed) {
     TrashWorld w;
     w.files.addFile(trash + "/old.txt");
     w.files.setAccessDenied(trash, true);
-    w.controller->lookAtTrash();
+    w.controller->content().lookAtTrash();
     w.settle();
-    ASSERT_EQ(w.controller->trash().count(), std::nullopt);
+    ASSERT_EQ(w.controller->content().trash().count(), std::nullopt);
     w.alerts.answerNext("Empty Trash");
     w.choose("Empty Trash…");
     ASSERT_NE(w.item("Empty Trash…"), nullptr);
@@ -157,25 +157,25 @@ Platform::ImageRef trashIconOf(TrashWorld& w, uint32_t display) {
 
 TEST(BarControllerTrash, FollowsTheTrashFolderByItsEventsWithoutPolling) {
     TrashWorld w;
-    ASSERT_TRUE(w.controller->trash().isWatching()) << "the Trash folder is watched";
-    EXPECT_FALSE(w.controller->trash().isPolling()) << "no timer runs while events cover the Trash";
+    ASSERT_TRUE(w.controller->content().trash().isWatching()) << "the Trash folder is watched";
+    EXPECT_FALSE(w.controller->content().trash().isPolling()) << "no timer runs while events cover the Trash";
     const auto emptyIcon = trashIconOf(w, mainDisplay);
 
     w.files.addFile("/home/u/report.txt");
     ASSERT_TRUE(w.files.moveToTrash("/home/u/report.txt"));
     w.settle(); // the folder event and the count it starts; no time passes
-    EXPECT_EQ(w.controller->trash().count(), 1);
+    EXPECT_EQ(w.controller->content().trash().count(), 1);
     EXPECT_NE(trashIconOf(w, mainDisplay), emptyIcon) << "the icon shows the Trash full";
     EXPECT_NE(trashIconOf(w, sideDisplay), emptyIcon) << "on every display";
 
     w.files.addFile("/home/u/second.txt");
     ASSERT_TRUE(w.files.moveToTrash("/home/u/second.txt"));
     w.settle();
-    EXPECT_EQ(w.controller->trash().count(), 2);
+    EXPECT_EQ(w.controller->content().trash().count(), 2);
 
     EXPECT_TRUE(w.desk->trashEmptier().emptyTrash().done);
     w.settle();
-    EXPECT_EQ(w.controller->trash().count(), 0);
+    EXPECT_EQ(w.controller->content().trash().count(), 0);
     EXPECT_EQ(trashIconOf(w, mainDisplay), emptyIcon);
 }
 
@@ -187,7 +187,8 @@ TEST(BarControllerTrash, AChangeDuringACountCountsAgainWhenItEnds) {
     auto services = w.services();
     services.loop = &loop;
     w.controller = std::make_unique<BarController>(services, w.positions, w.preferences, *w.clicks,
-                                                   *w.recents, w.pinned, nullptr, false, nullptr, nullptr);
+                                                   *w.recents, w.pinned, nullptr, false, nullptr, nullptr,
+                                                   std::make_unique<RealBarContentSource>());
     struct Restore {
         World& w;
         ~Restore() { w.controller.reset(); }
@@ -199,35 +200,36 @@ TEST(BarControllerTrash, AChangeDuringACountCountsAgainWhenItEnds) {
     w.files.addFile(trash + "/first.txt");
     w.settle();
     EXPECT_FALSE(loop.beforeNextHandBack) << "the change came while the count was under way";
-    EXPECT_FALSE(w.controller->trash().isCounting());
-    EXPECT_EQ(w.controller->trash().count(), 2) << "the event that came during the count was not lost";
+    EXPECT_FALSE(w.controller->content().trash().isCounting());
+    EXPECT_EQ(w.controller->content().trash().count(), 2)
+        << "the event that came during the count was not lost";
 }
 
 TEST(BarControllerTrash, ATrashFolderThatGoesAwayIsWatchedAgainAtTheNextCycle) {
     TrashWorld w;
     w.files.addFile(trash + "/old.txt");
     w.settle();
-    ASSERT_EQ(w.controller->trash().count(), 1);
+    ASSERT_EQ(w.controller->content().trash().count(), 1);
 
     w.files.remove(trash);
     w.settle();
-    EXPECT_FALSE(w.controller->trash().isWatching()) << "the ended watch was let go";
-    EXPECT_EQ(w.controller->trash().count(), 0) << "no Trash folder holds nothing";
+    EXPECT_FALSE(w.controller->content().trash().isWatching()) << "the ended watch was let go";
+    EXPECT_EQ(w.controller->content().trash().count(), 0) << "no Trash folder holds nothing";
 
     w.controller->forcePoll();
     w.settle();
-    EXPECT_FALSE(w.controller->trash().isWatching()) << "nothing to watch yet";
-    EXPECT_TRUE(w.controller->trash().isPolling()) << "looked at now and then meanwhile";
+    EXPECT_FALSE(w.controller->content().trash().isWatching()) << "nothing to watch yet";
+    EXPECT_TRUE(w.controller->content().trash().isPolling()) << "looked at now and then meanwhile";
 
     w.files.addFile(trash + "/new.txt"); // trashing again makes the folder
     w.controller->forcePoll();
     w.settle();
-    ASSERT_TRUE(w.controller->trash().isWatching()) << "the folder is watched again";
-    EXPECT_FALSE(w.controller->trash().isPolling()) << "and the timer is gone";
-    EXPECT_EQ(w.controller->trash().count(), 1);
+    ASSERT_TRUE(w.controller->content().trash().isWatching()) << "the folder is watched again";
+    EXPECT_FALSE(w.controller->content().trash().isPolling()) << "and the timer is gone";
+    EXPECT_EQ(w.controller->content().trash().count(), 1);
     w.files.addFile(trash + "/newer.txt");
     w.settle();
-    EXPECT_EQ(w.controller->trash().count(), 2) << "events of the new folder arrive";
+    EXPECT_EQ(w.controller->content().trash().count(), 2) << "events of the new folder arrive";
 }
 
 TEST(BarControllerTrash, AnUnreadableTrashIsUnknownNotEmpty) {
@@ -237,13 +239,13 @@ TEST(BarControllerTrash, AnUnreadableTrashIsUnknownNotEmpty) {
     w.files.setAccessDenied(trash, true);
     w.files.addFile(trash + "/other.txt");
     w.settle();
-    EXPECT_EQ(w.controller->trash().count(), std::nullopt);
+    EXPECT_EQ(w.controller->content().trash().count(), std::nullopt);
     ASSERT_TRUE(w.panel(mainDisplay).trashItemCount);
     EXPECT_EQ(w.panel(mainDisplay).trashItemCount(), std::nullopt) << "the tip says it cannot be read";
     w.files.setAccessDenied(trash, false);
     w.files.addFile(trash + "/third.txt");
     w.settle();
-    EXPECT_EQ(w.controller->trash().count(), 3) << "readable again, counted again";
+    EXPECT_EQ(w.controller->content().trash().count(), 3) << "readable again, counted again";
 }
 
 } // namespace BarControllerTrashTestFile

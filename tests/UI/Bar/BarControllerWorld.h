@@ -25,6 +25,8 @@
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerProbe.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
+#include "UI/Bar/Content/RealBarContentSource.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -222,7 +224,8 @@ struct World {
         recents = std::make_unique<RecentAppsStore>(defaults, std::string("com.tavrelin.app"),
                                                     desk->workspace(), files, clock);
         controller = std::make_unique<BarController>(services(), positions, preferences, *clicks, *recents,
-                                                     pinned, nullptr, false, nullptr, nullptr);
+                                                     pinned, nullptr, false, nullptr, nullptr,
+                                                     std::make_unique<RealBarContentSource>());
     }
     ~World() {
         controller.reset();

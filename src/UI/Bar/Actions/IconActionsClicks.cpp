@@ -16,6 +16,7 @@
 #include "Settings/Preferences.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
@@ -122,7 +123,7 @@ void IconActions::handleIconClick(DockPanel& panel, int index) {
         const auto tail = m.tailItems();
         if (i >= tail.size()) return;
         if (tail[i].kind == TailItem::Kind::accessory && tail[i].accessory.kind == BarAccessory::Kind::trash)
-            openItems({c_.trashFolder()}, std::nullopt);
+            openItems({c_.content().trashFolder()}, std::nullopt);
         return;
     }
     }
@@ -337,11 +338,12 @@ void IconActions::execute(const ClickAction& action, int32_t pid, const std::vec
         break;
     case Kind::minimize:
         activator().minimize(pid, resolved, outcome);
-        if (c_.preferences().showMinimizedWindows()) {
+        if (auto* finder = c_.content().minimizedFinder();
+            finder && c_.preferences().showMinimizedWindows()) {
             // Listed as minimized at once, before an Accessibility scan finds it.
             const double now = c_.services().clock->now();
             for (const auto& w : resolved)
-                c_.minimizedWindows().noteMinimized(w, now);
+                finder->noteMinimized(w, now);
         }
         c_.forcePoll();
         break;

@@ -8,6 +8,7 @@
 #include "Settings/Preferences.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
@@ -109,7 +110,7 @@ bool IconActions::moveToTrash(const std::vector<std::string>& urls) {
         if (services.fileSystem->moveToTrash(path)) moved = true;
     const auto weak = c_.life().weak();
     services.loop->postAfter(dropsTrashRecountDelay, [weak] {
-        if (auto* c = weak.get()) c->lookAtTrash();
+        if (auto* c = weak.get()) c->content().lookAtTrash();
     });
     return moved;
 }

@@ -16,6 +16,7 @@
 #include "UI/Bar/Actions/IconMenuTarget.h"
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
@@ -98,7 +99,7 @@ void IconActions::perform(const MenuSubject& s, const IconMenuAction& action) {
         return;
     case Kind::toggleDigitalClock:
         c_.preferences().setDigitalClock(!c_.preferences().digitalClock());
-        if (!c_.isStopped()) c_.redrawLiveIcons();
+        if (!c_.isStopped()) c_.content().redrawLiveIcons();
         return;
     }
 }
@@ -222,7 +223,8 @@ void IconActions::showIconMenu(DockPanel& panel, int index, Point) {
     state.digitalClock = c_.preferences().digitalClock();
     if (state.isRunning) {
         state.isHidden = running->isHidden;
-        const auto content = c_.previewContent(c_.makeSnapshot(), *s.pid, s.name, icon, s.displayID);
+        const auto content =
+            c_.content().previewContent(c_.makeSnapshot(), *s.pid, s.name, icon, s.displayID);
         s.cards = content.cards;
         for (const auto& card : s.cards)
             state.windows.push_back({card.windowID, card.label, card.isMinimized});
@@ -230,7 +232,7 @@ void IconActions::showIconMenu(DockPanel& panel, int index, Point) {
             c_.normalModeInForce() &&
             AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid, c_.mode())
                 .has_value();
-        RecentFilesProvider* recentFiles = c_.recentFileProvider();
+        RecentFilesProvider* recentFiles = &c_.content().recentFiles();
         if (s.bundleID && s.location && recentFiles) {
             // The search runs in the background; this menu shows what was found before.
             recentFiles->refresh(*s.bundleID, *s.location, true);

@@ -9,6 +9,7 @@
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Actions/IconMenuTarget.h"
 #include "UI/Bar/Actions/ShortcutNotice.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
@@ -56,13 +57,13 @@ void IconActions::showTrashMenu(DockPanel& panel, int index) {
     menu.items.push_back(Platform::MenuItemSpec::item("Open Trash", target->add([weak] {
         auto* self = weak.get();
         if (!self) return;
-        self->openItems({self->c_.trashFolder()}, std::nullopt);
+        self->openItems({self->c_.content().trashFolder()}, std::nullopt);
     })));
     auto empty = Platform::MenuItemSpec::item("Empty Trash…", target->add([weak] {
         if (auto* self = weak.get()) self->confirmAndEmptyTrash();
     }));
     // A Trash that could not be counted may still hold items: emptying it stays possible.
-    const auto count = c_.trash().count();
+    const auto count = c_.content().trash().count();
     empty.enabled = !count || *count > 0;
     menu.items.push_back(std::move(empty));
     fireLater(target, panel.popUp(menu, index));
@@ -70,7 +71,7 @@ void IconActions::showTrashMenu(DockPanel& panel, int index) {
 
 void IconActions::confirmAndEmptyTrash() {
     const auto& services = c_.services();
-    const std::string folder = c_.trashFolder();
+    const std::string folder = c_.content().trashFolder();
     const auto count = TrashWatch::countItems(*services.fileSystem, folder);
     if (count && *count < 1) return;
     Platform::AlertSpec alert;
@@ -96,18 +97,18 @@ void IconActions::emptyTrash() {
     const auto weak = life_.weak();
     auto* loop = c_.services().loop;
     auto* emptier = &c_.services().desktop->trashEmptier();
-    const std::string folder = c_.trashFolder();
+    const std::string folder = c_.content().trashFolder();
     loop->queue(trashQueueName).async([weak, loop, emptier, folder] {
         const auto result = emptier->emptyTrash();
         loop->post([weak, loop, result, folder] {
             auto* self = weak.get();
             if (!self) return;
             BarController& c = self->c_;
-            c.lookAtTrash();
+            c.content().lookAtTrash();
             const auto again = c.life().weak();
             loop->postAfter(trashLateRecount, [again] {
                 auto* s = again.get();
-                if (s && !s->trash().isCounting()) s->lookAtTrash();
+                if (s && !s->content().trash().isCounting()) s->content().lookAtTrash();
             });
             if (!result.done) self->reportTrashFailure(result, folder);
         });

@@ -3,18 +3,9 @@
 #include <any>
 
 #include "Engine/Actions/GlobalHotKey.h"
-#include "Engine/Actions/RecentFilesProvider.h"
-#include "Engine/Icons/IconBitmapCache.h"
-#include "Engine/Icons/LiveIconProvider.h"
-#include "Engine/Icons/LiveIconTicker.h"
-#include "Engine/Previews/ThumbnailProvider.h"
 #include "Engine/Rules/RecentAppsStore.h"
-#include "Engine/Sensing/AXObserverHub.h"
-#include "Engine/Sensing/BadgeMonitor.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
-#include "Engine/Sensing/RealWindowFilter.h"
-#include "Engine/Sensing/SnapshotPipeline.h"
 #include "Engine/Sensing/WindowEnumerator.h"
 #include "Platform/Desktop.h"
 #include "Platform/Support/NotificationCenter.h"
@@ -28,38 +19,31 @@
 #include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/Placement/PointerWatcher.h"
 
 BarController::BarController(Services services, BarPositionStore& positionStore, Preferences& preferences,
                              ClickRecordStore& clickRecordStore, RecentAppsStore& recentStore,
                              PinnedAppsStore& pinnedStore, std::shared_ptr<OpenAppsOrderStore> openOrderStore,
                              bool sample, std::shared_ptr<FolderListStore> folderStore,
-                             std::shared_ptr<ShortcutsListStore> shortcutStore)
+                             std::shared_ptr<ShortcutsListStore> shortcutStore,
+                             std::unique_ptr<BarContentSource> contentSource)
     : services_(std::move(services)), placement_(std::make_unique<BarPlacement>(*this, positionStore)),
       preferences_(preferences), pinnedStore_(pinnedStore), recentStore_(recentStore),
-      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
-      trash_(
-          *services_.loop, services_.fileSystem, [this] { return trashFolder(); },
-          [this](const std::string& path, std::function<void()> onChange, std::function<void()> onGone) {
-              return BarControllerParts::watchFolder(*this, path, std::move(onChange), std::move(onGone));
-          }),
-      isSample(sample), actions_(std::make_unique<IconActions>(*this, clickRecordStore)),
+      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }), isSample(sample),
+      actions_(std::make_unique<IconActions>(*this, clickRecordStore)),
       folders_(std::make_unique<FolderLists>(*this)) {
     auto& desktop = *services_.desktop;
     auto& loop = *services_.loop;
-    auto& clock = *services_.clock;
     ownPID_ = desktop.workspace().ownProcessID();
     if (!services_.hotKeyRouter) {
         ownHotKeyRouter = std::make_unique<GlobalHotKey::Router>(desktop.hotKeys());
         services_.hotKeyRouter = ownHotKeyRouter.get();
     }
     hotKey = std::make_unique<GlobalHotKey>(loop, *services_.hotKeyRouter);
-    recentFiles = RecentFilesProvider::make(loop, clock, services_.home, desktop.appBundles(),
-                                            desktop.recentDocuments());
-    iconBitmaps = std::make_unique<IconBitmapCache>();
-    thumbnails = std::make_unique<ThumbnailProvider>(desktop.screenCapture(), loop, clock);
-    BarControllerParts::makeIconComponents(*this);
+    content_ = std::make_unique<BarContentBuilder>(*this, std::move(contentSource));
 
     makeStores(std::move(openOrderStore), std::move(folderStore), std::move(shortcutStore));
     makeSnapshotPipeline();
@@ -87,39 +71,10 @@ void BarController::makeStores(std::shared_ptr<OpenAppsOrderStore> openOrder,
 
 void BarController::makeSnapshotPipeline() {
     auto& desktop = *services().desktop;
-    auto& loop = *services().loop;
-    auto& clock = *services().clock;
-    Preferences* prefs = &preferences();
-    const auto normal = OperatingModePolicy::normalCheck(services().mode);
-    windowFilter = std::make_unique<RealWindowFilter>(
-        desktop.accessibility(), [prefs] { return prefs->onlyRealWindows(); }, normal);
-    auto& scanQueue = MinimizedWindowFinder::scanQueue(loop);
-    auto hub = std::make_shared<AXObserverHub>(loop, scanQueue, clock, desktop.workspace(),
-                                               desktop.accessibility(), normal);
-    MinimizedWindowFinder::Options options;
-    options.isEnabled = [prefs] { return prefs->showMinimizedWindows(); };
-    options.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
-    options.onlyRealWindows = [prefs] { return prefs->onlyRealWindows(); };
-    options.isTrusted = normal;
-    options.registry = hub->registry();
-    options.observers = hub;
-    minimizedFinder = std::make_unique<MinimizedWindowFinder>(loop, clock, desktop.workspace(),
-                                                              &desktop.accessibility(), std::move(options));
-
     enumerator =
         std::make_unique<WindowEnumerator>(desktop.windowServer(), desktop.screens(), desktop.workspace(),
                                            desktop.foreignDefaults("com.apple.dock"));
-    if (isSample) {
-        makeSnapshot_ = SnapshotPipeline::sampleBars(*enumerator);
-    } else {
-        RealWindowFilter* filter = windowFilter.get();
-        MinimizedWindowFinder* finder = minimizedFinder.get();
-        SnapshotPipeline::Stages stages;
-        stages.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
-        stages.realWindows = [filter](const WindowSnapshot& s, double now) { return filter->apply(s, now); };
-        stages.minimized = [finder](const WindowSnapshot& s, double now) { return finder->apply(s, now); };
-        makeSnapshot_ = SnapshotPipeline::compose(*enumerator, clock, std::move(stages));
-    }
+    makeSnapshot_ = content_->snapshotMaker(*enumerator);
 }
 
 void BarController::makeChangeMonitor() {
@@ -145,24 +100,17 @@ void BarController::makeChangeMonitor() {
         WindowEnumerator* e = enumerator.get();
         monitor().quickSignature = [e] { return e->quickSignature(); };
     }
-    minimizedFinder->onScanFinished = [weak] {
-        auto* self = weak.get();
-        if (!self) return;
-        self->monitor().lastSignature.reset();
-        self->monitor().poll(false, false);
-    };
+    if (auto* finder = content_->minimizedFinder())
+        finder->onScanFinished = [weak] {
+            auto* self = weak.get();
+            if (!self) return;
+            self->monitor().lastSignature.reset();
+            self->monitor().poll(false, false);
+        };
 }
 
 void BarController::makeProbes() {
     const auto weak = life().weak();
-    trash_.onFullChanged = [weak] {
-        auto* self = weak.get();
-        if (!self) return;
-        for (auto& [id, bar] : self->bars().all()) {
-            auto look = self->accessoryLook(bar->panel->displayUUID());
-            bar->panel->model().accessoryIcons.setIfChanged(look.icons);
-        }
-    };
     placement().setDockInfo([weak]() -> std::pair<std::optional<uint32_t>, std::string> {
         auto* self = weak.get();
         if (!self) return {std::nullopt, "bottom"};
@@ -186,7 +134,6 @@ void BarController::makeProbes() {
             if (auto* self = weak.get()) self->forcePoll();
         };
     }
-    BarControllerParts::makeBadgeMonitor(*this);
     if (!isSample) placement().makeDockLocator();
 }
 
@@ -198,7 +145,6 @@ BarController::~BarController() {
     launchObserver.reset();
     hideObservers.clear();
     if (!isSample) recentStore().stopObserving();
-    if (badgeMonitor) badgeMonitor->stop();
     placement().stopDockLocator();
     deadlineTimer.cancel();
     monitor().stop();
@@ -224,12 +170,12 @@ void BarController::start() {
         pinnedObserver = center.observe(PinnedAppsStore::didChange, &pinnedStore(), [weak](const auto&) {
             auto* self = weak.get();
             if (!self) return;
-            self->pinnedLookups.results.clear();
+            self->content().forgetPinnedLookups();
             self->forcePoll();
         });
     folders_->start();
     recentStore().startObserving();
-    BarControllerParts::startLiveTicker(*this);
+    content_->start();
     hotKey->onPress = [weak] {
         if (auto* self = weak.get()) self->setAllBarsHidden(!self->allBarsHidden);
     };
@@ -245,14 +191,12 @@ void BarController::startSample() {
 
 void BarController::stop() {
     isStopped_ = true;
-    trash_.stop();
+    content_->stop();
     pinnedObserver.reset();
     folders_->stop();
-    if (badgeMonitor) badgeMonitor->stop();
     placement().stopDockLocator();
     hotKey->set(std::nullopt);
     recentStore().stopObserving();
-    BarControllerParts::stopLiveTicker(*this);
     monitor().stop();
     if (!watcher && services().pointer) watcher = BarControllerParts::makePointerWatcher(*this);
     if (watcher) watcher->stop();
@@ -269,7 +213,7 @@ void BarController::observeTerminations() {
     if (!launchObserver)
         launchObserver =
             center.observe(Platform::Workspace::didLaunchApplication, nullptr, [weak](const auto&) {
-                if (auto* self = weak.get()) self->pinnedLookups.results.clear();
+                if (auto* self = weak.get()) self->content().forgetPinnedLookups();
             });
     if (hideObservers.empty()) {
         hideObservers.push_back(
@@ -302,15 +246,13 @@ void BarController::observeTerminations() {
                                                c.fullScreenMemory.previous.erase(app->pid);
                                                c.fullScreenMemory.kept.erase(app->pid);
                                                c.fullScreenMemory.pending.erase(app->pid);
-                                               c.iconCache.erase(app->pid);
-                                               c.iconBitmaps->remove("pid:" + std::to_string(app->pid));
-                                               if (app->bundleID) c.recentFiles->forget(*app->bundleID);
+                                               c.content().forgetApp(*app);
                                            });
 }
 
 void BarController::operatingModeChanged() {
     forcePoll();
-    if (badgeMonitor) badgeMonitor->update();
+    content_->updateBadges();
     placement().syncDockLocator();
 }
 

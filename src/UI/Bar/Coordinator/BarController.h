@@ -17,17 +17,11 @@
 #include "Base/ObserverToken.h"
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Actions/OperatingModePolicy.h"
-#include "Engine/Icons/LiveIconKind.h"
-#include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Previews/PreviewCard.h"
 #include "Engine/Rules/BarCyclePlan.h"
 #include "Engine/Rules/BarPlanner.h"
-#include "Engine/Rules/PinnedLookupCache.h"
 #include "Engine/Sensing/FullScreenMemory.h"
 #include "Engine/Sensing/HiddenAppsMemory.h"
-#include "Engine/Sensing/TrashWatch.h"
-#include "Model/BadgeTarget.h"
-#include "Model/BarAccessory.h"
 #include "Model/BarApp.h"
 #include "Model/BarKey.h"
 #include "Model/BarPanelLayout.h"
@@ -44,14 +38,16 @@
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
 #include "Platform/Workspace.h"
+#include "UI/Bar/Content/BarContent.h"
 #include "UI/Bar/Coordinator/BarControllerServices.h"
 #include "UI/Bar/Coordinator/BarSet.h"
 #include "UI/Bar/Coordinator/BarsControlling.h"
 #include "UI/Bar/PreviewPanel.h"
 
 // Components the controller holds by pointer or names in declarations.
-class BadgeMonitor;
 class Bar;
+class BarContentBuilder;
+class BarContentSource;
 class BarModel;
 class BarPlacement;
 class BarPositionStore;
@@ -61,19 +57,13 @@ class DockPanel;
 class FolderListStore;
 class FolderLists;
 class IconActions;
-class IconBitmapCache;
 class IconGlyphs;
-class LiveIconProvider;
-class MinimizedWindowFinder;
 class OpenAppsOrderStore;
 class PinnedAppsStore;
 class PointerWatcher;
 class Preferences;
-class RealWindowFilter;
 class RecentAppsStore;
-class RecentFilesProvider;
 class ShortcutsListStore;
-class ThumbnailProvider;
 class WindowEnumerator;
 namespace Platform {
 class AlertPresenter;
@@ -94,7 +84,7 @@ class SystemIcons;
 /// sample bars (`sample`), which show made-up content over stores of their own.
 ///
 /// One class spread over files by concern (BarControllerUpdate.cpp, BarControllerPlacement.cpp,
-/// BarControllerHiding.cpp, BarControllerContents.cpp, …) and parts (UI/Bar/Actions). Main thread only.
+/// BarControllerHiding.cpp, …) and parts (UI/Bar/Actions, UI/Bar/Content). Main thread only.
 class BarController final : public BarsControlling {
   public:
     using Services = BarControllerServices;
@@ -105,29 +95,12 @@ class BarController final : public BarsControlling {
     /// The width the empty bars make room for, as the services measure it.
     double emptyTextWidth() const { return services_.emptyTextWidth ? services_.emptyTextWidth() : 0; }
 
-    /// What the tail of one bar shows and the icons of its items.
-    struct AccessoryLook {
-        std::vector<BarAccessory> list;
-        std::map<BarAccessory, Platform::ImageRef> icons;
-    };
-
-    /// A pinned app's name and plain rendered icon.
-    struct PinnedCacheEntry {
-        std::string name;
-        Platform::ImageRef icon;
-    };
-
-    /// The bars whose pinned list can be edited, and the one to preselect.
-    struct PinnedBarChoices {
-        std::vector<BarChoice> choices;
-        std::optional<BarKey> start;
-    };
-
     BarController(Services services, BarPositionStore& store, Preferences& preferences,
                   ClickRecordStore& clickRecords, RecentAppsStore& recentStore, PinnedAppsStore& pinnedStore,
                   std::shared_ptr<OpenAppsOrderStore> openOrderStore, bool sample,
                   std::shared_ptr<FolderListStore> folderStore,
-                  std::shared_ptr<ShortcutsListStore> shortcutStore);
+                  std::shared_ptr<ShortcutsListStore> shortcutStore,
+                  std::unique_ptr<BarContentSource> contentSource);
     ~BarController() override;
     BarController(const BarController&) = delete;
     BarController& operator=(const BarController&) = delete;
@@ -142,7 +115,6 @@ class BarController final : public BarsControlling {
     // Update cycle.
     void apply(const WindowSnapshot& snapshot, bool screensChanged);
     std::vector<uint32_t> displaysNeedingBars(const std::vector<DisplayInfo>& displays) const;
-    void syncIconRendering();
     void updateHiddenMemory(const WindowSnapshot& snapshot, const std::vector<uint32_t>& wanted,
                             const std::unordered_map<uint32_t, DisplayDesktops>& desktops);
     void update(Bar& bar, const std::vector<BarApp>& apps, const std::vector<PinnedBarApp>& pinned,
@@ -161,16 +133,8 @@ class BarController final : public BarsControlling {
 
     // Sample bars.
     void applySample(const WindowSnapshot& snapshot, bool screensChanged);
-    /// The made-up content of every sample bar.
-    struct SampleLook {
-        std::vector<BarApp> apps;
-        std::vector<PinnedBarApp> pinned;
-        std::vector<RecentApp> recents;
-        Platform::ImageRef stackIcon;
-    };
-    SampleLook sampleLook();
     std::shared_ptr<Bar> createSampleBar(uint32_t displayID, const Platform::ScreenInfo& screen,
-                                         const SampleLook& look);
+                                         const BarContent& look);
     void syncLabel(Bar& bar);
     void positionPreviewLabel(Bar& bar);
     void removeLabel(Bar& bar);
@@ -194,51 +158,11 @@ class BarController final : public BarsControlling {
     /// While paused (the shortcut is being recorded) the bars' own shortcut is off.
     void setShortcutPaused(bool paused) { shortcutPaused = paused; }
 
-    // Bar contents.
-    std::vector<BarPlanner::PinnedItem> currentPinnedItems(const std::optional<BarKey>& key,
-                                                           const std::unordered_set<int32_t>& windowPIDsHere,
-                                                           const std::unordered_set<int32_t>& hiddenHere);
-    std::vector<PinnedBarApp> pinnedBarItems(const std::optional<BarKey>& key,
-                                             const std::vector<BarPlanner::PinnedItem>& items);
-    PinnedBarApp groupItem(const std::string& groupID, const std::vector<PinnedBarApp>& members);
-    std::vector<RecentAppEntry> recentEntries(const std::set<std::string>& excluding);
-    std::vector<RecentApp> recentApps(const std::vector<RecentAppEntry>& entries);
-    RecentApp liveRecent(const RecentApp& app);
-    std::vector<BarApp> barApps(uint32_t displayID, const WindowSnapshot& snapshot, bool forceEmpty,
-                                const std::vector<BarPlanner::PinnedItem>& excludingPinned,
-                                const std::unordered_set<int32_t>& hiddenHere);
-    void prunePinnedCache(const std::set<std::string>& keeping);
-    void pruneRecentCaches(const std::vector<RecentAppEntry>& keeping);
-    PinnedBarChoices pinnedBarChoices() const;
-    std::optional<std::string> resolvePinnedURL(const PinnedApp& app);
-
-    // Item icons and live icons.
-    Platform::ImageRef icon(int32_t pid, const std::optional<Platform::RunningApp>& app);
-    Platform::ImageRef liveIcon(const std::optional<std::string>& bundleID, double pointSize);
-    Platform::ImageRef stackIcon(const std::vector<RecentApp>& recents);
-    void finishLiveLook();
-    void redrawLiveIcons();
-    /// The bitmap-cache step every bar picture goes through: one render per id, size and scale.
-    Platform::ImageRef rendered(const std::string& id, double pointSize,
-                                const std::function<Platform::ImageRef()>& source);
-
-    // Tail items and the Trash.
-    AccessoryLook accessoryLook(const std::string& displayUUID);
-    void syncTrashTimer();
-    void lookAtTrash();
-    std::string trashFolder() const;
-
-    // Badges.
-    bool badgesWanted() const;
-    std::vector<BadgeTarget> badgeTargets() const;
-    void applyBadges(const std::map<int32_t, std::string>& badges);
-
-    // Preview content.
-    PreviewContent previewContent(DockPanel& panel, int index);
-    PreviewContent previewContent(const WindowSnapshot& snapshot, int32_t pid, const std::string& name,
-                                  const Platform::ImageRef& icon, uint32_t displayID);
-    void syncThumbnailMemory();
-    void iconHovered(DockPanel& panel, std::optional<int> slot);
+    // What the bars show.
+    BarContentBuilder& content() { return *content_; }
+    const BarContentBuilder& content() const { return *content_; }
+    /// Every bar is hidden by the shortcut.
+    bool barsHidden() const { return allBarsHidden; }
 
     /// What a person does to the icons: clicks, menus, drops and the Trash.
     IconActions& actions() { return *actions_; }
@@ -249,8 +173,6 @@ class BarController final : public BarsControlling {
     // What the icon actions read and tell of the update cycle.
     void forgetHidden(int32_t pid) { hiddenMemory.kept.erase(pid); }
     bool isFullScreen(int32_t pid, uint32_t displayID) const;
-    MinimizedWindowFinder& minimizedWindows() const { return *minimizedFinder; }
-    RecentFilesProvider* recentFileProvider() const { return recentFiles.get(); }
 
     // The parts.
     BarPlacement& placement() { return *placement_; }
@@ -285,17 +207,9 @@ class BarController final : public BarsControlling {
     void setOptionHeld(std::function<bool()> probe) { optionHeld_ = std::move(probe); }
     const std::function<bool()>& optionHeld() const { return optionHeld_; }
 
-    // Fields of the concerns not yet in parts of their own.
-    std::unique_ptr<ThumbnailProvider> thumbnails;
-    std::unique_ptr<BadgeMonitor> badgeMonitor;
-    std::unique_ptr<LiveIconProvider> liveIcons;
-    std::unique_ptr<LiveIconTicker> liveTicker;
-
     /// Every bar, by display.
     BarSet& bars() { return bars_; }
     const BarSet& bars() const { return bars_; }
-    /// The Trash as the tail's icon shows it.
-    const TrashWatch& trash() const { return trash_; }
 
   private:
     /// The tests' one way to the state no part shows (tests/UI/Bar/BarControllerProbe.h).
@@ -313,9 +227,7 @@ class BarController final : public BarsControlling {
     /// What one display's bar shows in this cycle, built before any bar is touched.
     struct DisplayContent {
         BarCyclePlan::DisplayPlan plan;
-        std::vector<BarPlanner::PinnedItem> pinnedItems;
-        std::vector<PinnedBarApp> pinned;
-        std::vector<RecentAppEntry> recentEntries;
+        BarItems items;
     };
 
     // The update cycle's steps, in order.
@@ -343,40 +255,27 @@ class BarController final : public BarsControlling {
     std::function<void()> onOpenTavrelinSettings_;
     std::function<bool()> optionHeld_;
     BarSet bars_;
-    TrashWatch trash_;
+    std::unique_ptr<BarContentBuilder> content_;
     HiddenAppsMemory hiddenMemory;
     FullScreenMemory fullScreenMemory;
     std::unique_ptr<WindowEnumerator> enumerator;
     std::unique_ptr<GlobalHotKey> hotKey;
     bool allBarsHidden = false;
     bool isApplying = false;
-    std::unique_ptr<RecentFilesProvider> recentFiles;
-    std::unique_ptr<IconBitmapCache> iconBitmaps;
-    std::unordered_map<int32_t, Platform::ImageRef> iconCache;
-    PinnedLookupCache pinnedLookups;
     std::unique_ptr<PointerWatcher> watcher; // created on first use
     Platform::ScopedCancellable deadlineTimer;
     bool evaluationQueued = false;
     std::optional<Platform::ObserverToken> pinnedObserver;
     uint64_t lastFullScreenSignature = 0;
     std::unordered_map<uint32_t, std::unordered_set<int32_t>> fullScreenByDisplay;
-    std::unique_ptr<RealWindowFilter> windowFilter;
-    std::unique_ptr<MinimizedWindowFinder> minimizedFinder;
     const bool isSample;
     /// Frames (y down) of the frontmost app's windows.
     std::function<std::vector<Rect>()> frontAppWindowsProvider;
     std::unique_ptr<GlobalHotKey::Router> ownHotKeyRouter;
     bool shortcutPaused = false;
-    double renderedIconSize = 48;
-    double renderScale = 2;
-    std::set<LiveIconKind> liveUsed;
     std::optional<Platform::ObserverToken> terminateObserver;
     std::vector<Platform::ObserverToken> hideObservers;
     std::optional<Platform::ObserverToken> launchObserver;
-    std::unordered_map<std::string, PinnedCacheEntry> pinnedCache;
-    std::set<std::string> groupIconIDs;
-    std::unordered_map<std::string, RecentApp> recentAppCache;
-    std::map<std::vector<std::string>, Platform::ImageRef> stackCache;
     std::vector<Rect> frontAppWindowFramesCG;
 
     std::unique_ptr<IconActions> actions_;

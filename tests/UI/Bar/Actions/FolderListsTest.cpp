@@ -153,6 +153,21 @@ TEST(FolderLists, AFolderNoLongerShownLosesItsWatcher) {
     EXPECT_EQ(BarControllerProbe::folderWatchCount(*w.controller), 0u);
 }
 
+TEST(FolderLists, StoppedBarsWatchNoFolderAndFollowTheListAgainOnceStarted) {
+    FolderWorld w;
+    ASSERT_EQ(w.desk->folderWatcher().watchCount(), 1u);
+    w.controller->stop();
+    w.settle();
+    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 0u) << "no watch outlives the bars";
+    w.controller->start();
+    w.settle();
+    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 1u);
+    w.files.addFolder("/home/u/Projects");
+    w.controller->folderStore().add("/home/u/Projects", FolderScope::shared());
+    w.settle();
+    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 2u) << "an edit of the list is followed again";
+}
+
 TEST(FolderLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
     auto sim = world();
     Platform::Sim::SimInstalledApp calc;

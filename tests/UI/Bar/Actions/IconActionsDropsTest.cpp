@@ -134,13 +134,13 @@ TEST(IconActions, FilesDroppedOnTheTrashAreTrashedAndTheIconTurnsFull) {
     w.files.addFile("/home/u/old.txt");
     w.files.addFile("/home/u/older.txt");
     w.start();
-    ASSERT_EQ(w.controller->trash().count(), 0);
+    ASSERT_EQ(w.controller->content().trash().count(), 0);
     EXPECT_TRUE(
         drop(w, BarDropAction::trash({"/home/u/old.txt", "/home/u/missing.txt", "/home/u/older.txt"})));
     EXPECT_FALSE(w.files.fileExists("/home/u/old.txt"));
     EXPECT_FALSE(w.files.fileExists("/home/u/older.txt"));
     w.advance(0.5); // the recount after 0.4 s
-    EXPECT_EQ(w.controller->trash().count(), 2);
+    EXPECT_EQ(w.controller->content().trash().count(), 2);
     // Nothing that could be moved: refused.
     EXPECT_FALSE(drop(w, BarDropAction::trash({"/home/u/missing.txt"})));
 }

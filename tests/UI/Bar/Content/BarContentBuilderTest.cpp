@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
-namespace BarControllerContentsTestFile {
+namespace BarContentBuilderTestFile {
 
 using namespace BarControllerWorld;
 
@@ -27,7 +27,7 @@ Platform::Sim::SimWorld worldWithBadges() {
 
 } // namespace
 
-TEST(BarControllerContents, BadgesReachTheIconsOfTheirApps) {
+TEST(BarContentBuilder, BadgesReachTheIconsOfTheirApps) {
     World w(worldWithBadges());
     w.start();
     w.advance(2.5);
@@ -45,7 +45,7 @@ TEST(BarControllerContents, BadgesReachTheIconsOfTheirApps) {
     EXPECT_TRUE(w.activeBar(sideDisplay)->panel->model().badges().empty());
 }
 
-TEST(BarControllerContents, GroupOfPinnedAppsBecomesOneTileWithItsMembers) {
+TEST(BarContentBuilder, GroupOfPinnedAppsBecomesOneTileWithItsMembers) {
     World w;
     w.files.addFolder("/Applications/Calc.app");
     const BarKey key{sideUUID, "first"};
@@ -62,55 +62,55 @@ TEST(BarControllerContents, GroupOfPinnedAppsBecomesOneTileWithItsMembers) {
     EXPECT_TRUE(w.appNames(sideDisplay).empty());
 }
 
-TEST(BarControllerContents, UnreadableTrashIsUnknownNotEmpty) {
+TEST(BarContentBuilder, UnreadableTrashIsUnknownNotEmpty) {
     World w;
     w.defaults->set(Preferences::Keys::showTrash, true);
     w.files.addFile(trash + "/old.txt");
     w.start();
     w.settle();
-    EXPECT_EQ(w.controller->trash().count(), 1);
+    EXPECT_EQ(w.controller->content().trash().count(), 1);
     w.files.setAccessDenied(trash, true);
-    w.controller->lookAtTrash();
+    w.controller->content().lookAtTrash();
     w.settle();
-    EXPECT_EQ(w.controller->trash().count(), std::nullopt);
+    EXPECT_EQ(w.controller->content().trash().count(), std::nullopt);
     w.files.setAccessDenied(trash, false);
-    w.controller->lookAtTrash();
+    w.controller->content().lookAtTrash();
     w.settle();
-    EXPECT_EQ(w.controller->trash().count(), 1);
+    EXPECT_EQ(w.controller->content().trash().count(), 1);
 }
 
-TEST(BarControllerContents, TrashEventsDuringACountCountAgain) {
+TEST(BarContentBuilder, TrashEventsDuringACountCountAgain) {
     World w;
     w.defaults->set(Preferences::Keys::showTrash, true);
     w.start();
     w.settle();
-    ASSERT_EQ(w.controller->trash().count(), 0);
+    ASSERT_EQ(w.controller->content().trash().count(), 0);
     w.loop.holdBackground(true);
-    w.controller->lookAtTrash();         // a count starts and waits on its queue
-    w.files.addFile(trash + "/new.txt"); // it may or may not see this file…
-    w.controller->lookAtTrash();         // …so the event asks for a second count
+    w.controller->content().lookAtTrash(); // a count starts and waits on its queue
+    w.files.addFile(trash + "/new.txt");   // it may or may not see this file…
+    w.controller->content().lookAtTrash(); // …so the event asks for a second count
     w.loop.holdBackground(false);
     w.settle();
     w.settle();
-    EXPECT_EQ(w.controller->trash().count(), 1);
-    EXPECT_FALSE(w.controller->trash().isCounting());
+    EXPECT_EQ(w.controller->content().trash().count(), 1);
+    EXPECT_FALSE(w.controller->content().trash().isCounting());
 }
 
-TEST(BarControllerContents, FullTrashTurnsEveryTrashIconFull) {
+TEST(BarContentBuilder, FullTrashTurnsEveryTrashIconFull) {
     World w;
     w.defaults->set(Preferences::Keys::showTrash, true);
     w.start();
     Bar* bar = w.activeBar(mainDisplay);
     const auto emptyIcon = bar->panel->model().accessoryIcons().at(BarAccessory::trash());
     w.files.addFile(trash + "/a.txt");
-    w.controller->lookAtTrash();
+    w.controller->content().lookAtTrash();
     w.settle();
     const auto fullIcon = bar->panel->model().accessoryIcons().at(BarAccessory::trash());
     EXPECT_NE(fullIcon, emptyIcon);
     EXPECT_EQ(w.activeBar(sideDisplay)->panel->model().accessoryIcons().at(BarAccessory::trash()), fullIcon);
 }
 
-TEST(BarControllerContents, ThumbnailTargetsSkipEmptyCardsBeforeScaling) {
+TEST(BarContentBuilder, ThumbnailTargetsSkipEmptyCardsBeforeScaling) {
     struct Row {
         const char* name;
         PreviewCard card;
@@ -126,7 +126,7 @@ TEST(BarControllerContents, ThumbnailTargetsSkipEmptyCardsBeforeScaling) {
     for (const auto& r : rows) {
         PreviewContent content;
         content.cards = {r.card};
-        const auto targets = BarControllerParts::thumbnailTargets(content);
+        const auto targets = BarContentBuilder::thumbnailTargets(content);
         if (!r.want) {
             EXPECT_TRUE(targets.empty()) << r.name;
             continue;
@@ -139,10 +139,10 @@ TEST(BarControllerContents, ThumbnailTargetsSkipEmptyCardsBeforeScaling) {
     PreviewContent many;
     for (uint32_t i = 1; i <= 8; ++i)
         many.cards.push_back({i, 9, "w", {400, 300}, false});
-    EXPECT_EQ(BarControllerParts::thumbnailTargets(many).size(), 6u);
+    EXPECT_EQ(BarContentBuilder::thumbnailTargets(many).size(), 6u);
 }
 
-TEST(BarControllerContents, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
+TEST(BarContentBuilder, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
     World w;
     w.start();
     for (uint32_t id = 1002; id < 1012; ++id)
@@ -150,8 +150,8 @@ TEST(BarControllerContents, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
     // The app answers for its windows, but hangs on every title read.
     w.titlesHang = true;
     const double before = w.clock.uptime();
-    const auto content =
-        w.controller->previewContent(w.controller->makeSnapshot(), notesPID, "Notes", nullptr, mainDisplay);
+    const auto content = w.controller->content().previewContent(w.controller->makeSnapshot(), notesPID,
+                                                                "Notes", nullptr, mainDisplay);
     const double spent = w.clock.uptime() - before;
     EXPECT_EQ(content.cards.size(), 11u);
     EXPECT_GE(w.desktop.hungTitleReads(), 1);
@@ -165,13 +165,13 @@ TEST(BarControllerContents, PreviewOfAHangingAppDoesNotFreezeForItsTitles) {
     }
 }
 
-TEST(BarControllerContents, PreviewListsTheAppsWindowsOnTheBarsDisplayOnly) {
+TEST(BarContentBuilder, PreviewListsTheAppsWindowsOnTheBarsDisplayOnly) {
     World w;
     w.start();
     w.desk->openWindow(window(1005, notesPID, Rect{1700, 200, 500, 300}, sideDesk, std::string("Elsewhere")));
     w.desk->openWindow(window(1006, notesPID, Rect{300, 300, 500, 300}, mainDesk1, std::string("Doc")));
-    const auto content =
-        w.controller->previewContent(w.controller->makeSnapshot(), notesPID, "Notes", nullptr, mainDisplay);
+    const auto content = w.controller->content().previewContent(w.controller->makeSnapshot(), notesPID,
+                                                                "Notes", nullptr, mainDisplay);
     ASSERT_EQ(content.cards.size(), 2u);
     // Equal titles are told apart by their sizes.
     EXPECT_NE(content.cards[0].label, content.cards[1].label);
@@ -189,7 +189,7 @@ TEST(BarControllerContents, ThePreviewsScreenRecordingHelpReachesTheOwnersHook) 
     EXPECT_EQ(helpOpened, 1);
 }
 
-TEST(BarControllerContents, APinnedAppOfSeveralProcessesStandsForTheOneWithWindowsHere) {
+TEST(BarContentBuilder, APinnedAppOfSeveralProcessesStandsForTheOneWithWindowsHere) {
     // Some desktops run an app as one process per window: the first one here lives on the side
     // display, the second on the main one.
     auto world = BarControllerWorld::world();
@@ -206,7 +206,7 @@ TEST(BarControllerContents, APinnedAppOfSeveralProcessesStandsForTheOneWithWindo
     EXPECT_TRUE(pinned[0].showsDot);
 }
 
-TEST(BarControllerContents, ARecentAppTakesItsNameIconAndLaunchFromTheAppItsURLNames) {
+TEST(BarContentBuilder, ARecentAppTakesItsNameIconAndLaunchFromTheAppItsURLNames) {
     auto world = BarControllerWorld::world();
     Platform::Sim::SimInstalledApp atlas;
     atlas.app = app(0, "com.example.atlas", "Atlas");
@@ -245,4 +245,4 @@ TEST(BarControllerContents, ARecentAppTakesItsNameIconAndLaunchFromTheAppItsURLN
                             [](const auto& a) { return a.bundleID == "com.example.atlas"; }));
 }
 
-} // namespace BarControllerContentsTestFile
+} // namespace BarContentBuilderTestFile

@@ -1,17 +1,18 @@
+// The badges on the bars' icons and what a window preview shows.
+#include <algorithm>
 #include <set>
 
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/RecentFilesProvider.h"
 #include "Engine/Previews/PreviewCards.h"
-#include "Engine/Previews/ThumbnailProvider.h"
 #include "Engine/Sensing/AXWindowMatcher.h"
 #include "Engine/Sensing/BadgeMonitor.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
-#include "Settings/Preferences.h"
 #include "UI/Bar/Bar.h"
-#include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/BarModel.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
+#include "UI/Bar/Content/BarContentSource.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
 
@@ -22,15 +23,12 @@ constexpr double previewMessagingTimeout = 0.25;
 constexpr double previewTitleBudget = 1.0;
 } // namespace
 
-bool BarControllerParts::normalModeInForce(const BarController& c) {
-    return c.normalModeInForce();
-}
-
 // ---- Badges ----
 
-void BarControllerParts::makeBadgeMonitor(BarController& c) {
-    const auto weak = c.life().weak();
-    auto& desktop = *c.services().desktop;
+void BarContentBuilder::makeBadgeMonitor() {
+    const auto weak = life_.weak();
+    const auto& services = c_.services();
+    auto& desktop = *services.desktop;
     auto isWanted = [weak] {
         auto* self = weak.get();
         return self && self->badgesWanted();
@@ -41,31 +39,30 @@ void BarControllerParts::makeBadgeMonitor(BarController& c) {
     };
     // Where apps send their badges to the desktop themselves, those stand in for the Dock's.
     if (auto* source = desktop.badgeSource())
-        c.badgeMonitor = BadgeMonitor::fromSource(*c.services().loop, *source, isWanted, targets,
-                                                  OperatingModePolicy::normalCheck(c.services().mode));
+        badgeMonitor_ = BadgeMonitor::fromSource(*services.loop, *source, isWanted, targets,
+                                                 OperatingModePolicy::normalCheck(services.mode));
     else
-        c.badgeMonitor =
-            BadgeMonitor::live(*c.services().loop, desktop.workspace(), desktop.accessibility(), isWanted,
-                               targets, OperatingModePolicy::normalCheck(c.services().mode));
-    c.badgeMonitor->onChange = [weak](const BadgeMonitor::Badges& badges) {
+        badgeMonitor_ =
+            BadgeMonitor::live(*services.loop, desktop.workspace(), desktop.accessibility(), isWanted,
+                               targets, OperatingModePolicy::normalCheck(services.mode));
+    badgeMonitor_->onChange = [weak](const BadgeMonitor::Badges& badges) {
         if (auto* self = weak.get()) self->applyBadges(badges);
     };
 }
 
-bool BarController::badgesWanted() const {
-    if (isSample || allBarsHidden) return false;
+bool BarContentBuilder::badgesWanted() const {
+    if (!source_->readsBadges(c_) || c_.barsHidden()) return false;
     bool anyShown = false;
-    bars_.forEach([&](uint32_t, const Bar& bar) {
+    c_.bars().forEach([&](uint32_t, const Bar& bar) {
         anyShown = anyShown || (bar.panel->isVisible() && bar.panel->isOnActiveDesktop());
     });
-    if (!anyShown || !preferences().showNotificationBadges()) return false;
-    return BarControllerParts::normalModeInForce(*this);
+    return anyShown && c_.normalModeInForce();
 }
 
-std::vector<BadgeTarget> BarController::badgeTargets() const {
+std::vector<BadgeTarget> BarContentBuilder::badgeTargets() const {
     std::vector<BadgeTarget> targets;
     std::set<int32_t> taken;
-    bars_.forEach([&](uint32_t, const Bar& bar) {
+    c_.bars().forEach([&](uint32_t, const Bar& bar) {
         const BarModel& m = bar.panel->model();
         for (const auto& app : m.apps())
             if (taken.insert(app.pid).second)
@@ -77,43 +74,55 @@ std::vector<BadgeTarget> BarController::badgeTargets() const {
     return targets;
 }
 
-void BarController::applyBadges(const std::map<int32_t, std::string>& badges) {
-    for (auto& [id, bar] : bars_.all())
+void BarContentBuilder::applyBadges(const std::map<int32_t, std::string>& badges) {
+    for (auto& [id, bar] : c_.bars().all())
         bar->panel->model().badges.setIfChanged(badges);
 }
 
 // ---- Preview content ----
 
-PreviewContent BarControllerParts::emptyPreviewContent() {
+PreviewContent BarContentBuilder::emptyPreviewContent() {
     PreviewContent content;
     content.appIcon = std::make_shared<Platform::Image>();
     return content;
 }
 
-void BarControllerParts::pruneThumbnails(BarController& c, const std::set<uint32_t>& keeping) {
-    c.thumbnails->prune(keeping);
+std::vector<ThumbnailProvider::Target> BarContentBuilder::thumbnailTargets(const PreviewContent& content) {
+    std::vector<ThumbnailProvider::Target> targets;
+    const std::size_t count = std::min<std::size_t>(content.cards.size(), 6);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& card = content.cards[i];
+        if (card.isMinimized) continue;
+        // Skip empty cards before dividing by their size.
+        if (!(card.size.width > 0) || !(card.size.height > 0)) continue;
+        const double f = std::min({125.0 / card.size.height, 200.0 / card.size.width, 1.0});
+        const Size scaled{card.size.width * f, card.size.height * f};
+        if (!(scaled.width > 0) || !(scaled.height > 0)) continue;
+        targets.push_back({card.windowID, scaled});
+    }
+    return targets;
 }
 
-void BarControllerParts::loadThumbnails(BarController& c, std::vector<ThumbnailProvider::Target> targets,
-                                        double scale,
-                                        std::function<void(uint32_t, Platform::ImageRef)> completion) {
+void BarContentBuilder::loadThumbnails(const PreviewContent& content, double scale,
+                                       std::function<void(uint32_t, Platform::ImageRef)> completion) {
+    auto targets = thumbnailTargets(content);
     if (targets.empty()) return;
-    c.thumbnails->refresh(std::move(targets), scale, std::move(completion));
+    thumbnails_->refresh(std::move(targets), scale, std::move(completion));
 }
 
-PreviewContent BarController::previewContent(DockPanel& panel, int index) {
+PreviewContent BarContentBuilder::previewContent(DockPanel& panel, int index) {
     const auto target = panel.model().runningTarget(index);
-    if (!target) return BarControllerParts::emptyPreviewContent();
-    return previewContent(makeSnapshot(), target->pid, target->name, target->icon, panel.displayID());
+    if (!target) return emptyPreviewContent();
+    return previewContent(c_.makeSnapshot(), target->pid, target->name, target->icon, panel.displayID());
 }
 
-PreviewContent BarController::previewContent(const WindowSnapshot& snapshot, int32_t pid,
-                                             const std::string& name, const Platform::ImageRef& icon,
-                                             uint32_t displayID) {
+PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot, int32_t pid,
+                                                 const std::string& name, const Platform::ImageRef& icon,
+                                                 uint32_t displayID) {
     std::set<uint32_t> onScreen;
     for (const auto& w : snapshot.windows)
         onScreen.insert(w.windowID);
-    thumbnails->prune(onScreen);
+    thumbnails_->prune(onScreen);
     const auto visible = PreviewCards::windows(snapshot.windows, pid, displayID);
     const auto minimized = PreviewCards::minimizedWindows(snapshot.minimizedWindows, pid, displayID);
 
@@ -122,9 +131,9 @@ PreviewContent BarController::previewContent(const WindowSnapshot& snapshot, int
     for (const auto& w : visible)
         if (!w.title || !PreviewCards::isUsableTitle(*w.title))
             untitled.push_back({w.windowID, w.frame, w.title});
-    if (!untitled.empty() && BarControllerParts::normalModeInForce(*this)) {
-        auto& ax = services().desktop->accessibility();
-        auto& clock = *services().clock;
+    if (!untitled.empty() && c_.normalModeInForce()) {
+        auto& ax = c_.services().desktop->accessibility();
+        auto& clock = *c_.services().clock;
         const double started = clock.uptime();
         ax.setMessagingTimeout(ax.applicationElement(pid), previewMessagingTimeout);
         for (const auto& [windowID, element] : AXWindowMatcher::resolve(ax, pid, untitled)) {
@@ -147,23 +156,23 @@ PreviewContent BarController::previewContent(const WindowSnapshot& snapshot, int
         });
     for (const auto& card : content.cards) {
         if (card.isMinimized) continue;
-        if (auto image = thumbnails->cachedImage(card.windowID)) content.images[card.windowID] = image;
+        if (auto image = thumbnails_->cachedImage(card.windowID)) content.images[card.windowID] = image;
     }
-    content.screenRecordingGranted = services().desktop->windowServer().screenCaptureAccess();
+    content.screenRecordingGranted = c_.services().desktop->windowServer().screenCaptureAccess();
     return content;
 }
 
-void BarController::syncThumbnailMemory() {
+void BarContentBuilder::syncThumbnailMemory() {
     bool open = false;
-    bars_.forEach(
+    c_.bars().forEach(
         [&](uint32_t, const Bar& bar) { open = open || bar.panel->previewIconIndex().has_value(); });
     if (open)
-        thumbnails->cancelPendingRelease();
+        thumbnails_->cancelPendingRelease();
     else
-        thumbnails->previewsClosed();
+        thumbnails_->previewsClosed();
 }
 
-void BarController::iconHovered(DockPanel& panel, std::optional<int> index) {
+void BarContentBuilder::iconHovered(DockPanel& panel, std::optional<int> index) {
     if (!index) return;
     const BarModel& m = panel.model();
     const auto slot = m.slot(*index);
@@ -176,11 +185,11 @@ void BarController::iconHovered(DockPanel& panel, std::optional<int> index) {
         url = item.url;
     } else if (slot->kind == BarLayout::Slot::Kind::open) {
         const auto& app = m.apps().at(slot->index);
-        if (app.pid == ownPID() || !app.bundleID || !app.bundleURL) return;
+        if (app.pid == c_.ownPID() || !app.bundleID || !app.bundleURL) return;
         bundleID = app.bundleID;
         url = app.bundleURL;
     } else {
         return;
     }
-    recentFiles->refresh(*bundleID, *url, false);
+    recentFiles_->refresh(*bundleID, *url, false);
 }

@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+#include "Model/BarKey.h"
+#include "UI/Bar/Content/BarContentSource.h"
+
+class RealWindowFilter;
+
+/// The user's own bars: pinned items from the pinned store, recent apps from the recent store,
+/// running apps from the window snapshot, the tail from the settings and the folder list.
+class RealBarContentSource final : public BarContentSource {
+  public:
+    RealBarContentSource();
+    ~RealBarContentSource() override;
+
+    /// The enumerator's windows, only those of ordinary apps and real windows where the settings ask
+    /// so, with the minimized windows found through Accessibility.
+    std::function<WindowSnapshot()> snapshotMaker(BarController& c,
+                                                  const WindowEnumerator& enumerator) override;
+    MinimizedWindowFinder* minimizedFinder() override { return minimizedFinder_.get(); }
+    BarItems items(BarController& c, const BarCyclePlan::DisplayPlan& plan) override;
+    std::vector<RecentApp> recents(BarController& c, const BarItems& items) override;
+    std::vector<BarApp> runningApps(BarController& c, const BarCyclePlan::DisplayPlan& plan,
+                                    const BarItems& items, const WindowSnapshot& snapshot) override;
+    std::vector<BarAccessory> accessories(BarController& c, const std::string& displayUUID) override;
+    bool watchesTrash(const BarController& c) const override;
+    bool readsBadges(const BarController& c) const override;
+
+    /// The pinned store's entries for `key`, each matched to the running process that stands for it.
+    static std::vector<BarPlanner::PinnedItem> pinnedItems(BarController& c, const std::optional<BarKey>& key,
+                                                           const std::unordered_set<int32_t>& windowPIDsHere,
+                                                           const std::unordered_set<int32_t>& hiddenHere);
+
+  private:
+    std::unique_ptr<RealWindowFilter> windowFilter_;
+    std::unique_ptr<MinimizedWindowFinder> minimizedFinder_;
+};
