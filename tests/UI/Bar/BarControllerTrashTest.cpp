@@ -155,7 +155,7 @@ Platform::ImageRef trashIconOf(TrashWorld& w, uint32_t display) {
 
 } // namespace
 
-TEST(BarControllerTrash, FollowsTheTrashFolderByItsEventsWithoutPolling) {
+TEST(BarContentBuilder, FollowsTheTrashFolderByItsEventsWithoutPolling) {
     TrashWorld w;
     ASSERT_TRUE(w.controller->content().trash().isWatching()) << "the Trash folder is watched";
     EXPECT_FALSE(w.controller->content().trash().isPolling()) << "no timer runs while events cover the Trash";
@@ -179,7 +179,7 @@ TEST(BarControllerTrash, FollowsTheTrashFolderByItsEventsWithoutPolling) {
     EXPECT_EQ(trashIconOf(w, mainDisplay), emptyIcon);
 }
 
-TEST(BarControllerTrash, AChangeDuringACountCountsAgainWhenItEnds) {
+TEST(BarContentBuilder, AChangeDuringACountCountsAgainWhenItEnds) {
     World w;
     HandBackHookLoop loop(w.loop);
     // A controller on `loop` from the start; it ends before `loop` does, so its teardown never
@@ -205,7 +205,7 @@ TEST(BarControllerTrash, AChangeDuringACountCountsAgainWhenItEnds) {
         << "the event that came during the count was not lost";
 }
 
-TEST(BarControllerTrash, ATrashFolderThatGoesAwayIsWatchedAgainAtTheNextCycle) {
+TEST(BarContentBuilder, ATrashFolderThatGoesAwayIsWatchedAgainAtTheNextCycle) {
     TrashWorld w;
     w.files.addFile(trash + "/old.txt");
     w.settle();
@@ -232,7 +232,7 @@ TEST(BarControllerTrash, ATrashFolderThatGoesAwayIsWatchedAgainAtTheNextCycle) {
     EXPECT_EQ(w.controller->content().trash().count(), 2) << "events of the new folder arrive";
 }
 
-TEST(BarControllerTrash, AnUnreadableTrashIsUnknownNotEmpty) {
+TEST(BarContentBuilder, AnUnreadableTrashIsUnknownNotEmpty) {
     TrashWorld w;
     w.files.addFile(trash + "/old.txt");
     w.settle();

@@ -72,6 +72,9 @@ class IconActions {
     // The Trash.
     void confirmAndEmptyTrash();
 
+    /// Whether Option (Alt) is held as an icon menu opens; the keyboard's state when unset.
+    void setOptionHeld(std::function<bool()> probe) { optionHeld_ = std::move(probe); }
+
   private:
     /// What an app menu's actions work on, captured when the menu opens.
     struct MenuSubject;
@@ -92,6 +95,7 @@ class IconActions {
                                 const std::function<void(const IconMenuAction&)>& perform);
     /// Runs the chosen item's closure on the next turn of the main loop, after the menu has closed.
     void fireLater(std::shared_ptr<IconMenuTarget> target, std::optional<int> tag);
+    bool optionHeld() const;
     bool confirmForceQuit(const std::string& name);
     void showFolderMenu(DockPanel& panel, int index, const std::string& path);
     void showGroupMenu(DockPanel& panel, int index, const PinnedBarApp& group);
@@ -109,6 +113,7 @@ class IconActions {
     ClickRecordStore& clickRecords_;
     /// Carries out the clicks' raises and minimizes; made on the first click.
     std::unique_ptr<WindowActivator> activator_;
+    std::function<bool()> optionHeld_;
     /// Delayed calls and menu items hold this weakly and do nothing once the part is gone.
     Platform::Lifetime<IconActions> life_{this};
 };

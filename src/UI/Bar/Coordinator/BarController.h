@@ -201,11 +201,6 @@ class BarController final : public BarsControlling {
         onOpenScreenRecordingHelp_ = std::move(hook);
     }
     const std::function<void()>& onOpenScreenRecordingHelp() const { return onOpenScreenRecordingHelp_; }
-    void setOnOpenTavrelinSettings(std::function<void()> hook) { onOpenTavrelinSettings_ = std::move(hook); }
-    const std::function<void()>& onOpenTavrelinSettings() const { return onOpenTavrelinSettings_; }
-    /// Whether Option (Alt) is held as an icon menu opens; the keyboard's state when unset.
-    void setOptionHeld(std::function<bool()> probe) { optionHeld_ = std::move(probe); }
-    const std::function<bool()>& optionHeld() const { return optionHeld_; }
 
     /// Every bar, by display.
     BarSet& bars() { return bars_; }
@@ -252,8 +247,6 @@ class BarController final : public BarsControlling {
     bool isStopped_ = false;
     int32_t ownPID_ = 0;
     std::function<void()> onOpenScreenRecordingHelp_;
-    std::function<void()> onOpenTavrelinSettings_;
-    std::function<bool()> optionHeld_;
     BarSet bars_;
     std::unique_ptr<BarContentBuilder> content_;
     HiddenAppsMemory hiddenMemory;
