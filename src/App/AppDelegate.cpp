@@ -37,6 +37,7 @@
 #include "Setup/SetupWindowController.h"
 #include "UI/About/AboutModel.h"
 #include "UI/About/AboutWindowController.h"
+#include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Content/RealBarContentSource.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/EmptyTextWidthWatcher.h"
@@ -494,7 +495,7 @@ void AppDelegate::startPermissionHandling() {
     savePolicyFlags();
 
     const auto weak = life_.weak();
-    barController_->setOnOpenTavrelinSettings([weak] {
+    barController_->folders().setOnOpenTavrelinSettings([weak] {
         if (auto* self = weak.get()) self->openSettings();
     });
     barController_->setOnOpenScreenRecordingHelp([weak] {

@@ -10,6 +10,7 @@
 #include "Settings/ClickRecordStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "UI/Bar/Content/SampleBarContentSource.h"
+#include "UI/Bar/Placement/BarPlacement.h"
 
 /// The sample controller and the stores it alone uses; they go together.
 struct SampleBars::State {
@@ -48,14 +49,16 @@ BarController* SampleBars::controller() {
 void SampleBars::show(SnapPosition position, const std::map<uint32_t, SnapPosition>& perDisplay) {
     position_ = position;
     if (state_) {
-        state_->controller->setSamplePosition(position);
+        moveTo(position);
     } else {
         auto state = std::make_unique<State>();
         auto& desktop = *services_.desktop;
         state->center = std::make_unique<Platform::NotificationCenter>(services_.loop);
         auto services = services_;
         services.notifications = state->center.get();
-        state->positions = std::make_unique<BarPositionStore>(defaults_);
+        // The sample positions live only as long as the samples: none reaches a file.
+        state->positions =
+            std::make_unique<BarPositionStore>(std::make_shared<Platform::MemoryDefaults>(suiteName));
         state->clicks = std::make_unique<ClickRecordStore>(desktop.workspace());
         state->recents = std::make_unique<RecentAppsStore>(
             defaults_, services_.ownBundleID, desktop.workspace(), *services_.fileSystem, *services_.clock);
@@ -65,11 +68,23 @@ void SampleBars::show(SnapPosition position, const std::map<uint32_t, SnapPositi
             nullptr, true, nullptr, nullptr, std::make_unique<SampleBarContentSource>());
         state_ = std::move(state);
         state_->controller->startSample();
-        state_->controller->setSamplePosition(position);
+        moveTo(position);
     }
     for (const auto& [display, p] : perDisplay)
-        state_->controller->setSamplePosition(p, display);
+        moveTo(display, p);
     if (!state_->controller->isStopped()) state_->controller->monitor().poll(true, true);
+}
+
+void SampleBars::moveTo(SnapPosition position) {
+    if (!state_) return;
+    // Every display takes the one position, also those whose own position was set before.
+    auto& placement = state_->controller->placement();
+    placement.setFallbackPosition(position);
+    placement.resetAllPositions();
+}
+
+void SampleBars::moveTo(uint32_t displayID, SnapPosition position) {
+    if (state_) state_->controller->placement().setPosition(position, displayID);
 }
 
 void SampleBars::hide() {

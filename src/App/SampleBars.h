@@ -27,6 +27,9 @@ class SampleBars {
 
     /// Shows the sample bars at `position`, and at their own position on the displays of `perDisplay`.
     void show(SnapPosition position, const std::map<uint32_t, SnapPosition>& perDisplay = {});
+    /// Moves the shown sample bars: every display to `position`, or one display to its own.
+    void moveTo(SnapPosition position);
+    void moveTo(uint32_t displayID, SnapPosition position);
     /// Stops and drops the sample bars (and their stores).
     void hide();
 

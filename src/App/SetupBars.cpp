@@ -6,6 +6,7 @@
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Platform/Screens.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Placement/BarPlacement.h"
 
 SetupBars::SetupBars(BarController& real, SampleBars& samples, Platform::Screens& screens)
     : real_(real), samples_(samples), screens_(screens) {}
@@ -14,7 +15,7 @@ std::vector<SetupDisplay> SetupBars::displays() const {
     std::vector<std::tuple<uint32_t, std::string, SnapPosition>> entries;
     for (const auto& s : screens_.screens()) {
         if (!s.displayID || *s.displayID == 0) continue;
-        entries.emplace_back(*s.displayID, s.name, real_.position(*s.displayID));
+        entries.emplace_back(*s.displayID, s.name, real_.placement().position(*s.displayID));
     }
     return SetupDisplay::list(entries);
 }
@@ -51,14 +52,14 @@ SetupBarActions SetupBars::actions() {
 
 void SetupBars::setPosition(const SnapPosition& p) {
     for (const auto& d : displays())
-        real_.setPosition(p, d.id);
-    if (BarController* sample = samples_.controller()) sample->setSamplePosition(p);
+        real_.placement().setPosition(p, d.id);
+    samples_.moveTo(p);
     if (onDisplaysChanged) onDisplaysChanged();
 }
 
 void SetupBars::setDisplayPosition(uint32_t id, const SnapPosition& p) {
-    real_.setPosition(p, id);
-    if (BarController* sample = samples_.controller()) sample->setSamplePosition(p, id);
+    real_.placement().setPosition(p, id);
+    samples_.moveTo(id, p);
     if (onDisplaysChanged) onDisplaysChanged();
 }
 

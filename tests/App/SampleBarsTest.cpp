@@ -57,6 +57,34 @@ TEST(SampleBars, ShowMadeUpBarsOnEveryDisplayWithALabel) {
     EXPECT_EQ(c->bars().on(sideDisplay).front()->position, (SnapPosition{BarEdge::left, BarSpot::middle}));
 }
 
+TEST(SampleBars, MovingThemAllOverridesADisplaysOwnPositionAndRecreatedBarsKeepTheirs) {
+    World w;
+    Platform::MemoryDefaultsProvider provider;
+    SampleBars samples(w.services(), w.preferences, provider);
+    samples.show({BarEdge::bottom, BarSpot::middle}, {{sideDisplay, {BarEdge::left, BarSpot::middle}}});
+    w.settle();
+    BarController* c = samples.controller();
+    ASSERT_NE(c, nullptr);
+    auto positionOn = [c](uint32_t display) { return c->bars().on(display).front()->position; };
+    const SnapPosition topEnd{BarEdge::top, BarSpot::end}, rightStart{BarEdge::right, BarSpot::start};
+    samples.moveTo(topEnd);
+    w.advance(0.5);
+    EXPECT_EQ(positionOn(mainDisplay), topEnd);
+    EXPECT_EQ(positionOn(sideDisplay), topEnd);
+    samples.moveTo(sideDisplay, rightStart);
+    w.advance(0.5);
+    EXPECT_EQ(positionOn(mainDisplay), topEnd);
+    EXPECT_EQ(positionOn(sideDisplay), rightStart);
+    // Bars made anew stand where their display's bar stood.
+    c->setAllBarsHidden(true);
+    ASSERT_TRUE(c->bars().byDisplay().empty());
+    c->setAllBarsHidden(false);
+    w.settle();
+    ASSERT_EQ(c->bars().on(sideDisplay).size(), 1u);
+    EXPECT_EQ(positionOn(mainDisplay), topEnd);
+    EXPECT_EQ(positionOn(sideDisplay), rightStart);
+}
+
 TEST(SampleBars, ShowTheDesktopsOwnAppsWhereItNamesThem) {
     World w;
     // A desktop that names eight installed apps for the samples: their names and icons show.
@@ -93,7 +121,7 @@ TEST(SampleBars, LeaveTheUsersListsAndPositionsUntouched) {
         SampleBars samples(w.services(), w.preferences, provider);
         samples.show({BarEdge::right, BarSpot::start});
         w.advance(2.0);
-        samples.controller()->setPosition({BarEdge::top, BarSpot::end}, sideDisplay);
+        samples.controller()->placement().setPosition({BarEdge::top, BarSpot::end}, sideDisplay);
         w.advance(2.0);
     }
     w.advance(2.0);
@@ -109,7 +137,7 @@ TEST(SampleBars, SuiteThatCannotBeOpenedFallsBackToMemoryNotTheStandardDomain) {
     EXPECT_NE(samples.defaults(), standard);
     samples.show({BarEdge::bottom, BarSpot::middle});
     w.advance(1.0);
-    samples.controller()->setPosition({BarEdge::top, BarSpot::end}, sideDisplay);
+    samples.controller()->placement().setPosition({BarEdge::top, BarSpot::end}, sideDisplay);
     EXPECT_TRUE(standard->dictionaryRepresentation().empty());
 }
 

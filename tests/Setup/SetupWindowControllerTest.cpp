@@ -297,9 +297,9 @@ TEST(SetupWindowController, AppearanceStepDrivesSampleBarsWhileTheRealBarsStop) 
     QTest::mouseClick(appearance->picker(), Qt::LeftButton, {},
                       SetupPositionPicker::centre(topEnd).toPoint());
     w.advance(1.0);
-    EXPECT_TRUE(w.controller->hasSavedPosition(mainDisplay));
-    EXPECT_EQ(w.controller->position(mainDisplay), topEnd);
-    EXPECT_EQ(w.controller->position(sideDisplay), topEnd);
+    EXPECT_TRUE(w.controller->placement().hasSavedPosition(mainDisplay));
+    EXPECT_EQ(w.controller->placement().position(mainDisplay), topEnd);
+    EXPECT_EQ(w.controller->placement().position(sideDisplay), topEnd);
     EXPECT_EQ(sample->bars().on(sideDisplay).front()->position, topEnd);
     EXPECT_EQ(appearance->picker()->selection(), topEnd);
     EXPECT_GE(settingsReloads, 1);

@@ -19,8 +19,9 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Placement/BarPlacement.h"
+#include "UI/Bar/Placement/SnapOverlayPanel.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
-#include "UI/Bar/SnapOverlayPanel.h"
 
 Bar::Bar(int seq_, std::shared_ptr<DockPanel> panel_, SnapPosition position_)
     : seq(seq_), panel(std::move(panel_)), lastApplied(panel->frame()), position(position_) {}
@@ -48,15 +49,15 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
                                               const std::optional<BarKey>& key,
                                               const std::vector<RecentApp>& recents,
                                               const Platform::ImageRef& stack) {
-    const std::string uuid = displayUUID(displayID);
+    const std::string uuid = placement().displayUUID(displayID);
     const double iconSize = preferences().iconSize();
     auto look = content_->accessoryLook(uuid);
     const int tail = static_cast<int>(look.list.size()) + (!recents.empty() && stack ? 1 : 0);
-    const SnapPosition position = resolvedPosition(uuid, screenInfo, static_cast<int>(apps.size()),
-                                                   static_cast<int>(pinned.size()), tail);
+    const SnapPosition position = placement().resolvedPosition(
+        uuid, screenInfo, static_cast<int>(apps.size()), static_cast<int>(pinned.size()), tail);
     const Size size = BarSnapMath::barSize(position.edge, iconSize, static_cast<int>(apps.size()),
                                            static_cast<int>(pinned.size()), tail, emptyTextWidth());
-    const Rect frame = barFrame(position, size, screenInfo);
+    const Rect frame = placement().barFrame(position, size, screenInfo);
 
     auto panel =
         std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(*this));
@@ -200,7 +201,8 @@ void connectOpenAppHooks(DockPanel& panel, const HookContext& h) {
         if (!self || !p || !app.bundleURL) return false;
         return self->actions().pinApps({{app.bundleID, *app.bundleURL}}, at, ids, p->barKey);
     };
-    panel.onDragLayoutChanged = with([](BarController& c, DockPanel& p) { c.dragLayoutChanged(p); });
+    panel.onDragLayoutChanged =
+        with([](BarController& c, DockPanel& p) { c.placement().dragLayoutChanged(p); });
     panel.onDrop = [weak, weakPanel](const BarDropAction& action) {
         auto* self = weak.get();
         auto p = weakPanel.lock();
@@ -258,12 +260,12 @@ void connectMoveHooks(DockPanel& panel, const HookContext& h) {
     panel.onPressFinished = [weak, barOf] {
         auto* self = weak.get();
         Bar* b = barOf();
-        if (self && b && b->userMoved) self->settle(*b);
+        if (self && b && b->userMoved) self->placement().settle(*b);
     };
     panel.onWindowMoved = [weak, barOf] {
         auto* self = weak.get();
         Bar* b = barOf();
-        if (self && b) self->barDidMove(*b);
+        if (self && b) self->placement().barDidMove(*b);
     };
 }
 

@@ -17,9 +17,10 @@
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
-#include "UI/Bar/PointerWatcher.h"
+#include "UI/Bar/Placement/BarPlacement.h"
+#include "UI/Bar/Placement/PointerWatcher.h"
+#include "UI/Bar/Placement/SnapOverlayPanel.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
-#include "UI/Bar/SnapOverlayPanel.h"
 
 namespace {
 constexpr double hidingDeadlineSlack = 0.005;
@@ -95,14 +96,14 @@ void BarController::pointerTick() {
     for (auto& [id, bar] : bars_.all())
         all[id].push_back(bar);
     for (const auto& [id, bars] : all) {
-        const auto s = screen(id);
+        const auto s = placement().screen(id);
         if (!s) continue;
         const Rect usable = hidingUsableArea(*s);
         for (const auto& barRef : bars) {
             Bar& bar = *barRef;
             DockPanel& panel = *bar.panel;
             if (!panel.isOnActiveDesktop()) continue;
-            const Rect shown = shownFrame(bar, *s);
+            const Rect shown = placement().shownFrame(bar, *s);
             const bool shared = isSharedEdge(bar, *s);
             const Rect hiddenFrame = BarHideLayout::hiddenFrame(bar.position.edge, shown, usable, strip);
             const Rect stripRect = BarHideLayout::strip(hiddenFrame, usable);
@@ -124,7 +125,7 @@ void BarController::pointerTick() {
                 in.covered = covered;
                 in.now = now;
                 const bool nowShown = bar.hide.update(in);
-                if (nowShown != wasShown && !bar.userMoved) place(bar, *s, true);
+                if (nowShown != wasShown && !bar.userMoved) placement().place(bar, *s, true);
                 deadlines.push_back(bar.hide.deadline(now));
             }
             if (fading) {
@@ -150,7 +151,7 @@ void BarController::scheduleDeadline(std::optional<double> deadline, double now)
 }
 
 BarPanelLayout BarController::desiredLayout(Bar& bar, const Platform::ScreenInfo& s) {
-    const Rect shown = shownFrame(bar, s);
+    const Rect shown = placement().shownFrame(bar, s);
     const bool hidden = BarControllerParts::hidingMode(*this) != HidingMode::off && !bar.hide.shown;
     return BarHideLayout::layout(bar.position.edge, shown, hidingUsableArea(s),
                                  BarHideLayout::stripWidth(preferences().leaveStrip()), hidden);
@@ -160,7 +161,7 @@ bool BarController::isSharedEdge(const Bar& bar, const Platform::ScreenInfo& s) 
     std::vector<Rect> others;
     for (const auto& o : services().desktop->screens().screens())
         if (!o.displayID || *o.displayID != bar.panel->displayID()) others.push_back(o.frame);
-    return BarSnapMath::isSharedEdge(bar.position.edge, shownFrame(bar, s), s.frame, others);
+    return BarSnapMath::isSharedEdge(bar.position.edge, placement().shownFrame(bar, s), s.frame, others);
 }
 
 bool BarController::isCovered(const Bar& bar, const Platform::ScreenInfo& s) const {
@@ -170,7 +171,7 @@ bool BarController::isCovered(const Bar& bar, const Platform::ScreenInfo& s) con
     if (screens.empty()) return false;
     const double H = screens.front().frame.height;
     return CoverRule::isCovered(frontAppWindowFramesCG, Platform::Screens::flipped(s.frame, H),
-                                Platform::Screens::flipped(shownFrame(bar, s), H));
+                                Platform::Screens::flipped(placement().shownFrame(bar, s), H));
 }
 
 bool BarController::refreshFrontWindows() {
@@ -235,12 +236,12 @@ void BarController::applyBehavior() {
         deadlineTimer.cancel();
     }
     for (auto& [id, bar] : bars_.all()) {
-        const auto s = screen(id);
+        const auto s = placement().screen(id);
         if (!s || bar->userMoved) continue;
         if (mode == HidingMode::off) bar->hide = BarHideMachine{};
         if (!fading && bar->faded) setFaded(*bar, false);
         if (bar->animating > 0 && mode != HidingMode::off) continue;
-        place(*bar, *s, bar->panel->isVisible());
+        placement().place(*bar, *s, bar->panel->isVisible());
     }
     if (mode != HidingMode::off || fading) pointerTick();
 }

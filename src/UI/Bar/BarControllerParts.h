@@ -31,14 +31,6 @@ namespace BarControllerParts {
 Platform::NotificationCenter& storeCenter(BarController& c);
 /// The facilities a new bar panel gets: the controller's own.
 DockPanelServices panelServices(BarController& c);
-/// The bar record of a panel, or null once the controller no longer lists it.
-Bar* barOfPanel(BarController& c, const DockPanel& panel);
-
-// The Dock locator.
-void makeDockRectMonitor(BarController& c);
-/// Starts the Dock locator when it is wanted, else stops it.
-void syncDockRectMonitor(BarController& c);
-void stopDockRectMonitor(BarController& c);
 
 /// The snapshot without the minimized windows of processes that no longer run; none when it has none.
 std::optional<WindowSnapshot> withoutQuitMinimized(BarController& c, const WindowSnapshot& snapshot);
@@ -56,8 +48,6 @@ std::unique_ptr<PointerWatcher> makePointerWatcher(BarController& c);
 /// Frames (y down) of the frontmost app's on-screen windows of layer 0.
 std::vector<Rect> frontAppWindowFrames(BarController& c);
 Point pointerLocation(BarController& c);
-/// Index into `SnapPosition::all()` of the plain snap frame nearest to where the panel stands.
-int nearestSnapIndex(const BarController& c, const Bar& bar, const Platform::ScreenInfo& screen);
 /// Every bar is gone: stop what only serves visible bars (live icon timer, badge reads, Dock reads).
 void pauseForHiddenBars(BarController& c);
 void setLabelAlpha(SamplePreviewLabelPanel& label, double alpha);

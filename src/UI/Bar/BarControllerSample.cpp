@@ -8,26 +8,12 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
 
 namespace {
 constexpr double sampleLabelGap = 4;
 } // namespace
-
-void BarController::setSamplePosition(const SnapPosition& p) {
-    if (!isSample) return;
-    samplePosition = p;
-    samplePositions.clear();
-    for (auto& [id, bar] : bars_.all())
-        apply(p, *bar);
-}
-
-void BarController::setSamplePosition(const SnapPosition& p, uint32_t displayID) {
-    if (!isSample) return;
-    samplePositions[displayID] = p;
-    for (const auto& bar : BarSet::List(bars_.on(displayID)))
-        apply(p, *bar);
-}
 
 void BarController::applySample(const WindowSnapshot& snapshot, bool screensChanged) {
     content_->syncIconRendering();
@@ -37,13 +23,13 @@ void BarController::applySample(const WindowSnapshot& snapshot, bool screensChan
     // Every sample bar shows the same made-up content.
     const BarContent look = content_->build({}, snapshot);
     for (const uint32_t id : wanted) {
-        const auto s = screen(id);
+        const auto s = placement().screen(id);
         if (!s) continue;
         bars_.list(id);
         const BarSet::List bars = bars_.on(id);
         if (screensChanged)
             for (auto& bar : bars)
-                place(*bar, *s, false);
+                placement().place(*bar, *s, false);
         if (!bars.empty())
             update(*bars.front(), look.apps, look.pinned, look.recents, look.stackIcon, *s);
         else if (!allBarsHidden)
@@ -54,14 +40,14 @@ void BarController::applySample(const WindowSnapshot& snapshot, bool screensChan
 
 std::shared_ptr<Bar> BarController::createSampleBar(uint32_t displayID, const Platform::ScreenInfo& s,
                                                     const BarContent& look) {
-    const std::string uuid = displayUUID(displayID);
+    const std::string uuid = placement().displayUUID(displayID);
     const double iconSize = preferences().iconSize();
-    SnapPosition p = samplePosition;
-    if (auto it = samplePositions.find(displayID); it != samplePositions.end()) p = it->second;
     const int tail = look.stackIcon && !look.recents.empty() ? 1 : 0;
+    const SnapPosition p = placement().resolvedPosition(uuid, s, static_cast<int>(look.apps.size()),
+                                                        static_cast<int>(look.pinned.size()), tail);
     const Size size = BarSnapMath::barSize(p.edge, iconSize, static_cast<int>(look.apps.size()),
                                            static_cast<int>(look.pinned.size()), tail, emptyTextWidth());
-    const Rect frame = barFrame(p, size, s);
+    const Rect frame = placement().barFrame(p, size, s);
     auto panel =
         std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(*this));
     panel->isSample = true;
@@ -94,7 +80,7 @@ void BarController::syncLabel(Bar& bar) {
             auto* self = weak.get();
             auto p = weakPanel.lock();
             if (!self || !p) return;
-            if (Bar* b = BarControllerParts::barOfPanel(*self, *p)) self->positionPreviewLabel(*b);
+            if (Bar* b = self->bars().find(*p)) self->positionPreviewLabel(*b);
         };
         bar.panel->onWindowMoved = follow;
     }
@@ -105,7 +91,7 @@ void BarController::positionPreviewLabel(Bar& bar) {
     if (!bar.previewLabel) return;
     auto& label = bar.previewLabel->window();
     const Rect F = bar.panel->frame();
-    const auto s = screen(bar.panel->displayID());
+    const auto s = placement().screen(bar.panel->displayID());
     if (!bar.panel->isVisible() || !s || std::min(F.width, F.height) < 8) {
         if (label.isVisible()) label.orderOut();
         return;

@@ -1,4 +1,3 @@
-#include "Engine/Sensing/DockRectMonitor.h"
 #include "Platform/Desktop.h"
 #include "Platform/FolderWatcher.h"
 #include "Platform/PanelHost.h"
@@ -6,40 +5,8 @@
 #include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/SamplePreviewLabelPanel.h"
-
-void BarControllerParts::makeDockRectMonitor(BarController& c) {
-    const auto weak = c.life().weak();
-    auto& desktop = *c.services().desktop;
-    Platform::Desktop* d = &desktop;
-    c.dockRectMonitor = DockRectMonitor::live(
-        *c.services().loop, desktop.workspace(), desktop.accessibility(), desktop.screens(),
-        [d] { return d->foreignDefaults("com.apple.dock"); },
-        [weak]() -> Point {
-            auto* self = weak.get();
-            return self ? pointerLocation(*self) : Point{};
-        },
-        [weak] {
-            auto* self = weak.get();
-            return self && self->dockRectWanted();
-        },
-        OperatingModePolicy::normalCheck(c.services().mode));
-    c.dockRectMonitor->onChange = [weak](const std::optional<DockPlacement>& placement) {
-        if (auto* self = weak.get()) self->dockPlacementChanged(placement);
-    };
-}
-
-void BarControllerParts::syncDockRectMonitor(BarController& c) {
-    if (!c.dockRectMonitor) return;
-    if (c.dockRectWanted())
-        c.dockRectMonitor->start();
-    else
-        c.dockRectMonitor->stop();
-}
-
-void BarControllerParts::stopDockRectMonitor(BarController& c) {
-    if (c.dockRectMonitor) c.dockRectMonitor->stop();
-}
 
 std::shared_ptr<void> BarControllerParts::watchFolder(BarController& c, const std::string& path,
                                                       std::function<void()> onChange,
@@ -64,7 +31,7 @@ Point BarControllerParts::pointerLocation(BarController& c) {
 
 void BarControllerParts::pauseForHiddenBars(BarController& c) {
     c.content().pause();
-    stopDockRectMonitor(c);
+    c.placement().stopDockLocator();
 }
 
 void BarControllerParts::setLabelAlpha(SamplePreviewLabelPanel& label, double alpha) {

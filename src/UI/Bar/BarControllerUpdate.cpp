@@ -19,6 +19,7 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/PreviewPanel.h"
 
 namespace {
@@ -113,7 +114,7 @@ BarController::buildContents(const std::vector<BarCyclePlan::DisplayPlan>& plans
 void BarController::writeDisplay(const DisplayContent& content, const WindowSnapshot& snapshot,
                                  bool screensChanged) {
     const uint32_t id = content.plan.displayID;
-    const auto screenInfo = screen(id);
+    const auto screenInfo = placement().screen(id);
     if (!screenInfo) return;
     const auto recents = content_->recents(content.items);
     const auto stack = content_->stackIcon(recents);
@@ -121,7 +122,7 @@ void BarController::writeDisplay(const DisplayContent& content, const WindowSnap
     const BarSet::List bars = bars_.on(id);
     if (screensChanged)
         for (auto& bar : bars)
-            place(*bar, *screenInfo, false);
+            placement().place(*bar, *screenInfo, false);
     const auto step = BarCyclePlan::barStep(states, allBarsHidden, [&]() -> std::optional<int64_t> {
         if (auto current = SpaceInfo::current(services().desktop->windowServer(), id)) return current->type;
         return std::nullopt;
@@ -142,7 +143,7 @@ void BarController::endCycle(const WindowSnapshot& snapshot) {
     applyBehavior();
     folders().syncPrefetch();
     content_->updateBadges();
-    BarControllerParts::syncDockRectMonitor(*this);
+    placement().syncDockLocator();
     for (const auto& [id, bar] : bars_.all()) {
         // Only a bar showing a preview has one to keep in step; the others make none.
         const PreviewContent* content = bar->panel->shownPreviewContent();
@@ -288,12 +289,12 @@ void BarController::update(Bar& bar, const std::vector<BarApp>& apps, const std:
         syncLabel(bar);
         return;
     }
-    if (!bar.userMoved && !openDrag) place(bar, screenInfo, false);
+    if (!bar.userMoved && !openDrag) placement().place(bar, screenInfo, false);
     syncLabel(bar);
 }
 
 void BarController::removeBar(Bar& bar, uint32_t) {
-    removeSnapOverlay(bar);
+    placement().removeSnapOverlay(bar);
     DockPanel& panel = *bar.panel;
     panel.onPreviewStateChanged = nullptr;
     panel.closeList();

@@ -5,6 +5,7 @@
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Placement/BarPlacement.h"
 
 PinnedAppsStore& BarControllerBars::pinnedStore() {
     return controller_.pinnedStore();
@@ -37,25 +38,25 @@ void BarControllerBars::operatingModeChanged() {
     controller_.operatingModeChanged();
 }
 SnapPosition BarControllerBars::position(uint32_t displayID) const {
-    return controller_.position(displayID);
+    return controller_.placement().position(displayID);
 }
 void BarControllerBars::setPosition(const SnapPosition& position, uint32_t displayID) {
-    controller_.setPosition(position, displayID);
+    controller_.placement().setPosition(position, displayID);
 }
 bool BarControllerBars::hasSavedPosition(uint32_t displayID) const {
-    return controller_.hasSavedPosition(displayID);
+    return controller_.placement().hasSavedPosition(displayID);
 }
 void BarControllerBars::resetPosition(uint32_t displayID) {
-    controller_.resetPosition(displayID);
+    controller_.placement().resetPosition(displayID);
 }
 void BarControllerBars::resetAllPositions() {
-    controller_.resetAllPositions();
+    controller_.placement().resetAllPositions();
 }
 std::set<std::string> BarControllerBars::savedPositionUUIDs() const {
-    return controller_.savedPositionUUIDs();
+    return controller_.placement().savedPositionUUIDs();
 }
 Platform::ObserverToken BarControllerBars::observePositions(std::function<void()> changed) {
-    return controller_.observePositions(std::move(changed));
+    return controller_.placement().observePositions(std::move(changed));
 }
 SettingsBars::BarChoices BarControllerBars::pinnedBarChoices() const {
     auto c = controller_.content().pinnedBarChoices();

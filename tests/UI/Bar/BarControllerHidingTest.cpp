@@ -5,7 +5,7 @@
 #include "Engine/Sensing/BadgeMonitor.h"
 #include "Engine/Sensing/DockRectMonitor.h"
 #include "UI/Bar/BarControllerWorld.h"
-#include "UI/Bar/PointerWatcher.h"
+#include "UI/Bar/Placement/PointerWatcher.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace BarControllerHidingTestFile {
@@ -29,8 +29,9 @@ struct SideBar {
 
 SideBar sideBar(World& w) {
     Bar* bar = w.activeBar(sideDisplay);
-    const auto s = w.controller->screen(sideDisplay);
-    return {bar, w.controller->shownFrame(*bar, *s), BarHideLayout::usableArea(s->frame, s->visibleFrame)};
+    const auto s = w.controller->placement().screen(sideDisplay);
+    return {bar, w.controller->placement().shownFrame(*bar, *s),
+            BarHideLayout::usableArea(s->frame, s->visibleFrame)};
 }
 
 } // namespace
@@ -133,14 +134,14 @@ TEST(BarControllerHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) 
     ASSERT_TRUE(w.controller->content().liveTicker().clockShown());
     ASSERT_TRUE(w.controller->content().liveTicker().isTimerArmed());
     ASSERT_TRUE(w.controller->content().badgeMonitor().isRunning());
-    ASSERT_TRUE(w.controller->dockRectWanted());
-    ASSERT_TRUE(w.controller->dockRectMonitor && w.controller->dockRectMonitor->isRunning());
+    ASSERT_TRUE(w.controller->placement().dockRectWanted());
+    ASSERT_TRUE(w.controller->placement().isDockLocatorRunning());
     w.controller->setAllBarsHidden(true);
     EXPECT_TRUE(w.controller->bars().byDisplay().empty());
     EXPECT_FALSE(w.controller->content().liveTicker().isTimerArmed());
     EXPECT_FALSE(w.controller->content().badgeMonitor().isRunning());
-    EXPECT_FALSE(w.controller->dockRectWanted());
-    EXPECT_FALSE(w.controller->dockRectMonitor->isRunning()) << "stopped now, not at the next poll";
+    EXPECT_FALSE(w.controller->placement().dockRectWanted());
+    EXPECT_FALSE(w.controller->placement().isDockLocatorRunning()) << "stopped now, not at the next poll";
     // No update creates a bar while hidden; showing them again recreates them.
     w.advance(3.5);
     EXPECT_TRUE(w.controller->bars().byDisplay().empty());

@@ -2,7 +2,7 @@
 
 #include "Engine/Bar/BarSnapMath.h"
 #include "UI/Bar/BarControllerWorld.h"
-#include "UI/Bar/SnapOverlayPanel.h"
+#include "UI/Bar/Placement/SnapOverlayPanel.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace BarControllerMoveTestFile {
@@ -15,7 +15,7 @@ TEST(BarControllerMove, DraggedBarSettlesAtTheNearestSnapPositionAndIsSaved) {
     w.advance(1.0); // the program's own moves of the start are over
     Bar* bar = w.activeBar(sideDisplay);
     ASSERT_NE(bar, nullptr);
-    const auto s = w.controller->screen(sideDisplay);
+    const auto s = w.controller->placement().screen(sideDisplay);
     // The user drags the bar near the top right corner of the side display.
     const Rect f = bar->panel->frame();
     w.desk->pressButton();
@@ -35,7 +35,7 @@ TEST(BarControllerMove, DraggedBarSettlesAtTheNearestSnapPositionAndIsSaved) {
     const SnapPosition topEnd{BarEdge::top, BarSpot::end};
     EXPECT_EQ(bar->position, topEnd);
     EXPECT_EQ(w.positions.snap(sideUUID), topEnd);
-    EXPECT_EQ(bar->panel->frame(), w.controller->shownFrame(*bar, *s));
+    EXPECT_EQ(bar->panel->frame(), w.controller->placement().shownFrame(*bar, *s));
     EXPECT_EQ(bar->lastApplied, bar->panel->frame());
 }
 
@@ -54,7 +54,7 @@ TEST(BarControllerMove, ADraggedBarMovesItsDisplaysBarsOnEveryDesktop) {
     Bar* dragged = w.activeBar(mainDisplay);
     Bar* other =
         w.bars(mainDisplay)[0].get() == dragged ? w.bars(mainDisplay)[1].get() : w.bars(mainDisplay)[0].get();
-    const auto s = w.controller->screen(mainDisplay);
+    const auto s = w.controller->placement().screen(mainDisplay);
     const Rect f = dragged->panel->frame();
     w.desk->pressButton();
     dragged->panel->setFrame(
@@ -70,7 +70,7 @@ TEST(BarControllerMove, ADraggedBarMovesItsDisplaysBarsOnEveryDesktop) {
     ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk2));
     w.advance(1.0);
     ASSERT_EQ(w.activeBar(mainDisplay), other);
-    EXPECT_EQ(other->panel->frame(), w.controller->shownFrame(*other, *s));
+    EXPECT_EQ(other->panel->frame(), w.controller->placement().shownFrame(*other, *s));
     EXPECT_GT(other->panel->frame().midX(), s->frame.midX());
     EXPECT_GT(other->panel->frame().midY(), s->frame.midY());
     // The side display's bar stays where it was.
@@ -82,7 +82,7 @@ TEST(BarControllerMove, ProgramMovesAreNotTakenForTheUsers) {
     w.start();
     w.advance(1.0);
     Bar* bar = w.activeBar(sideDisplay);
-    w.controller->setPosition({BarEdge::left, BarSpot::middle}, sideDisplay);
+    w.controller->placement().setPosition({BarEdge::left, BarSpot::middle}, sideDisplay);
     w.advance(1.0);
     EXPECT_FALSE(bar->userMoved);
     EXPECT_FALSE(bar->snapOverlay);
@@ -99,8 +99,8 @@ TEST(BarControllerMove, APersonsDragRightAfterAProgramMoveIsStillTheirs) {
         w.advance(1.0);
         Bar* bar = w.activeBar(sideDisplay);
         ASSERT_NE(bar, nullptr);
-        const auto s = w.controller->screen(sideDisplay);
-        w.controller->setPosition({BarEdge::bottom, BarSpot::start}, sideDisplay);
+        const auto s = w.controller->placement().screen(sideDisplay);
+        w.controller->placement().setPosition({BarEdge::bottom, BarSpot::start}, sideDisplay);
         w.advance(after);
         const Rect f = bar->panel->frame();
         const Point end{f.x + 3, f.midY()};
@@ -114,16 +114,16 @@ TEST(BarControllerMove, APersonsDragRightAfterAProgramMoveIsStillTheirs) {
         const SnapPosition topEnd{BarEdge::top, BarSpot::end};
         EXPECT_EQ(bar->position, topEnd);
         EXPECT_EQ(w.positions.snap(sideUUID), topEnd);
-        EXPECT_EQ(bar->panel->frame(), w.controller->shownFrame(*bar, *s));
+        EXPECT_EQ(bar->panel->frame(), w.controller->placement().shownFrame(*bar, *s));
     }
 }
 
 TEST(BarControllerMove, ResetAllPositionsGoesBackToTheDefaults) {
     World w;
     w.start();
-    w.controller->setPosition({BarEdge::top, BarSpot::start}, sideDisplay);
-    w.controller->setPosition({BarEdge::top, BarSpot::start}, mainDisplay);
-    w.controller->resetAllPositions();
+    w.controller->placement().setPosition({BarEdge::top, BarSpot::start}, sideDisplay);
+    w.controller->placement().setPosition({BarEdge::top, BarSpot::start}, mainDisplay);
+    w.controller->placement().resetAllPositions();
     w.advance(1.0);
     EXPECT_FALSE(w.positions.snap(sideUUID));
     EXPECT_EQ(w.activeBar(mainDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::start}));

@@ -32,7 +32,7 @@ TEST(BarController, OneBarPerDisplayBesideTheDockAndBottomMiddleElsewhere) {
     Bar& side = *w.bars(sideDisplay).front();
     EXPECT_EQ(main.position, (SnapPosition{BarEdge::bottom, BarSpot::start}));
     EXPECT_EQ(side.position, (SnapPosition{BarEdge::bottom, BarSpot::middle}));
-    const auto sideScreen = w.controller->screen(sideDisplay);
+    const auto sideScreen = w.controller->placement().screen(sideDisplay);
     ASSERT_TRUE(sideScreen);
     const Rect sideFrame = side.panel->frame();
     EXPECT_NEAR(sideFrame.midX(), sideScreen->visibleFrame.midX(), 1.0);
@@ -93,7 +93,7 @@ TEST(BarController, FullScreenDesktopGetsNoBar) {
 TEST(BarController, UnpluggedDisplayLosesItsBarsAndComesBackAtItsSavedPosition) {
     World w;
     w.start();
-    w.controller->setPosition({BarEdge::right, BarSpot::end}, sideDisplay);
+    w.controller->placement().setPosition({BarEdge::right, BarSpot::end}, sideDisplay);
     auto saved = w.desk->world().displays[1];
     w.desk->unplugDisplay(sideDisplay);
     w.settle();
@@ -110,7 +110,7 @@ TEST(BarController, NewerDuplicateOnOneDesktopIsClosed) {
     World w;
     w.start();
     Bar& kept = *w.bars(sideDisplay).front();
-    auto screen = w.controller->screen(sideDisplay);
+    auto screen = w.controller->placement().screen(sideDisplay);
     ASSERT_TRUE(screen);
     auto extra = w.controller->createBar(sideDisplay, *screen, {}, {}, std::nullopt, {}, nullptr);
     w.controller->bars().add(sideDisplay, extra);
@@ -194,7 +194,7 @@ TEST(BarController, NestedApplyBecomesAForcedPollOnTheNextTurn) {
 TEST(BarController, StopRemovesEveryBarAndStartRecreatesThemWhereTheyWere) {
     World w;
     w.start();
-    w.controller->setPosition({BarEdge::top, BarSpot::end}, sideDisplay);
+    w.controller->placement().setPosition({BarEdge::top, BarSpot::end}, sideDisplay);
     w.controller->stop();
     EXPECT_TRUE(w.controller->bars().byDisplay().empty());
     // A pinned-list change while stopped does nothing.

@@ -29,6 +29,7 @@
 #include "UI/Bar/Content/RealBarContentSource.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Placement/BarPlacement.h"
 
 namespace BarControllerWorld {
 

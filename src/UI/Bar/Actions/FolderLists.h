@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,8 @@ class FolderLists {
     /// Reads only the file system and the icon cache, so it may run off the main thread.
     static ShortcutRows makeShortcutRows(const std::vector<ShortcutEntry>& entries,
                                          const Platform::FileSystem& fs, SmallIconCache& icons);
+    /// What the list's entry for this app's settings does.
+    void setOnOpenTavrelinSettings(std::function<void()> hook) { onOpenTavrelinSettings_ = std::move(hook); }
     /// The message beside a bar (a shortcut that failed); none until one was shown.
     ShortcutNotice* notice() const { return notice_.get(); }
 
@@ -106,6 +109,7 @@ class FolderLists {
     /// Small icons of the list rows; made on first use, shared with the reads off the main thread.
     std::shared_ptr<SmallIconCache> icons_;
     std::unique_ptr<ShortcutNotice> notice_;
+    std::function<void()> onOpenTavrelinSettings_;
     std::optional<Platform::ObserverToken> folderObserver_;
     std::optional<Platform::ObserverToken> shortcutObserver_;
     /// Delayed calls, reads and menu items hold this weakly and do nothing once the part is gone.

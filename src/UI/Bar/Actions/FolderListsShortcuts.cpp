@@ -74,7 +74,7 @@ void FolderLists::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {
     IconActions& actions = c_.actions();
     if (const auto* b = std::get_if<ShortcutEntry::Builtin>(&entry.value)) {
         if (b->id == "tavrelinSettings") {
-            if (c_.onOpenTavrelinSettings()) c_.onOpenTavrelinSettings()();
+            if (onOpenTavrelinSettings_) onOpenTavrelinSettings_();
             return;
         }
         if (const auto resolved = ShortcutsMenu::builtin(b->id, *services.fileSystem))

@@ -50,8 +50,6 @@ class IconActions {
     /// Opens items with `appPath`, or each with its default app; when nothing could open them, an
     /// alert says so.
     void openItems(const std::vector<std::string>& urls, const std::optional<std::string>& appPath);
-    /// Shows an item in the file manager; when none can, an alert says so.
-    void revealItem(const std::string& path);
     /// Unhides and activates a running app, forgets it among the hidden ones kept on bars, and
     /// raises its windows on `displayID` once they are back.
     void unhideApp(int32_t pid, uint32_t displayID);
@@ -69,14 +67,16 @@ class IconActions {
     bool pinApps(const std::vector<std::pair<std::optional<std::string>, std::string>>& apps, int insertAt,
                  const std::vector<std::string>& shownIDs, const std::optional<BarKey>& key);
 
-    // The Trash.
-    void confirmAndEmptyTrash();
+    /// Whether Option (Alt) is held as an icon menu opens; the keyboard's state when unset.
+    void setOptionHeld(std::function<bool()> probe) { optionHeld_ = std::move(probe); }
 
   private:
     /// What an app menu's actions work on, captured when the menu opens.
     struct MenuSubject;
 
-    // Clicks.
+    // Clicks and opening.
+    /// Shows an item in the file manager; when none can, an alert says so.
+    void revealItem(const std::string& path);
     void reopenApp(int32_t pid, bool hasAnyWindow);
     void raiseAfterUnhide(int32_t pid, uint32_t displayID, int attempt);
     void raiseUnhidden(int32_t pid, uint32_t displayID, int attempt);
@@ -92,6 +92,7 @@ class IconActions {
                                 const std::function<void(const IconMenuAction&)>& perform);
     /// Runs the chosen item's closure on the next turn of the main loop, after the menu has closed.
     void fireLater(std::shared_ptr<IconMenuTarget> target, std::optional<int> tag);
+    bool optionHeld() const;
     bool confirmForceQuit(const std::string& name);
     void showFolderMenu(DockPanel& panel, int index, const std::string& path);
     void showGroupMenu(DockPanel& panel, int index, const PinnedBarApp& group);
@@ -102,6 +103,7 @@ class IconActions {
     bool addDroppedFolders(const std::vector<std::string>& urls, DockPanel& panel);
     bool moveToTrash(const std::vector<std::string>& urls);
     void showTrashMenu(DockPanel& panel, int index);
+    void confirmAndEmptyTrash();
     void emptyTrash();
     void reportTrashFailure(const Platform::TrashEmptyResult& result, const std::string& folder);
 
@@ -109,6 +111,7 @@ class IconActions {
     ClickRecordStore& clickRecords_;
     /// Carries out the clicks' raises and minimizes; made on the first click.
     std::unique_ptr<WindowActivator> activator_;
+    std::function<bool()> optionHeld_;
     /// Delayed calls and menu items hold this weakly and do nothing once the part is gone.
     Platform::Lifetime<IconActions> life_{this};
 };

@@ -38,6 +38,22 @@ SecondClick clicksSecondClick(const Preferences& preferences) {
     return SecondClick::sendBack;
 }
 
+/// An app's windows in a snapshot, and the IDs of those on one display.
+struct ClicksAppWindows {
+    std::vector<WindowInfo> all;
+    std::vector<uint32_t> here;
+};
+
+ClicksAppWindows clicksAppWindows(const WindowSnapshot& snapshot, int32_t pid, uint32_t displayID) {
+    ClicksAppWindows windows;
+    for (const auto& w : snapshot.windows) {
+        if (w.ownerPID != pid) continue;
+        windows.all.push_back(w);
+        if (w.displayID == displayID) windows.here.push_back(w.windowID);
+    }
+    return windows;
+}
+
 std::vector<uint32_t> clicksWindowIDs(const std::vector<WindowInfo>& windows) {
     std::vector<uint32_t> ids;
     ids.reserve(windows.size());
@@ -134,13 +150,7 @@ void IconActions::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
     const WindowSnapshot snapshot = c_.makeSnapshot();
     const auto& services = c_.services();
     Preferences& preferences = c_.preferences();
-    std::vector<WindowInfo> appWindows;
-    std::vector<uint32_t> here;
-    for (const auto& w : snapshot.windows) {
-        if (w.ownerPID != pid) continue;
-        appWindows.push_back(w);
-        if (w.displayID == display) here.push_back(w.windowID);
-    }
+    const auto [appWindows, here] = clicksAppWindows(snapshot, pid, display);
     if (pid == c_.ownPID()) {
         bringOwnWindowsForward(ClickPlanner::targets(here, preferences.multiWindowClick()));
         return;
@@ -204,13 +214,7 @@ void IconActions::raiseAfterUnhide(int32_t pid, uint32_t displayID, int attempt)
 void IconActions::raiseUnhidden(int32_t pid, uint32_t displayID, int attempt) {
     if (!clicksLiveApp(c_, pid)) return;
     const WindowSnapshot snapshot = c_.makeSnapshot();
-    std::vector<WindowInfo> appWindows;
-    std::vector<uint32_t> here;
-    for (const auto& w : snapshot.windows) {
-        if (w.ownerPID != pid) continue;
-        appWindows.push_back(w);
-        if (w.displayID == displayID) here.push_back(w.windowID);
-    }
+    const auto [appWindows, here] = clicksAppWindows(snapshot, pid, displayID);
     const bool normal = c_.normalModeInForce();
     if (!here.empty()) {
         execute(normal ? ClickAction::raise({here.front()}) : ClickAction::activateOnly(), pid, appWindows,

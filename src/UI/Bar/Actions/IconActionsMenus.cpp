@@ -24,12 +24,12 @@ namespace {
 
 constexpr const char* menusClockBundleID = "com.apple.clock";
 
-bool menusOptionHeld(const BarController& c) {
-    if (c.optionHeld()) return c.optionHeld()();
+} // namespace
+
+bool IconActions::optionHeld() const {
+    if (optionHeld_) return optionHeld_();
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
 }
-
-} // namespace
 
 struct IconActions::MenuSubject {
     std::string name;
@@ -218,7 +218,7 @@ void IconActions::showIconMenu(DockPanel& panel, int index, Point) {
     state.isPinned = c_.pinnedStore().isPinned(s.bundleID, s.barKey);
     state.hasLocation = s.location && services.fileSystem->fileExists(*s.location);
     state.canPin = s.bundleID && state.hasLocation && s.barKey;
-    state.optionHeld = menusOptionHeld(c_);
+    state.optionHeld = optionHeld();
     state.offersDigitalClock = s.bundleID == menusClockBundleID;
     state.digitalClock = c_.preferences().digitalClock();
     if (state.isRunning) {

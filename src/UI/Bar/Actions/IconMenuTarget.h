@@ -8,16 +8,17 @@ class IconMenuTarget {
   public:
     /// Stores `action` under the next free tag (the first is 1) and answers that tag.
     int add(std::function<void()> action) {
-        const int tag = next++;
-        actions[tag] = std::move(action);
+        const int tag = next_++;
+        actions_[tag] = std::move(action);
         return tag;
     }
     /// Runs the closure of `tag`; a tag without one does nothing.
     void fire(int tag) const {
-        const auto it = actions.find(tag);
-        if (it != actions.end() && it->second) it->second();
+        const auto it = actions_.find(tag);
+        if (it != actions_.end() && it->second) it->second();
     }
 
-    std::map<int, std::function<void()>> actions;
-    int next = 1;
+  private:
+    std::map<int, std::function<void()>> actions_;
+    int next_ = 1;
 };

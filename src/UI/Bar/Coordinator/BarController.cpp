@@ -22,7 +22,8 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/BarContentSource.h"
 #include "UI/Bar/DockPanel.h"
-#include "UI/Bar/PointerWatcher.h"
+#include "UI/Bar/Placement/BarPlacement.h"
+#include "UI/Bar/Placement/PointerWatcher.h"
 
 BarController::BarController(Services services, BarPositionStore& positionStore, Preferences& preferences,
                              ClickRecordStore& clickRecordStore, RecentAppsStore& recentStore,
@@ -30,9 +31,9 @@ BarController::BarController(Services services, BarPositionStore& positionStore,
                              bool sample, std::shared_ptr<FolderListStore> folderStore,
                              std::shared_ptr<ShortcutsListStore> shortcutStore,
                              std::unique_ptr<BarContentSource> contentSource)
-    : services_(std::move(services)), preferences_(preferences), pinnedStore_(pinnedStore),
-      recentStore_(recentStore), bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
-      store(positionStore), isSample(sample),
+    : services_(std::move(services)), placement_(std::make_unique<BarPlacement>(*this, positionStore)),
+      preferences_(preferences), pinnedStore_(pinnedStore), recentStore_(recentStore),
+      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }), isSample(sample),
       actions_(std::make_unique<IconActions>(*this, clickRecordStore)),
       folders_(std::make_unique<FolderLists>(*this)) {
     auto& desktop = *services_.desktop;
@@ -111,7 +112,7 @@ void BarController::makeChangeMonitor() {
 
 void BarController::makeProbes() {
     const auto weak = life().weak();
-    dockInfo = [weak]() -> std::pair<std::optional<uint32_t>, std::string> {
+    placement().setDockInfo([weak]() -> std::pair<std::optional<uint32_t>, std::string> {
         auto* self = weak.get();
         if (!self) return {std::nullopt, "bottom"};
         const auto displays = self->enumerator->currentDisplays();
@@ -122,7 +123,7 @@ void BarController::makeProbes() {
                 break;
             }
         return {dock, self->enumerator->dockOrientation()};
-    };
+    });
     frontAppWindowsProvider = [weak]() -> std::vector<Rect> {
         auto* self = weak.get();
         if (!self) return {};
@@ -134,7 +135,7 @@ void BarController::makeProbes() {
             if (auto* self = weak.get()) self->forcePoll();
         };
     }
-    if (!isSample) BarControllerParts::makeDockRectMonitor(*this);
+    if (!isSample) placement().makeDockLocator();
 }
 
 BarController::~BarController() {
@@ -145,7 +146,7 @@ BarController::~BarController() {
     launchObserver.reset();
     hideObservers.clear();
     if (!isSample) recentStore().stopObserving();
-    BarControllerParts::stopDockRectMonitor(*this);
+    placement().stopDockLocator();
     deadlineTimer.cancel();
     monitor().stop();
     if (watcher) watcher->stop();
@@ -194,7 +195,7 @@ void BarController::stop() {
     content_->stop();
     pinnedObserver.reset();
     folders_->stop();
-    BarControllerParts::stopDockRectMonitor(*this);
+    placement().stopDockLocator();
     hotKey->set(std::nullopt);
     recentStore().stopObserving();
     monitor().stop();
@@ -253,7 +254,7 @@ void BarController::observeTerminations() {
 void BarController::operatingModeChanged() {
     forcePoll();
     content_->updateBadges();
-    BarControllerParts::syncDockRectMonitor(*this);
+    placement().syncDockLocator();
 }
 
 const OperatingModePolicy::Gate& BarController::mode() const {

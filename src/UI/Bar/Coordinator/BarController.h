@@ -49,11 +49,11 @@ class Bar;
 class BarContentBuilder;
 class BarContentSource;
 class BarModel;
+class BarPlacement;
 class BarPositionStore;
 class ChangeMonitor;
 class ClickRecordStore;
 class DockPanel;
-class DockRectMonitor;
 class FolderListStore;
 class FolderLists;
 class IconActions;
@@ -131,40 +131,7 @@ class BarController final : public BarsControlling {
     /// Connects every hook of a new bar's panel to this controller (weakly).
     void connectHooks(Bar& bar);
 
-    // Screens and placement.
-    std::optional<Platform::ScreenInfo> screen(uint32_t displayID) const;
-    std::string displayUUID(uint32_t displayID) const;
-    SnapPosition defaultPosition(uint32_t displayID) const;
-    SnapPosition resolvedPosition(const std::string& displayUUID, const Platform::ScreenInfo& screen,
-                                  int iconCount, int pinnedCount, int tail);
-    SnapPosition position(uint32_t displayID) const;
-    void setPosition(const SnapPosition& position, uint32_t displayID);
-    bool hasSavedPosition(uint32_t displayID) const;
-    void resetPosition(uint32_t displayID);
-    void resetAllPositions();
-    /// Displays with a saved position, by display UUID.
-    std::set<std::string> savedPositionUUIDs() const;
-    /// Calls `changed` after every change of the saved positions; none without a notification centre.
-    Platform::ObserverToken observePositions(std::function<void()> changed);
-    Rect barFrame(const SnapPosition& position, Size size, const Platform::ScreenInfo& screen) const;
-    Rect shownFrame(const Bar& bar, const Platform::ScreenInfo& screen) const;
-    void place(Bar& bar, const Platform::ScreenInfo& screen, bool animated);
-    void move(Bar& bar, const BarPanelLayout& layout, bool animated);
-    void apply(const SnapPosition& position, Bar& bar);
-    /// The Dock locator's handler: keeps the placement and re-places the bars.
-    void dockPlacementChanged(const std::optional<DockPlacement>& placement);
-    bool dockRectWanted() const;
-
-    // Moving a bar to a snap position.
-    void barDidMove(Bar& bar);
-    void scheduleSettle(Bar& bar);
-    void settle(Bar& bar);
-    void updateSnapOverlay(Bar& bar);
-    void removeSnapOverlay(Bar& bar);
-
     // Sample bars.
-    void setSamplePosition(const SnapPosition& position);
-    void setSamplePosition(const SnapPosition& position, uint32_t displayID);
     void applySample(const WindowSnapshot& snapshot, bool screensChanged);
     std::shared_ptr<Bar> createSampleBar(uint32_t displayID, const Platform::ScreenInfo& screen,
                                          const BarContent& look);
@@ -191,9 +158,6 @@ class BarController final : public BarsControlling {
     /// While paused (the shortcut is being recorded) the bars' own shortcut is off.
     void setShortcutPaused(bool paused) { shortcutPaused = paused; }
 
-    // Resize during icon drags.
-    void dragLayoutChanged(DockPanel& panel);
-
     // What the bars show.
     BarContentBuilder& content() { return *content_; }
     const BarContentBuilder& content() const { return *content_; }
@@ -209,6 +173,10 @@ class BarController final : public BarsControlling {
     // What the icon actions read and tell of the update cycle.
     void forgetHidden(int32_t pid) { hiddenMemory.kept.erase(pid); }
     bool isFullScreen(int32_t pid, uint32_t displayID) const;
+
+    // The parts.
+    BarPlacement& placement() { return *placement_; }
+    const BarPlacement& placement() const { return *placement_; }
 
     // The shared things every concern of the bars reaches.
     const Services& services() const { return services_; }
@@ -233,14 +201,6 @@ class BarController final : public BarsControlling {
         onOpenScreenRecordingHelp_ = std::move(hook);
     }
     const std::function<void()>& onOpenScreenRecordingHelp() const { return onOpenScreenRecordingHelp_; }
-    void setOnOpenTavrelinSettings(std::function<void()> hook) { onOpenTavrelinSettings_ = std::move(hook); }
-    const std::function<void()>& onOpenTavrelinSettings() const { return onOpenTavrelinSettings_; }
-    /// Whether Option (Alt) is held as an icon menu opens; the keyboard's state when unset.
-    void setOptionHeld(std::function<bool()> probe) { optionHeld_ = std::move(probe); }
-    const std::function<bool()>& optionHeld() const { return optionHeld_; }
-
-    // Fields of the concerns not yet in parts of their own.
-    std::shared_ptr<DockRectMonitor> dockRectMonitor;
 
     /// Every bar, by display.
     BarSet& bars() { return bars_; }
@@ -275,6 +235,7 @@ class BarController final : public BarsControlling {
     void endCycle(const WindowSnapshot& snapshot);
 
     Services services_;
+    std::unique_ptr<BarPlacement> placement_;
     Preferences& preferences_;
     PinnedAppsStore& pinnedStore_;
     RecentAppsStore& recentStore_;
@@ -286,8 +247,6 @@ class BarController final : public BarsControlling {
     bool isStopped_ = false;
     int32_t ownPID_ = 0;
     std::function<void()> onOpenScreenRecordingHelp_;
-    std::function<void()> onOpenTavrelinSettings_;
-    std::function<bool()> optionHeld_;
     BarSet bars_;
     std::unique_ptr<BarContentBuilder> content_;
     HiddenAppsMemory hiddenMemory;
@@ -299,18 +258,12 @@ class BarController final : public BarsControlling {
     std::unique_ptr<PointerWatcher> watcher; // created on first use
     Platform::ScopedCancellable deadlineTimer;
     bool evaluationQueued = false;
-    BarPositionStore& store;
     std::optional<Platform::ObserverToken> pinnedObserver;
     uint64_t lastFullScreenSignature = 0;
     std::unordered_map<uint32_t, std::unordered_set<int32_t>> fullScreenByDisplay;
     const bool isSample;
-    SnapPosition samplePosition{BarEdge::bottom, BarSpot::middle};
-    std::map<uint32_t, SnapPosition> samplePositions;
-    /// The system Dock's display and its "orientation" preference.
-    std::function<std::pair<std::optional<uint32_t>, std::string>()> dockInfo;
     /// Frames (y down) of the frontmost app's windows.
     std::function<std::vector<Rect>()> frontAppWindowsProvider;
-    std::optional<DockPlacement> dockPlacement; // none until the Dock locator reports one
     std::unique_ptr<GlobalHotKey::Router> ownHotKeyRouter;
     bool shortcutPaused = false;
     std::optional<Platform::ObserverToken> terminateObserver;

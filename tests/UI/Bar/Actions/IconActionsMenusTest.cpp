@@ -169,7 +169,7 @@ TEST(IconActions, ForceQuitAsksFirstAndQuitsOnlyOnForceQuit) {
 
 TEST(IconActions, OptionHeldAtOpeningOffersForceQuitInPlaceOfQuit) {
     World w(mailOnMain());
-    w.controller->setOptionHeld([] { return true; });
+    w.controller->actions().setOptionHeld([] { return true; });
     w.start();
     w.menus.dismissNext();
     openMenu(w, w.openSlot(mainDisplay, mailPID));

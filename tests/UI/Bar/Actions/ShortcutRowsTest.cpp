@@ -153,7 +153,7 @@ TEST(ShortcutRows, WithoutAShortcutsToolNothingCanBeAddedAndARunSaysItFailed) {
 TEST(ShortcutRows, SettingsEntryOpensTheSettingsAndAnAppEntryOpensTheApp) {
     ShortcutsWorld w;
     int settingsOpened = 0;
-    w.controller->setOnOpenTavrelinSettings([&] { ++settingsOpened; });
+    w.controller->folders().setOnOpenTavrelinSettings([&] { ++settingsOpened; });
     w.controller->shortcutStore().set(
         {ShortcutEntry::builtin("tavrelinSettings"), ShortcutEntry::app("/Applications/Mail.app")});
     w.settle();

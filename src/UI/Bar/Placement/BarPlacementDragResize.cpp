@@ -5,13 +5,14 @@
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Placement/BarPlacement.h"
 
 namespace {
 constexpr double dragResizeOwnMoveGrace = 0.4;
 } // namespace
 
-void BarController::dragLayoutChanged(DockPanel& panel) {
-    Bar* bar = bars_.find(panel);
+void BarPlacement::dragLayoutChanged(DockPanel& panel) {
+    Bar* bar = c_.bars().find(panel);
     if (!bar) return;
     const auto s = screen(panel.displayID());
     if (!s) return;
@@ -46,7 +47,7 @@ void BarController::dragLayoutChanged(DockPanel& panel) {
     }
     const Rect anchored{x, y, now.width, now.height};
     if (anchored == now) return;
-    bar->ignoreMovesUntil = services().clock->uptime() + dragResizeOwnMoveGrace;
+    bar->ignoreMovesUntil = c_.services().clock->uptime() + dragResizeOwnMoveGrace;
     panel.setFrame(anchored);
     panel.settledFrame = anchored;
     bar->lastApplied = anchored;

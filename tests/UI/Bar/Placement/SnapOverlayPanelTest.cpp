@@ -1,9 +1,9 @@
-#include "BarPanelWorld.h"
+#include "UI/Bar/BarPanelWorld.h"
 
 #include <QPainterPath>
 #include <QWidget>
 
-#include "UI/Bar/SnapOverlayPanel.h"
+#include "UI/Bar/Placement/SnapOverlayPanel.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace SnapOverlayPanelTestFile {

@@ -10,14 +10,14 @@
 #include "UI/Bar/BarModel.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/DockPanel.h"
-#include "UI/Bar/SnapOverlayPanel.h"
+#include "UI/Bar/Placement/BarPlacement.h"
+#include "UI/Bar/Placement/SnapOverlayPanel.h"
 
 namespace {
 constexpr double moveSettleDelay = 0.25;
 } // namespace
 
-int BarControllerParts::nearestSnapIndex(const BarController&, const Bar& bar,
-                                         const Platform::ScreenInfo& s) {
+int BarPlacement::nearestSnapIndex(const Bar& bar, const Platform::ScreenInfo& s) {
     const BarModel& m = bar.panel->model();
     const Rect now = bar.panel->frame();
     const auto& all = SnapPosition::all();
@@ -37,10 +37,10 @@ int BarControllerParts::nearestSnapIndex(const BarController&, const Bar& bar,
     return best;
 }
 
-void BarController::barDidMove(Bar& bar) {
+void BarPlacement::barDidMove(Bar& bar) {
     // The person's own drag of the bar is theirs however soon it follows a move of ours.
     if (!bar.panel->isMovedByPointer() &&
-        (bar.animating > 0 || services().clock->uptime() < bar.ignoreMovesUntil))
+        (bar.animating > 0 || c_.services().clock->uptime() < bar.ignoreMovesUntil))
         return;
     if (bar.panel->frame() == bar.lastApplied) return;
     bar.userMoved = true;
@@ -48,19 +48,19 @@ void BarController::barDidMove(Bar& bar) {
     scheduleSettle(bar);
 }
 
-void BarController::scheduleSettle(Bar& bar) {
+void BarPlacement::scheduleSettle(Bar& bar) {
     bar.settleWork.cancel();
-    const auto weak = life().weak();
+    const auto weak = life_.weak();
     std::weak_ptr<DockPanel> weakPanel = bar.panel;
-    bar.settleWork = services().loop->postAfter(moveSettleDelay, [weak, weakPanel] {
+    bar.settleWork = c_.services().loop->postAfter(moveSettleDelay, [weak, weakPanel] {
         auto* self = weak.get();
         auto panel = weakPanel.lock();
         if (!self || !panel) return;
-        Bar* b = BarControllerParts::barOfPanel(*self, *panel);
+        Bar* b = self->c_.bars().find(*panel);
         if (!b || !b->userMoved) return;
         // Still dragging with the button held: keep the overlay and look again later.
-        if (self->services().pointer &&
-            (self->services().pointer->pressedButtons() & Platform::PointerButton::left) != 0) {
+        if (self->c_.services().pointer &&
+            (self->c_.services().pointer->pressedButtons() & Platform::PointerButton::left) != 0) {
             self->scheduleSettle(*b);
             return;
         }
@@ -68,7 +68,7 @@ void BarController::scheduleSettle(Bar& bar) {
     });
 }
 
-void BarController::settle(Bar& bar) {
+void BarPlacement::settle(Bar& bar) {
     bar.settleWork.cancel();
     removeSnapOverlay(bar);
     if (!bar.userMoved) return;
@@ -76,15 +76,13 @@ void BarController::settle(Bar& bar) {
     const auto s = screen(panel.displayID());
     bar.userMoved = false;
     if (!s) return;
-    bar.position = SnapPosition::all()[BarControllerParts::nearestSnapIndex(*this, bar, *s)];
+    bar.position = SnapPosition::all()[nearestSnapIndex(bar, *s)];
     bar.hide = BarHideMachine{};
-    if (!isSample) {
-        store.setSnap(bar.position, panel.displayUUID());
-        // The position is the display's: its bars on the other desktops take it at once.
-        for (const auto& other : BarSet::List(bars_.on(panel.displayID())))
-            if (other.get() != &bar && other->panel->displayUUID() == panel.displayUUID())
-                apply(bar.position, *other);
-    }
+    store_.setSnap(bar.position, panel.displayUUID());
+    // The position is the display's: its bars on the other desktops take it at once.
+    for (const auto& other : BarSet::List(c_.bars().on(panel.displayID())))
+        if (other.get() != &bar && other->panel->displayUUID() == panel.displayUUID())
+            apply(bar.position, *other);
     panel.closePreview();
     panel.closeList();
     if (panel.isRecentPanelOpen()) {
@@ -92,14 +90,14 @@ void BarController::settle(Bar& bar) {
         if (panel.onPreviewStateChanged) panel.onPreviewStateChanged();
     }
     place(bar, *s, true);
-    requestPointerEvaluation();
+    c_.requestPointerEvaluation();
 }
 
-void BarController::updateSnapOverlay(Bar& bar) {
-    if (isSample || !services().panels) return;
+void BarPlacement::updateSnapOverlay(Bar& bar) {
+    if (!c_.services().panels) return;
     const auto s = screen(bar.panel->displayID());
     if (!s) return;
-    const int nearest = BarControllerParts::nearestSnapIndex(*this, bar, *s);
+    const int nearest = nearestSnapIndex(bar, *s);
     const BarModel& m = bar.panel->model();
     std::vector<Rect> places;
     for (const auto& p : SnapPosition::all()) {
@@ -108,16 +106,12 @@ void BarController::updateSnapOverlay(Bar& bar) {
                                  m.tailCount(), m.emptyTextWidth());
         places.push_back(barFrame(p, size, *s));
     }
-    if (!bar.snapOverlay) bar.snapOverlay = std::make_unique<SnapOverlayPanel>(*services().panels);
+    if (!bar.snapOverlay) bar.snapOverlay = std::make_unique<SnapOverlayPanel>(*c_.services().panels);
     bar.snapOverlay->show(s->frame, places, nearest);
 }
 
-void BarController::removeSnapOverlay(Bar& bar) {
+void BarPlacement::removeSnapOverlay(Bar& bar) {
     if (!bar.snapOverlay) return;
     bar.snapOverlay->close();
     bar.snapOverlay.reset();
-}
-
-Bar* BarControllerParts::barOfPanel(BarController& c, const DockPanel& panel) {
-    return c.bars().find(panel);
 }

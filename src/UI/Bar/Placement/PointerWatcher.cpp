@@ -1,4 +1,4 @@
-#include "UI/Bar/PointerWatcher.h"
+#include "UI/Bar/Placement/PointerWatcher.h"
 
 #include "Platform/Pointer.h"
 

@@ -1,4 +1,4 @@
-#include "UI/Bar/SnapOverlayPanel.h"
+#include "UI/Bar/Placement/SnapOverlayPanel.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
