@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "Engine/Icons/IconImage.h"
-#include "UI/Bar/BarModel.h"
-#include "UI/Bar/DockBarView.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockBarView.h"
 
 namespace {
 

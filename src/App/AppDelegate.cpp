@@ -40,7 +40,7 @@
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Content/RealBarContentSource.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/EmptyTextWidthWatcher.h"
+#include "UI/Bar/Panel/EmptyTextWidthWatcher.h"
 #include "UI/Icons/QtIconGlyphs.h"
 #include "UI/Permissions/PermissionsModel.h"
 #include "UI/Permissions/PermissionsWindowController.h"

@@ -4,7 +4,7 @@
 #include "Platform/Support/MemoryDefaultsProvider.h"
 #include "Platform/SystemLocations.h"
 #include "UI/Bar/BarControllerWorld.h"
-#include "UI/Bar/SamplePreviewLabelPanel.h"
+#include "UI/Bar/PopUps/SamplePreviewLabelPanel.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace SampleBarsTestFile {

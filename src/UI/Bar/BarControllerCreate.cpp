@@ -13,15 +13,15 @@
 #include "Settings/Preferences.h"
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
-#include "UI/Bar/BarModel.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
+#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/Placement/SnapOverlayPanel.h"
-#include "UI/Bar/SamplePreviewLabelPanel.h"
+#include "UI/Bar/PopUps/SamplePreviewLabelPanel.h"
 
 Bar::Bar(int seq_, std::shared_ptr<DockPanel> panel_, SnapPosition position_)
     : seq(seq_), panel(std::move(panel_)), lastApplied(panel->frame()), position(position_) {}

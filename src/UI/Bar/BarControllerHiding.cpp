@@ -12,15 +12,15 @@
 #include "Platform/Pointer.h"
 #include "Platform/Support/Animator.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
-#include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/Placement/PointerWatcher.h"
 #include "UI/Bar/Placement/SnapOverlayPanel.h"
-#include "UI/Bar/SamplePreviewLabelPanel.h"
+#include "UI/Bar/PopUps/SamplePreviewLabelPanel.h"
 
 namespace {
 constexpr double hidingDeadlineSlack = 0.005;

@@ -2,14 +2,14 @@
 #include "Platform/Desktop.h"
 #include "Platform/PanelHost.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
-#include "UI/Bar/BarModel.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
+#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
-#include "UI/Bar/SamplePreviewLabelPanel.h"
+#include "UI/Bar/PopUps/SamplePreviewLabelPanel.h"
 
 namespace {
 constexpr double sampleLabelGap = 4;

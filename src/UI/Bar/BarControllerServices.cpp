@@ -6,7 +6,7 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Placement/BarPlacement.h"
-#include "UI/Bar/SamplePreviewLabelPanel.h"
+#include "UI/Bar/PopUps/SamplePreviewLabelPanel.h"
 
 std::shared_ptr<void> BarControllerParts::watchFolder(BarController& c, const std::string& path,
                                                       std::function<void()> onChange,

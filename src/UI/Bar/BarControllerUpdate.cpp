@@ -13,14 +13,14 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Actions/FolderLists.h"
-#include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
-#include "UI/Bar/BarModel.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
+#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
-#include "UI/Bar/PreviewPanel.h"
+#include "UI/Bar/PopUps/PreviewPanel.h"
 
 namespace {
 

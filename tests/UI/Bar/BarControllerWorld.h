@@ -22,13 +22,13 @@
 #include "Settings/ClickRecordStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerProbe.h"
-#include "UI/Bar/BarModel.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/RealBarContentSource.h"
+#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 
 namespace BarControllerWorld {

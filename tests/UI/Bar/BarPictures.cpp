@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "BarPanelWorld.h"
-#include "UI/Bar/ItemListPanel.h"
-#include "UI/Bar/PreviewPanel.h"
+#include "UI/Bar/Panel/BarPanelWorld.h"
+#include "UI/Bar/PopUps/ItemListPanel.h"
+#include "UI/Bar/PopUps/PreviewPanel.h"
 
 using namespace BarTest;
 

@@ -12,8 +12,8 @@
 #include "Base/ObserverToken.h"
 #include "Engine/Rules/DownloadsFolder.h"
 #include "Model/ShortcutEntry.h"
-#include "UI/Bar/BarListKind.h"
-#include "UI/Bar/ListPanelItem.h"
+#include "UI/Bar/Panel/BarListKind.h"
+#include "UI/Bar/PopUps/ListPanelItem.h"
 
 class BarController;
 class DockPanel;

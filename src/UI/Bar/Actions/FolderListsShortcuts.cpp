@@ -14,8 +14,8 @@
 #include "UI/Bar/Actions/IconMenuTarget.h"
 #include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
-#include "UI/Bar/ItemListPanel.h"
+#include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/PopUps/ItemListPanel.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "Settings/PinnedRules.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/BarModel.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 
 namespace {
 

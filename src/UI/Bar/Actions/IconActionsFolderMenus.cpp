@@ -8,7 +8,7 @@
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Actions/IconMenuTarget.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 
 void IconActions::showFolderMenu(DockPanel& panel, int index, const std::string& path) {
     auto target = std::make_shared<IconMenuTarget>();

@@ -11,7 +11,7 @@
 #include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 
 namespace {
 

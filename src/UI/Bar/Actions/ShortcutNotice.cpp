@@ -6,9 +6,9 @@
 
 #include "Engine/Bar/PopUpPlacement.h"
 #include "Platform/Screens.h"
-#include "UI/Bar/BarModel.h"
-#include "UI/Bar/DockPanel.h"
-#include "UI/Bar/PopUpWindow.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/PopUps/PopUpWindow.h"
 #include "UI/SystemFont.h"
 
 namespace {

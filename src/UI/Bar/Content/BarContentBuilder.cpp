@@ -13,12 +13,12 @@
 #include "Platform/Desktop.h"
 #include "Platform/Pointer.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
-#include "UI/Bar/BarModel.h"
 #include "UI/Bar/Content/BarContentSource.h"
+#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 
 BarContentBuilder::BarContentBuilder(BarController& c, std::unique_ptr<BarContentSource> source)
     : c_(c), source_(std::move(source)),

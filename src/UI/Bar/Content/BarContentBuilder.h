@@ -23,7 +23,7 @@
 #include "Model/WindowSnapshot.h"
 #include "Platform/Workspace.h"
 #include "UI/Bar/Content/BarContent.h"
-#include "UI/Bar/PreviewPanel.h"
+#include "UI/Bar/PopUps/PreviewPanel.h"
 
 class BadgeMonitor;
 class BarContentSource;

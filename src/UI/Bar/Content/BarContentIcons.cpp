@@ -17,11 +17,11 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/PinnedGroups.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/Bar.h"
-#include "UI/Bar/BarModel.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
+#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 
 namespace {
 /// A display name as shown under an icon: cleaned, without a trailing ".app".

@@ -9,12 +9,12 @@
 #include "Engine/Sensing/BadgeMonitor.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
-#include "UI/Bar/Bar.h"
-#include "UI/Bar/BarModel.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/BarContentSource.h"
+#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 
 namespace {
 // A window element read waits at most this long, and one preview at most `previewTitleBudget` for

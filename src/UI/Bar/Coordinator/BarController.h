@@ -42,7 +42,7 @@
 #include "UI/Bar/Coordinator/BarControllerServices.h"
 #include "UI/Bar/Coordinator/BarSet.h"
 #include "UI/Bar/Coordinator/BarsControlling.h"
-#include "UI/Bar/PreviewPanel.h"
+#include "UI/Bar/PopUps/PreviewPanel.h"
 
 // Components the controller holds by pointer or names in declarations.
 class Bar;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "UI/Bar/Bar.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Coordinator/Bar.h"
+#include "UI/Bar/Panel/DockPanel.h"
 
 BarSet::BarSet(Closer close) : close_(std::move(close)) {}
 

@@ -11,11 +11,11 @@
 #include "Platform/Support/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/Bar.h"
 #include "UI/Bar/BarControllerParts.h"
-#include "UI/Bar/BarModel.h"
+#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/DockPanel.h"
+#include "UI/Bar/Panel/BarModel.h"
+#include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "UI/Bar/BarPanelWorld.h"
+#include "UI/Bar/Panel/BarPanelWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace ShortcutNoticeTestFile {

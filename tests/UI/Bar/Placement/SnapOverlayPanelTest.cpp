@@ -1,4 +1,4 @@
-#include "UI/Bar/BarPanelWorld.h"
+#include "UI/Bar/Panel/BarPanelWorld.h"
 
 #include <QPainterPath>
 #include <QWidget>

@@ -1,0 +1,86 @@
+#include "UI/Bar/Panel/BarPanelWorld.h"
+
+#include <QLabel>
+
+#include "UI/Bar/PopUps/ItemListPanel.h"
+#include "UI/Bar/PopUps/PopUpWindow.h"
+
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace ItemListPanelTestFile {
+
+using namespace BarTest;
+
+TEST(ItemListPanel, SizeFollowsTitleAndRowsWithinItsLimits) {
+    World w;
+    ItemListPanel list(w.desk->panelHost(), &w.desk->pointer());
+    EXPECT_EQ(list.buildContent(std::string("Hi"), {}), (Size{180, 68}));
+    EXPECT_EQ(list.buildContent(std::nullopt, {}), (Size{180, 48}));
+    const std::vector<ListPanelItem> many(3, ListPanelItem{std::string(400, 'W'), nullptr, true, false});
+    const Size big = list.buildContent(std::string("Folder"), many);
+    EXPECT_EQ(big, (Size{360, 3 * 32 + 36}));
+    EXPECT_EQ(list.rows().size(), 3u);
+}
+
+TEST(ItemListPanel, ShortPressClicksLongerDragOnADraggableRowNeverClicks) {
+    World w;
+    ItemListPanel list(w.desk->panelHost(), &w.desk->pointer());
+    std::vector<int> picks;
+    std::vector<ListDragPhase> phases;
+    list.onPick = [&](int r) { picks.push_back(r); };
+    list.onRowDrag = [&](int, ListDragPhase ph, Point) { phases.push_back(ph); };
+    list.buildContent(std::nullopt, {{"drag me", nullptr, false, true}, {"fixed", nullptr, false, false}});
+    list.window().setFrame({400, 400, list.window().frame().width, list.window().frame().height});
+    list.window().orderFront();
+    w.loop.runPending();
+    const Point row0 = PopUpWindow::toScreen(list.window(), list.rows()[0], QPointF(40, 16));
+    const Point row1 = PopUpWindow::toScreen(list.window(), list.rows()[1], QPointF(40, 16));
+    w.moveTo(row0);
+    w.press();
+    w.moveTo({row0.x + 4, row0.y});
+    w.release();
+    EXPECT_EQ(picks, std::vector<int>{0});
+    w.press();
+    w.moveTo({row0.x + 30, row0.y + 40});
+    w.release();
+    EXPECT_EQ(phases,
+              (std::vector<ListDragPhase>{ListDragPhase::began, ListDragPhase::moved, ListDragPhase::ended}));
+    EXPECT_EQ(picks, std::vector<int>{0});
+    // A fixed row never drags, and clicks only when released inside it.
+    w.moveTo(row1);
+    w.press();
+    w.moveTo({row1.x + 300, row1.y});
+    w.release();
+    EXPECT_EQ(picks, std::vector<int>{0});
+    EXPECT_EQ(phases.size(), 3u);
+}
+
+TEST(ItemListPanel, OutsidePressesCloseInsideOnesAndExemptedOnesDoNot) {
+    World w;
+    ItemListPanel list(w.desk->panelHost(), &w.desk->pointer());
+    int outside = 0;
+    list.onOutsideClick = [&] { ++outside; };
+    list.shouldIgnoreLocalPress = [](const Platform::PointerEvent&) { return true; };
+    list.buildContent(std::nullopt, {{"one", nullptr, false, false}});
+    list.window().setFrame({400, 400, 180, 48});
+    list.window().orderFront();
+    list.installMonitors();
+    list.installMonitors();
+    w.loop.runPending();
+    w.moveTo({450, 420});
+    w.press();
+    w.release();
+    EXPECT_EQ(outside, 0) << "inside the list";
+    w.moveTo({700, 600}); // the editor's window: another app
+    w.press();
+    w.release();
+    EXPECT_EQ(outside, 1) << "one pair of monitors, one report";
+    w.desk->pressButton(Platform::PointerButton::right);
+    w.desk->releaseButton(Platform::PointerButton::right);
+    EXPECT_EQ(outside, 2);
+    list.hide();
+    w.press();
+    w.release();
+    EXPECT_EQ(outside, 2) << "no monitors once hidden";
+}
+
+} // namespace ItemListPanelTestFile
