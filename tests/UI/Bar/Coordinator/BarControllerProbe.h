@@ -9,9 +9,11 @@
 #include "UI/Bar/Coordinator/LiveBarCycle.h"
 
 struct BarControllerProbe {
+    /// The cycle of the user's bars.
+    static LiveBarCycle& liveCycle(const BarController& c) { return dynamic_cast<LiveBarCycle&>(c.cycle()); }
     /// The user's bars' memory of hidden apps.
     static const HiddenAppsMemory& hiddenMemory(const BarController& c) {
-        return dynamic_cast<const LiveBarCycle&>(c.cycle()).hiddenMemory();
+        return liveCycle(c).hiddenMemory();
     }
     static PointerWatcher* watcher(const BarController& c) { return c.watcher.get(); }
     static bool deadlineArmed(const BarController& c) { return c.deadlineTimer.isActive(); }
