@@ -71,7 +71,9 @@ def check_page(page):
             if not word or line > len(lines) or not re.search(r"(?<!\w)" + re.escape(word) + r"(?!\w)",
                                                                  lines[line - 1]):
                 found = [i + 1 for i, l in enumerate(lines) if word and re.search(r"\b" + re.escape(word) + r"\b", l)]
-                hint = f" (it is on line {', '.join(map(str, found[:5]))})" if found else ""
+                # The nearest first: a line that moved has most often moved a little.
+                found.sort(key=lambda i: abs(i - line))
+                hint = f" (it is on line {', '.join(map(str, found[:3]))})" if found else ""
                 problems.append(f"{where}: {target}: line {line} does not hold `{word}`{hint}")
         for path in CODE_PATH.findall(text):
             if not os.path.exists(os.path.join(ROOT, path)):
