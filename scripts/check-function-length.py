@@ -11,6 +11,7 @@ reported as not understood rather than passed over.
 
 usage: check-function-length.py [--max N] [FOLDER_OR_FILE...]
 """
+import bisect
 import os
 import re
 import sys
@@ -89,7 +90,8 @@ def head_kind(head):
         elif ch in ")>]":
             depth = max(0, depth - 1)
         elif ch == "=" and depth == 0:
-            return "function" if re.match(r"\s*(\[|\w+\s*\{|\(\[)", h[k + 1 :]) and "[" in h[k + 1 :] else "data"
+            # A lambda given a name is a function; anything else after `=` is a value.
+            return "function" if h[k + 1 :].lstrip().startswith("[") else "data"
     return "function" if "(" in h else "data"
 
 
@@ -117,8 +119,11 @@ def functions(path):
     # Directives (with their continuation lines) are no part of a declaration.
     text = re.sub(r"(?m)^[ \t]*#(?:.*\\\n)*.*$", lambda m: re.sub(r"[^\n]", " ", m.group(0)), text)
     code = blank_code(text)
-    line_of = lambda pos: code.count("\n", 0, pos)
     lines = code.split("\n")
+    starts = [0]
+    for line in lines:
+        starts.append(starts[-1] + len(line) + 1)
+    line_of = lambda pos: bisect.bisect_right(starts, pos) - 1
     start = None  # where the declaration being read began
     parens = 0
     i, n = 0, len(code)
@@ -154,7 +159,7 @@ def functions(path):
             else:
                 close = matching_brace(code, i)
                 first, last = line_of(start), line_of(close)
-                opens_line = not code[i + 1 : code.find("\n", i) if "\n" in code[i:] else n].strip()
+                opens_line = not code[i + 1 : starts[line_of(i) + 1] - 1].strip()
                 if kind == "function" and opens_line:
                     indent = indent_of(lines[first])
                     if not re.match(r" {%d}\}" % indent, lines[last]):
