@@ -71,8 +71,10 @@ def check_page(page):
             if not word or line > len(lines) or not re.search(r"(?<!\w)" + re.escape(word) + r"(?!\w)",
                                                                  lines[line - 1]):
                 found = [i + 1 for i, l in enumerate(lines) if word and re.search(r"\b" + re.escape(word) + r"\b", l)]
-                # The nearest first: a line that moved has most often moved a little.
-                found.sort(key=lambda i: abs(i - line))
+                # Where the name is declared or defined first, then the nearest: a line that moved
+                # has most often moved a little.
+                defines = re.compile(r"(\b(class|struct|enum|namespace)\s+|::|^\S.*\s)" + re.escape(word) + r"\b")
+                found.sort(key=lambda i: (not defines.search(lines[i - 1]), abs(i - line)))
                 hint = f" (it is on line {', '.join(map(str, found[:3]))})" if found else ""
                 problems.append(f"{where}: {target}: line {line} does not hold `{word}`{hint}")
         for path in CODE_PATH.findall(text):
