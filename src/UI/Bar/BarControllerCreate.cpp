@@ -17,6 +17,7 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -235,7 +236,7 @@ void connectPreviewHooks(DockPanel& panel, const HookContext& h) {
     panel.onPreviewStateChanged = [weak] {
         auto* self = weak.get();
         if (!self) return;
-        self->requestPointerEvaluation();
+        self->hiding().requestPointerEvaluation();
         self->content().syncThumbnailMemory();
     };
     panel.onCardClick = [weak](DockPanel& p, int slot, const PreviewCard& card) {

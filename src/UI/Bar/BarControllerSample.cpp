@@ -6,6 +6,7 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -32,10 +33,10 @@ void BarController::applySample(const WindowSnapshot& snapshot, bool screensChan
                 placement().place(*bar, *s, false);
         if (!bars.empty())
             update(*bars.front(), look.apps, look.pinned, look.recents, look.stackIcon, *s);
-        else if (!allBarsHidden)
+        else if (!hiding().barsHidden())
             bars_.add(id, createSampleBar(id, *s, look));
     }
-    applyBehavior();
+    hiding().applyBehavior();
 }
 
 std::shared_ptr<Bar> BarController::createSampleBar(uint32_t displayID, const Platform::ScreenInfo& s,

@@ -17,6 +17,7 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -123,7 +124,7 @@ void BarController::writeDisplay(const DisplayContent& content, const WindowSnap
     if (screensChanged)
         for (auto& bar : bars)
             placement().place(*bar, *screenInfo, false);
-    const auto step = BarCyclePlan::barStep(states, allBarsHidden, [&]() -> std::optional<int64_t> {
+    const auto step = BarCyclePlan::barStep(states, hiding().barsHidden(), [&]() -> std::optional<int64_t> {
         if (auto current = SpaceInfo::current(services().desktop->windowServer(), id)) return current->type;
         return std::nullopt;
     });
@@ -140,7 +141,7 @@ void BarController::writeDisplay(const DisplayContent& content, const WindowSnap
 }
 
 void BarController::endCycle(const WindowSnapshot& snapshot) {
-    applyBehavior();
+    hiding().applyBehavior();
     folders().syncPrefetch();
     content_->updateBadges();
     placement().syncDockLocator();

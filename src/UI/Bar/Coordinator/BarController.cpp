@@ -2,7 +2,6 @@
 
 #include <any>
 
-#include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
@@ -20,10 +19,10 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/BarContentSource.h"
 #include "UI/Bar/Coordinator/Bar.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
-#include "UI/Bar/Placement/PointerWatcher.h"
 
 BarController::BarController(Services services, BarPositionStore& positionStore, Preferences& preferences,
                              ClickRecordStore& clickRecordStore, RecentAppsStore& recentStore,
@@ -36,14 +35,8 @@ BarController::BarController(Services services, BarPositionStore& positionStore,
       bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }), isSample(sample),
       actions_(std::make_unique<IconActions>(*this, clickRecordStore)),
       folders_(std::make_unique<FolderLists>(*this)) {
-    auto& desktop = *services_.desktop;
-    auto& loop = *services_.loop;
-    ownPID_ = desktop.workspace().ownProcessID();
-    if (!services_.hotKeyRouter) {
-        ownHotKeyRouter = std::make_unique<GlobalHotKey::Router>(desktop.hotKeys());
-        services_.hotKeyRouter = ownHotKeyRouter.get();
-    }
-    hotKey = std::make_unique<GlobalHotKey>(loop, *services_.hotKeyRouter);
+    ownPID_ = services_.desktop->workspace().ownProcessID();
+    hiding_ = std::make_unique<BarHiding>(*this);
     content_ = std::make_unique<BarContentBuilder>(*this, std::move(contentSource));
 
     makeStores(std::move(openOrderStore), std::move(folderStore), std::move(shortcutStore));
@@ -92,10 +85,7 @@ void BarController::makeChangeMonitor() {
             if (auto* self = weak.get()) self->apply(snapshot, screensChanged);
         });
     monitor().afterPoll = [weak] {
-        auto* self = weak.get();
-        if (!self) return;
-        BarController& c = *self;
-        if (c.refreshFrontWindows() && c.watcher && c.watcher->isRunning()) c.pointerTick();
+        if (auto* self = weak.get()) self->hiding().windowsChanged();
     };
     if (!isSample) {
         WindowEnumerator* e = enumerator.get();
@@ -124,11 +114,6 @@ void BarController::makeProbes() {
             }
         return {dock, self->enumerator->dockOrientation()};
     });
-    frontAppWindowsProvider = [weak]() -> std::vector<Rect> {
-        auto* self = weak.get();
-        if (!self) return {};
-        return BarControllerParts::frontAppWindowFrames(*self);
-    };
     if (!isSample) {
         observeTerminations();
         recentStore().onChange = [weak] {
@@ -147,9 +132,8 @@ BarController::~BarController() {
     hideObservers.clear();
     if (!isSample) recentStore().stopObserving();
     placement().stopDockLocator();
-    deadlineTimer.cancel();
+    hiding().stop();
     monitor().stop();
-    if (watcher) watcher->stop();
     bars_.closeAll();
 }
 
@@ -177,10 +161,7 @@ void BarController::start() {
     folders_->start();
     recentStore().startObserving();
     content_->start();
-    hotKey->onPress = [weak] {
-        if (auto* self = weak.get()) self->setAllBarsHidden(!self->allBarsHidden);
-    };
-    applyShortcut();
+    hiding().start();
     monitor().start();
     if (!isStopped()) monitor().poll(true, true);
 }
@@ -196,12 +177,9 @@ void BarController::stop() {
     pinnedObserver.reset();
     folders_->stop();
     placement().stopDockLocator();
-    hotKey->set(std::nullopt);
+    hiding().stop();
     recentStore().stopObserving();
     monitor().stop();
-    if (!watcher && services().pointer) watcher = BarControllerParts::makePointerWatcher(*this);
-    if (watcher) watcher->stop();
-    deadlineTimer.cancel();
     bars_.closeAll();
 }
 
@@ -264,4 +242,12 @@ const OperatingModePolicy::Gate& BarController::mode() const {
 bool BarController::isFullScreen(int32_t pid, uint32_t displayID) const {
     const auto it = fullScreenByDisplay.find(displayID);
     return it != fullScreenByDisplay.end() && it->second.count(pid) > 0;
+}
+
+void BarController::syncGlass() {
+    const bool on = preferences().glassEffect();
+    bars_.forEach([on](uint32_t, Bar& bar) {
+        bar.panel->setGlass(on);
+        if (bar.previewLabel) BarControllerParts::setLabelGlass(*bar.previewLabel, on);
+    });
 }

@@ -15,7 +15,6 @@
 #include "Base/Image.h"
 #include "Base/Lifetime.h"
 #include "Base/ObserverToken.h"
-#include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Previews/PreviewCard.h"
 #include "Engine/Rules/BarCyclePlan.h"
@@ -24,7 +23,6 @@
 #include "Engine/Sensing/HiddenAppsMemory.h"
 #include "Model/BarApp.h"
 #include "Model/BarKey.h"
-#include "Model/BarPanelLayout.h"
 #include "Model/DisplayInfo.h"
 #include "Model/DockPlacement.h"
 #include "Model/MinimizedWindowInfo.h"
@@ -48,6 +46,7 @@
 class Bar;
 class BarContentBuilder;
 class BarContentSource;
+class BarHiding;
 class BarModel;
 class BarPlacement;
 class BarPositionStore;
@@ -60,7 +59,6 @@ class IconActions;
 class IconGlyphs;
 class OpenAppsOrderStore;
 class PinnedAppsStore;
-class PointerWatcher;
 class Preferences;
 class RecentAppsStore;
 class ShortcutsListStore;
@@ -80,11 +78,11 @@ class SystemIcons;
 
 /// Runs the bars: turns every window snapshot of its change monitor into one bar per display and
 /// visited ordinary desktop, creates and closes their panels, fills them, places them clear of the
-/// system Dock, and hides, reveals and fades them. Two exist: the real bars and the setup flow's
+/// system Dock, and has them hide, reveal and fade. Two exist: the real bars and the setup flow's
 /// sample bars (`sample`), which show made-up content over stores of their own.
 ///
-/// One class spread over files by concern (BarControllerUpdate.cpp, BarControllerPlacement.cpp,
-/// BarControllerHiding.cpp, …) and parts (UI/Bar/Actions, UI/Bar/Content). Main thread only.
+/// One class spread over files by concern (BarControllerUpdate.cpp, BarControllerCreate.cpp, …) and
+/// parts (UI/Bar/Actions, Content, Hiding, Placement). Main thread only.
 class BarController final : public BarsControlling {
   public:
     using Services = BarControllerServices;
@@ -141,28 +139,12 @@ class BarController final : public BarsControlling {
     /// The sample controller runs without `start()`: its owner clears the stop flag and starts the pulse.
     void startSample();
 
-    // Hiding, auto-hide and fade.
-    void pointerTick();
-    void requestPointerEvaluation();
-    BarPanelLayout desiredLayout(Bar& bar, const Platform::ScreenInfo& screen);
-    bool isSharedEdge(const Bar& bar, const Platform::ScreenInfo& screen) const;
-    bool isCovered(const Bar& bar, const Platform::ScreenInfo& screen) const;
-    bool refreshFrontWindows();
-    void scheduleDeadline(std::optional<double> deadline, double now);
-    void setFaded(Bar& bar, bool faded);
-    bool fadeUntilHovered() const;
-    void applyBehavior();
+    /// Every bar's panel and label take the stored glass setting.
     void syncGlass();
-    bool applyShortcut();
-    void setAllBarsHidden(bool hidden);
-    /// While paused (the shortcut is being recorded) the bars' own shortcut is off.
-    void setShortcutPaused(bool paused) { shortcutPaused = paused; }
 
     // What the bars show.
     BarContentBuilder& content() { return *content_; }
     const BarContentBuilder& content() const { return *content_; }
-    /// Every bar is hidden by the shortcut.
-    bool barsHidden() const { return allBarsHidden; }
 
     /// What a person does to the icons: clicks, menus, drops and the Trash.
     IconActions& actions() { return *actions_; }
@@ -177,6 +159,9 @@ class BarController final : public BarsControlling {
     // The parts.
     BarPlacement& placement() { return *placement_; }
     const BarPlacement& placement() const { return *placement_; }
+    /// Auto-hide, fading and the shortcut that hides every bar.
+    BarHiding& hiding() { return *hiding_; }
+    const BarHiding& hiding() const { return *hiding_; }
 
     // The shared things every concern of the bars reaches.
     const Services& services() const { return services_; }
@@ -210,8 +195,8 @@ class BarController final : public BarsControlling {
     /// The tests' one way to the state no part shows (tests/UI/Bar/BarControllerProbe.h).
     friend struct BarControllerProbe;
 
-    // Construction, in order: the list stores, the look's stages, the change monitor, the probes
-    // the placement and hiding read (Dock display, front windows) and the app observers.
+    // Construction, in order: the list stores, the look's stages, the change monitor, the probe
+    // the placement reads (Dock display) and the app observers.
     void makeStores(std::shared_ptr<OpenAppsOrderStore> openOrderStore,
                     std::shared_ptr<FolderListStore> folderStore,
                     std::shared_ptr<ShortcutsListStore> shortcutStore);
@@ -236,6 +221,8 @@ class BarController final : public BarsControlling {
 
     Services services_;
     std::unique_ptr<BarPlacement> placement_;
+    /// Declared before the bars so that it outlives them: a bar's last slide still asks it for a look.
+    std::unique_ptr<BarHiding> hiding_;
     Preferences& preferences_;
     PinnedAppsStore& pinnedStore_;
     RecentAppsStore& recentStore_;
@@ -252,24 +239,14 @@ class BarController final : public BarsControlling {
     HiddenAppsMemory hiddenMemory;
     FullScreenMemory fullScreenMemory;
     std::unique_ptr<WindowEnumerator> enumerator;
-    std::unique_ptr<GlobalHotKey> hotKey;
-    bool allBarsHidden = false;
     bool isApplying = false;
-    std::unique_ptr<PointerWatcher> watcher; // created on first use
-    Platform::ScopedCancellable deadlineTimer;
-    bool evaluationQueued = false;
     std::optional<Platform::ObserverToken> pinnedObserver;
     uint64_t lastFullScreenSignature = 0;
     std::unordered_map<uint32_t, std::unordered_set<int32_t>> fullScreenByDisplay;
     const bool isSample;
-    /// Frames (y down) of the frontmost app's windows.
-    std::function<std::vector<Rect>()> frontAppWindowsProvider;
-    std::unique_ptr<GlobalHotKey::Router> ownHotKeyRouter;
-    bool shortcutPaused = false;
     std::optional<Platform::ObserverToken> terminateObserver;
     std::vector<Platform::ObserverToken> hideObservers;
     std::optional<Platform::ObserverToken> launchObserver;
-    std::vector<Rect> frontAppWindowFramesCG;
 
     std::unique_ptr<IconActions> actions_;
     std::unique_ptr<FolderLists> folders_;
