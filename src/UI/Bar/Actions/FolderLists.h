@@ -73,7 +73,7 @@ class FolderLists {
     ShortcutNotice* notice() const { return notice_.get(); }
 
   private:
-    /// The tests' way to the cached reads and watches (tests/UI/Bar/BarControllerProbe.h).
+    /// The tests' way to the cached reads and watches (tests/UI/Bar/Coordinator/BarControllerProbe.h).
     friend struct BarControllerProbe;
 
     SmallIconCache& icons();

@@ -14,6 +14,7 @@
 #include "Settings/Preferences.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Coordinator/BarCycle.h"
 #include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
@@ -153,7 +154,7 @@ void BarPlacement::place(Bar& bar, const Platform::ScreenInfo& screenInfo, bool 
     if (panel.fullSize() != shown.size()) panel.setFullSize(shown.size());
     panel.setHiddenState(c_.hiding().isHidden(bar));
     move(bar, c_.hiding().desiredLayout(bar, screenInfo), animated);
-    c_.syncLabel(bar);
+    c_.cycle().barChanged(bar);
 }
 
 void BarPlacement::move(Bar& bar, const BarPanelLayout& layout, bool animated) {

@@ -4,7 +4,7 @@
 #include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Sensing/BadgeMonitor.h"
 #include "Engine/Sensing/DockRectMonitor.h"
-#include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/Coordinator/BarControllerWorld.h"
 #include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Hiding/PointerWatcher.h"
 

@@ -1,7 +1,7 @@
+#include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "Platform/Desktop.h"
 #include "Platform/FolderWatcher.h"
 #include "Platform/PanelHost.h"
-#include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Placement/BarPlacement.h"

@@ -6,10 +6,14 @@
 
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Coordinator/LiveBarCycle.h"
 #include "UI/Bar/Hiding/BarHiding.h"
 
 struct BarControllerProbe {
-    static const HiddenAppsMemory& hiddenMemory(const BarController& c) { return c.hiddenMemory; }
+    /// The user's bars' memory of hidden apps.
+    static const HiddenAppsMemory& hiddenMemory(const BarController& c) {
+        return dynamic_cast<const LiveBarCycle&>(c.cycle()).hiddenMemory();
+    }
     // The hiding part's pointer watcher, its deadline and its shortcut.
     static PointerWatcher* watcher(const BarController& c) { return c.hiding().watcher_.get(); }
     static bool deadlineArmed(const BarController& c) { return c.hiding().deadlineTimer_.isActive(); }
