@@ -6,6 +6,7 @@
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Platform/Screens.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 
 SetupBars::SetupBars(BarController& real, SampleBars& samples, Platform::Screens& screens)
@@ -73,7 +74,7 @@ void SetupBars::applyLook() {
     for (BarController* c : {&real_, samples_.controller()}) {
         if (!c) continue;
         c->syncGlass();
-        c->applyBehavior();
+        c->hiding().applyBehavior();
         c->forcePoll();
     }
     if (onPreferencesChanged) onPreferencesChanged();

@@ -22,6 +22,7 @@
 #include "UI/About/AboutWindowController.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/PopUps/PreviewPanel.h"
@@ -266,7 +267,7 @@ TEST(EndToEnd, AutoHideLeavesAStripAndTheHotKeyHidesAndShowsAll) {
     e.moveTo({700, 500}); // away from the bars
     e.app->preferences().defaults()->set(Preferences::Keys::hidingMode,
                                          Platform::PlistValue(std::string("autoHide")));
-    e.bars().applyBehavior(); // what the Settings window does after writing it
+    e.bars().hiding().applyBehavior(); // what the Settings window does after writing it
     e.settle(3.0);
     const auto hidden = bar->panel->frame();
     EXPECT_FALSE(bar->hide.shown);
@@ -274,13 +275,13 @@ TEST(EndToEnd, AutoHideLeavesAStripAndTheHotKeyHidesAndShowsAll) {
     EXPECT_GT(hidden.maxY(), 0.0);          // a strip stays on the screen
     e.app->preferences().defaults()->set(Preferences::Keys::hidingMode,
                                          Platform::PlistValue(std::string("off")));
-    e.bars().applyBehavior();
+    e.bars().hiding().applyBehavior();
     e.settle(3.0);
     EXPECT_EQ(bar->panel->frame(), shown);
 
     // The toggle shortcut: all bars away, then back.
     e.app->preferences().setToggleBarsShortcut(KeyCombo{3, KeyCombo::command | KeyCombo::option});
-    ASSERT_TRUE(e.bars().applyShortcut());
+    ASSERT_TRUE(e.bars().hiding().applyShortcut());
     e.settle();
     auto& keys = e.sim->hotKeys();
     ASSERT_EQ(keys.registered().size(), 1u);
@@ -300,7 +301,7 @@ TEST(EndToEnd, ASettingChangeReachesTheBars) {
     ASSERT_NE(bar, nullptr);
     const double before = bar->panel->frame().height;
     e.app->preferences().defaults()->set(Preferences::Keys::iconSize, Platform::PlistValue(64.0));
-    e.bars().applyBehavior();
+    e.bars().hiding().applyBehavior();
     e.bars().forcePoll();
     e.settle();
     EXPECT_GT(bar->panel->frame().height, before);

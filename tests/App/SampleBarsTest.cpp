@@ -4,6 +4,7 @@
 #include "Platform/Support/MemoryDefaultsProvider.h"
 #include "Platform/SystemLocations.h"
 #include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/PopUps/SamplePreviewLabelPanel.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -76,9 +77,9 @@ TEST(SampleBars, MovingThemAllOverridesADisplaysOwnPositionAndRecreatedBarsKeepT
     EXPECT_EQ(positionOn(mainDisplay), topEnd);
     EXPECT_EQ(positionOn(sideDisplay), rightStart);
     // Bars made anew stand where their display's bar stood.
-    c->setAllBarsHidden(true);
+    c->hiding().setAllBarsHidden(true);
     ASSERT_TRUE(c->bars().byDisplay().empty());
-    c->setAllBarsHidden(false);
+    c->hiding().setAllBarsHidden(false);
     w.settle();
     ASSERT_EQ(c->bars().on(sideDisplay).size(), 1u);
     EXPECT_EQ(positionOn(mainDisplay), topEnd);

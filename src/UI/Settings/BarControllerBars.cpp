@@ -5,6 +5,7 @@
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 
 PinnedAppsStore& BarControllerBars::pinnedStore() {
@@ -26,13 +27,13 @@ void BarControllerBars::syncGlass() {
     controller_.syncGlass();
 }
 void BarControllerBars::applyBehavior() {
-    controller_.applyBehavior();
+    controller_.hiding().applyBehavior();
 }
 bool BarControllerBars::applyShortcut() {
-    return controller_.applyShortcut();
+    return controller_.hiding().applyShortcut();
 }
 void BarControllerBars::setShortcutPaused(bool paused) {
-    controller_.setShortcutPaused(paused);
+    controller_.hiding().setShortcutPaused(paused);
 }
 void BarControllerBars::operatingModeChanged() {
     controller_.operatingModeChanged();

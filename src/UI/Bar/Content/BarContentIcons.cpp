@@ -20,6 +20,7 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 
@@ -105,7 +106,7 @@ Platform::ImageRef BarContentBuilder::stackIcon(const std::vector<RecentApp>& re
 }
 
 void BarContentBuilder::finishLiveLook() {
-    const bool hidden = c_.barsHidden();
+    const bool hidden = c_.hiding().barsHidden();
     const bool clock = !hidden && liveUsed_.contains(LiveIconKind::clock);
     const bool calendar = !hidden && liveUsed_.contains(LiveIconKind::calendar);
     // The ticker keeps an armed timer when nothing changed, so frequent updates do not push it back.

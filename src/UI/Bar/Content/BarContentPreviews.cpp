@@ -13,6 +13,7 @@
 #include "UI/Bar/Content/BarContentSource.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 
@@ -51,7 +52,7 @@ void BarContentBuilder::makeBadgeMonitor() {
 }
 
 bool BarContentBuilder::badgesWanted() const {
-    if (!source_->readsBadges(c_) || c_.barsHidden()) return false;
+    if (!source_->readsBadges(c_) || c_.hiding().barsHidden()) return false;
     bool anyShown = false;
     c_.bars().forEach([&](uint32_t, const Bar& bar) {
         anyShown = anyShown || (bar.panel->isVisible() && bar.panel->isOnActiveDesktop());

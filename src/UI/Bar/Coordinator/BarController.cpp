@@ -1,6 +1,5 @@
 #include "UI/Bar/Coordinator/BarController.h"
 
-#include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
@@ -19,10 +18,10 @@
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Coordinator/BarCycle.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
-#include "UI/Bar/Placement/PointerWatcher.h"
 
 BarController::BarController(Services services, BarStores stores,
                              std::unique_ptr<BarContentSource> contentSource)
@@ -31,14 +30,8 @@ BarController::BarController(Services services, BarStores stores,
       bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
       actions_(std::make_unique<IconActions>(*this, stores_.clickRecords)),
       folders_(std::make_unique<FolderLists>(*this)) {
-    auto& desktop = *services_.desktop;
-    auto& loop = *services_.loop;
-    ownPID_ = desktop.workspace().ownProcessID();
-    if (!services_.hotKeyRouter) {
-        ownHotKeyRouter = std::make_unique<GlobalHotKey::Router>(desktop.hotKeys());
-        services_.hotKeyRouter = ownHotKeyRouter.get();
-    }
-    hotKey = std::make_unique<GlobalHotKey>(loop, *services_.hotKeyRouter);
+    ownPID_ = services_.desktop->workspace().ownProcessID();
+    hiding_ = std::make_unique<BarHiding>(*this);
     cycle_ = contentSource->cycle(*this);
     content_ = std::make_unique<BarContentBuilder>(*this, std::move(contentSource));
 
@@ -82,10 +75,7 @@ void BarController::makeChangeMonitor() {
             if (auto* self = weak.get()) self->apply(snapshot, screensChanged);
         });
     monitor().afterPoll = [weak] {
-        auto* self = weak.get();
-        if (!self) return;
-        BarController& c = *self;
-        if (c.refreshFrontWindows() && c.watcher && c.watcher->isRunning()) c.pointerTick();
+        if (auto* self = weak.get()) self->hiding().windowsChanged();
     };
     if (auto* finder = content_->minimizedFinder())
         finder->onScanFinished = [weak] {
@@ -110,11 +100,6 @@ void BarController::makeProbes() {
             }
         return {dock, self->enumerator->dockOrientation()};
     });
-    frontAppWindowsProvider = [weak]() -> std::vector<Rect> {
-        auto* self = weak.get();
-        if (!self) return {};
-        return BarControllerParts::frontAppWindowFrames(*self);
-    };
     cycle_->watch(*enumerator);
 }
 
@@ -124,9 +109,8 @@ BarController::~BarController() {
     folders_->stop();
     cycle_->unwatch();
     placement().stopDockLocator();
-    deadlineTimer.cancel();
+    hiding().stop();
     monitor().stop();
-    if (watcher) watcher->stop();
     bars_.closeAll();
 }
 
@@ -154,10 +138,7 @@ void BarController::start() {
     folders_->start();
     recentStore().startObserving();
     content_->start();
-    hotKey->onPress = [weak] {
-        if (auto* self = weak.get()) self->setAllBarsHidden(!self->allBarsHidden);
-    };
-    applyShortcut();
+    hiding().start();
     monitor().start();
     if (!isStopped()) monitor().poll(true, true);
 }
@@ -173,12 +154,9 @@ void BarController::stop() {
     pinnedObserver.reset();
     folders_->stop();
     placement().stopDockLocator();
-    hotKey->set(std::nullopt);
+    hiding().stop();
     recentStore().stopObserving();
     monitor().stop();
-    if (!watcher && services().pointer) watcher = BarControllerParts::makePointerWatcher(*this);
-    if (watcher) watcher->stop();
-    deadlineTimer.cancel();
     bars_.closeAll();
 }
 
@@ -186,4 +164,12 @@ void BarController::operatingModeChanged() {
     forcePoll();
     content_->updateBadges();
     placement().syncDockLocator();
+}
+
+void BarController::syncGlass() {
+    const bool on = preferences().glassEffect();
+    bars_.forEach([on](uint32_t, Bar& bar) {
+        bar.panel->setGlass(on);
+        if (bar.previewLabel) BarControllerParts::setLabelGlass(*bar.previewLabel, on);
+    });
 }

@@ -11,8 +11,6 @@
 #include "Base/Image.h"
 #include "Base/Lifetime.h"
 #include "Base/ObserverToken.h"
-#include "Engine/Actions/GlobalHotKey.h"
-#include "Model/BarPanelLayout.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
@@ -26,19 +24,19 @@ class Bar;
 class BarContentBuilder;
 class BarContentSource;
 class BarCycle;
+class BarHiding;
 class BarPlacement;
 class ChangeMonitor;
 class FolderLists;
 class IconActions;
-class PointerWatcher;
 class WindowEnumerator;
 
 /// Runs the bars: hands every window snapshot of its change monitor to its cycle, which makes,
-/// fills and closes the bars' panels; places them clear of the system Dock, and hides, reveals and
-/// fades them. Two exist, told apart by their content source and the cycle it gives: the user's
+/// fills and closes the bars' panels; places them clear of the system Dock, and has them hide, reveal
+/// and fade. Two exist, told apart by their content source and the cycle it gives: the user's
 /// bars and the setup flow's sample bars, which show made-up content over stores of their own.
 ///
-/// Composes parts (UI/Bar/Actions, Content, Placement, Coordinator's cycles). Main thread only.
+/// Composes parts (UI/Bar/Actions, Content, Hiding, Placement, Coordinator's cycles). Main thread only.
 class BarController final : public BarsControlling {
   public:
     using Services = BarControllerServices;
@@ -64,27 +62,11 @@ class BarController final : public BarsControlling {
     /// `start()` follows; the owner takes the first look once it has placed them.
     void startShowing();
 
-    // Hiding, auto-hide and fade.
-    void pointerTick();
-    void requestPointerEvaluation();
-    BarPanelLayout desiredLayout(Bar& bar, const Platform::ScreenInfo& screen);
-    bool isSharedEdge(const Bar& bar, const Platform::ScreenInfo& screen) const;
-    bool isCovered(const Bar& bar, const Platform::ScreenInfo& screen) const;
-    bool refreshFrontWindows();
-    void scheduleDeadline(std::optional<double> deadline, double now);
-    void setFaded(Bar& bar, bool faded);
-    bool fadeUntilHovered() const;
-    void applyBehavior();
+    /// Every bar's panel and label take the stored glass setting.
     void syncGlass();
-    bool applyShortcut();
-    void setAllBarsHidden(bool hidden);
-    /// While paused (the shortcut is being recorded) the bars' own shortcut is off.
-    void setShortcutPaused(bool paused) { shortcutPaused = paused; }
 
     // What the bars show.
     BarContentBuilder& content() const { return *content_; }
-    /// Every bar is hidden by the shortcut.
-    bool barsHidden() const { return allBarsHidden; }
 
     /// What a person does to the icons: clicks, menus, drops and the Trash.
     IconActions& actions() const { return *actions_; }
@@ -92,6 +74,8 @@ class BarController final : public BarsControlling {
     FolderLists& folders() const { return *folders_; }
     // The parts.
     BarPlacement& placement() const { return *placement_; }
+    /// Auto-hide, fading and the shortcut that hides every bar.
+    BarHiding& hiding() const { return *hiding_; }
 
     // The shared things every concern of the bars reaches.
     const Services& services() const { return services_; }
@@ -125,8 +109,8 @@ class BarController final : public BarsControlling {
     /// The tests' one way to the state no part shows (tests/UI/Bar/Coordinator/BarControllerProbe.h).
     friend struct BarControllerProbe;
 
-    // Construction, in order: the list stores, the look's stages, the change monitor, the probes
-    // the placement and hiding read (Dock display, front windows) and what the cycle follows.
+    // Construction, in order: the list stores, the look's stages, the change monitor, the probe
+    // the placement reads (Dock display) and what the cycle follows.
     void makeStores();
     void makeSnapshotPipeline();
     void makeChangeMonitor();
@@ -137,6 +121,8 @@ class BarController final : public BarsControlling {
     Services services_;
     BarStores stores_;
     std::unique_ptr<BarPlacement> placement_;
+    /// Declared before the bars so that it outlives them: a bar's last slide still asks it for a look.
+    std::unique_ptr<BarHiding> hiding_;
     std::unique_ptr<ChangeMonitor> monitor_;
     std::function<WindowSnapshot()> makeSnapshot_;
     bool isStopped_ = false;
@@ -147,18 +133,8 @@ class BarController final : public BarsControlling {
     BarSet bars_;
     std::unique_ptr<BarContentBuilder> content_;
     std::unique_ptr<WindowEnumerator> enumerator;
-    std::unique_ptr<GlobalHotKey> hotKey;
-    bool allBarsHidden = false;
     bool isApplying = false;
-    std::unique_ptr<PointerWatcher> watcher; // created on first use
-    Platform::ScopedCancellable deadlineTimer;
-    bool evaluationQueued = false;
     std::optional<Platform::ObserverToken> pinnedObserver;
-    /// Frames (y down) of the frontmost app's windows.
-    std::function<std::vector<Rect>()> frontAppWindowsProvider;
-    std::unique_ptr<GlobalHotKey::Router> ownHotKeyRouter;
-    bool shortcutPaused = false;
-    std::vector<Rect> frontAppWindowFramesCG;
 
     std::unique_ptr<IconActions> actions_;
     std::unique_ptr<FolderLists> folders_;

@@ -2,7 +2,6 @@
 #include "Platform/Desktop.h"
 #include "Platform/FolderWatcher.h"
 #include "Platform/PanelHost.h"
-#include "Platform/Pointer.h"
 #include "Platform/Workspace.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
@@ -27,18 +26,6 @@ std::shared_ptr<void> BarControllerParts::watchFolder(BarController& c, const st
     return std::shared_ptr<Platform::FolderWatch>(std::move(watch));
 }
 
-Point BarControllerParts::pointerLocation(BarController& c) {
-    return c.services().pointer ? c.services().pointer->location() : Point{};
-}
-
-void BarControllerParts::pauseForHiddenBars(BarController& c) {
-    c.content().pause();
-    c.placement().stopDockLocator();
-}
-
-void BarControllerParts::setLabelAlpha(SamplePreviewLabelPanel& label, double alpha) {
-    label.window().setAlpha(alpha);
-}
 void BarControllerParts::setLabelGlass(SamplePreviewLabelPanel& label, bool on) {
     label.setGlass(on);
 }

@@ -8,14 +8,12 @@
 
 #include "Base/Geometry.h"
 #include "Base/Image.h"
-#include "Model/HidingMode.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/Screens.h"
 
 class Bar;
 class BarController;
 class DockPanel;
-class PointerWatcher;
 class SamplePreviewLabelPanel;
 struct DockPanelServices;
 namespace Platform {
@@ -38,16 +36,7 @@ DockPanelServices panelServices(BarController& c);
 std::shared_ptr<void> watchFolder(BarController& c, const std::string& path, std::function<void()> onChange,
                                   std::function<void()> onGone);
 
-// Hiding and moving.
-/// The stored hiding mode; missing or unknown text is `off`.
-HidingMode hidingMode(BarController& c);
-std::unique_ptr<PointerWatcher> makePointerWatcher(BarController& c);
-/// Frames (y down) of the frontmost app's on-screen windows of layer 0.
-std::vector<Rect> frontAppWindowFrames(BarController& c);
-Point pointerLocation(BarController& c);
-/// Every bar is gone: stop what only serves visible bars (live icon timer, badge reads, Dock reads).
-void pauseForHiddenBars(BarController& c);
-void setLabelAlpha(SamplePreviewLabelPanel& label, double alpha);
+// The sample bars' labels.
 void setLabelGlass(SamplePreviewLabelPanel& label, bool on);
 
 } // namespace BarControllerParts

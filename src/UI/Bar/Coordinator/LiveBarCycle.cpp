@@ -21,6 +21,7 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/PopUps/PreviewPanel.h"
@@ -226,11 +227,12 @@ void LiveBarCycle::writeDisplay(const DisplayContent& content, const WindowSnaps
     if (screensChanged)
         for (auto& bar : bars)
             c_.placement().place(*bar, *screenInfo, false);
-    const auto step = BarCyclePlan::barStep(states, c_.barsHidden(), [&]() -> std::optional<int64_t> {
-        if (auto current = SpaceInfo::current(c_.services().desktop->windowServer(), id))
-            return current->type;
-        return std::nullopt;
-    });
+    const auto step =
+        BarCyclePlan::barStep(states, c_.hiding().barsHidden(), [&]() -> std::optional<int64_t> {
+            if (auto current = SpaceInfo::current(c_.services().desktop->windowServer(), id))
+                return current->type;
+            return std::nullopt;
+        });
     if (step.kind == BarCyclePlan::BarStep::Kind::none) return;
     const auto apps = c_.content().runningApps(content.plan, content.items, snapshot);
     if (step.kind == BarCyclePlan::BarStep::Kind::update) {
@@ -244,7 +246,7 @@ void LiveBarCycle::writeDisplay(const DisplayContent& content, const WindowSnaps
 }
 
 void LiveBarCycle::endCycle(const WindowSnapshot& snapshot) {
-    c_.applyBehavior();
+    c_.hiding().applyBehavior();
     c_.folders().syncPrefetch();
     c_.content().updateBadges();
     c_.placement().syncDockLocator();

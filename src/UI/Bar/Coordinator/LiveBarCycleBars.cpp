@@ -18,6 +18,7 @@
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Coordinator/LiveBarCycle.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -171,7 +172,7 @@ void connectPreviewHooks(DockPanel& panel, const HookContext& h) {
     panel.onPreviewStateChanged = [weak] {
         auto* self = weak.get();
         if (!self) return;
-        self->requestPointerEvaluation();
+        self->hiding().requestPointerEvaluation();
         self->content().syncThumbnailMemory();
     };
     panel.onCardClick = [weak](DockPanel& p, int slot, const PreviewCard& card) {

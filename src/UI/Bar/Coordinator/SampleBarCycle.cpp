@@ -10,6 +10,7 @@
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Coordinator/BarControllerParts.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -40,10 +41,10 @@ void SampleBarCycle::apply(const WindowSnapshot& snapshot, bool screensChanged) 
                 c_.placement().place(*bar, *s, false);
         if (!bars.empty())
             writeBar(c_, *bars.front(), look.apps, look.pinned, look.recents, look.stackIcon, *s);
-        else if (!c_.barsHidden())
+        else if (!c_.hiding().barsHidden())
             c_.bars().add(id, createBar(id, *s, look));
     }
-    c_.applyBehavior();
+    c_.hiding().applyBehavior();
 }
 
 std::shared_ptr<Bar> SampleBarCycle::createBar(uint32_t displayID, const Platform::ScreenInfo& s,

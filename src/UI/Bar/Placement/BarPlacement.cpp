@@ -8,13 +8,14 @@
 #include "Model/DockPlacement.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
+#include "Platform/Pointer.h"
 #include "Platform/Support/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Coordinator/BarCycle.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -151,9 +152,8 @@ void BarPlacement::place(Bar& bar, const Platform::ScreenInfo& screenInfo, bool 
     const Rect shown = shownFrame(bar, screenInfo);
     panel.settledFrame = shown;
     if (panel.fullSize() != shown.size()) panel.setFullSize(shown.size());
-    const bool hidden = BarControllerParts::hidingMode(c_) != HidingMode::off && !bar.hide.shown;
-    panel.setHiddenState(hidden);
-    move(bar, c_.desiredLayout(bar, screenInfo), animated);
+    panel.setHiddenState(c_.hiding().isHidden(bar));
+    move(bar, c_.hiding().desiredLayout(bar, screenInfo), animated);
     c_.cycle().barChanged(bar);
 }
 
@@ -185,7 +185,7 @@ void BarPlacement::move(Bar& bar, const BarPanelLayout& layout, bool animated) {
                 raw->lastApplied = p->frame();
                 raw->ignoreMovesUntil = self->c_.services().clock->uptime() + placementOwnMoveGrace;
             }
-            self->c_.requestPointerEvaluation();
+            self->c_.hiding().requestPointerEvaluation();
         });
         return;
     }
@@ -238,7 +238,7 @@ void BarPlacement::makeDockLocator() {
         [d] { return d->foreignDefaults("com.apple.dock"); },
         [controller]() -> Point {
             auto* c = controller.get();
-            return c ? BarControllerParts::pointerLocation(*c) : Point{};
+            return c && c->services().pointer ? c->services().pointer->location() : Point{};
         },
         [weak] {
             auto* self = weak.get();

@@ -8,6 +8,7 @@
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Coordinator/BarControllerParts.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -90,7 +91,7 @@ void BarPlacement::settle(Bar& bar) {
         if (panel.onPreviewStateChanged) panel.onPreviewStateChanged();
     }
     place(bar, *s, true);
-    c_.requestPointerEvaluation();
+    c_.hiding().requestPointerEvaluation();
 }
 
 void BarPlacement::updateSnapOverlay(Bar& bar) {

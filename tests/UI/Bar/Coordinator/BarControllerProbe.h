@@ -7,6 +7,7 @@
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Coordinator/LiveBarCycle.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 
 struct BarControllerProbe {
     /// The cycle of the user's bars.
@@ -15,10 +16,11 @@ struct BarControllerProbe {
     static const HiddenAppsMemory& hiddenMemory(const BarController& c) {
         return liveCycle(c).hiddenMemory();
     }
-    static PointerWatcher* watcher(const BarController& c) { return c.watcher.get(); }
-    static bool deadlineArmed(const BarController& c) { return c.deadlineTimer.isActive(); }
-    static bool allBarsHidden(const BarController& c) { return c.allBarsHidden; }
-    static GlobalHotKey& hotKey(BarController& c) { return *c.hotKey; }
+    // The hiding part's pointer watcher, its deadline and its shortcut.
+    static PointerWatcher* watcher(const BarController& c) { return c.hiding().watcher_.get(); }
+    static bool deadlineArmed(const BarController& c) { return c.hiding().deadlineTimer_.isActive(); }
+    static bool allBarsHidden(const BarController& c) { return c.hiding().barsHidden(); }
+    static GlobalHotKey& hotKey(BarController& c) { return *c.hiding().hotKey_; }
     /// As when a cycle further up the stack is running.
     static void setApplying(BarController& c, bool applying) { c.isApplying = applying; }
     /// The folder lists' reads as cached, by folder.

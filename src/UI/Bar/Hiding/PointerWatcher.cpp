@@ -1,4 +1,4 @@
-#include "UI/Bar/Placement/PointerWatcher.h"
+#include "UI/Bar/Hiding/PointerWatcher.h"
 
 #include "Platform/Pointer.h"
 

@@ -5,10 +5,11 @@
 #include "Engine/Sensing/BadgeMonitor.h"
 #include "Engine/Sensing/DockRectMonitor.h"
 #include "UI/Bar/Coordinator/BarControllerWorld.h"
-#include "UI/Bar/Placement/PointerWatcher.h"
+#include "UI/Bar/Hiding/BarHiding.h"
+#include "UI/Bar/Hiding/PointerWatcher.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
-namespace BarControllerHidingTestFile {
+namespace BarHidingTestFile {
 
 using namespace BarControllerWorld;
 
@@ -16,7 +17,7 @@ namespace {
 
 void hidingModeIs(World& w, const char* mode) {
     w.defaults->set(Preferences::Keys::hidingMode, std::string(mode));
-    w.controller->applyBehavior();
+    w.controller->hiding().applyBehavior();
     w.settle();
 }
 
@@ -36,7 +37,7 @@ SideBar sideBar(World& w) {
 
 } // namespace
 
-TEST(BarControllerHiding, AutoHideSlidesToA24PointStripAndBack) {
+TEST(BarHiding, AutoHideSlidesToA24PointStripAndBack) {
     World w;
     w.start();
     w.desk->movePointer({2400, 700}); // over the side display, far from its bar
@@ -60,7 +61,7 @@ TEST(BarControllerHiding, AutoHideSlidesToA24PointStripAndBack) {
     EXPECT_EQ(side.bar->panel->frame(), side.shown);
 }
 
-TEST(BarControllerHiding, LeaveStripOffKeepsOnePoint) {
+TEST(BarHiding, LeaveStripOffKeepsOnePoint) {
     World w;
     w.defaults->set(Preferences::Keys::leaveStripVisible, false);
     w.start();
@@ -70,7 +71,7 @@ TEST(BarControllerHiding, LeaveStripOffKeepsOnePoint) {
     EXPECT_EQ(sideBar(w).bar->panel->frame().height, 1);
 }
 
-TEST(BarControllerHiding, HideWhenCoveredHidesUnderAWindowOfTheFrontApp) {
+TEST(BarHiding, HideWhenCoveredHidesUnderAWindowOfTheFrontApp) {
     World w;
     w.start();
     w.desk->activateApp(mailPID);
@@ -89,12 +90,12 @@ TEST(BarControllerHiding, HideWhenCoveredHidesUnderAWindowOfTheFrontApp) {
     EXPECT_EQ(side.bar->panel->frame(), side.shown);
 }
 
-TEST(BarControllerHiding, FadeUntilHoveredDimsAndLetsClicksThroughUntilThePointerComes) {
+TEST(BarHiding, FadeUntilHoveredDimsAndLetsClicksThroughUntilThePointerComes) {
     World w;
     w.defaults->set(Preferences::Keys::fadeUntilHovered, true);
     w.start();
     w.desk->movePointer({2400, 700});
-    w.controller->applyBehavior();
+    w.controller->hiding().applyBehavior();
     w.advance(0.3);
     auto side = sideBar(w);
     EXPECT_TRUE(side.bar->faded);
@@ -108,13 +109,13 @@ TEST(BarControllerHiding, FadeUntilHoveredDimsAndLetsClicksThroughUntilThePointe
     w.desk->movePointer({2400, 700});
     w.advance(0.3);
     w.defaults->set(Preferences::Keys::fadeUntilHovered, false);
-    w.controller->applyBehavior();
+    w.controller->hiding().applyBehavior();
     w.advance(0.3);
     EXPECT_FALSE(side.bar->faded);
     EXPECT_NEAR(side.bar->panel->alpha(), 1.0, 1e-9);
 }
 
-TEST(BarControllerHiding, ModeOffStopsTheWatcherAndLeavesNoTimer) {
+TEST(BarHiding, ModeOffStopsTheWatcherAndLeavesNoTimer) {
     World w;
     w.start();
     hidingModeIs(w, "autoHide");
@@ -125,7 +126,35 @@ TEST(BarControllerHiding, ModeOffStopsTheWatcherAndLeavesNoTimer) {
     EXPECT_FALSE(BarControllerProbe::deadlineArmed(*w.controller));
 }
 
-TEST(BarControllerHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) {
+TEST(BarHiding, BarsThatNeitherHideNorFadeNeverWatchThePointer) {
+    World w;
+    w.start();
+    w.advance(2.0);
+    EXPECT_EQ(BarControllerProbe::watcher(*w.controller), nullptr);
+    w.controller->stop();
+    EXPECT_EQ(BarControllerProbe::watcher(*w.controller), nullptr);
+}
+
+TEST(BarHiding, StoppingGivesTheShortcutBackAndLeavesNothingRunning) {
+    World w;
+    const KeyCombo ctrlOptT{17, KeyCombo::control | KeyCombo::option};
+    w.defaults->set(Preferences::Keys::toggleBarsShortcut, ctrlOptT.encoded());
+    w.start();
+    w.desk->movePointer({2400, 700}); // away from the side bar: its hiding deadline is armed
+    hidingModeIs(w, "autoHide");
+    ASSERT_TRUE(w.desk->hotKeys().isRegistered(ctrlOptT.keyCode, ctrlOptT.modifiers));
+    ASSERT_TRUE(BarControllerProbe::watcher(*w.controller)->isRunning());
+    ASSERT_TRUE(BarControllerProbe::deadlineArmed(*w.controller));
+
+    w.controller->stop();
+    EXPECT_FALSE(w.desk->hotKeys().isRegistered(ctrlOptT.keyCode, ctrlOptT.modifiers));
+    EXPECT_FALSE(w.desk->hotKeys().press(ctrlOptT.keyCode, ctrlOptT.modifiers));
+    EXPECT_FALSE(BarControllerProbe::watcher(*w.controller)->isRunning());
+    EXPECT_FALSE(BarControllerProbe::deadlineArmed(*w.controller));
+    EXPECT_FALSE(BarControllerProbe::allBarsHidden(*w.controller));
+}
+
+TEST(BarHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) {
     World w;
     w.desk->launchApp(app(400, "com.apple.clock", "Clock"),
                       {window(4001, 400, Rect{300, 300, 300, 300}, mainDesk1)});
@@ -136,7 +165,7 @@ TEST(BarControllerHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) 
     ASSERT_TRUE(w.controller->content().badgeMonitor().isRunning());
     ASSERT_TRUE(w.controller->placement().dockRectWanted());
     ASSERT_TRUE(w.controller->placement().isDockLocatorRunning());
-    w.controller->setAllBarsHidden(true);
+    w.controller->hiding().setAllBarsHidden(true);
     EXPECT_TRUE(w.controller->bars().byDisplay().empty());
     EXPECT_FALSE(w.controller->content().liveTicker().isTimerArmed());
     EXPECT_FALSE(w.controller->content().badgeMonitor().isRunning());
@@ -145,24 +174,24 @@ TEST(BarControllerHiding, HidingAllBarsStopsLiveTickerBadgesAndDockReadsAtOnce) 
     // No update creates a bar while hidden; showing them again recreates them.
     w.advance(3.5);
     EXPECT_TRUE(w.controller->bars().byDisplay().empty());
-    w.controller->setAllBarsHidden(false);
+    w.controller->hiding().setAllBarsHidden(false);
     w.settle();
     EXPECT_EQ(w.bars(mainDisplay).size(), 1u);
     EXPECT_TRUE(w.controller->content().liveTicker().isTimerArmed());
 }
 
-TEST(BarControllerHiding, ClearingTheShortcutBringsHiddenBarsBack) {
+TEST(BarHiding, ClearingTheShortcutBringsHiddenBarsBack) {
     World w;
     w.start();
-    w.controller->setAllBarsHidden(true);
+    w.controller->hiding().setAllBarsHidden(true);
     ASSERT_TRUE(w.controller->bars().byDisplay().empty());
-    w.controller->applyShortcut(); // no shortcut is set: nothing could show them again
+    w.controller->hiding().applyShortcut(); // no shortcut is set: nothing could show them again
     w.settle();
     EXPECT_FALSE(BarControllerProbe::allBarsHidden(*w.controller));
     EXPECT_EQ(w.bars(sideDisplay).size(), 1u);
 }
 
-TEST(BarControllerHiding, ApplyShortcutAnswersFalseForAnEntryThatIsUnusableOrRefused) {
+TEST(BarHiding, ApplyShortcutAnswersFalseForAnEntryThatIsUnusableOrRefused) {
     World w;
     w.start();
     struct Row {
@@ -186,8 +215,8 @@ TEST(BarControllerHiding, ApplyShortcutAnswersFalseForAnEntryThatIsUnusableOrRef
             w.defaults->set(Preferences::Keys::toggleBarsShortcut, *r.stored);
         else
             w.defaults->remove(Preferences::Keys::toggleBarsShortcut);
-        EXPECT_EQ(w.controller->applyShortcut(), r.want) << r.name;
+        EXPECT_EQ(w.controller->hiding().applyShortcut(), r.want) << r.name;
     }
 }
 
-} // namespace BarControllerHidingTestFile
+} // namespace BarHidingTestFile
