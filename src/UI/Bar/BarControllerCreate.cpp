@@ -59,8 +59,10 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
                                            static_cast<int>(pinned.size()), tail, emptyTextWidth());
     const Rect frame = placement().barFrame(position, size, screenInfo);
 
-    auto panel =
-        std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(*this));
+    DockPanelServices facilities = BarControllerParts::panelServices(*this);
+    // Sample bars show no tips, and the process keeps one notice: the real bars'.
+    if (!isSample) facilities.notice = folders().sharedNotice();
+    auto panel = std::make_shared<DockPanel>(displayID, uuid, frame, std::move(facilities));
     panel->isSample = isSample;
     panel->setGlass(preferences().glassEffect());
     panel->barKey = key;
