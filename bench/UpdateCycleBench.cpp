@@ -51,9 +51,9 @@ struct UpdateCycleWorld {
         // Trusted, nothing chosen: the normal mode, as for a user who granted Accessibility.
         s.mode = std::make_shared<const OperatingModePolicy::Gate>([] { return std::nullopt; },
                                                                    [] { return true; });
-        controller = std::make_unique<BarController>(s, positions, preferences, clicks, recents, pinned,
-                                                     nullptr, false, nullptr, nullptr,
-                                                     std::make_unique<RealBarContentSource>());
+        controller =
+            std::make_unique<BarController>(s, positions, preferences, clicks, recents, pinned, nullptr,
+                                            nullptr, nullptr, std::make_unique<RealBarContentSource>());
         controller->start();
         d.loop.advance(0);
     }

@@ -65,9 +65,9 @@ void SampleBars::show(SnapPosition position, const std::map<uint32_t, SnapPositi
         state->pinned = std::make_unique<PinnedAppsStore>(defaults_, *state->center, services_.ownBundleID);
         state->controller = std::make_unique<BarController>(
             services, *state->positions, preferences_, *state->clicks, *state->recents, *state->pinned,
-            nullptr, true, nullptr, nullptr, std::make_unique<SampleBarContentSource>());
+            nullptr, nullptr, nullptr, std::make_unique<SampleBarContentSource>());
         state_ = std::move(state);
-        state_->controller->startSample();
+        state_->controller->startShowing();
         moveTo(position);
     }
     for (const auto& [display, p] : perDisplay)

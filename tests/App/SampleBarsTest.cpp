@@ -3,7 +3,7 @@
 #include "App/SampleBars.h"
 #include "Platform/Support/MemoryDefaultsProvider.h"
 #include "Platform/SystemLocations.h"
-#include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/Coordinator/BarControllerWorld.h"
 #include "UI/Bar/PopUps/SamplePreviewLabelPanel.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

@@ -12,7 +12,7 @@
 #include "Setup/SetupTestSupport.h"
 #include "Setup/SetupWindowController.h"
 #include "Setup/SetupWorld.h"
-#include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/Coordinator/BarControllerWorld.h"
 #include "UI/Settings/LoginItemText.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

@@ -4,7 +4,7 @@
 #include "Engine/Icons/LiveIconTicker.h"
 #include "Engine/Sensing/BadgeMonitor.h"
 #include "Engine/Sensing/DockRectMonitor.h"
-#include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/Coordinator/BarControllerWorld.h"
 #include "UI/Bar/Placement/PointerWatcher.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

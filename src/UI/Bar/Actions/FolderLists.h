@@ -75,7 +75,7 @@ class FolderLists {
     ShortcutNotice* sharedNotice();
 
   private:
-    /// The tests' way to the cached reads and watches (tests/UI/Bar/BarControllerProbe.h).
+    /// The tests' way to the cached reads and watches (tests/UI/Bar/Coordinator/BarControllerProbe.h).
     friend struct BarControllerProbe;
 
     SmallIconCache& icons();

@@ -17,6 +17,7 @@
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Coordinator/BarCycle.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 
@@ -103,7 +104,7 @@ void IconActions::unhideApp(int32_t pid, uint32_t displayID) {
     auto& workspace = c_.services().desktop->workspace();
     workspace.unhide(pid);
     workspace.activate(pid, Platform::ActivateOption::none);
-    c_.forgetHidden(pid);
+    c_.cycle().forgetHidden(pid);
     raiseAfterUnhide(pid, displayID, 0);
     c_.forcePoll();
 }
@@ -164,7 +165,7 @@ void IconActions::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
     s.appWindows = clicksWindowIDs(appWindows);
     for (const auto& m : minimizedHere)
         s.minimizedHere.push_back({m.windowID, m.minimizedOrder});
-    s.inFullScreenHere = c_.isFullScreen(pid, display);
+    s.inFullScreenHere = c_.cycle().isFullScreen(pid, display);
     s.isPinned = isPinned;
     auto& workspace = services.desktop->workspace();
     const auto front = workspace.frontmostApplication();

@@ -13,10 +13,10 @@
 #include "Platform/Desktop.h"
 #include "Platform/Pointer.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/Content/BarContentSource.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "UI/Bar/Content/BarContent.h"
 
 class BarController;
+class BarCycle;
 class MinimizedWindowFinder;
 class WindowEnumerator;
 
@@ -19,6 +21,9 @@ class WindowEnumerator;
 class BarContentSource {
   public:
     virtual ~BarContentSource() = default;
+
+    /// How the looks of this content become bars, and what else those bars follow and answer.
+    virtual std::unique_ptr<BarCycle> cycle(BarController& c) = 0;
 
     /// How the bars' window snapshot is taken from the enumerator's look.
     virtual std::function<WindowSnapshot()> snapshotMaker(BarController& c,

@@ -18,6 +18,7 @@
 #include "Settings/Preferences.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Coordinator/LiveBarCycle.h"
 
 namespace {
 
@@ -51,6 +52,10 @@ std::vector<int32_t> candidatePIDs(const BarCyclePlan::DisplayPlan& plan, const 
 
 RealBarContentSource::RealBarContentSource() = default;
 RealBarContentSource::~RealBarContentSource() = default;
+
+std::unique_ptr<BarCycle> RealBarContentSource::cycle(BarController& c) {
+    return std::make_unique<LiveBarCycle>(c);
+}
 
 std::function<WindowSnapshot()> RealBarContentSource::snapshotMaker(BarController& c,
                                                                     const WindowEnumerator& enumerator) {

@@ -15,6 +15,8 @@ class RealBarContentSource final : public BarContentSource {
     RealBarContentSource();
     ~RealBarContentSource() override;
 
+    /// One bar per display and desktop, following the apps, the recent apps and the Dock.
+    std::unique_ptr<BarCycle> cycle(BarController& c) override;
     /// The enumerator's windows, only those of ordinary apps and real windows where the settings ask
     /// so, with the minimized windows found through Accessibility.
     std::function<WindowSnapshot()> snapshotMaker(BarController& c,

@@ -4,6 +4,7 @@
 #include "Settings/Preferences.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Coordinator/SampleBarCycle.h"
 
 namespace {
 using Entry = SampleBarContentSource::Entry;
@@ -35,6 +36,10 @@ SampleBarContentSource::entries(const std::vector<Platform::SystemLocations::Sam
                 {std::begin(sampleRecent), std::end(sampleRecent)}};
     auto entry = [&](std::size_t i) { return Entry{installed[i].name, installed[i].id, installed[i].path}; };
     return {{entry(0), entry(1), entry(2)}, {entry(3), entry(4)}, {entry(5), entry(6), entry(7)}};
+}
+
+std::unique_ptr<BarCycle> SampleBarContentSource::cycle(BarController& c) {
+    return std::make_unique<SampleBarCycle>(c);
 }
 
 std::function<WindowSnapshot()> SampleBarContentSource::snapshotMaker(BarController&,

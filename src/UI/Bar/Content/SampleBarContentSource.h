@@ -26,6 +26,8 @@ class SampleBarContentSource final : public BarContentSource {
     /// The desktop's own installed apps where it names enough of them, else a fixed set.
     static Entries entries(const std::vector<Platform::SystemLocations::SampleApp>& installed);
 
+    /// The same look on every display, tagged as a preview, taking no input.
+    std::unique_ptr<BarCycle> cycle(BarController& c) override;
     /// The displays only: the sample bars show no windows.
     std::function<WindowSnapshot()> snapshotMaker(BarController& c,
                                                   const WindowEnumerator& enumerator) override;

@@ -1,7 +1,5 @@
 #include "UI/Bar/Coordinator/BarController.h"
 
-#include <any>
-
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/ChangeMonitor.h"
@@ -16,10 +14,11 @@
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/BarContentSource.h"
 #include "UI/Bar/Coordinator/Bar.h"
+#include "UI/Bar/Coordinator/BarControllerParts.h"
+#include "UI/Bar/Coordinator/BarCycle.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -28,12 +27,12 @@
 BarController::BarController(Services services, BarPositionStore& positionStore, Preferences& preferences,
                              ClickRecordStore& clickRecordStore, RecentAppsStore& recentStore,
                              PinnedAppsStore& pinnedStore, std::shared_ptr<OpenAppsOrderStore> openOrderStore,
-                             bool sample, std::shared_ptr<FolderListStore> folderStore,
+                             std::shared_ptr<FolderListStore> folderStore,
                              std::shared_ptr<ShortcutsListStore> shortcutStore,
                              std::unique_ptr<BarContentSource> contentSource)
     : services_(std::move(services)), placement_(std::make_unique<BarPlacement>(*this, positionStore)),
       preferences_(preferences), pinnedStore_(pinnedStore), recentStore_(recentStore),
-      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }), isSample(sample),
+      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
       actions_(std::make_unique<IconActions>(*this, clickRecordStore)),
       folders_(std::make_unique<FolderLists>(*this)) {
     auto& desktop = *services_.desktop;
@@ -44,6 +43,7 @@ BarController::BarController(Services services, BarPositionStore& positionStore,
         services_.hotKeyRouter = ownHotKeyRouter.get();
     }
     hotKey = std::make_unique<GlobalHotKey>(loop, *services_.hotKeyRouter);
+    cycle_ = contentSource->cycle(*this);
     content_ = std::make_unique<BarContentBuilder>(*this, std::move(contentSource));
 
     makeStores(std::move(openOrderStore), std::move(folderStore), std::move(shortcutStore));
@@ -97,10 +97,6 @@ void BarController::makeChangeMonitor() {
         BarController& c = *self;
         if (c.refreshFrontWindows() && c.watcher && c.watcher->isRunning()) c.pointerTick();
     };
-    if (!isSample) {
-        WindowEnumerator* e = enumerator.get();
-        monitor().quickSignature = [e] { return e->quickSignature(); };
-    }
     if (auto* finder = content_->minimizedFinder())
         finder->onScanFinished = [weak] {
             auto* self = weak.get();
@@ -129,23 +125,14 @@ void BarController::makeProbes() {
         if (!self) return {};
         return BarControllerParts::frontAppWindowFrames(*self);
     };
-    if (!isSample) {
-        observeTerminations();
-        recentStore().onChange = [weak] {
-            if (auto* self = weak.get()) self->forcePoll();
-        };
-    }
-    if (!isSample) placement().makeDockLocator();
+    cycle_->watch(*enumerator);
 }
 
 BarController::~BarController() {
     life_.end();
     pinnedObserver.reset();
     folders_->stop();
-    terminateObserver.reset();
-    launchObserver.reset();
-    hideObservers.clear();
-    if (!isSample) recentStore().stopObserving();
+    cycle_->unwatch();
     placement().stopDockLocator();
     deadlineTimer.cancel();
     monitor().stop();
@@ -185,7 +172,7 @@ void BarController::start() {
     if (!isStopped()) monitor().poll(true, true);
 }
 
-void BarController::startSample() {
+void BarController::startShowing() {
     isStopped_ = false;
     monitor().start();
 }
@@ -205,52 +192,6 @@ void BarController::stop() {
     bars_.closeAll();
 }
 
-void BarController::observeTerminations() {
-    const auto weak = life().weak();
-    auto& center = services().desktop->workspace().notificationCenter();
-    auto appOf = [](const Platform::Notification& n) -> const Platform::RunningApp* {
-        return std::any_cast<Platform::RunningApp>(&n.userInfo);
-    };
-    if (!launchObserver)
-        launchObserver =
-            center.observe(Platform::Workspace::didLaunchApplication, nullptr, [weak](const auto&) {
-                if (auto* self = weak.get()) self->content().forgetPinnedLookups();
-            });
-    if (hideObservers.empty()) {
-        hideObservers.push_back(
-            center.observe(Platform::Workspace::didHideApplication, nullptr, [weak, appOf](const auto& n) {
-                auto* self = weak.get();
-                const auto* app = appOf(n);
-                if (!self || !app) return;
-                self->hiddenMemory.didHide(app->pid);
-                self->monitor().noteActivity();
-                self->forcePoll();
-            }));
-        hideObservers.push_back(
-            center.observe(Platform::Workspace::didUnhideApplication, nullptr, [weak, appOf](const auto& n) {
-                auto* self = weak.get();
-                const auto* app = appOf(n);
-                if (!self || !app) return;
-                self->hiddenMemory.kept.erase(app->pid);
-                self->monitor().noteActivity();
-                self->forcePoll();
-            }));
-    }
-    if (!terminateObserver)
-        terminateObserver = center.observe(Platform::Workspace::didTerminateApplication, nullptr,
-                                           [weak, appOf](const auto& n) {
-                                               auto* self = weak.get();
-                                               const auto* app = appOf(n);
-                                               if (!self || !app) return;
-                                               BarController& c = *self;
-                                               c.hiddenMemory.didTerminate(app->pid);
-                                               c.fullScreenMemory.previous.erase(app->pid);
-                                               c.fullScreenMemory.kept.erase(app->pid);
-                                               c.fullScreenMemory.pending.erase(app->pid);
-                                               c.content().forgetApp(*app);
-                                           });
-}
-
 void BarController::operatingModeChanged() {
     forcePoll();
     content_->updateBadges();
@@ -259,9 +200,4 @@ void BarController::operatingModeChanged() {
 
 const OperatingModePolicy::Gate& BarController::mode() const {
     return services().mode ? *services().mode : *OperatingModePolicy::strictGate();
-}
-
-bool BarController::isFullScreen(int32_t pid, uint32_t displayID) const {
-    const auto it = fullScreenByDisplay.find(displayID);
-    return it != fullScreenByDisplay.end() && it->second.count(pid) > 0;
 }

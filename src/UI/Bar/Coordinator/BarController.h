@@ -1,13 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -17,47 +13,30 @@
 #include "Base/ObserverToken.h"
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Engine/Actions/OperatingModePolicy.h"
-#include "Engine/Previews/PreviewCard.h"
-#include "Engine/Rules/BarCyclePlan.h"
-#include "Engine/Rules/BarPlanner.h"
-#include "Engine/Sensing/FullScreenMemory.h"
-#include "Engine/Sensing/HiddenAppsMemory.h"
 #include "Model/BarApp.h"
 #include "Model/BarKey.h"
 #include "Model/BarPanelLayout.h"
-#include "Model/DisplayInfo.h"
-#include "Model/DockPlacement.h"
-#include "Model/MinimizedWindowInfo.h"
-#include "Model/PinnedApp.h"
 #include "Model/PinnedBarApp.h"
 #include "Model/RecentApp.h"
-#include "Model/RecentAppEntry.h"
-#include "Model/SnapPosition.h"
-#include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
-#include "Platform/Workspace.h"
-#include "UI/Bar/Content/BarContent.h"
 #include "UI/Bar/Coordinator/BarControllerServices.h"
 #include "UI/Bar/Coordinator/BarSet.h"
 #include "UI/Bar/Coordinator/BarsControlling.h"
-#include "UI/Bar/PopUps/PreviewPanel.h"
 
 // Components the controller holds by pointer or names in declarations.
 class Bar;
 class BarContentBuilder;
 class BarContentSource;
-class BarModel;
+class BarCycle;
 class BarPlacement;
 class BarPositionStore;
 class ChangeMonitor;
 class ClickRecordStore;
-class DockPanel;
 class FolderListStore;
 class FolderLists;
 class IconActions;
-class IconGlyphs;
 class OpenAppsOrderStore;
 class PinnedAppsStore;
 class PointerWatcher;
@@ -65,26 +44,13 @@ class Preferences;
 class RecentAppsStore;
 class ShortcutsListStore;
 class WindowEnumerator;
-namespace Platform {
-class AlertPresenter;
-class Animator;
-class Clock;
-class Desktop;
-class FileSystem;
-class MenuPresenter;
-class PanelHost;
-class Pointer;
-class RunLoop;
-class SystemIcons;
-} // namespace Platform
 
-/// Runs the bars: turns every window snapshot of its change monitor into one bar per display and
-/// visited ordinary desktop, creates and closes their panels, fills them, places them clear of the
-/// system Dock, and hides, reveals and fades them. Two exist: the real bars and the setup flow's
-/// sample bars (`sample`), which show made-up content over stores of their own.
+/// Runs the bars: hands every window snapshot of its change monitor to its cycle, which makes,
+/// fills and closes the bars' panels; places them clear of the system Dock, and hides, reveals and
+/// fades them. Two exist, told apart by their content source and the cycle it gives: the user's
+/// bars and the setup flow's sample bars, which show made-up content over stores of their own.
 ///
-/// One class spread over files by concern (BarControllerUpdate.cpp, BarControllerPlacement.cpp,
-/// BarControllerHiding.cpp, …) and parts (UI/Bar/Actions, UI/Bar/Content). Main thread only.
+/// Composes parts (UI/Bar/Actions, Content, Placement, Coordinator's cycles). Main thread only.
 class BarController final : public BarsControlling {
   public:
     using Services = BarControllerServices;
@@ -97,7 +63,7 @@ class BarController final : public BarsControlling {
 
     BarController(Services services, BarPositionStore& store, Preferences& preferences,
                   ClickRecordStore& clickRecords, RecentAppsStore& recentStore, PinnedAppsStore& pinnedStore,
-                  std::shared_ptr<OpenAppsOrderStore> openOrderStore, bool sample,
+                  std::shared_ptr<OpenAppsOrderStore> openOrderStore,
                   std::shared_ptr<FolderListStore> folderStore,
                   std::shared_ptr<ShortcutsListStore> shortcutStore,
                   std::unique_ptr<BarContentSource> contentSource);
@@ -114,32 +80,21 @@ class BarController final : public BarsControlling {
 
     // Update cycle.
     void apply(const WindowSnapshot& snapshot, bool screensChanged);
-    std::vector<uint32_t> displaysNeedingBars(const std::vector<DisplayInfo>& displays) const;
-    void updateHiddenMemory(const WindowSnapshot& snapshot, const std::vector<uint32_t>& wanted,
-                            const std::unordered_map<uint32_t, DisplayDesktops>& desktops);
+    /// Writes one bar's model and keeps it placed.
     void update(Bar& bar, const std::vector<BarApp>& apps, const std::vector<PinnedBarApp>& pinned,
                 const std::vector<RecentApp>& recents, const Platform::ImageRef& stackIcon,
                 const Platform::ScreenInfo& screen);
-    void removeBar(Bar& bar, uint32_t display);
-    void observeTerminations();
 
-    // Bar creation.
+    // Bar creation: a user's bar, its panel's hooks connected to this controller (weakly).
     std::shared_ptr<Bar> createBar(uint32_t displayID, const Platform::ScreenInfo& screen,
                                    const std::vector<BarApp>& apps, const std::vector<PinnedBarApp>& pinned,
                                    const std::optional<BarKey>& key, const std::vector<RecentApp>& recents,
                                    const Platform::ImageRef& stackIcon);
-    /// Connects every hook of a new bar's panel to this controller (weakly).
-    void connectHooks(Bar& bar);
-
-    // Sample bars.
-    void applySample(const WindowSnapshot& snapshot, bool screensChanged);
-    std::shared_ptr<Bar> createSampleBar(uint32_t displayID, const Platform::ScreenInfo& screen,
-                                         const BarContent& look);
-    void syncLabel(Bar& bar);
-    void positionPreviewLabel(Bar& bar);
-    void removeLabel(Bar& bar);
-    /// The sample controller runs without `start()`: its owner clears the stop flag and starts the pulse.
-    void startSample();
+    /// How the looks become bars, and what else the bars follow; given by the content source.
+    BarCycle& cycle() const { return *cycle_; }
+    /// For bars that only show: the change monitor alone, without the stores, lists and shortcut
+    /// `start()` follows; the owner takes the first look once it has placed them.
+    void startShowing();
 
     // Hiding, auto-hide and fade.
     void pointerTick();
@@ -159,24 +114,16 @@ class BarController final : public BarsControlling {
     void setShortcutPaused(bool paused) { shortcutPaused = paused; }
 
     // What the bars show.
-    BarContentBuilder& content() { return *content_; }
-    const BarContentBuilder& content() const { return *content_; }
+    BarContentBuilder& content() const { return *content_; }
     /// Every bar is hidden by the shortcut.
     bool barsHidden() const { return allBarsHidden; }
 
     /// What a person does to the icons: clicks, menus, drops and the Trash.
-    IconActions& actions() { return *actions_; }
-    const IconActions& actions() const { return *actions_; }
+    IconActions& actions() const { return *actions_; }
     /// The item lists: groups, folders and the Shortcuts list.
-    FolderLists& folders() { return *folders_; }
-    const FolderLists& folders() const { return *folders_; }
-    // What the icon actions read and tell of the update cycle.
-    void forgetHidden(int32_t pid) { hiddenMemory.kept.erase(pid); }
-    bool isFullScreen(int32_t pid, uint32_t displayID) const;
-
+    FolderLists& folders() const { return *folders_; }
     // The parts.
-    BarPlacement& placement() { return *placement_; }
-    const BarPlacement& placement() const { return *placement_; }
+    BarPlacement& placement() const { return *placement_; }
 
     // The shared things every concern of the bars reaches.
     const Services& services() const { return services_; }
@@ -207,7 +154,7 @@ class BarController final : public BarsControlling {
     const BarSet& bars() const { return bars_; }
 
   private:
-    /// The tests' one way to the state no part shows (tests/UI/Bar/BarControllerProbe.h).
+    /// The tests' one way to the state no part shows (tests/UI/Bar/Coordinator/BarControllerProbe.h).
     friend struct BarControllerProbe;
 
     // Construction, in order: the list stores, the look's stages, the change monitor, the probes
@@ -218,21 +165,8 @@ class BarController final : public BarsControlling {
     void makeSnapshotPipeline();
     void makeChangeMonitor();
     void makeProbes();
-
-    /// What one display's bar shows in this cycle, built before any bar is touched.
-    struct DisplayContent {
-        BarCyclePlan::DisplayPlan plan;
-        BarItems items;
-    };
-
-    // The update cycle's steps, in order.
-    void applyLook(const WindowSnapshot& snapshot, bool screensChanged);
-    void beginCycle(const WindowSnapshot& snapshot);
-    /// The desktops of every display; the pinned store's keys are migrated to them on the way.
-    std::unordered_map<uint32_t, DisplayDesktops> cycleDesktops(const WindowSnapshot& snapshot);
-    std::vector<DisplayContent> buildContents(const std::vector<BarCyclePlan::DisplayPlan>& plans);
-    void writeDisplay(const DisplayContent& content, const WindowSnapshot& snapshot, bool screensChanged);
-    void endCycle(const WindowSnapshot& snapshot);
+    /// The bar set's way to close a bar's panel and what stands beside it.
+    void removeBar(Bar& bar, uint32_t display);
 
     Services services_;
     std::unique_ptr<BarPlacement> placement_;
@@ -247,10 +181,10 @@ class BarController final : public BarsControlling {
     bool isStopped_ = false;
     int32_t ownPID_ = 0;
     std::function<void()> onOpenScreenRecordingHelp_;
+    /// Before the bars: closing a bar tells it.
+    std::unique_ptr<BarCycle> cycle_;
     BarSet bars_;
     std::unique_ptr<BarContentBuilder> content_;
-    HiddenAppsMemory hiddenMemory;
-    FullScreenMemory fullScreenMemory;
     std::unique_ptr<WindowEnumerator> enumerator;
     std::unique_ptr<GlobalHotKey> hotKey;
     bool allBarsHidden = false;
@@ -259,16 +193,10 @@ class BarController final : public BarsControlling {
     Platform::ScopedCancellable deadlineTimer;
     bool evaluationQueued = false;
     std::optional<Platform::ObserverToken> pinnedObserver;
-    uint64_t lastFullScreenSignature = 0;
-    std::unordered_map<uint32_t, std::unordered_set<int32_t>> fullScreenByDisplay;
-    const bool isSample;
     /// Frames (y down) of the frontmost app's windows.
     std::function<std::vector<Rect>()> frontAppWindowsProvider;
     std::unique_ptr<GlobalHotKey::Router> ownHotKeyRouter;
     bool shortcutPaused = false;
-    std::optional<Platform::ObserverToken> terminateObserver;
-    std::vector<Platform::ObserverToken> hideObservers;
-    std::optional<Platform::ObserverToken> launchObserver;
     std::vector<Rect> frontAppWindowFramesCG;
 
     std::unique_ptr<IconActions> actions_;

@@ -157,8 +157,9 @@ class DockPanel {
     BarModel& model() { return *model_; }
     const BarModel& model() const { return *model_; }
     std::optional<BarKey> barKey;
-    /// A sample bar ignores the pointer, presses and drops.
-    bool isSample = false;
+    /// Off for a bar that only shows (the setup flow's preview): it ignores the pointer, presses and
+    /// drops.
+    bool takesInput = true;
     /// The resting frame placement gave the panel; pop-ups and slot centres use it when present.
     std::optional<Rect> settledFrame;
     /// Set by a list-pick handler to keep the list open after the pick.

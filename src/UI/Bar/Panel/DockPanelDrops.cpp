@@ -74,7 +74,7 @@ BarDropAction DockPanel::State::dropAction(const std::vector<std::string>& urls,
 }
 
 int DockPanel::State::dropOperation(const std::vector<std::string>& urls, Point windowPoint) {
-    if (self.isSample) return DropOperation::none;
+    if (!self.takesInput) return DropOperation::none;
     if (isHiddenState) {
         setDropSlot(std::nullopt);
         return DropOperation::none;
@@ -99,7 +99,7 @@ int DockPanel::State::dropOperation(const std::vector<std::string>& urls, Point 
 }
 
 bool DockPanel::State::performDrop(const std::vector<std::string>& urls, Point windowPoint) {
-    if (self.isSample) return false;
+    if (!self.takesInput) return false;
     setDropSlot(std::nullopt);
     if (isHiddenState) return false;
     const BarDropAction action = dropAction(urls, windowPoint);

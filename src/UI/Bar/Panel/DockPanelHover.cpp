@@ -9,7 +9,7 @@
 
 void DockPanel::pointerMoved(Point local) {
     State& st = *state_;
-    if (isSample) return;
+    if (!takesInput) return;
     const std::optional<int> i = iconIndex(local);
     st.hoverListChanged(listKind(i));
     auto noIcon = [&] {

@@ -58,7 +58,7 @@ ItemListPanel& DockPanel::listPanel() {
 
 void DockPanel::showList(const BarListKind& kind) {
     State& st = *state_;
-    if (st.isHiddenState || pinnedDragStarted() || openDragStarted() || st.listDrag || isSample ||
+    if (st.isHiddenState || pinnedDragStarted() || openDragStarted() || st.listDrag || !takesInput ||
         !listProvider)
         return;
     const auto slotIndex = slot(kind);

@@ -55,7 +55,7 @@ bool DockPanel::State::sendEvent(const Platform::PointerEvent& event) {
         const Point now = services.pointer->location();
         if (pressDistance(now, e.location) <= 1) e.location = now;
     }
-    if (self.isSample && pressIsButtonEvent(e.type)) return true; // dropped
+    if (!self.takesInput && pressIsButtonEvent(e.type)) return true; // dropped
     const bool iconDrag = pinnedDrag.has_value() || openDrag.has_value();
 
     if (e.type == T::leftDown && (e.modifierFlags & Platform::PointerModifier::control)) {

@@ -11,9 +11,10 @@
 #include "Platform/Support/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Coordinator/BarControllerParts.h"
+#include "UI/Bar/Coordinator/BarCycle.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -153,7 +154,7 @@ void BarPlacement::place(Bar& bar, const Platform::ScreenInfo& screenInfo, bool 
     const bool hidden = BarControllerParts::hidingMode(c_) != HidingMode::off && !bar.hide.shown;
     panel.setHiddenState(hidden);
     move(bar, c_.desiredLayout(bar, screenInfo), animated);
-    c_.syncLabel(bar);
+    c_.cycle().barChanged(bar);
 }
 
 void BarPlacement::move(Bar& bar, const BarPanelLayout& layout, bool animated) {

@@ -2,7 +2,7 @@
 
 #include "Settings/FolderListStore.h"
 #include "UI/Bar/Actions/FolderLists.h"
-#include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/Coordinator/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace FolderListsTestFile {

@@ -3,7 +3,7 @@
 #include "Platform/Sim/SimAppBundles.h"
 #include "Settings/FolderListStore.h"
 #include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/Coordinator/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace IconActionsDropsTestFile {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "UI/Bar/BarControllerWorld.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
+#include "UI/Bar/Coordinator/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace BarContentBuilderTestFile {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Settings/FolderListStore.h"
-#include "UI/Bar/BarControllerWorld.h"
 #include "UI/Bar/Content/RealBarContentSource.h"
+#include "UI/Bar/Coordinator/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace RealBarContentSourceTestFile {

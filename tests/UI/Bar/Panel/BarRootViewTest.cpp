@@ -188,7 +188,7 @@ TEST(BarRootView, NothingIsTakenOnAHiddenOrSampleBar) {
     for (const bool sample : {false, true}) {
         DropBar b;
         if (sample)
-            b.p->isSample = true;
+            b.p->takesInput = false;
         else
             b.p->setHiddenState(true);
         const Point trash = b.w.slotCentre(4);

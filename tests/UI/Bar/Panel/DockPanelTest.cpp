@@ -302,7 +302,7 @@ TEST(DockPanel, AClickReadLateIsTheClickOfWhereItWasMade) {
 TEST(DockPanel, SampleBarIgnoresPressesButSeesMoves) {
     World w;
     DockPanel& p = w.makeBar({pinnedApp("a")}, {}, {BarAccessory::trash()});
-    p.isSample = true;
+    p.takesInput = false;
     Recorder r;
     r.attach(p);
     int hovered = 0;

@@ -22,11 +22,11 @@
 #include "Settings/ClickRecordStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/BarControllerProbe.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/RealBarContentSource.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Coordinator/BarControllerProbe.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -224,7 +224,7 @@ struct World {
         recents = std::make_unique<RecentAppsStore>(defaults, std::string("com.tavrelin.app"),
                                                     desk->workspace(), files, clock);
         controller = std::make_unique<BarController>(services(), positions, preferences, *clicks, *recents,
-                                                     pinned, nullptr, false, nullptr, nullptr,
+                                                     pinned, nullptr, nullptr, nullptr,
                                                      std::make_unique<RealBarContentSource>());
     }
     ~World() {

@@ -6,9 +6,13 @@
 
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Coordinator/LiveBarCycle.h"
 
 struct BarControllerProbe {
-    static const HiddenAppsMemory& hiddenMemory(const BarController& c) { return c.hiddenMemory; }
+    /// The user's bars' memory of hidden apps.
+    static const HiddenAppsMemory& hiddenMemory(const BarController& c) {
+        return dynamic_cast<const LiveBarCycle&>(c.cycle()).hiddenMemory();
+    }
     static PointerWatcher* watcher(const BarController& c) { return c.watcher.get(); }
     static bool deadlineArmed(const BarController& c) { return c.deadlineTimer.isActive(); }
     static bool allBarsHidden(const BarController& c) { return c.allBarsHidden; }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/Bar/BarSnapMath.h"
-#include "UI/Bar/BarControllerWorld.h"
+#include "UI/Bar/Coordinator/BarControllerWorld.h"
 #include "UI/Bar/Placement/SnapOverlayPanel.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

@@ -32,9 +32,6 @@ Platform::NotificationCenter& storeCenter(BarController& c);
 /// The facilities a new bar panel gets: the controller's own.
 DockPanelServices panelServices(BarController& c);
 
-/// The snapshot without the minimized windows of processes that no longer run; none when it has none.
-std::optional<WindowSnapshot> withoutQuitMinimized(BarController& c, const WindowSnapshot& snapshot);
-
 // The Trash and folders.
 /// Watches a folder: `onChange` for changes in it, `onGone` when the folder itself is deleted or
 /// moved. Null when the folder cannot be watched; dropping the handle ends the watch.

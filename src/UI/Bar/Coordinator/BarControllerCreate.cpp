@@ -13,20 +13,14 @@
 #include "Settings/Preferences.h"
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Coordinator/BarControllerParts.h"
+#include "UI/Bar/Coordinator/BarCycle.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
-#include "UI/Bar/Placement/SnapOverlayPanel.h"
-#include "UI/Bar/PopUps/SamplePreviewLabelPanel.h"
-
-Bar::Bar(int seq_, std::shared_ptr<DockPanel> panel_, SnapPosition position_)
-    : seq(seq_), panel(std::move(panel_)), lastApplied(panel->frame()), position(position_) {}
-
-Bar::~Bar() = default;
 
 DockPanelServices BarControllerParts::panelServices(BarController& c) {
     DockPanelServices s;
@@ -41,51 +35,6 @@ DockPanelServices BarControllerParts::panelServices(BarController& c) {
     s.fileSystem = c.services().fileSystem;
     s.ownPID = c.ownPID();
     return s;
-}
-
-std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform::ScreenInfo& screenInfo,
-                                              const std::vector<BarApp>& apps,
-                                              const std::vector<PinnedBarApp>& pinned,
-                                              const std::optional<BarKey>& key,
-                                              const std::vector<RecentApp>& recents,
-                                              const Platform::ImageRef& stack) {
-    const std::string uuid = placement().displayUUID(displayID);
-    const double iconSize = preferences().iconSize();
-    auto look = content_->accessoryLook(uuid);
-    const int tail = static_cast<int>(look.list.size()) + (!recents.empty() && stack ? 1 : 0);
-    const SnapPosition position = placement().resolvedPosition(
-        uuid, screenInfo, static_cast<int>(apps.size()), static_cast<int>(pinned.size()), tail);
-    const Size size = BarSnapMath::barSize(position.edge, iconSize, static_cast<int>(apps.size()),
-                                           static_cast<int>(pinned.size()), tail, emptyTextWidth());
-    const Rect frame = placement().barFrame(position, size, screenInfo);
-
-    DockPanelServices facilities = BarControllerParts::panelServices(*this);
-    // Sample bars show no tips, and the process keeps one notice: the real bars'.
-    if (!isSample) facilities.notice = folders().sharedNotice();
-    auto panel = std::make_shared<DockPanel>(displayID, uuid, frame, std::move(facilities));
-    panel->isSample = isSample;
-    panel->setGlass(preferences().glassEffect());
-    panel->barKey = key;
-    panel->setEdge(position.edge);
-    panel->settledFrame = frame;
-
-    BarModel& model = panel->model();
-    model.iconSize = iconSize;
-    model.emptyTextWidth = emptyTextWidth();
-    model.apps = OpenOrderRules::ordered(
-        apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore().order(key));
-    model.pinned = pinned;
-    model.badges = content_->badges();
-    model.stackIcon = stack;
-    model.recents = recents;
-    model.accessoryIcons = look.icons;
-    model.accessories = look.list;
-
-    auto bar = std::make_shared<Bar>(bars_.takeSeq(), panel, position);
-    connectHooks(*bar);
-    panel->orderFrontRegardless();
-    syncLabel(*bar);
-    return bar;
 }
 
 namespace {
@@ -271,15 +220,60 @@ void connectMoveHooks(DockPanel& panel, const HookContext& h) {
     };
 }
 
-} // namespace
-
-void BarController::connectHooks(Bar& bar) {
+/// Connects every hook of a new bar's panel to its controller, weakly.
+void connectHooks(BarController& c, Bar& bar) {
     DockPanel& panel = *bar.panel;
-    const HookContext h{life().weak(), bar.panel};
+    const HookContext h{c.life().weak(), bar.panel};
     connectRecentHooks(panel, h);
     connectPinnedHooks(panel, h);
     connectListHooks(panel, h);
     connectOpenAppHooks(panel, h);
     connectPreviewHooks(panel, h);
     connectMoveHooks(panel, h);
+}
+
+} // namespace
+
+std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform::ScreenInfo& screenInfo,
+                                              const std::vector<BarApp>& apps,
+                                              const std::vector<PinnedBarApp>& pinned,
+                                              const std::optional<BarKey>& key,
+                                              const std::vector<RecentApp>& recents,
+                                              const Platform::ImageRef& stack) {
+    const std::string uuid = placement().displayUUID(displayID);
+    const double iconSize = preferences().iconSize();
+    auto look = content_->accessoryLook(uuid);
+    const int tail = static_cast<int>(look.list.size()) + (!recents.empty() && stack ? 1 : 0);
+    const SnapPosition position = placement().resolvedPosition(
+        uuid, screenInfo, static_cast<int>(apps.size()), static_cast<int>(pinned.size()), tail);
+    const Size size = BarSnapMath::barSize(position.edge, iconSize, static_cast<int>(apps.size()),
+                                           static_cast<int>(pinned.size()), tail, emptyTextWidth());
+    const Rect frame = placement().barFrame(position, size, screenInfo);
+
+    DockPanelServices facilities = BarControllerParts::panelServices(*this);
+    // The process keeps one notice, the real bars' (sample bars show no tips).
+    facilities.notice = folders().sharedNotice();
+    auto panel = std::make_shared<DockPanel>(displayID, uuid, frame, std::move(facilities));
+    panel->setGlass(preferences().glassEffect());
+    panel->barKey = key;
+    panel->setEdge(position.edge);
+    panel->settledFrame = frame;
+
+    BarModel& model = panel->model();
+    model.iconSize = iconSize;
+    model.emptyTextWidth = emptyTextWidth();
+    model.apps = OpenOrderRules::ordered(
+        apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore().order(key));
+    model.pinned = pinned;
+    model.badges = content_->badges();
+    model.stackIcon = stack;
+    model.recents = recents;
+    model.accessoryIcons = look.icons;
+    model.accessories = look.list;
+
+    auto bar = std::make_shared<Bar>(bars_.takeSeq(), panel, position);
+    connectHooks(*this, *bar);
+    panel->orderFrontRegardless();
+    cycle_->barChanged(*bar);
+    return bar;
 }

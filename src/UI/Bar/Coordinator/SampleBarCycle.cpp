@@ -1,11 +1,15 @@
+#include "UI/Bar/Coordinator/SampleBarCycle.h"
+
+#include <algorithm>
+
 #include "Engine/Bar/BarSnapMath.h"
-#include "Platform/Desktop.h"
+#include "Engine/Rules/BarPlanner.h"
 #include "Platform/PanelHost.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/BarControllerParts.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -15,83 +19,86 @@ namespace {
 constexpr double sampleLabelGap = 4;
 } // namespace
 
-void BarController::applySample(const WindowSnapshot& snapshot, bool screensChanged) {
-    content_->syncIconRendering();
-    syncGlass();
-    const auto wanted = displaysNeedingBars(snapshot.displays);
-    bars_.closeDisplaysNotIn(wanted);
+SampleBarCycle::SampleBarCycle(BarController& c) : c_(c) {}
+SampleBarCycle::~SampleBarCycle() = default;
+
+void SampleBarCycle::apply(const WindowSnapshot& snapshot, bool screensChanged) {
+    c_.content().syncIconRendering();
+    c_.syncGlass();
+    const auto wanted =
+        BarPlanner::displaysNeedingBars(snapshot.displays, c_.preferences().showBarOnDockDisplay());
+    c_.bars().closeDisplaysNotIn(wanted);
     // Every sample bar shows the same made-up content.
-    const BarContent look = content_->build({}, snapshot);
+    const BarContent look = c_.content().build({}, snapshot);
     for (const uint32_t id : wanted) {
-        const auto s = placement().screen(id);
+        const auto s = c_.placement().screen(id);
         if (!s) continue;
-        bars_.list(id);
-        const BarSet::List bars = bars_.on(id);
+        c_.bars().list(id);
+        const BarSet::List bars = c_.bars().on(id);
         if (screensChanged)
             for (auto& bar : bars)
-                placement().place(*bar, *s, false);
+                c_.placement().place(*bar, *s, false);
         if (!bars.empty())
-            update(*bars.front(), look.apps, look.pinned, look.recents, look.stackIcon, *s);
-        else if (!allBarsHidden)
-            bars_.add(id, createSampleBar(id, *s, look));
+            c_.update(*bars.front(), look.apps, look.pinned, look.recents, look.stackIcon, *s);
+        else if (!c_.barsHidden())
+            c_.bars().add(id, createBar(id, *s, look));
     }
-    applyBehavior();
+    c_.applyBehavior();
 }
 
-std::shared_ptr<Bar> BarController::createSampleBar(uint32_t displayID, const Platform::ScreenInfo& s,
-                                                    const BarContent& look) {
-    const std::string uuid = placement().displayUUID(displayID);
-    const double iconSize = preferences().iconSize();
+std::shared_ptr<Bar> SampleBarCycle::createBar(uint32_t displayID, const Platform::ScreenInfo& s,
+                                               const BarContent& look) {
+    const std::string uuid = c_.placement().displayUUID(displayID);
+    const double iconSize = c_.preferences().iconSize();
     const int tail = look.stackIcon && !look.recents.empty() ? 1 : 0;
-    const SnapPosition p = placement().resolvedPosition(uuid, s, static_cast<int>(look.apps.size()),
-                                                        static_cast<int>(look.pinned.size()), tail);
+    const SnapPosition p = c_.placement().resolvedPosition(uuid, s, static_cast<int>(look.apps.size()),
+                                                           static_cast<int>(look.pinned.size()), tail);
     const Size size = BarSnapMath::barSize(p.edge, iconSize, static_cast<int>(look.apps.size()),
-                                           static_cast<int>(look.pinned.size()), tail, emptyTextWidth());
-    const Rect frame = placement().barFrame(p, size, s);
-    auto panel =
-        std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(*this));
-    panel->isSample = true;
-    panel->setGlass(preferences().glassEffect());
+                                           static_cast<int>(look.pinned.size()), tail, c_.emptyTextWidth());
+    const Rect frame = c_.placement().barFrame(p, size, s);
+    auto panel = std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(c_));
+    panel->takesInput = false;
+    panel->setGlass(c_.preferences().glassEffect());
     panel->setEdge(p.edge);
     panel->settledFrame = frame;
     BarModel& model = panel->model();
     model.iconSize = iconSize;
-    model.emptyTextWidth = emptyTextWidth();
+    model.emptyTextWidth = c_.emptyTextWidth();
     model.apps = look.apps;
     model.pinned = look.pinned;
     model.stackIcon = look.stackIcon;
     model.recents = look.recents;
-    auto bar = std::make_shared<Bar>(bars_.takeSeq(), panel, p);
+    auto bar = std::make_shared<Bar>(c_.bars().takeSeq(), panel, p);
     panel->orderFrontRegardless();
-    syncLabel(*bar);
+    barChanged(*bar);
     return bar;
 }
 
-void BarController::syncLabel(Bar& bar) {
-    if (!isSample || !services().panels) return;
+void SampleBarCycle::barChanged(Bar& bar) {
+    if (!c_.services().panels) return;
     if (!bar.previewLabel) {
         bar.previewLabel =
-            std::make_unique<SamplePreviewLabelPanel>(*services().panels, preferences().glassEffect());
+            std::make_unique<SamplePreviewLabelPanel>(*c_.services().panels, c_.preferences().glassEffect());
         bar.previewLabel->window().setAlpha(bar.panel->alpha());
         // The panel's move hook keeps the label beside the bar; the bar is looked up again each time.
-        const auto weak = life().weak();
+        const auto weak = life_.weak();
         std::weak_ptr<DockPanel> weakPanel = bar.panel;
         auto follow = [weak, weakPanel] {
             auto* self = weak.get();
             auto p = weakPanel.lock();
             if (!self || !p) return;
-            if (Bar* b = self->bars().find(*p)) self->positionPreviewLabel(*b);
+            if (Bar* b = self->c_.bars().find(*p)) self->positionLabel(*b);
         };
         bar.panel->onWindowMoved = follow;
     }
-    positionPreviewLabel(bar);
+    positionLabel(bar);
 }
 
-void BarController::positionPreviewLabel(Bar& bar) {
+void SampleBarCycle::positionLabel(Bar& bar) {
     if (!bar.previewLabel) return;
     auto& label = bar.previewLabel->window();
     const Rect F = bar.panel->frame();
-    const auto s = placement().screen(bar.panel->displayID());
+    const auto s = c_.placement().screen(bar.panel->displayID());
     if (!bar.panel->isVisible() || !s || std::min(F.width, F.height) < 8) {
         if (label.isVisible()) label.orderOut();
         return;
@@ -124,7 +131,7 @@ void BarController::positionPreviewLabel(Bar& bar) {
     if (!label.isVisible()) label.orderFront();
 }
 
-void BarController::removeLabel(Bar& bar) {
+void SampleBarCycle::barRemoved(Bar& bar) {
     bar.labelObservers.clear();
     if (!bar.previewLabel) return;
     bar.previewLabel->window().orderOut();

@@ -1,2 +1,0 @@
-// The controller's header stands on its own includes.
-#include "UI/Bar/Coordinator/BarController.h"

@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+
+#include "Model/WindowSnapshot.h"
+
+class Bar;
+class WindowEnumerator;
+
+/// How the coordinator turns each look into bars, and what else the bars follow. The content source
+/// gives one: the user's bars (`LiveBarCycle`) plan a bar per display and desktop, follow the apps,
+/// the recent apps and the Dock, and take input; the setup flow's preview (`SampleBarCycle`) shows
+/// one made-up look on every display, follows nothing else and takes no input.
+class BarCycle {
+  public:
+    virtual ~BarCycle() = default;
+
+    /// Starts following what changes the bars besides the looks, once the coordinator stands;
+    /// `windows` tells cheaply whether any window changed.
+    virtual void watch(const WindowEnumerator& windows) = 0;
+    /// Stops that, as the coordinator goes.
+    virtual void unwatch() = 0;
+    /// Makes, fills and closes the bars for `snapshot`.
+    virtual void apply(const WindowSnapshot& snapshot, bool screensChanged) = 0;
+    /// `bar` was filled or placed: what stands beside it follows.
+    virtual void barChanged(Bar& bar) = 0;
+    /// `bar` is going: what stands beside it goes first.
+    virtual void barRemoved(Bar& bar) = 0;
+
+    /// Whether the last cycle kept `pid` on the display's bar for a full-screen window.
+    virtual bool isFullScreen(int32_t pid, uint32_t displayID) const = 0;
+    /// The user brought `pid` back: it is no longer kept as hidden.
+    virtual void forgetHidden(int32_t pid) = 0;
+};

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+
+#include "UI/Bar/Actions/IconActions.h"
+#include "UI/Bar/Coordinator/BarControllerWorld.h"
+
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace IconActionsTrashTestFile {
+
+using namespace BarControllerWorld;
+
+namespace {
+
+struct TrashWorld : World {
+    TrashWorld() {
+        defaults->set(Preferences::Keys::showTrash, true);
+        start();
+    }
+    int slot() { return tailSlot(mainDisplay, BarAccessory::trash()); }
+    /// Opens the Trash menu, choosing `title`, and runs what the choice starts.
+    void choose(const std::string& title) {
+        menus.chooseNext(title);
+        controller->actions().showIconMenu(panel(mainDisplay), slot(), Point{});
+        advance(2.0); // the emptying, the recount at once and the one 1.5 s later
+    }
+    const Platform::MenuItemSpec* item(const std::string& title) {
+        if (menus.shown().empty()) return nullptr;
+        for (const auto& i : menus.shown().back().menu.items)
+            if (i.title == title) return &i;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST(IconActions, EmptyTrashIsShownDisabledWhileTheTrashIsEmpty) {
+    TrashWorld w;
+    w.choose("Open Trash");
+    ASSERT_NE(w.item("Empty Trash…"), nullptr);
+    EXPECT_FALSE(w.item("Empty Trash…")->enabled);
+    ASSERT_EQ(w.desk->openedURLs().size(), 1u);
+    EXPECT_EQ(w.desk->openedURLs()[0].first, trash);
+}
+
+TEST(IconActions, EmptyingAsksFirstAndCancelKeepsEverything) {
+    TrashWorld w;
+    w.files.addFile(trash + "/old.txt");
+    w.controller->content().lookAtTrash();
+    w.settle();
+    ASSERT_EQ(w.controller->content().trash().count(), 1);
+
+    w.alerts.answerNext("Cancel");
+    w.choose("Empty Trash…");
+    ASSERT_EQ(w.alerts.shown().size(), 1u);
+    const auto& ask = w.alerts.shown()[0];
+    EXPECT_EQ(ask.message, "Are you sure you want to permanently erase the item in the Trash?");
+    EXPECT_EQ(ask.informativeText, "You can't undo this action.");
+    EXPECT_EQ(ask.buttons, (std::vector<std::string>{"Empty Trash", "Cancel"}));
+    EXPECT_EQ(ask.destructiveButton, 0);
+    EXPECT_EQ(ask.returnKeyButton, 1) << "Return chooses Cancel";
+    EXPECT_TRUE(w.files.fileExists(trash + "/old.txt"));
+    EXPECT_EQ(w.desk->trashEmptier().emptyCount(), 0);
+
+    w.files.addFile(trash + "/older.txt");
+    w.alerts.answerNext("Empty Trash");
+    w.choose("Empty Trash…");
+    EXPECT_EQ(w.alerts.shown().back().message,
+              "Are you sure you want to permanently erase the 2 items in the Trash?");
+    EXPECT_FALSE(w.files.fileExists(trash + "/old.txt"));
+    EXPECT_FALSE(w.files.fileExists(trash + "/older.txt"));
+    EXPECT_EQ(w.controller->content().trash().count(), 0) << "the icon turns empty with the recount";
+    EXPECT_EQ(w.alerts.shown().size(), 2u) << "a complete emptying says nothing more";
+}
+
+TEST(IconActions, TrashEmptiedElsewhereAsksNothing) {
+    TrashWorld w;
+    w.files.addFile(trash + "/old.txt");
+    w.controller->content().lookAtTrash();
+    w.settle();
+    w.files.remove(trash + "/old.txt");
+    w.choose("Empty Trash…");
+    EXPECT_TRUE(w.alerts.shown().empty());
+    EXPECT_EQ(w.desk->trashEmptier().emptyCount(), 0);
+}
+
+TEST(IconActions, ItemsThatCouldNotBeRemovedAreReported) {
+    TrashWorld w;
+    w.files.addFile(trash + "/stuck.txt");
+    w.files.addFile(trash + "/gone.txt");
+    w.files.setLocked(trash + "/stuck.txt", true);
+    w.controller->content().lookAtTrash();
+    w.settle();
+    w.alerts.answerNext("Empty Trash");
+    w.choose("Empty Trash…");
+    ASSERT_EQ(w.alerts.shown().size(), 2u);
+    EXPECT_EQ(w.alerts.shown()[1].message, "The Trash could not be emptied: 1 item could not be removed.");
+    EXPECT_EQ(w.alerts.shown()[1].informativeText, "Not removed: stuck.txt.");
+    EXPECT_FALSE(w.files.fileExists(trash + "/gone.txt"));
+    EXPECT_EQ(w.controller->content().trash().count(), 1);
+}
+
+TEST(IconActions, UnreadableTrashKeepsEmptyTrashUsableAndSaysWhatFailed) {
+    TrashWorld w;
+    w.files.addFile(trash + "/old.txt");
+    w.files.setAccessDenied(trash, true);
+    w.controller->content().lookAtTrash();
+    w.settle();
+    ASSERT_EQ(w.controller->content().trash().count(), std::nullopt);
+    w.alerts.answerNext("Empty Trash");
+    w.choose("Empty Trash…");
+    ASSERT_NE(w.item("Empty Trash…"), nullptr);
+    EXPECT_TRUE(w.item("Empty Trash…")->enabled);
+    ASSERT_EQ(w.alerts.shown().size(), 2u);
+    EXPECT_EQ(w.alerts.shown()[0].message,
+              "Are you sure you want to permanently erase the items in the Trash?");
+    EXPECT_EQ(w.alerts.shown()[1].message, "The Trash could not be emptied.");
+    EXPECT_EQ(w.alerts.shown()[1].informativeText, "Tavrelin can't read the Trash folder " + trash + ".");
+}
+
+} // namespace IconActionsTrashTestFile
