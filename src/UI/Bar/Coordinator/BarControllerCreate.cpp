@@ -250,8 +250,10 @@ std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform
                                            static_cast<int>(pinned.size()), tail, emptyTextWidth());
     const Rect frame = placement().barFrame(position, size, screenInfo);
 
-    auto panel =
-        std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(*this));
+    DockPanelServices facilities = BarControllerParts::panelServices(*this);
+    // The process keeps one notice, the real bars' (sample bars show no tips).
+    facilities.notice = folders().sharedNotice();
+    auto panel = std::make_shared<DockPanel>(displayID, uuid, frame, std::move(facilities));
     panel->setGlass(preferences().glassEffect());
     panel->barKey = key;
     panel->setEdge(position.edge);
