@@ -2,7 +2,8 @@
 # Fails when a layer above the platform reaches a backend directly (only the composition root,
 # src/App/Root, and the tests may include the simulated, Qt or POSIX implementations), when a floor
 # includes one above it, or when a job is done in a second way: one weak-handle idiom, one timer
-# idiom, and settings written only through Preferences.
+# idiom, and settings written only through Preferences. It also fails on a function of src/ longer
+# than 80 lines and on a link of the documentation that points at a file or line that is not there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src() { grep -rnE "$1" "${@:2}" --include='*.h' --include='*.cpp' 2>/dev/null || true; }
@@ -53,5 +54,8 @@ report "Model, Settings or Engine include a GUI facility:" "$gui"
 report "A weak handle other than Platform::Lifetime or QPointer:" "$weak"
 report "A timer member other than Platform::ScopedCancellable:" "$timer"
 report "A setting written past Preferences:" "$writes"
-[ "$status" = 0 ] && echo "Layers point one way; one idiom per job."
+# Each function reads on one screen; the floor plan's anchors follow the code they point at.
+lengths=$(python3 scripts/check-function-length.py src) || { echo "$lengths"; status=1; }
+links=$(python3 scripts/check-doc-links.py) || { echo "$links"; status=1; }
+[ "$status" = 0 ] && echo "Layers point one way; one idiom per job; functions are short; the docs' links hold."
 exit "$status"

@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
+  # The checks of scripts/ (function length, the documentation's links, headers alone).
+  python3
   # The sanitized test build: Clang, its sanitizer runtimes and lld.
   clang lld libclang-rt-dev
   qt6-base-dev libgl-dev

@@ -125,7 +125,20 @@ SetupModeStep::SetupModeStep(SetupModel& model, const QPixmap& appIcon, QWidget*
         cards->addWidget(card, 1, Qt::AlignTop);
     }
     v->addLayout(cards);
+    v->addWidget(makeComparison());
+    v->addWidget(paragraph(
+        "Strict Mode requires no permissions. Normal Mode requires Accessibility permission. Screen "
+        "Recording permission is optional in both modes and is used only for window previews and "
+        "window titles."));
+    auto* note = new Group({}, this);
+    note->addRow(new Row("checkmark.shield", Colours::green(),
+                         QString::fromStdString(model_.words().text(Platform::Phrase::strictModeNote))));
+    strictNote_ = note;
+    v->addWidget(note);
+    refresh();
+}
 
+QWidget* SetupModeStep::makeComparison() {
     // The comparison of the two modes.
     auto* compare = new QWidget(this);
     auto* cv = setupColumn(compare, 6);
@@ -169,17 +182,7 @@ SetupModeStep::SetupModeStep(SetupModel& model, const QPixmap& appIcon, QWidget*
     }
     grid->setColumnStretch(0, 1);
     cv->addWidget(table);
-    v->addWidget(compare);
-    v->addWidget(paragraph(
-        "Strict Mode requires no permissions. Normal Mode requires Accessibility permission. Screen "
-        "Recording permission is optional in both modes and is used only for window previews and "
-        "window titles."));
-    auto* note = new Group({}, this);
-    note->addRow(new Row("checkmark.shield", Colours::green(),
-                         QString::fromStdString(model_.words().text(Platform::Phrase::strictModeNote))));
-    strictNote_ = note;
-    v->addWidget(note);
-    refresh();
+    return compare;
 }
 
 void SetupModeStep::refresh() {
@@ -197,28 +200,7 @@ SetupPermissionCard::SetupPermissionCard(const Content& content, std::function<v
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(12, 12, 12, 12);
     v->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto* symbol = new Symbol(content.symbol, Colours::accent(), 22, this);
-    header->addWidget(symbol);
-    auto* names = new QVBoxLayout;
-    names->setSpacing(2);
-    names->addWidget(label(content.name, headlineFont(), Qt::black, this));
-    names->addWidget(label(content.tag, captionFont(), Colours::secondaryText(), this));
-    header->addLayout(names, 1);
-    allowedRow_ = new QWidget(this);
-    auto* ah = new QHBoxLayout(allowedRow_);
-    ah->setContentsMargins(0, 0, 0, 0);
-    ah->setSpacing(4);
-    ah->addWidget(new Symbol("checkmark.circle.fill", Colours::green(), 14, allowedRow_));
-    allowed_ = label("Allowed", QFont(), Colours::green(), allowedRow_);
-    allowed_->setWordWrap(false);
-    ah->addWidget(allowed_);
-    header->addWidget(allowedRow_);
-    button_ = new QPushButton(content.settingsButton, this);
-    QObject::connect(button_, &QPushButton::clicked, this, [action] { action(); });
-    header->addWidget(button_);
-    v->addLayout(header);
+    v->addLayout(makeHeader(content, std::move(action)));
     v->addWidget(label(content.shortText, calloutFont(), Colours::secondaryText(), this));
 
     disclosure_ = new SetupDisclosure("More About This Permission", this);
@@ -244,12 +226,45 @@ SetupPermissionCard::SetupPermissionCard(const Content& content, std::function<v
         v->addWidget(note_);
     }
 
+    v->addWidget(makeMissingColumns(content.missing));
+    manual_ = label({}, calloutFont(), Colours::orange(), this);
+    manual_->setVisible(false);
+    v->addWidget(manual_);
+    setGranted(false);
+}
+
+QHBoxLayout* SetupPermissionCard::makeHeader(const Content& content, std::function<void()> action) {
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto* symbol = new Symbol(content.symbol, Colours::accent(), 22, this);
+    header->addWidget(symbol);
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    names->addWidget(label(content.name, headlineFont(), Qt::black, this));
+    names->addWidget(label(content.tag, captionFont(), Colours::secondaryText(), this));
+    header->addLayout(names, 1);
+    allowedRow_ = new QWidget(this);
+    auto* ah = new QHBoxLayout(allowedRow_);
+    ah->setContentsMargins(0, 0, 0, 0);
+    ah->setSpacing(4);
+    ah->addWidget(new Symbol("checkmark.circle.fill", Colours::green(), 14, allowedRow_));
+    allowed_ = label("Allowed", QFont(), Colours::green(), allowedRow_);
+    allowed_->setWordWrap(false);
+    ah->addWidget(allowed_);
+    header->addWidget(allowedRow_);
+    button_ = new QPushButton(content.settingsButton, this);
+    QObject::connect(button_, &QPushButton::clicked, this, [action] { action(); });
+    header->addWidget(button_);
+    return header;
+}
+
+QWidget* SetupPermissionCard::makeMissingColumns(const QStringList& missing) {
     // What does not work without it, in two columns; the first takes the odd one.
     missing_ = new QWidget(this);
     auto* mh = new QHBoxLayout(missing_);
     mh->setContentsMargins(0, 0, 0, 0);
     mh->setSpacing(12);
-    const int n = static_cast<int>(content.missing.size());
+    const int n = static_cast<int>(missing.size());
     const int first = (n + 1) / 2;
     for (int c = 0; c < 2; ++c) {
         auto* column = new QWidget(missing_);
@@ -260,18 +275,14 @@ SetupPermissionCard::SetupPermissionCard(const Content& content, std::function<v
             eh->setContentsMargins(0, 0, 0, 0);
             eh->setSpacing(6);
             eh->addWidget(new Symbol("xmark.circle.fill", Colours::red(), 12, entry), 0, Qt::AlignTop);
-            eh->addWidget(label(content.missing[i], calloutFont(), Colours::red(), entry), 1);
+            eh->addWidget(label(missing[i], calloutFont(), Colours::red(), entry), 1);
             cv->addWidget(entry);
-            (c == 0 ? columns_.first : columns_.second) << content.missing[i];
+            (c == 0 ? columns_.first : columns_.second) << missing[i];
         }
         cv->addStretch(1);
         mh->addWidget(column, 1);
     }
-    v->addWidget(missing_);
-    manual_ = label({}, calloutFont(), Colours::orange(), this);
-    manual_->setVisible(false);
-    v->addWidget(manual_);
-    setGranted(false);
+    return missing_;
 }
 
 void SetupPermissionCard::setGranted(bool granted) {

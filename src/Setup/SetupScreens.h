@@ -11,6 +11,8 @@
 #include "Setup/SetupPositionPicker.h"
 #include "UI/Permissions/GuideWidgets.h"
 
+class QHBoxLayout;
+
 /// One step's screen inside the setup frame; built when the step is entered, refreshed in place
 /// on every announcement of the model while it stays.
 class SetupScreen : public QWidget {
@@ -67,6 +69,9 @@ class SetupModeStep : public SetupScreen {
     QWidget* strictNote() const { return strictNote_; }
 
   private:
+    /// The table of what each mode includes.
+    QWidget* makeComparison();
+
     SetupModeCard* strict_;
     SetupModeCard* normal_;
     QWidget* strictNote_;
@@ -95,6 +100,11 @@ class SetupPermissionCard : public GuideWidgets::Card {
     std::pair<QStringList, QStringList> missingTexts() const { return columns_; }
 
   private:
+    /// The symbol, names, the "Allowed" mark and the settings button.
+    QHBoxLayout* makeHeader(const Content& content, std::function<void()> action);
+    /// What does not work without the permission, in two columns.
+    QWidget* makeMissingColumns(const QStringList& missing);
+
     QPushButton* button_;
     QWidget* allowedRow_;
     QLabel* allowed_;

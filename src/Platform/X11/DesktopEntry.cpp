@@ -140,21 +140,24 @@ std::optional<DesktopEntry> parse(const std::string& text) {
     return e;
 }
 
-std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
-                                                      const std::vector<std::string>& targets) {
-    // First split into words with their quoting, then expand the field codes of unquoted words.
-    struct Word {
-        std::string text;
-        bool quoted = false;
-    };
-    std::vector<Word> words;
-    const std::string& s = entry.exec;
+namespace {
+
+/// One word of an Exec line, with whether any of it was quoted.
+struct ExecWord {
+    std::string text;
+    bool quoted = false;
+};
+
+/// The Exec line split into words with their quoting; nothing when a quote is left open or an
+/// escape inside quotes is not one the format allows.
+std::optional<std::vector<ExecWord>> execWords(const std::string& s) {
+    std::vector<ExecWord> words;
     size_t i = 0;
     while (i < s.size()) {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
             ++i;
         if (i == s.size()) break;
-        Word w;
+        ExecWord w;
         bool open = false;
         while (i < s.size() && (open || (s[i] != ' ' && s[i] != '\t'))) {
             const char c = s[i];
@@ -176,20 +179,70 @@ std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
         if (open) return std::nullopt;
         words.push_back(std::move(w));
     }
+    return words;
+}
 
-    // The program is named by the entry itself: a field code there would run a dropped file or URL.
-    if (!words.empty() && !words.front().quoted) {
-        const std::string& program = words.front().text;
-        for (size_t k = 0; k + 1 < program.size(); ++k)
-            if (program[k] == '%') {
-                if (program[k + 1] != '%') return std::nullopt;
-                ++k;
-            }
+/// Whether an unquoted program name holds a field code (other than an escaped percent sign).
+bool programHasFieldCode(const std::vector<ExecWord>& words) {
+    if (words.empty() || words.front().quoted) return false;
+    const std::string& program = words.front().text;
+    for (size_t k = 0; k + 1 < program.size(); ++k)
+        if (program[k] == '%') {
+            if (program[k + 1] != '%') return true;
+            ++k;
+        }
+    return false;
+}
+
+/// Expands the field codes inside one unquoted word; `targetsUsed` says whether a file or URL code
+/// has already taken the targets. Sets `hadCode` when the word held any code but `%%`.
+std::string expandFieldCodes(const std::string& word, const DesktopEntry& entry,
+                             const std::vector<std::string>& targets, bool& targetsUsed, bool& hadCode) {
+    std::string out;
+    for (size_t k = 0; k < word.size(); ++k) {
+        if (word[k] != '%' || k + 1 == word.size()) {
+            out += word[k];
+            continue;
+        }
+        const char code = word[++k];
+        hadCode = hadCode || code != '%';
+        switch (code) {
+        case '%':
+            out += '%';
+            break;
+        case 'f':
+        case 'u':
+        case 'F':
+        case 'U':
+            if (!targetsUsed && !targets.empty()) out += targets.front();
+            targetsUsed = true;
+            break;
+        case 'c':
+            out += entry.name;
+            break;
+        case 'k':
+            out += entry.path;
+            break;
+        default:
+            break; // deprecated or unknown codes stand for nothing
+        }
     }
+    return out;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
+                                                      const std::vector<std::string>& targets) {
+    // First split into words with their quoting, then expand the field codes of unquoted words.
+    const auto words = execWords(entry.exec);
+    if (!words) return std::nullopt;
+    // The program is named by the entry itself: a field code there would run a dropped file or URL.
+    if (programHasFieldCode(*words)) return std::nullopt;
 
     std::vector<std::string> argv;
     bool targetsUsed = false;
-    for (const Word& w : words) {
+    for (const ExecWord& w : *words) {
         if (w.quoted) {
             argv.push_back(w.text);
             continue;
@@ -207,36 +260,8 @@ std::optional<std::vector<std::string>> execArguments(const DesktopEntry& entry,
             }
             continue;
         }
-        std::string out;
         bool hadCode = false;
-        for (size_t k = 0; k < w.text.size(); ++k) {
-            if (w.text[k] != '%' || k + 1 == w.text.size()) {
-                out += w.text[k];
-                continue;
-            }
-            const char code = w.text[++k];
-            hadCode = hadCode || code != '%';
-            switch (code) {
-            case '%':
-                out += '%';
-                break;
-            case 'f':
-            case 'u':
-            case 'F':
-            case 'U':
-                if (!targetsUsed && !targets.empty()) out += targets.front();
-                targetsUsed = true;
-                break;
-            case 'c':
-                out += entry.name;
-                break;
-            case 'k':
-                out += entry.path;
-                break;
-            default:
-                break; // deprecated or unknown codes stand for nothing
-            }
-        }
+        std::string out = expandFieldCodes(w.text, entry, targets, targetsUsed, hadCode);
         // A word that was only field codes expanding to nothing is left out, not passed empty.
         if (!(hadCode && out.empty())) argv.push_back(out);
     }

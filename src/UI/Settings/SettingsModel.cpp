@@ -21,6 +21,13 @@ SettingsModel::SettingsModel(Preferences& preferences, SettingsBars& bars, Servi
         return desktop ? desktop->appBundles().fileIcon(path) : nullptr;
     });
 
+    funnelSettings();
+    publishViewFields();
+    refresh();
+    followBarsAndStores();
+}
+
+void SettingsModel::funnelSettings() {
     funnel(showBarOnMain, Key::showBarOnMain);
     funnel(iconSize, Key::iconSize);
     funnel(showMinimized, Key::showMinimized);
@@ -42,7 +49,9 @@ SettingsModel::SettingsModel(Preferences& preferences, SettingsBars& bars, Servi
     funnel(toggleShortcut, Key::toggleShortcut);
     funnel(betaUpdates, Key::betaUpdates);
     funnel(operatingMode, Key::operatingMode);
+}
 
+void SettingsModel::publishViewFields() {
     // The two selections reload their rows instead of storing anything.
     {
         auto last = std::make_shared<std::optional<std::string>>(folderDisplayUUID.get());
@@ -76,18 +85,15 @@ SettingsModel::SettingsModel(Preferences& preferences, SettingsBars& bars, Servi
     publish(accessibilityGranted);
     publish(screenRecordingGranted);
     publish(unopenedPane);
+}
 
-    refresh();
-
-    {
-        // A bar dragged to a new place, or a reset elsewhere, shows in the Position rows at once.
-        const auto weak = life_.weak();
-        positionObserver_ = bars_.observePositions([weak] {
-            if (auto* self = weak.get()) self->reloadDisplays();
-        });
-    }
+void SettingsModel::followBarsAndStores() {
+    // A bar dragged to a new place, or a reset elsewhere, shows in the Position rows at once.
+    const auto weak = life_.weak();
+    positionObserver_ = bars_.observePositions([weak] {
+        if (auto* self = weak.get()) self->reloadDisplays();
+    });
     if (services_.notifications) {
-        const auto weak = life_.weak();
         auto& center = *services_.notifications;
         // Filtered to the real bars' own stores: the sample bars' stores never reach this model.
         pinnedObserver_ =

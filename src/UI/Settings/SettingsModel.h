@@ -254,6 +254,12 @@ class SettingsModel {
         betaUpdates,
         operatingMode,
     };
+    /// Each settings field stores its key and tells the bars when it changes.
+    void funnelSettings();
+    /// The fields the panes only show announce each change; the two selections reload their rows.
+    void publishViewFields();
+    /// Follows the bars' positions and the real bars' stores.
+    void followBarsAndStores();
     template <class T> void funnel(Observable<T>& field, Key key);
     template <class T> void publish(Observable<T>& field);
     template <class T> void changed(Key key, const T& old, const T& now);

@@ -32,28 +32,39 @@ DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, Do
     canPinApp = [](const BarApp& app) { return app.bundleURL.has_value() && !app.bundleURL->empty(); };
     trashItemCount = [] { return std::optional<int>(0); };
 
+    st.makeWindow();
+    st.followRootView();
+    st.followModelLists();
+    st.followWindowAndDesktop();
+    st.window->setFrame(frame);
+    setContentOffset({0, 0});
+}
+
+void DockPanel::State::makeWindow() {
     Platform::PanelStyle style;
     style.level = PanelLevels::bar;
     style.title = "Tavrelin Bar";
-    st.window = services.panels->makePanel(style);
-    QWidget* top = st.window->widget();
-    st.root = new BarRootView(top);
-    PopUpWindow::fill(top, st.root);
-    st.background = new GlassBackgroundView(GlassSurface::bar, 14, true, st.root);
-    st.barView = new DockBarView(*model_, st.background);
-    st.background->setAttribute(Qt::WA_TransparentForMouseEvents);
+    window = services.panels->makePanel(style);
+    QWidget* top = window->widget();
+    root = new BarRootView(top);
+    PopUpWindow::fill(top, root);
+    background = new GlassBackgroundView(GlassSurface::bar, 14, true, root);
+    barView = new DockBarView(model(), background);
+    background->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The window shows the bar's rounded glass and nothing around it (the panel may be larger than
     // the bar during a drag, or hold it clipped at a screen edge).
-    st.background->onGeometryChanged = [s = &st] { s->window->setShape(s->background->windowShape()); };
+    background->onGeometryChanged = [s = this] { s->window->setShape(s->background->windowShape()); };
+}
 
-    auto weak = st.alive.weak();
-    State* s = &st;
-    st.root->windowFrame = [s] { return s->window->frame(); };
-    st.root->onPointerEvent = [weak, s](const Platform::PointerEvent& e) {
+void DockPanel::State::followRootView() {
+    auto weak = alive.weak();
+    State* s = this;
+    root->windowFrame = [s] { return s->window->frame(); };
+    root->onPointerEvent = [weak, s](const Platform::PointerEvent& e) {
         if (weak.expired()) return false;
         return s->sendEvent(e);
     };
-    st.root->onHover = [weak, s](std::optional<Point> wp) {
+    root->onHover = [weak, s](std::optional<Point> wp) {
         if (weak.expired()) return;
         if (!wp) {
             s->self.pointerLeft();
@@ -65,18 +76,22 @@ DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, Do
         else
             s->self.pointerLeft();
     };
-    st.root->onDragOperation = [weak, s](const std::vector<std::string>& urls, Point wp) {
+    root->onDragOperation = [weak, s](const std::vector<std::string>& urls, Point wp) {
         if (weak.expired()) return 0;
         return s->dropOperation(urls, wp);
     };
-    st.root->onDrop = [weak, s](const std::vector<std::string>& urls, Point wp) {
+    root->onDrop = [weak, s](const std::vector<std::string>& urls, Point wp) {
         if (weak.expired()) return false;
         return s->performDrop(urls, wp);
     };
-    st.root->onDragEnded = [weak, s] {
+    root->onDragEnded = [weak, s] {
         if (!weak.expired()) s->dropEnded();
     };
+}
 
+void DockPanel::State::followModelLists() {
+    State* s = this;
+    BarModel& m = model();
     // A write of the lists closes what shows them; an icon-only rewrite (a live icon ticking) keeps
     // an open list, so only the identities of the items count.
     auto appsKey = [](const std::vector<BarApp>& apps) {
@@ -89,56 +104,56 @@ DockPanel::DockPanel(uint32_t displayID, std::string displayUUID, Rect frame, Do
         std::vector<std::string> key;
         for (const auto& p : pinned) {
             key.push_back(p.bundleID);
-            for (const auto& m : p.members)
-                key.push_back("\t" + m.bundleID);
+            for (const auto& member : p.members)
+                key.push_back("\t" + member.bundleID);
         }
         return key;
     };
-    auto lastApps = std::make_shared<decltype(appsKey(model_->apps()))>(appsKey(model_->apps()));
-    auto lastPinned = std::make_shared<decltype(pinnedKey(model_->pinned()))>(pinnedKey(model_->pinned()));
-    st.tokens.push_back(model_->apps.observe([s, lastApps, appsKey](const std::vector<BarApp>& apps) {
+    auto lastApps = std::make_shared<decltype(appsKey(m.apps()))>(appsKey(m.apps()));
+    auto lastPinned = std::make_shared<decltype(pinnedKey(m.pinned()))>(pinnedKey(m.pinned()));
+    tokens.push_back(m.apps.observe([s, lastApps, appsKey](const std::vector<BarApp>& apps) {
         auto key = appsKey(apps);
         if (key == *lastApps) return;
         *lastApps = std::move(key);
         if (s->openDrag && s->openDrag->started) return; // the drag's own live preview
         s->dismissOverlays();
     }));
-    st.tokens.push_back(
-        model_->pinned.observe([s, lastPinned, pinnedKey](const std::vector<PinnedBarApp>& pinned) {
-            auto key = pinnedKey(pinned);
-            if (key == *lastPinned) return;
-            *lastPinned = std::move(key);
-            if ((s->pinnedDrag && s->pinnedDrag->started) || (s->openDrag && s->openDrag->started)) return;
-            s->dismissOverlays();
-        }));
-    st.tokens.push_back(model_->recents.observe([s](const auto&) {
+    tokens.push_back(m.pinned.observe([s, lastPinned, pinnedKey](const std::vector<PinnedBarApp>& pinned) {
+        auto key = pinnedKey(pinned);
+        if (key == *lastPinned) return;
+        *lastPinned = std::move(key);
+        if ((s->pinnedDrag && s->pinnedDrag->started) || (s->openDrag && s->openDrag->started)) return;
+        s->dismissOverlays();
+    }));
+    tokens.push_back(m.recents.observe([s](const auto&) {
         s->self.closeList();
         s->self.hideRecentPanel();
     }));
+}
 
-    st.window->onMoved = [weak, s] {
+void DockPanel::State::followWindowAndDesktop() {
+    auto weak = alive.weak();
+    State* s = this;
+    window->onMoved = [weak, s] {
         if (weak.expired()) return;
         s->dismissOverlays();
         if (s->self.onWindowMoved) s->self.onWindowMoved();
     };
-    st.window->onResized = [weak, s] {
+    window->onResized = [weak, s] {
         if (weak.expired()) return;
         s->dismissOverlays();
         if (s->self.onWindowMoved) s->self.onWindowMoved();
     };
     if (services.workspaceCenter)
-        st.tokens.push_back(services.workspaceCenter->observe(Platform::Workspace::activeSpaceDidChange,
-                                                              nullptr, [weak, s](const auto&) {
-                                                                  if (!weak.expired()) s->dismissOverlays();
-                                                              }));
+        tokens.push_back(services.workspaceCenter->observe(Platform::Workspace::activeSpaceDidChange, nullptr,
+                                                           [weak, s](const auto&) {
+                                                               if (!weak.expired()) s->dismissOverlays();
+                                                           }));
     if (services.screens)
-        st.tokens.push_back(services.screens->notificationCenter().observe(
+        tokens.push_back(services.screens->notificationCenter().observe(
             Platform::Screens::didChangeScreenParameters, nullptr, [weak, s](const auto&) {
                 if (!weak.expired()) s->dismissOverlays();
             }));
-
-    st.window->setFrame(frame);
-    setContentOffset({0, 0});
 }
 
 DockPanel::~DockPanel() {

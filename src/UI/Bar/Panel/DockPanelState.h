@@ -135,6 +135,16 @@ struct DockPanel::State {
     /// Releases each pop-up hidden for `popUpReleaseDelay`; checks again while any is left.
     void releaseHiddenPopUps();
 
+    // Making (DockPanel.cpp)
+    /// The bar's window with its glass and the view that draws the icons.
+    void makeWindow();
+    /// The root view's pointer, hover and drop events, passed on while the panel lives.
+    void followRootView();
+    /// Closes the overlays when the model's lists change identity.
+    void followModelLists();
+    /// Closes the overlays when the window moves or the desktop or screens change.
+    void followWindowAndDesktop();
+
     Platform::WeakRef<State> weak() const { return alive.weak(); }
     double now() const;
     BarModel& model() { return self.model(); }
