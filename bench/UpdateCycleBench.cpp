@@ -52,8 +52,8 @@ struct UpdateCycleWorld {
         s.mode = std::make_shared<const OperatingModePolicy::Gate>([] { return std::nullopt; },
                                                                    [] { return true; });
         controller =
-            std::make_unique<BarController>(s, positions, preferences, clicks, recents, pinned, nullptr,
-                                            nullptr, nullptr, std::make_unique<RealBarContentSource>());
+            std::make_unique<BarController>(s, BarStores{positions, preferences, clicks, recents, pinned},
+                                            std::make_unique<RealBarContentSource>());
         controller->start();
         d.loop.advance(0);
     }

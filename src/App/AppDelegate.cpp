@@ -135,9 +135,9 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     services.mode = mode_;
     services.emptyTextWidth = [this] { return emptyTextWidth_ ? emptyTextWidth_->width() : 0.0; };
 
-    barController_ = std::make_unique<BarController>(services, *positionStore_, *preferences_, *clickRecords_,
-                                                     *recentStore_, *pinnedStore_, nullptr, nullptr, nullptr,
-                                                     std::make_unique<RealBarContentSource>());
+    barController_ = std::make_unique<BarController>(
+        services, BarStores{*positionStore_, *preferences_, *clickRecords_, *recentStore_, *pinnedStore_},
+        std::make_unique<RealBarContentSource>());
     // Half a minute without activity or a change to the bars ends a burst: what it left behind
     // can go back to the system.
     barController_->monitor().onQuiet = [root = root_.get()] { root->giveMemoryBack(); };

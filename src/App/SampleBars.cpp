@@ -64,8 +64,9 @@ void SampleBars::show(SnapPosition position, const std::map<uint32_t, SnapPositi
             defaults_, services_.ownBundleID, desktop.workspace(), *services_.fileSystem, *services_.clock);
         state->pinned = std::make_unique<PinnedAppsStore>(defaults_, *state->center, services_.ownBundleID);
         state->controller = std::make_unique<BarController>(
-            services, *state->positions, preferences_, *state->clicks, *state->recents, *state->pinned,
-            nullptr, nullptr, nullptr, std::make_unique<SampleBarContentSource>());
+            services,
+            BarStores{*state->positions, preferences_, *state->clicks, *state->recents, *state->pinned},
+            std::make_unique<SampleBarContentSource>());
         state_ = std::move(state);
         state_->controller->startShowing();
         moveTo(position);

@@ -170,7 +170,7 @@ void IconActions::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
     auto& workspace = services.desktop->workspace();
     const auto front = workspace.frontmostApplication();
     s.isFrontmost = front && front->pid == pid;
-    s.mode = c_.mode().current();
+    s.mode = c_.services().gate().current();
     s.multiWindowClick = preferences.multiWindowClick();
     s.secondClick = clicksSecondClick(preferences);
     s.record = clickRecords_.memory;
@@ -216,7 +216,7 @@ void IconActions::raiseUnhidden(int32_t pid, uint32_t displayID, int attempt) {
     if (!clicksLiveApp(c_, pid)) return;
     const WindowSnapshot snapshot = c_.makeSnapshot();
     const auto [appWindows, here] = clicksAppWindows(snapshot, pid, displayID);
-    const bool normal = c_.normalModeInForce();
+    const bool normal = c_.services().gate().isNormal();
     if (!here.empty()) {
         execute(normal ? ClickAction::raise({here.front()}) : ClickAction::activateOnly(), pid, appWindows,
                 {});
@@ -259,7 +259,7 @@ void IconActions::bringWindowForward(int32_t pid, const PreviewCard& card) {
         bringOwnWindowsForward(isAppWindow ? std::vector<uint32_t>{id} : std::vector<uint32_t>{});
         return;
     }
-    const bool normal = c_.normalModeInForce();
+    const bool normal = c_.services().gate().isNormal();
     std::vector<MinimizedWindowInfo> minimized;
     for (const auto& m : snapshot.minimizedWindows)
         if (m.ownerPID == pid) minimized.push_back(m);
@@ -336,7 +336,7 @@ void IconActions::execute(const ClickAction& action, int32_t pid, const std::vec
         clickRecords_.memory.reset();
     }
 
-    const bool normal = c_.normalModeInForce();
+    const bool normal = c_.services().gate().isNormal();
     switch (action.kind) {
     case Kind::raise:
         activator().raise(pid, resolved, outcome);

@@ -68,7 +68,8 @@ void IconActions::perform(const MenuSubject& s, const IconMenuAction& action) {
     case Kind::newWindow: {
         if (!running()) return;
         auto& ax = desktop.accessibility();
-        if (const auto item = AppMenuLookup::newWindowItem(ax, *c_.services().clock, *s.pid, c_.mode()))
+        if (const auto item =
+                AppMenuLookup::newWindowItem(ax, *c_.services().clock, *s.pid, c_.services().gate()))
             ax.performAction(*item, "AXPress");
         workspace.activate(*s.pid, Platform::ActivateOption::none);
         return;
@@ -228,10 +229,10 @@ void IconActions::showIconMenu(DockPanel& panel, int index, Point) {
         s.cards = content.cards;
         for (const auto& card : s.cards)
             state.windows.push_back({card.windowID, card.label, card.isMinimized});
-        state.hasNewWindow =
-            c_.normalModeInForce() &&
-            AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid, c_.mode())
-                .has_value();
+        state.hasNewWindow = c_.services().gate().isNormal() &&
+                             AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid,
+                                                          c_.services().gate())
+                                 .has_value();
         RecentFilesProvider* recentFiles = &c_.content().recentFiles();
         if (s.bundleID && s.location && recentFiles) {
             // The search runs in the background; this menu shows what was found before.

@@ -57,7 +57,7 @@ bool BarContentBuilder::badgesWanted() const {
     c_.bars().forEach([&](uint32_t, const Bar& bar) {
         anyShown = anyShown || (bar.panel->isVisible() && bar.panel->isOnActiveDesktop());
     });
-    return anyShown && c_.normalModeInForce();
+    return anyShown && c_.services().gate().isNormal();
 }
 
 std::vector<BadgeTarget> BarContentBuilder::badgeTargets() const {
@@ -132,7 +132,7 @@ PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot,
     for (const auto& w : visible)
         if (!w.title || !PreviewCards::isUsableTitle(*w.title))
             untitled.push_back({w.windowID, w.frame, w.title});
-    if (!untitled.empty() && c_.normalModeInForce()) {
+    if (!untitled.empty() && c_.services().gate().isNormal()) {
         auto& ax = c_.services().desktop->accessibility();
         auto& clock = *c_.services().clock;
         const double started = clock.uptime();

@@ -23,44 +23,34 @@
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 
-BarController::BarController(Services services, BarPositionStore& positionStore, Preferences& preferences,
-                             ClickRecordStore& clickRecordStore, RecentAppsStore& recentStore,
-                             PinnedAppsStore& pinnedStore, std::shared_ptr<OpenAppsOrderStore> openOrderStore,
-                             std::shared_ptr<FolderListStore> folderStore,
-                             std::shared_ptr<ShortcutsListStore> shortcutStore,
+BarController::BarController(Services services, BarStores stores,
                              std::unique_ptr<BarContentSource> contentSource)
-    : services_(std::move(services)), placement_(std::make_unique<BarPlacement>(*this, positionStore)),
-      preferences_(preferences), pinnedStore_(pinnedStore), recentStore_(recentStore),
+    : services_(std::move(services)), stores_(std::move(stores)),
+      placement_(std::make_unique<BarPlacement>(*this, stores_.positions)),
       bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
-      actions_(std::make_unique<IconActions>(*this, clickRecordStore)),
+      actions_(std::make_unique<IconActions>(*this, stores_.clickRecords)),
       folders_(std::make_unique<FolderLists>(*this)) {
     ownPID_ = services_.desktop->workspace().ownProcessID();
     hiding_ = std::make_unique<BarHiding>(*this);
     cycle_ = contentSource->cycle(*this);
     content_ = std::make_unique<BarContentBuilder>(*this, std::move(contentSource));
 
-    makeStores(std::move(openOrderStore), std::move(folderStore), std::move(shortcutStore));
+    makeStores();
     makeSnapshotPipeline();
     makeChangeMonitor();
     makeProbes();
 }
 
-void BarController::makeStores(std::shared_ptr<OpenAppsOrderStore> openOrder,
-                               std::shared_ptr<FolderListStore> folders,
-                               std::shared_ptr<ShortcutsListStore> shortcuts) {
+void BarController::makeStores() {
     const auto defaults = pinnedStore().defaults();
-    shortcutStore_ =
-        shortcuts ? std::move(shortcuts)
-                  : std::make_shared<ShortcutsListStore>(defaults, BarControllerParts::storeCenter(*this));
-    if (folders) {
-        folderStore_ = std::move(folders);
-    } else {
+    auto& center = BarControllerParts::storeCenter(*this);
+    if (!stores_.shortcuts) stores_.shortcuts = std::make_shared<ShortcutsListStore>(defaults, center);
+    if (!stores_.folders) {
         Preferences* prefs = &preferences();
-        folderStore_ = std::make_shared<FolderListStore>(
-            defaults, BarControllerParts::storeCenter(*this), [prefs] { return prefs->showDownloads(); },
-            *services().fileSystem);
+        stores_.folders = std::make_shared<FolderListStore>(
+            defaults, center, [prefs] { return prefs->showDownloads(); }, *services().fileSystem);
     }
-    openOrderStore_ = openOrder ? std::move(openOrder) : std::make_shared<OpenAppsOrderStore>(defaults);
+    if (!stores_.openOrder) stores_.openOrder = std::make_shared<OpenAppsOrderStore>(defaults);
 }
 
 void BarController::makeSnapshotPipeline() {
@@ -174,10 +164,6 @@ void BarController::operatingModeChanged() {
     forcePoll();
     content_->updateBadges();
     placement().syncDockLocator();
-}
-
-const OperatingModePolicy::Gate& BarController::mode() const {
-    return services().mode ? *services().mode : *OperatingModePolicy::strictGate();
 }
 
 void BarController::syncGlass() {

@@ -11,16 +11,12 @@
 #include "Base/Image.h"
 #include "Base/Lifetime.h"
 #include "Base/ObserverToken.h"
-#include "Engine/Actions/OperatingModePolicy.h"
-#include "Model/BarApp.h"
-#include "Model/BarKey.h"
-#include "Model/PinnedBarApp.h"
-#include "Model/RecentApp.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
 #include "UI/Bar/Coordinator/BarControllerServices.h"
 #include "UI/Bar/Coordinator/BarSet.h"
+#include "UI/Bar/Coordinator/BarStores.h"
 #include "UI/Bar/Coordinator/BarsControlling.h"
 
 // Components the controller holds by pointer or names in declarations.
@@ -30,17 +26,9 @@ class BarContentSource;
 class BarCycle;
 class BarHiding;
 class BarPlacement;
-class BarPositionStore;
 class ChangeMonitor;
-class ClickRecordStore;
-class FolderListStore;
 class FolderLists;
 class IconActions;
-class OpenAppsOrderStore;
-class PinnedAppsStore;
-class Preferences;
-class RecentAppsStore;
-class ShortcutsListStore;
 class WindowEnumerator;
 
 /// Runs the bars: hands every window snapshot of its change monitor to its cycle, which makes,
@@ -53,18 +41,7 @@ class BarController final : public BarsControlling {
   public:
     using Services = BarControllerServices;
 
-    /// The gate the services name, or one that is never normal.
-    const OperatingModePolicy::Gate& mode() const;
-    bool normalModeInForce() const { return mode().isNormal(); }
-    /// The width the empty bars make room for, as the services measure it.
-    double emptyTextWidth() const { return services_.emptyTextWidth ? services_.emptyTextWidth() : 0; }
-
-    BarController(Services services, BarPositionStore& store, Preferences& preferences,
-                  ClickRecordStore& clickRecords, RecentAppsStore& recentStore, PinnedAppsStore& pinnedStore,
-                  std::shared_ptr<OpenAppsOrderStore> openOrderStore,
-                  std::shared_ptr<FolderListStore> folderStore,
-                  std::shared_ptr<ShortcutsListStore> shortcutStore,
-                  std::unique_ptr<BarContentSource> contentSource);
+    BarController(Services services, BarStores stores, std::unique_ptr<BarContentSource> contentSource);
     ~BarController() override;
     BarController(const BarController&) = delete;
     BarController& operator=(const BarController&) = delete;
@@ -78,16 +55,7 @@ class BarController final : public BarsControlling {
 
     // Update cycle.
     void apply(const WindowSnapshot& snapshot, bool screensChanged);
-    /// Writes one bar's model and keeps it placed.
-    void update(Bar& bar, const std::vector<BarApp>& apps, const std::vector<PinnedBarApp>& pinned,
-                const std::vector<RecentApp>& recents, const Platform::ImageRef& stackIcon,
-                const Platform::ScreenInfo& screen);
 
-    // Bar creation: a user's bar, its panel's hooks connected to this controller (weakly).
-    std::shared_ptr<Bar> createBar(uint32_t displayID, const Platform::ScreenInfo& screen,
-                                   const std::vector<BarApp>& apps, const std::vector<PinnedBarApp>& pinned,
-                                   const std::optional<BarKey>& key, const std::vector<RecentApp>& recents,
-                                   const Platform::ImageRef& stackIcon);
     /// How the looks become bars, and what else the bars follow; given by the content source.
     BarCycle& cycle() const { return *cycle_; }
     /// For bars that only show: the change monitor alone, without the stores, lists and shortcut
@@ -111,12 +79,12 @@ class BarController final : public BarsControlling {
 
     // The shared things every concern of the bars reaches.
     const Services& services() const { return services_; }
-    Preferences& preferences() const { return preferences_; }
-    PinnedAppsStore& pinnedStore() const { return pinnedStore_; }
-    RecentAppsStore& recentStore() const { return recentStore_; }
-    OpenAppsOrderStore& openOrderStore() const { return *openOrderStore_; }
-    FolderListStore& folderStore() const { return *folderStore_; }
-    ShortcutsListStore& shortcutStore() const { return *shortcutStore_; }
+    Preferences& preferences() const { return stores_.preferences; }
+    PinnedAppsStore& pinnedStore() const { return stores_.pinned; }
+    RecentAppsStore& recentStore() const { return stores_.recents; }
+    OpenAppsOrderStore& openOrderStore() const { return *stores_.openOrder; }
+    FolderListStore& folderStore() const { return *stores_.folders; }
+    ShortcutsListStore& shortcutStore() const { return *stores_.shortcuts; }
     /// The change monitor that feeds `apply`.
     ChangeMonitor& monitor() const { return *monitor_; }
     /// A fresh snapshot through the controller's own pipeline.
@@ -142,10 +110,8 @@ class BarController final : public BarsControlling {
     friend struct BarControllerProbe;
 
     // Construction, in order: the list stores, the look's stages, the change monitor, the probe
-    // the placement reads (Dock display) and the app observers.
-    void makeStores(std::shared_ptr<OpenAppsOrderStore> openOrderStore,
-                    std::shared_ptr<FolderListStore> folderStore,
-                    std::shared_ptr<ShortcutsListStore> shortcutStore);
+    // the placement reads (Dock display) and what the cycle follows.
+    void makeStores();
     void makeSnapshotPipeline();
     void makeChangeMonitor();
     void makeProbes();
@@ -153,15 +119,10 @@ class BarController final : public BarsControlling {
     void removeBar(Bar& bar, uint32_t display);
 
     Services services_;
+    BarStores stores_;
     std::unique_ptr<BarPlacement> placement_;
     /// Declared before the bars so that it outlives them: a bar's last slide still asks it for a look.
     std::unique_ptr<BarHiding> hiding_;
-    Preferences& preferences_;
-    PinnedAppsStore& pinnedStore_;
-    RecentAppsStore& recentStore_;
-    std::shared_ptr<OpenAppsOrderStore> openOrderStore_;
-    std::shared_ptr<FolderListStore> folderStore_;
-    std::shared_ptr<ShortcutsListStore> shortcutStore_;
     std::unique_ptr<ChangeMonitor> monitor_;
     std::function<WindowSnapshot()> makeSnapshot_;
     bool isStopped_ = false;

@@ -2,8 +2,10 @@
 #include "Platform/Desktop.h"
 #include "Platform/FolderWatcher.h"
 #include "Platform/PanelHost.h"
+#include "Platform/Workspace.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/PopUps/SamplePreviewLabelPanel.h"
 
@@ -26,4 +28,19 @@ std::shared_ptr<void> BarControllerParts::watchFolder(BarController& c, const st
 
 void BarControllerParts::setLabelGlass(SamplePreviewLabelPanel& label, bool on) {
     label.setGlass(on);
+}
+
+DockPanelServices BarControllerParts::panelServices(BarController& c) {
+    DockPanelServices s;
+    s.loop = c.services().loop;
+    s.clock = c.services().clock;
+    s.panels = c.services().panels;
+    s.pointer = c.services().pointer;
+    s.animator = c.services().animator;
+    s.menus = c.services().menus;
+    s.workspaceCenter = &c.services().desktop->workspace().notificationCenter();
+    s.screens = &c.services().desktop->screens();
+    s.fileSystem = c.services().fileSystem;
+    s.ownPID = c.ownPID();
+    return s;
 }

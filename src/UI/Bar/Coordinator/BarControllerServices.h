@@ -61,4 +61,11 @@ struct BarControllerServices {
     OperatingModePolicy::SharedGate mode;
     /// The width of the empty bar's text in the application's font; none when null.
     std::function<double()> emptyTextWidth;
+
+    /// The gate `mode` names, or one that is never normal.
+    const OperatingModePolicy::Gate& gate() const {
+        return mode ? *mode : *OperatingModePolicy::strictGate();
+    }
+    /// The width the empty bars make room for now; none without a measure.
+    double measuredEmptyTextWidth() const { return emptyTextWidth ? emptyTextWidth() : 0; }
 };

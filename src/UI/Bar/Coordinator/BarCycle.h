@@ -1,9 +1,16 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "Base/Image.h"
+#include "Model/BarApp.h"
+#include "Model/PinnedBarApp.h"
+#include "Model/RecentApp.h"
 #include "Model/WindowSnapshot.h"
+#include "Platform/Screens.h"
 
 class Bar;
+class BarController;
 class WindowEnumerator;
 
 /// How the coordinator turns each look into bars, and what else the bars follow. The content source
@@ -30,4 +37,11 @@ class BarCycle {
     virtual bool isFullScreen(int32_t pid, uint32_t displayID) const = 0;
     /// The user brought `pid` back: it is no longer kept as hidden.
     virtual void forgetHidden(int32_t pid) = 0;
+
+  protected:
+    /// The cycle's last step for one bar: writes what changed into its model, keeps it placed, and
+    /// tells `barChanged`. A drag in progress keeps the lists it moves.
+    void writeBar(BarController& c, Bar& bar, const std::vector<BarApp>& apps,
+                  const std::vector<PinnedBarApp>& pinned, const std::vector<RecentApp>& recents,
+                  const Platform::ImageRef& stackIcon, const Platform::ScreenInfo& screen);
 };

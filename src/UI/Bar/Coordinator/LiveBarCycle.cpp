@@ -238,10 +238,10 @@ void LiveBarCycle::writeDisplay(const DisplayContent& content, const WindowSnaps
     if (step.kind == BarCyclePlan::BarStep::Kind::update) {
         Bar& active = *bars[step.index];
         active.panel->barKey = content.plan.key;
-        c_.update(active, apps, content.items.pinned, recents, stack, *screenInfo);
+        writeBar(c_, active, apps, content.items.pinned, recents, stack, *screenInfo);
     } else {
         c_.bars().add(
-            id, c_.createBar(id, *screenInfo, apps, content.items.pinned, content.plan.key, recents, stack));
+            id, createBar(id, *screenInfo, apps, content.items.pinned, content.plan.key, recents, stack));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -10,6 +11,11 @@
 #include "Engine/Rules/BarCyclePlan.h"
 #include "Engine/Sensing/FullScreenMemory.h"
 #include "Engine/Sensing/HiddenAppsMemory.h"
+#include "Model/BarApp.h"
+#include "Model/BarKey.h"
+#include "Model/PinnedBarApp.h"
+#include "Model/RecentApp.h"
+#include "Platform/Screens.h"
 #include "UI/Bar/Content/BarContent.h"
 #include "UI/Bar/Coordinator/BarCycle.h"
 
@@ -33,6 +39,12 @@ class LiveBarCycle final : public BarCycle {
     void forgetHidden(int32_t pid) override { hiddenMemory_.kept.erase(pid); }
 
     const HiddenAppsMemory& hiddenMemory() const { return hiddenMemory_; }
+    /// A new bar for the display's active desktop, its panel's hooks connected to the coordinator
+    /// (weakly).
+    std::shared_ptr<Bar> createBar(uint32_t displayID, const Platform::ScreenInfo& screen,
+                                   const std::vector<BarApp>& apps, const std::vector<PinnedBarApp>& pinned,
+                                   const std::optional<BarKey>& key, const std::vector<RecentApp>& recents,
+                                   const Platform::ImageRef& stackIcon);
 
   private:
     /// What one display's bar shows in this cycle, built before any bar is touched.

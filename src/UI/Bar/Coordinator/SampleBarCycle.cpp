@@ -40,7 +40,7 @@ void SampleBarCycle::apply(const WindowSnapshot& snapshot, bool screensChanged) 
             for (auto& bar : bars)
                 c_.placement().place(*bar, *s, false);
         if (!bars.empty())
-            c_.update(*bars.front(), look.apps, look.pinned, look.recents, look.stackIcon, *s);
+            writeBar(c_, *bars.front(), look.apps, look.pinned, look.recents, look.stackIcon, *s);
         else if (!c_.hiding().barsHidden())
             c_.bars().add(id, createBar(id, *s, look));
     }
@@ -55,7 +55,8 @@ std::shared_ptr<Bar> SampleBarCycle::createBar(uint32_t displayID, const Platfor
     const SnapPosition p = c_.placement().resolvedPosition(uuid, s, static_cast<int>(look.apps.size()),
                                                            static_cast<int>(look.pinned.size()), tail);
     const Size size = BarSnapMath::barSize(p.edge, iconSize, static_cast<int>(look.apps.size()),
-                                           static_cast<int>(look.pinned.size()), tail, c_.emptyTextWidth());
+                                           static_cast<int>(look.pinned.size()), tail,
+                                           c_.services().measuredEmptyTextWidth());
     const Rect frame = c_.placement().barFrame(p, size, s);
     auto panel = std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(c_));
     panel->takesInput = false;
@@ -64,7 +65,7 @@ std::shared_ptr<Bar> SampleBarCycle::createBar(uint32_t displayID, const Platfor
     panel->settledFrame = frame;
     BarModel& model = panel->model();
     model.iconSize = iconSize;
-    model.emptyTextWidth = c_.emptyTextWidth();
+    model.emptyTextWidth = c_.services().measuredEmptyTextWidth();
     model.apps = look.apps;
     model.pinned = look.pinned;
     model.stackIcon = look.stackIcon;

@@ -59,15 +59,15 @@ SnapPosition BarPlacement::resolvedPosition(const std::string& uuid, const Platf
     if (!store_.hasMigratedLegacy(uuid)) {
         if (auto origin = store_.legacyPosition(uuid)) {
             const double s = c_.preferences().iconSize();
-            const Size old =
-                BarSnapMath::barSize(BarEdge::bottom, s, iconCount, pinnedCount, tail, c_.emptyTextWidth());
+            const Size old = BarSnapMath::barSize(BarEdge::bottom, s, iconCount, pinnedCount, tail,
+                                                  c_.services().measuredEmptyTextWidth());
             const Point centre{screenInfo.frame.minX() + origin->x + old.width / 2,
                                screenInfo.frame.minY() + origin->y + old.height / 2};
             std::optional<SnapPosition> best;
             double bestDistance = std::numeric_limits<double>::infinity();
             for (const auto& p : SnapPosition::all()) {
-                const Size size =
-                    BarSnapMath::barSize(p.edge, s, iconCount, pinnedCount, tail, c_.emptyTextWidth());
+                const Size size = BarSnapMath::barSize(p.edge, s, iconCount, pinnedCount, tail,
+                                                       c_.services().measuredEmptyTextWidth());
                 const Rect f = BarSnapMath::frame(p, size, screenInfo.visibleFrame);
                 const double d = std::hypot(f.midX() - centre.x, f.midY() - centre.y);
                 if (d < bestDistance) {
@@ -212,7 +212,7 @@ void BarPlacement::apply(const SnapPosition& p, Bar& bar) {
 }
 
 bool BarPlacement::dockRectWanted() const {
-    if (!dockLocator_ || c_.isStopped() || !c_.normalModeInForce()) return false;
+    if (!dockLocator_ || c_.isStopped() || !c_.services().gate().isNormal()) return false;
     bool any = false;
     c_.bars().forEach([&](uint32_t, const Bar&) { any = true; });
     return any;

@@ -88,9 +88,9 @@ TEST(BarContentBuilder, AChangeDuringACountCountsAgainWhenItEnds) {
     // posts to a loop that is gone.
     auto services = w.services();
     services.loop = &loop;
-    w.controller =
-        std::make_unique<BarController>(services, w.positions, w.preferences, *w.clicks, *w.recents, w.pinned,
-                                        nullptr, nullptr, nullptr, std::make_unique<RealBarContentSource>());
+    w.controller = std::make_unique<BarController>(
+        services, BarStores{w.positions, w.preferences, *w.clicks, *w.recents, w.pinned},
+        std::make_unique<RealBarContentSource>());
     struct Restore {
         World& w;
         ~Restore() { w.controller.reset(); }

@@ -10,9 +10,11 @@
 #include "UI/Bar/Hiding/BarHiding.h"
 
 struct BarControllerProbe {
+    /// The cycle of the user's bars.
+    static LiveBarCycle& liveCycle(const BarController& c) { return dynamic_cast<LiveBarCycle&>(c.cycle()); }
     /// The user's bars' memory of hidden apps.
     static const HiddenAppsMemory& hiddenMemory(const BarController& c) {
-        return dynamic_cast<const LiveBarCycle&>(c.cycle()).hiddenMemory();
+        return liveCycle(c).hiddenMemory();
     }
     // The hiding part's pointer watcher, its deadline and its shortcut.
     static PointerWatcher* watcher(const BarController& c) { return c.hiding().watcher_.get(); }

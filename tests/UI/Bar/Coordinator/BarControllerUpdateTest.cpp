@@ -112,7 +112,8 @@ TEST(BarController, NewerDuplicateOnOneDesktopIsClosed) {
     Bar& kept = *w.bars(sideDisplay).front();
     auto screen = w.controller->placement().screen(sideDisplay);
     ASSERT_TRUE(screen);
-    auto extra = w.controller->createBar(sideDisplay, *screen, {}, {}, std::nullopt, {}, nullptr);
+    auto extra = BarControllerProbe::liveCycle(*w.controller)
+                     .createBar(sideDisplay, *screen, {}, {}, std::nullopt, {}, nullptr);
     w.controller->bars().add(sideDisplay, extra);
     w.controller->forcePoll();
     w.settle();

@@ -223,9 +223,9 @@ struct World {
         clicks = std::make_unique<ClickRecordStore>(desk->workspace());
         recents = std::make_unique<RecentAppsStore>(defaults, std::string("com.tavrelin.app"),
                                                     desk->workspace(), files, clock);
-        controller = std::make_unique<BarController>(services(), positions, preferences, *clicks, *recents,
-                                                     pinned, nullptr, nullptr, nullptr,
-                                                     std::make_unique<RealBarContentSource>());
+        controller = std::make_unique<BarController>(
+            services(), BarStores{positions, preferences, *clicks, *recents, pinned},
+            std::make_unique<RealBarContentSource>());
     }
     ~World() {
         controller.reset();

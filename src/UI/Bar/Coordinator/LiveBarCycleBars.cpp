@@ -17,26 +17,11 @@
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Coordinator/BarControllerParts.h"
-#include "UI/Bar/Coordinator/BarCycle.h"
+#include "UI/Bar/Coordinator/LiveBarCycle.h"
 #include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
-
-DockPanelServices BarControllerParts::panelServices(BarController& c) {
-    DockPanelServices s;
-    s.loop = c.services().loop;
-    s.clock = c.services().clock;
-    s.panels = c.services().panels;
-    s.pointer = c.services().pointer;
-    s.animator = c.services().animator;
-    s.menus = c.services().menus;
-    s.workspaceCenter = &c.services().desktop->workspace().notificationCenter();
-    s.screens = &c.services().desktop->screens();
-    s.fileSystem = c.services().fileSystem;
-    s.ownPID = c.ownPID();
-    return s;
-}
 
 namespace {
 
@@ -235,44 +220,43 @@ void connectHooks(BarController& c, Bar& bar) {
 
 } // namespace
 
-std::shared_ptr<Bar> BarController::createBar(uint32_t displayID, const Platform::ScreenInfo& screenInfo,
-                                              const std::vector<BarApp>& apps,
-                                              const std::vector<PinnedBarApp>& pinned,
-                                              const std::optional<BarKey>& key,
-                                              const std::vector<RecentApp>& recents,
-                                              const Platform::ImageRef& stack) {
-    const std::string uuid = placement().displayUUID(displayID);
-    const double iconSize = preferences().iconSize();
-    auto look = content_->accessoryLook(uuid);
+std::shared_ptr<Bar> LiveBarCycle::createBar(uint32_t displayID, const Platform::ScreenInfo& screenInfo,
+                                             const std::vector<BarApp>& apps,
+                                             const std::vector<PinnedBarApp>& pinned,
+                                             const std::optional<BarKey>& key,
+                                             const std::vector<RecentApp>& recents,
+                                             const Platform::ImageRef& stack) {
+    const std::string uuid = c_.placement().displayUUID(displayID);
+    const double iconSize = c_.preferences().iconSize();
+    auto look = c_.content().accessoryLook(uuid);
     const int tail = static_cast<int>(look.list.size()) + (!recents.empty() && stack ? 1 : 0);
-    const SnapPosition position = placement().resolvedPosition(
+    const SnapPosition position = c_.placement().resolvedPosition(
         uuid, screenInfo, static_cast<int>(apps.size()), static_cast<int>(pinned.size()), tail);
-    const Size size = BarSnapMath::barSize(position.edge, iconSize, static_cast<int>(apps.size()),
-                                           static_cast<int>(pinned.size()), tail, emptyTextWidth());
-    const Rect frame = placement().barFrame(position, size, screenInfo);
+    const Size size =
+        BarSnapMath::barSize(position.edge, iconSize, static_cast<int>(apps.size()),
+                             static_cast<int>(pinned.size()), tail, c_.services().measuredEmptyTextWidth());
+    const Rect frame = c_.placement().barFrame(position, size, screenInfo);
 
-    auto panel =
-        std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(*this));
-    panel->setGlass(preferences().glassEffect());
+    auto panel = std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(c_));
+    panel->setGlass(c_.preferences().glassEffect());
     panel->barKey = key;
     panel->setEdge(position.edge);
     panel->settledFrame = frame;
 
     BarModel& model = panel->model();
     model.iconSize = iconSize;
-    model.emptyTextWidth = emptyTextWidth();
+    model.emptyTextWidth = c_.services().measuredEmptyTextWidth();
     model.apps = OpenOrderRules::ordered(
-        apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, openOrderStore().order(key));
+        apps, [](const BarApp& a) { return a.bundleID.value_or(""); }, c_.openOrderStore().order(key));
     model.pinned = pinned;
-    model.badges = content_->badges();
+    model.badges = c_.content().badges();
     model.stackIcon = stack;
     model.recents = recents;
     model.accessoryIcons = look.icons;
     model.accessories = look.list;
 
-    auto bar = std::make_shared<Bar>(bars_.takeSeq(), panel, position);
-    connectHooks(*this, *bar);
+    auto bar = std::make_shared<Bar>(c_.bars().takeSeq(), panel, position);
+    connectHooks(c_, *bar);
     panel->orderFrontRegardless();
-    cycle_->barChanged(*bar);
     return bar;
 }
