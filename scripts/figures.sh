@@ -100,9 +100,19 @@ window_sizes() {
 }
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# Microseconds on a processor, summed over the threads alive now: the figure to compare, since the
-# clock ticks above are samples in 10 ms steps (a thread that ends in between takes its time with it).
-cpu_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%d\n", n / 1000 }'; }
+# Nanoseconds on a processor of each thread alive now, one "tid ns" line each: the figure to compare,
+# since the clock ticks above are samples in 10 ms steps.
+cpu_threads() {
+  local t
+  for t in /proc/"$1"/task/*; do echo "${t##*/} $(cut -d' ' -f1 "$t/schedstat" 2>/dev/null)"; done
+}
+# Microseconds on a processor between two cpu_threads snapshots, taken thread by thread: the pool
+# threads that end in between would otherwise take their whole start-up time out of the sum. What a
+# thread used in the window before it ended is lost (the clock ticks keep it).
+cpu_us_between() {
+  awk 'NR == FNR { before[$1] = $2; next } $2 != "" { n += $2 - ($1 in before ? before[$1] : 0) }
+       END { printf "%d\n", n / 1000 }' "$1" "$2"
+}
 # Resident memory three ways, from one read of smaps_rollup: RSS counts every page in the page
 # tables, shared or not; PSS splits each shared page among the processes that map it; private is
 # what only this process holds (Private_Clean + Private_Dirty), what its end would free.
@@ -128,19 +138,20 @@ measure() {
   local started
   started=$(cat "$work/pid")
   sleep 2 # the start-up is over
-  local c0 c1 u0 u1 hz
+  local c0 c1 us hz
   hz=$(getconf CLK_TCK)
   c0=$(cpu_ticks "$started")
-  u0=$(cpu_us "$started")
+  cpu_threads "$started" >"$work/threads0"
   sleep "$seconds"
   c1=$(cpu_ticks "$started")
-  u1=$(cpu_us "$started")
+  cpu_threads "$started" >"$work/threads1"
+  us=$(cpu_us_between "$work/threads0" "$work/threads1")
   local rss pss private
   read -r rss pss private < <(memory_kb "$started")
   [ "$name" = tavrelin ] && window_sizes "$window" >"$work/bars"
   printf '%-9s start to first bar: median %4d ms (%s)   after %ss: RSS %6d KiB, PSS %6d KiB, private %6d KiB   CPU in %ss idle: %d.%03d ms on a processor (%d ms in clock ticks)\n' \
     "$name" "$median" "${times[*]}" "$seconds" "$rss" "$pss" "$private" "$seconds" \
-    $(((u1 - u0) / 1000)) $(((u1 - u0) % 1000)) $(((c1 - c0) * 1000 / hz))
+    $((us / 1000)) $((us % 1000)) $(((c1 - c0) * 1000 / hz))
   stop "$started"
 }
 

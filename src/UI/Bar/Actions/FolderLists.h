@@ -69,8 +69,10 @@ class FolderLists {
                                          const Platform::FileSystem& fs, SmallIconCache& icons);
     /// What the list's entry for this app's settings does.
     void setOnOpenTavrelinSettings(std::function<void()> hook) { onOpenTavrelinSettings_ = std::move(hook); }
-    /// The message beside a bar (a shortcut that failed); none until one was shown.
+    /// The one notice of the bars (a failed shortcut's message, the Trash tip); none until asked for.
     ShortcutNotice* notice() const { return notice_.get(); }
+    /// The notice, made on the first call; none without panels to show it in.
+    ShortcutNotice* sharedNotice();
 
   private:
     /// The tests' way to the cached reads and watches (tests/UI/Bar/Coordinator/BarControllerProbe.h).

@@ -63,10 +63,15 @@ FolderLists::ShortcutRows FolderLists::makeShortcutRows(const std::vector<Shortc
     return rows;
 }
 
-void FolderLists::showNotice(const std::string& text, DockPanel& panel) {
+ShortcutNotice* FolderLists::sharedNotice() {
     const auto& services = c_.services();
-    if (!notice_) notice_ = std::make_unique<ShortcutNotice>(*services.panels, *services.loop);
-    notice_->show(text, panel);
+    if (!notice_ && services.panels && services.loop)
+        notice_ = std::make_unique<ShortcutNotice>(*services.panels, *services.loop);
+    return notice_.get();
+}
+
+void FolderLists::showNotice(const std::string& text, DockPanel& panel) {
+    if (ShortcutNotice* notice = sharedNotice()) notice->show(text, panel);
 }
 
 void FolderLists::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {

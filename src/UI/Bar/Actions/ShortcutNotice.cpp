@@ -24,7 +24,12 @@ class NoticeBox : public QWidget {
 };
 } // namespace
 
-ShortcutNotice::ShortcutNotice(Platform::PanelHost& host, Platform::RunLoop& loop) : loop_(loop) {
+ShortcutNotice::ShortcutNotice(Platform::PanelHost& host, Platform::RunLoop& loop)
+    : host_(host), loop_(loop) {}
+
+Platform::PanelWindow& ShortcutNotice::window() {
+    if (window_) return *window_;
+    // Made on first use: the window system holds no notice window for bars that never showed one.
     auto* box = new NoticeBox();
     field_ = new QLabel(box);
     QFont f;
@@ -37,7 +42,8 @@ ShortcutNotice::ShortcutNotice(Platform::PanelHost& host, Platform::RunLoop& loo
     style.ignoresMouse = true;
     style.joinsAllDesktops = true;
     style.hasShadow = true;
-    window_ = PopUpWindow::make(host, style, box, 9);
+    window_ = PopUpWindow::make(host_, style, box, 9);
+    return *window_;
 }
 
 ShortcutNotice::~ShortcutNotice() {
@@ -46,14 +52,15 @@ ShortcutNotice::~ShortcutNotice() {
 }
 
 void ShortcutNotice::place(const std::string& text, DockPanel& bar, Point iconCenter) {
+    Platform::PanelWindow& notice = window();
     field_->setText(QString::fromStdString(text));
     field_->adjustSize();
     const double w = field_->width() + 24;
     field_->move(12, (28 - field_->height()) / 2);
     const Rect barFrame = bar.settledFrame ? *bar.settledFrame : bar.frame();
     const Rect visible = bar.visibleFrame();
-    window_->setFrame(PopUpPlacement::frame({w, 28}, iconCenter, bar.edge(), barFrame, visible));
-    window_->orderFront();
+    notice.setFrame(PopUpPlacement::frame({w, 28}, iconCenter, bar.edge(), barFrame, visible));
+    notice.orderFront();
 }
 
 void ShortcutNotice::show(const std::string& text, DockPanel& bar) {
@@ -70,7 +77,7 @@ void ShortcutNotice::show(const std::string& text, DockPanel& bar) {
 
 void ShortcutNotice::hideTip() {
     cancelPendingHide();
-    window_->orderOut();
+    if (window_) window_->orderOut();
 }
 
 void ShortcutNotice::cancelPendingHide() {
@@ -78,8 +85,8 @@ void ShortcutNotice::cancelPendingHide() {
 }
 
 bool ShortcutNotice::isShown() const {
-    return window_->isVisible();
+    return window_ && window_->isVisible();
 }
 std::string ShortcutNotice::text() const {
-    return field_->text().toStdString();
+    return field_ ? field_->text().toStdString() : std::string();
 }

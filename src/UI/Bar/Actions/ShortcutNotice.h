@@ -13,7 +13,7 @@ class QLabel;
 
 /// One small dark label beside a bar: a short message that goes away by itself after 3 s, or the
 /// Trash tip that stays until hidden. One per process: the coordinator makes it and hands it to
-/// every bar. Never takes a click.
+/// every bar; its window is made when it is first shown. Never takes a click.
 class ShortcutNotice {
   public:
     ShortcutNotice(Platform::PanelHost& host, Platform::RunLoop& loop);
@@ -30,9 +30,11 @@ class ShortcutNotice {
     bool isShown() const;
     bool hasPendingHide() const { return hideWork_.isActive(); }
     std::string text() const;
-    Platform::PanelWindow& window() { return *window_; }
+    /// The notice window, made now if it was never shown.
+    Platform::PanelWindow& window();
 
   private:
+    Platform::PanelHost& host_;
     Platform::RunLoop& loop_;
     std::unique_ptr<Platform::PanelWindow> window_;
     QLabel* field_ = nullptr;

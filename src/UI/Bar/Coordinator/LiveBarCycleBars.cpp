@@ -237,7 +237,10 @@ std::shared_ptr<Bar> LiveBarCycle::createBar(uint32_t displayID, const Platform:
                              static_cast<int>(pinned.size()), tail, c_.services().measuredEmptyTextWidth());
     const Rect frame = c_.placement().barFrame(position, size, screenInfo);
 
-    auto panel = std::make_shared<DockPanel>(displayID, uuid, frame, BarControllerParts::panelServices(c_));
+    DockPanelServices facilities = BarControllerParts::panelServices(c_);
+    // The process keeps one notice, the real bars' (sample bars show no tips).
+    facilities.notice = c_.folders().sharedNotice();
+    auto panel = std::make_shared<DockPanel>(displayID, uuid, frame, std::move(facilities));
     panel->setGlass(c_.preferences().glassEffect());
     panel->barKey = key;
     panel->setEdge(position.edge);
