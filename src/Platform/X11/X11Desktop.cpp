@@ -21,6 +21,7 @@
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Posix/PosixToolRunner.h"
 #include "Platform/Posix/PosixTrashEmptier.h"
+#include "Platform/Posix/ProcessStart.h"
 #include "Platform/Posix/XdgAutostartLoginItems.h"
 #include "Platform/Qt/QtPanelHost.h"
 #include "Platform/Qt/QtPointer.h"
@@ -51,27 +52,6 @@ bool containsAtom(const std::vector<uint32_t>& list, uint32_t atom) {
 }
 
 /// Seconds since 1970 at which a process started; none when /proc does not tell.
-std::optional<double> x11ProcessStart(int32_t pid) {
-    if (pid <= 0) return std::nullopt;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    // Field 22 (starttime) counts from field 3 (state) here.
-    for (int i = 3; i <= 22 && rest >> field; ++i)
-        if (i == 22) {
-            std::ifstream up("/proc/uptime");
-            double uptime = 0;
-            up >> uptime;
-            const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-            const double started = std::stod(field) / ticks;
-            return static_cast<double>(time(nullptr)) - (uptime - started);
-        }
-    return std::nullopt;
-}
-
 /// The first `limit` bytes of a small file of /proc; empty when it cannot be read.
 std::string x11ProcText(const std::string& path, size_t limit = 65536) {
     std::ifstream in(path, std::ios::binary);
@@ -773,7 +753,7 @@ void X11Desktop::recomputeApps(const X11State&) {
         X11App app;
         app.pid = pid;
         identify(app, *firstWindow[pid]);
-        app.launchDate = x11ProcessStart(pid);
+        app.launchDate = Posix::ProcessStart::date(pid);
         next.push_back(std::move(app));
     }
     apps_ = std::move(next);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "Platform/Posix/PosixProcessExitWatcher.h"
+#include "Platform/Posix/ProcessStart.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
 #include "Platform/Support/OwnAppIcon.h"
 #include "Platform/X11/MimeApps.h"
@@ -291,7 +292,9 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
         a.id = entry.id;
         a.entry = entry;
         a.launchedByUs = true;
-        a.launchDate = static_cast<double>(time(nullptr));
+        // Read as every other app's start is, so that apps started in the same second keep their order.
+        a.launchDate = Posix::ProcessStart::date(pid);
+        if (!a.launchDate) a.launchDate = static_cast<double>(time(nullptr));
         apps_.push_back(a);
         app = runningApp(a);
     }

@@ -99,6 +99,14 @@ class X11AppDelegate : public X11Test::DesktopFixture {
         return ids;
     }
 
+    /// The apps of a bar as text, for a failure's message.
+    std::string openIDsText(int monitor) {
+        std::string shown;
+        for (const auto& id : openIDs(monitor))
+            shown += id.value_or("(none)") + " ";
+        return shown;
+    }
+
     pid_t client(std::vector<std::string> argv) {
         const pid_t pid = Session::get().spawn(argv);
         clients_.push_back(pid);
@@ -211,7 +219,7 @@ TEST_F(X11AppDelegate, AnEntryAppAndAnAppWithoutOneKeepTheOrderTheyWereDraggedIn
     client({"xclock", "-geometry", "120x120+600+100"});
     startApp();
     const std::vector<std::optional<std::string>> launched{"debian-xterm", "wmclass:XClock"};
-    ASSERT_TRUE(waitUntil([&] { return openIDs(0) == launched; }));
+    ASSERT_TRUE(waitUntil([&] { return openIDs(0) == launched; })) << "the left bar holds " << openIDsText(0);
 
     // xterm dragged past xclock, as a person drags it.
     DockPanel& panel = *bar(0)->panel;
@@ -223,9 +231,7 @@ TEST_F(X11AppDelegate, AnEntryAppAndAnAppWithoutOneKeepTheOrderTheyWereDraggedIn
     drag(panel, from, {from.x + 2 * pitch + 10, from.y});
     const std::vector<std::optional<std::string>> dragged{"wmclass:XClock", "debian-xterm"};
     ASSERT_TRUE(waitUntil([&] { return openIDs(0) == dragged; })) << [&] {
-        std::string shown;
-        for (const auto& id : openIDs(0))
-            shown += id.value_or("(none)") + " ";
+        std::string shown = openIDsText(0);
         for (const auto& id : app_->barController().openOrderStore().order(bar(0)->panel->barKey))
             shown += "stored:" + id + " ";
         return shown + "from " + std::to_string(from.x) + "," + std::to_string(from.y) + " frame " +
