@@ -2,7 +2,7 @@
 # Installs the Debian packages Tavrelin needs to build, test and run; only what is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ninja-build
   # The checks of scripts/ (function length, the documentation's links, headers alone).
   python3
   # The sanitized test build: Clang, its sanitizer runtimes and lld.

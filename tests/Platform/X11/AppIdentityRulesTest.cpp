@@ -11,6 +11,9 @@
 
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace AppIdentityRulesTestFile {
+
 using namespace Platform::X11;
 using AppIdentityRules::ClientFacts;
 
@@ -182,3 +185,5 @@ TEST(AppIdentityRules, SandboxOfAProcess) {
     for (const auto& r : rows)
         EXPECT_EQ(AppIdentityRules::sandboxID(r.cgroups, r.flatpakInfo), r.id) << r.name;
 }
+
+} // namespace AppIdentityRulesTestFile

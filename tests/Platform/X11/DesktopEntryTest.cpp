@@ -15,6 +15,9 @@
 #include "Platform/X11/X11AppBundles.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace DesktopEntryTestFile {
+
 using namespace Platform::X11;
 
 namespace {
@@ -284,3 +287,5 @@ TEST(DesktopEntry, ATerminalProgramSaysSo) {
     ASSERT_TRUE(editor);
     EXPECT_FALSE(editor->terminal);
 }
+
+} // namespace DesktopEntryTestFile

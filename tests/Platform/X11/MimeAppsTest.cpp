@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace MimeAppsTestFile {
+
 using namespace Platform::X11;
 
 namespace {
@@ -102,3 +105,5 @@ TEST(MimeApps, ListFilesGoFromTheUsersConfigToTheSystemsData) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->id, "thunar");
 }
+
+} // namespace MimeAppsTestFile

@@ -42,6 +42,9 @@
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace X11AppDelegateTestFile {
+
 using namespace Platform;
 using X11Test::Session;
 using X11Test::waitUntil;
@@ -413,3 +416,5 @@ TEST_F(X11AppDelegate, SettingsPinsADesktopEntryPickedOrDroppedAndRefusesOneFrom
     EXPECT_EQ(quick[3].title, "Applications");
     EXPECT_EQ(quick[3].path, "/usr/share/applications");
 }
+
+} // namespace X11AppDelegateTestFile

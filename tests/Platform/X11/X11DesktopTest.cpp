@@ -23,6 +23,9 @@
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace X11DesktopTestFile {
+
 using namespace Platform;
 using X11Test::Session;
 using X11Test::waitUntil;
@@ -739,3 +742,5 @@ TEST_F(X11Opening, FilesAndFoldersOpenWithTheDefaultAppsOfMimeappsList) {
 }
 
 } // namespace X11OpeningTestFile
+
+} // namespace X11DesktopTestFile

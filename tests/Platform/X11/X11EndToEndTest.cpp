@@ -19,6 +19,9 @@
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace X11EndToEndTestFile {
+
 using namespace Platform;
 using X11Test::Session;
 using X11Test::waitUntil;
@@ -843,3 +846,5 @@ TEST(ProcessEntry, AChangeMadeJustBeforeTheXServerDiesIsOnDiskAfter) {
     for (const auto& [key, value] : settings)
         EXPECT_TRUE(read->count(key) && read->at(key) == value) << key;
 }
+
+} // namespace X11EndToEndTestFile

@@ -18,6 +18,9 @@
 #include "Platform/X11/X11AppBundles.h"
 #include "Platform/X11/X11IconTheme.h"
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace X11IconThemeTestFile {
+
 using namespace Platform;
 using Platform::X11::X11AppBundles;
 namespace X11IconTheme = Platform::X11::X11IconTheme;
@@ -161,3 +164,5 @@ TEST(X11IconTheme, FeatherpadsOnlyIconAnSvgFileRenders) {
         opaque += qAlpha(px) > 200;
     EXPECT_GT(opaque, icon->argb.size() / 4) << "a picture, not a blank page";
 }
+
+} // namespace X11IconThemeTestFile

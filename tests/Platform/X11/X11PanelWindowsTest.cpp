@@ -12,6 +12,9 @@
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace X11PanelWindowsTestFile {
+
 using namespace Platform;
 using X11Test::Session;
 using X11Test::waitUntil;
@@ -250,3 +253,5 @@ TEST_F(X11PanelWindows, PopUpsShowOnEveryDesktopAndABarOrderedFrontElsewhereMove
 }
 
 } // namespace
+
+} // namespace X11PanelWindowsTestFile

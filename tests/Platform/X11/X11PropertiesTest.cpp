@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace X11PropertiesTestFile {
+
 using namespace Platform::X11;
 
 namespace {
@@ -73,3 +76,5 @@ TEST(X11Properties, LargestIconStopsAtAPictureThatDoesNotFit) {
     for (const auto& r : rows)
         EXPECT_EQ(Properties::largestIcon(r.data), r.want) << r.name;
 }
+
+} // namespace X11PropertiesTestFile

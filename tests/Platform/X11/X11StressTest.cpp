@@ -41,6 +41,9 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace X11StressTestFile {
+
 using X11Test::Session;
 using X11Test::waitUntil;
 
@@ -252,3 +255,5 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
     for (const auto& x : xterms)
         session.kill(x.pid);
 }
+
+} // namespace X11StressTestFile

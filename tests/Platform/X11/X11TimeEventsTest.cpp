@@ -18,6 +18,9 @@
 #include "UI/Icons/QtIconGlyphs.h"
 #include "X11Session.h"
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace X11TimeEventsTestFile {
+
 using namespace Platform;
 
 namespace {
@@ -72,3 +75,5 @@ TEST(X11TimeEvents, ReplacingTheZoneFilePostsATimeZoneChange) {
 }
 
 } // namespace
+
+} // namespace X11TimeEventsTestFile

@@ -10,6 +10,9 @@
 #include "Platform/Doubles/ManualRunLoop.h"
 #include "TestSupport.h"
 
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace XbelRecentDocumentsTestFile {
+
 using namespace Platform;
 using namespace Platform::X11;
 
@@ -116,3 +119,5 @@ TEST(XbelRecentDocuments, DeepNestingReadsWithoutExhaustingTheStack) {
     ASSERT_FALSE(marks.empty());
     EXPECT_EQ(marks.back().path, "/home/u/after.txt");
 }
+
+} // namespace XbelRecentDocumentsTestFile
