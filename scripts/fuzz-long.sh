@@ -8,7 +8,8 @@
 # only hands out work: JOBS x WORKERS cores are busy), at the nice level NICE (default 0).
 # Prints executions, seconds and executions per second per target, the executions summed over its
 # workers; a finding leaves its input in BUILD_DIR/findings/. Extra targets to run only:
-# TARGETS="plist_json key_combo".
+# TARGETS="plist_json key_combo". FUZZ_TIMEOUT (default 10) is the seconds one input may take before it
+# counts as a hang: raise it when the targets share the cores with other work.
 # With WORKERS above 1 a target may run up to five minutes past SECONDS or RUNS: the workers'
 # rounds in hand are finished, and counted, before the run ends.
 set -euo pipefail
@@ -62,7 +63,7 @@ run_one() {
   # Each input is read from memory and nothing is written per execution; the memory limit stops a
   # reader that holds on to what it read.
   nice -n "$nice_level" "$build/fuzz/fuzz_$t" "$work" "${spread[@]}" -runs="$runs" -max_total_time="$seconds" \
-    -max_len=4096 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 -artifact_prefix="$build/findings/$t/" \
+    -max_len=4096 -timeout=${FUZZ_TIMEOUT:-10} -rss_limit_mb=2048 -malloc_limit_mb=1024 -artifact_prefix="$build/findings/$t/" \
     -print_final_stats=1 >"$build/logs/$t.log" 2>&1 || true
   local took=$((SECONDS - started)) executed found
   executed=$(fuzz_executions "$build/logs/$t.log")
