@@ -6,12 +6,11 @@
 #
 #   TAVRELIN_RUN_SECONDS   how long the app runs before the clicks (default 4)
 #   TAVRELIN_SCREENSHOT    where the screenshot goes (default: a new file in $TMPDIR)
+#   BUILD_DIR              the build folder (default build), or APP and SESSION: a prebuilt app and
+#                          tavrelin_x11_session
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-BUILD_DIR=${BUILD_DIR:-build}
-cmake -S . -B "$BUILD_DIR" -DTAVRELIN_BENCH=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target tavrelin tavrelin_x11_session >/dev/null
+source scripts/lib/x11-app.sh
 config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
 mkdir -p "$config/tavrelin"
@@ -19,8 +18,8 @@ echo '{"setupCompleted": true, "onboardingCompleted": true}' >"$config/tavrelin/
 export XDG_CONFIG_HOME="$config"
 export TAVRELIN_RUN_SECONDS=${TAVRELIN_RUN_SECONDS:-4}
 export TAVRELIN_SCREENSHOT=${TAVRELIN_SCREENSHOT:-$(mktemp "${TMPDIR:-/tmp}/tavrelin-x11-XXXXXX.png")}
-export TAVRELIN_APP="$PWD/$BUILD_DIR/tavrelin"
-"$BUILD_DIR/tavrelin_x11_session" bash -c '
+export TAVRELIN_APP="$APP"
+"$SESSION" bash -c '
   set -e
   xterm -title "left one" -geometry 80x24+80+80 2>/dev/null &
   sleep 0.3

@@ -6,7 +6,9 @@ if [ -z "${APP:-}" ] || [ -z "${SESSION:-}" ]; then
   BUILD_DIR=${BUILD_DIR:-build}
   cmake -S . -B "$BUILD_DIR" -DTAVRELIN_BENCH=OFF >/dev/null
   cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target tavrelin tavrelin_x11_session >/dev/null
-  APP=$PWD/$BUILD_DIR/tavrelin
-  SESSION=$PWD/$BUILD_DIR/tavrelin_x11_session
+  # The folder may be named from the checkout or from the root.
+  built=$(cd "$BUILD_DIR" && pwd)
+  APP=$built/tavrelin
+  SESSION=$built/tavrelin_x11_session
 fi
 export APP
