@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -38,8 +39,15 @@ class DesktopFixture : public ::testing::Test {
     /// Two desktops on the window manager, the second of them free to switch to.
     void useTwoDesktops() {
         switched_ = true;
-        ASSERT_EQ(Session::get().run({"wmctrl", "-n", "2"}), 0);
-        ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount == 2; }));
+        // Asked again each second within the one deadline: a request that reaches the window
+        // manager while it is still starting can be passed over (seen once in several hundred runs).
+        const auto end = std::chrono::steady_clock::now() + TestSupport::eventDeadline;
+        bool two = false;
+        while (!two && std::chrono::steady_clock::now() < end) {
+            ASSERT_EQ(Session::get().run({"wmctrl", "-n", "2"}), 0);
+            two = waitUntil([&] { return desk_->state().desktopCount == 2; }, std::chrono::seconds(1));
+        }
+        ASSERT_TRUE(two) << "the window manager keeps " << desk_->state().desktopCount << " desktops";
     }
     static bool hasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
         return std::find(list.begin(), list.end(), atom) != list.end();
