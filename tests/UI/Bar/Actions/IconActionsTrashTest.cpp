@@ -13,12 +13,8 @@ using namespace BarControllerWorld;
 
 namespace {
 
-struct TrashWorld : World {
-    TrashWorld() {
-        defaults->set(Preferences::Keys::showTrash, true);
-        start();
-    }
-    int slot() { return tailSlot(mainDisplay, BarAccessory::trash()); }
+/// The Trash's menu, chosen from as a person would.
+struct TrashMenuWorld : TrashWorld {
     /// Opens the Trash menu, choosing `title`, and runs what the choice starts.
     void choose(const std::string& title) {
         menus.chooseNext(title);
@@ -36,7 +32,7 @@ struct TrashWorld : World {
 } // namespace
 
 TEST(IconActions, EmptyTrashIsShownDisabledWhileTheTrashIsEmpty) {
-    TrashWorld w;
+    TrashMenuWorld w;
     w.choose("Open Trash");
     ASSERT_NE(w.item("Empty Trash…"), nullptr);
     EXPECT_FALSE(w.item("Empty Trash…")->enabled);
@@ -45,7 +41,7 @@ TEST(IconActions, EmptyTrashIsShownDisabledWhileTheTrashIsEmpty) {
 }
 
 TEST(IconActions, EmptyingAsksFirstAndCancelKeepsEverything) {
-    TrashWorld w;
+    TrashMenuWorld w;
     w.files.addFile(trash + "/old.txt");
     w.controller->content().lookAtTrash();
     w.settle();
@@ -75,7 +71,7 @@ TEST(IconActions, EmptyingAsksFirstAndCancelKeepsEverything) {
 }
 
 TEST(IconActions, TrashEmptiedElsewhereAsksNothing) {
-    TrashWorld w;
+    TrashMenuWorld w;
     w.files.addFile(trash + "/old.txt");
     w.controller->content().lookAtTrash();
     w.settle();
@@ -86,7 +82,7 @@ TEST(IconActions, TrashEmptiedElsewhereAsksNothing) {
 }
 
 TEST(IconActions, ItemsThatCouldNotBeRemovedAreReported) {
-    TrashWorld w;
+    TrashMenuWorld w;
     w.files.addFile(trash + "/stuck.txt");
     w.files.addFile(trash + "/gone.txt");
     w.files.setLocked(trash + "/stuck.txt", true);
@@ -102,7 +98,7 @@ TEST(IconActions, ItemsThatCouldNotBeRemovedAreReported) {
 }
 
 TEST(IconActions, UnreadableTrashKeepsEmptyTrashUsableAndSaysWhatFailed) {
-    TrashWorld w;
+    TrashMenuWorld w;
     w.files.addFile(trash + "/old.txt");
     w.files.setAccessDenied(trash, true);
     w.controller->content().lookAtTrash();

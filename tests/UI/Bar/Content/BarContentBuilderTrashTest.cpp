@@ -13,18 +13,6 @@ using namespace BarControllerWorld;
 
 namespace {
 
-/// The bars with the Trash shown, started.
-struct TrashWorld : World {
-    TrashWorld() {
-        defaults->set(Preferences::Keys::showTrash, true);
-        start();
-    }
-};
-
-} // namespace
-
-namespace {
-
 /// The world's main loop, with a hook that runs when background work hands its result back:
 /// what happens to the Trash after a count read it and before the count is back.
 class HandBackHookLoop final : public Platform::RunLoop {

@@ -11,19 +11,6 @@ namespace BarControllerTrashTipTestFile {
 
 using namespace BarControllerWorld;
 
-namespace {
-
-/// The bars with the Trash shown, started.
-struct TrashWorld : World {
-    TrashWorld() {
-        defaults->set(Preferences::Keys::showTrash, true);
-        start();
-    }
-    int slot() { return tailSlot(mainDisplay, BarAccessory::trash()); }
-};
-
-} // namespace
-
 TEST(BarController, HoveringTheTrashShowsItsCountBesideTheBarUntilThePointerLeaves) {
     TrashWorld w;
     w.files.addFile(trash + "/a.txt");

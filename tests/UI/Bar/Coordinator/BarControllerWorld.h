@@ -308,4 +308,14 @@ struct World {
     }
 };
 
+/// The bars with the Trash shown, started.
+struct TrashWorld : World {
+    TrashWorld() {
+        defaults->set(Preferences::Keys::showTrash, true);
+        start();
+    }
+    /// The Trash's place on the main display's bar.
+    int slot() { return tailSlot(mainDisplay, BarAccessory::trash()); }
+};
+
 } // namespace BarControllerWorld
