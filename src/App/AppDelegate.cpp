@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QPixmap>
 #include <QShortcut>
+#include <QUrl>
 #include <QWidget>
 
 #include "App/About/AboutText.h"
@@ -211,7 +212,11 @@ Platform::MenuSpec AppDelegate::makeStatusMenu() const {
     menu.title = "Tavrelin";
     auto& items = menu.items;
     items.push_back(MenuItemSpec::item("About Tavrelin", aboutTag));
-    items.push_back(MenuItemSpec::item("Check for Updates…", checkForUpdatesTag));
+    // Where no update service exists the command could only answer with a warning: left out there.
+    const auto& words = root_->desktop().words();
+    if (!words.leavesOut(Platform::Phrase::checkForUpdatesCommand))
+        items.push_back(
+            MenuItemSpec::item(words.text(Platform::Phrase::checkForUpdatesCommand), checkForUpdatesTag));
     items.push_back(MenuItemSpec::item("Send Feedback…", sendFeedbackTag));
     items.push_back(MenuItemSpec::separator());
     MenuItemSpec settings = MenuItemSpec::item("Settings…", settingsTag);
@@ -320,9 +325,7 @@ void AppDelegate::showAbout() {
                 if (auto* self = weak.get()) self->sendFeedback();
             };
             view->onOpenURL = [weak](const QString& url) {
-                if (auto* self = weak.get())
-                    self->root_->desktop().workspace().open({url.toStdString()}, std::nullopt,
-                                                            [](bool, const std::string&) {});
+                if (auto* self = weak.get()) self->openWebsite(url.toStdString());
             };
         }
     }
@@ -331,6 +334,23 @@ void AppDelegate::showAbout() {
         presentWindow(window);
         aboutWindowController_->showWindow();
     }
+}
+
+void AppDelegate::openWebsite(const std::string& url) {
+    const auto weak = life_.weak();
+    root_->desktop().workspace().open({url}, std::nullopt, [weak, url](bool ok, const std::string& error) {
+        auto* self = weak.get();
+        if (ok || !self) return;
+        // Never silence: the person clicked the link and no browser opened.
+        const std::string host = QUrl(QString::fromStdString(url)).host().toStdString();
+        Platform::AlertSpec alert;
+        alert.style = Platform::AlertStyle::warning;
+        alert.message = "\u201C" + (host.empty() ? url : host) + "\u201D could not be opened.";
+        alert.informativeText = (error.empty() ? std::string("No browser answered.") : error) +
+                                " The address is " + url + ".";
+        alert.buttons = {"OK"};
+        self->root_->alertPresenter().run(alert);
+    });
 }
 
 void AppDelegate::sendFeedback() {

@@ -79,6 +79,8 @@ class AppDelegate {
 
     // Status-menu actions.
     void showAbout();
+    /// The About window's link: opened by the desktop's browser; an alert says so when none could.
+    void openWebsite(const std::string& url);
     void sendFeedback();
     void openSettings();
     void openModeSettings();

@@ -139,6 +139,10 @@ constexpr Row table[] = {
      "macOS may ask you to confirm Screen Recording once more. Choose Allow. macOS may ask this again "
      "sometimes. You can turn the permission off at any time in System Settings.",
      ""},
+    // The hint beside Continue while Screen Recording is missing.
+    {Phrase::setupScreenRecordingHint,
+     "After allowing Screen Recording, choose Quit & Reopen. Setup continues here.",
+     "After allowing Screen Recording, restart Tavrelin. Setup continues here."},
     {Phrase::mainDisplayBarHint, "Turn this off if you prefer to use only the macOS Dock on the main display.",
      "Turn this off if you prefer to use only your desktop's own panel on the main display."},
     {Phrase::setupGlassCaption,
@@ -157,6 +161,9 @@ constexpr Row table[] = {
      "icon in the panel's status area and choose Settings."},
     {Phrase::featureNewWindow, "New Window command in the right\u2011click menu", ""},
     {Phrase::featureDockBadges, "Notification badges from the Dock", "Notification badges"},
+
+    // No update service here: the command could only say so.
+    {Phrase::checkForUpdatesCommand, "Check for Updates\u2026", ""},
 
     {Phrase::feedbackSystemLine, "macOS {version}", "{system}"},
 };

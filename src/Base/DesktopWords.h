@@ -49,6 +49,7 @@ enum class Phrase {
     setupAccessibilitySystemWording,
     setupScreenRecordingUse,
     setupScreenRecordingGrantedNote,
+    setupScreenRecordingHint,
     mainDisplayBarHint,
     setupGlassCaption,
     setupStartupTitle,
@@ -57,6 +58,8 @@ enum class Phrase {
     setupDoneFooter,
     featureNewWindow,
     featureDockBadges,
+    // Status menu.
+    checkForUpdatesCommand,
     // About.
     feedbackSystemLine, ///< {version}: the system's version where the desktop has no name of its own
 };

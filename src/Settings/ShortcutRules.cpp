@@ -117,11 +117,29 @@ const std::vector<ShortcutEntry>& defaults() {
     return list;
 }
 
+std::vector<ShortcutEntry> defaults(const Platform::SystemLocations& table) {
+    auto named = [&table](const std::string& id) {
+        if (id == "missionControl") return !table.missionControlApp.empty();
+        if (id == "launchpad") return !table.launchpadApp.empty() || !table.appsApp.empty();
+        if (id == "screenshot") return !table.screenshotApp.empty();
+        if (id == "systemSettings") return !table.systemSettingsApp.empty();
+        return id == "tavrelinSettings";
+    };
+    std::vector<ShortcutEntry> list;
+    for (const auto& id : builtinIDs())
+        if (named(id)) list.push_back(ShortcutEntry::builtin(id));
+    return list;
+}
+
 std::vector<ShortcutEntry> decode(const PlistValue& stored) {
+    return decode(stored, defaults());
+}
+
+std::vector<ShortcutEntry> decode(const PlistValue& stored, const std::vector<ShortcutEntry>& fallback) {
     const PlistValue::Array* array = stored.asArray();
-    if (!array) return defaults();
+    if (!array) return fallback;
     for (const auto& element : *array)
-        if (!element.asDictionary()) return defaults();
+        if (!element.asDictionary()) return fallback;
 
     std::vector<ShortcutEntry> result;
     std::unordered_set<std::string> seen;

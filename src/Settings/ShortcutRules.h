@@ -5,6 +5,7 @@
 
 #include "Base/PlistValue.h"
 #include "Model/ShortcutEntry.h"
+#include "Platform/SystemLocations.h"
 
 /// The stored form of the Shortcuts list, its default, its list edits, and the reader of the shortcuts
 /// tool's listing.
@@ -14,9 +15,15 @@ namespace ShortcutRules {
 const std::vector<std::string>& builtinIDs();
 /// One built-in entry per id of `builtinIDs()`.
 const std::vector<ShortcutEntry>& defaults();
+/// The default list of the desktop whose table is `table`: the built-in commands whose app the
+/// table names (this program's own Settings always), in the order of `builtinIDs()`. A desktop
+/// without those system apps gets no entry that could only read "Not found".
+std::vector<ShortcutEntry> defaults(const Platform::SystemLocations& table);
 
-/// The stored value to entries: `defaults()` when nothing usable is stored as a list of dictionaries;
+/// The stored value to entries: `fallback` when nothing usable is stored as a list of dictionaries;
 /// otherwise the readable records in order, a repeated key keeping its first record.
+std::vector<ShortcutEntry> decode(const Platform::PlistValue& stored, const std::vector<ShortcutEntry>& fallback);
+/// The same with `defaults()` as the fallback.
 std::vector<ShortcutEntry> decode(const Platform::PlistValue& stored);
 Platform::PlistValue encode(const std::vector<ShortcutEntry>& list);
 

@@ -8,7 +8,11 @@ ShortcutsListStore::ShortcutsListStore(std::shared_ptr<Platform::Defaults> defau
     : defaults_(std::move(defaults)), center_(center) {}
 
 std::vector<ShortcutEntry> ShortcutsListStore::entries() const {
-    return ShortcutRules::decode(defaults_->object(key));
+    return ShortcutRules::decode(defaults_->object(key), defaultEntries());
+}
+
+std::vector<ShortcutEntry> ShortcutsListStore::defaultEntries() {
+    return ShortcutRules::defaults(Platform::SystemLocations::current());
 }
 
 void ShortcutsListStore::set(const std::vector<ShortcutEntry>& list) {

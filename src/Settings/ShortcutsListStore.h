@@ -18,8 +18,11 @@ class ShortcutsListStore {
     ShortcutsListStore(std::shared_ptr<Platform::Defaults> defaults, Platform::NotificationCenter& center);
 
     const std::shared_ptr<Platform::Defaults>& defaults() const { return defaults_; }
-    /// The list in force: the stored list, or the built-in commands when none is stored.
+    /// The list in force: the stored list (kept as it is), or this desktop's default list when none
+    /// is stored.
     std::vector<ShortcutEntry> entries() const;
+    /// This desktop's default list: the built-in commands its table of places names.
+    static std::vector<ShortcutEntry> defaultEntries();
 
     void set(const std::vector<ShortcutEntry>& list);
     void add(const ShortcutEntry& entry);

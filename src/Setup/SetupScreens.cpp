@@ -531,7 +531,13 @@ SetupStartupStep::SetupStartupStep(SetupModel& model, QWidget* parent) : SetupSc
                               QString::fromStdString(words.text(Platform::Phrase::setupAutomaticUpdates))));
     v->addWidget(group);
     QObject::connect(login_, &QCheckBox::clicked, this, [this](bool on) { model_.setOpenAtLogin(on); });
+    // Beta versions come through an update service: where there is none, as in Settings, the
+    // section that offers them is left out.
+    if (!words.leavesOut(Platform::Phrase::betaVersionsCaption)) v->addWidget(makeExperimentalSection());
+    refresh();
+}
 
+QWidget* SetupStartupStep::makeExperimentalSection() {
     auto* experimental = new QWidget(this);
     auto* ev = setupColumn(experimental, 6);
     disclosure_ = new SetupDisclosure("Experimental Features", experimental);
@@ -547,9 +553,8 @@ SetupStartupStep::SetupStartupStep(SetupModel& model, QWidget* parent) : SetupSc
                 "properly, and can affect your experience with Tavrelin."));
     betaGroup_ = beta;
     ev->addWidget(beta);
-    v->addWidget(experimental);
     QObject::connect(beta_, &QCheckBox::toggled, this, [this](bool on) { model_.setBetaUpdates(on); });
-    refresh();
+    return experimental;
 }
 
 void SetupStartupStep::refresh() {
@@ -561,6 +566,7 @@ void SetupStartupStep::refresh() {
     errorRow_->titleLabel()->setText(error ? QString::fromStdString(*error) : QString());
     errorRow_->setVisible(error.has_value());
     if (errorLine_) errorLine_->setVisible(error.has_value());
+    if (!disclosure_) return;
     disclosure_->setOpen(model_.experimentalOpen());
     betaGroup_->setVisible(model_.experimentalOpen());
     beta_->setChecked(model_.betaUpdates());

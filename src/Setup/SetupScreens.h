@@ -161,18 +161,21 @@ class SetupStartupStep : public SetupScreen {
     QCheckBox* loginSwitch() const { return login_; }
     GuideWidgets::Row* loginRow() const { return loginRow_; }
     GuideWidgets::Row* errorRow() const { return errorRow_; }
+    /// The experimental section's parts; null where the desktop offers no beta versions.
     SetupDisclosure* experimental() const { return disclosure_; }
     QWidget* betaGroup() const { return betaGroup_; }
     QCheckBox* betaSwitch() const { return beta_; }
 
   private:
+    QWidget* makeExperimentalSection();
+
     QCheckBox* login_;
     GuideWidgets::Row* loginRow_;
     GuideWidgets::Row* errorRow_;
     QWidget* errorLine_;
-    SetupDisclosure* disclosure_;
-    QWidget* betaGroup_;
-    QCheckBox* beta_;
+    SetupDisclosure* disclosure_ = nullptr;
+    QWidget* betaGroup_ = nullptr;
+    QCheckBox* beta_ = nullptr;
 };
 
 class SetupDoneStep : public SetupScreen {

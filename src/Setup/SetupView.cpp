@@ -67,7 +67,7 @@ QString SetupView::hintText(const SetupModel& model) {
     if (!model.flow.accessibilityGranted())
         return "Allow Accessibility to continue, or go Back and choose Strict Mode.";
     if (!model.screenRecordingGranted())
-        return "After allowing Screen Recording, choose Quit & Reopen. Setup continues here.";
+        return QString::fromStdString(model.words().text(Platform::Phrase::setupScreenRecordingHint));
     return {};
 }
 

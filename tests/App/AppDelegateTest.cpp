@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 
+#include "App/About/AboutText.h"
 #include "App/Root/CompositionRoot.h"
 #include "App/SampleBars.h"
 #include "Engine/Actions/OperatingModeMonitor.h"
@@ -332,6 +334,59 @@ TEST(AppDelegate, StatusMenuOpensAbout) {
     ASSERT_NE(w.app->aboutWindowController()->window(), nullptr);
     EXPECT_TRUE(w.app->aboutWindowController()->window()->isVisible());
     EXPECT_EQ(w.app->root().desktop().workspace().ownActivationPolicy(), Platform::ActivationPolicy::regular);
+}
+
+TEST(AppDelegate, WhereNoUpdateServiceExistsTheStatusMenuOffersNoUpdateCheck) {
+    struct Row {
+        const char* name;
+        Platform::DesktopWords words;
+        std::vector<std::string> head; // the menu down to the first separator
+    };
+    const Row rows[] = {
+        {"as first written",
+         Platform::DesktopWords::original(),
+         {"About Tavrelin", "Check for Updates…", "Send Feedback…", "-"}},
+        {"on X11", Platform::DesktopWords::freedesktop({"PCManFM", ""}), {"About Tavrelin", "Send Feedback…", "-"}},
+    };
+    for (const auto& r : rows) {
+        AppWorld w(setUpUser());
+        w.sim->useWords(r.words);
+        w.launch();
+        const auto titles = w.menuTitles();
+        ASSERT_GE(titles.size(), r.head.size()) << r.name;
+        EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + r.head.size()), r.head) << r.name;
+    }
+}
+
+TEST(AppDelegate, TheAboutLinkOpensInTheBrowserOrAnAlertSaysItCouldNot) {
+    const std::string noBrowser = std::string(twoDisplays).insert(1, R"("urlHandlers": ["mailto"],)");
+    struct Row {
+        const char* name;
+        std::string scenario;
+        std::vector<std::string> alerts;
+    };
+    const Row rows[] = {
+        {"a browser", twoDisplays, {}},
+        {"no browser", noBrowser, {"\u201Ctavrelin.org\u201D could not be opened."}},
+    };
+    for (const auto& r : rows) {
+        AppWorld w(setUpUser(), r.scenario.c_str());
+        w.launch();
+        w.app->showAbout();
+        QLabel* link = w.app->aboutWindowController()->hosting()->websiteLink();
+        emit link->linkActivated(QString::fromUtf8(AboutText::websiteURL));
+        w.loop.runPending();
+        auto& alerts = static_cast<Platform::Sim::ScriptedAlertPresenter&>(w.app->root().alertPresenter());
+        std::vector<std::string> messages;
+        for (const auto& a : alerts.shown())
+            messages.push_back(a.message);
+        EXPECT_EQ(messages, r.alerts) << r.name;
+        if (!alerts.shown().empty())
+            EXPECT_NE(alerts.shown().front().informativeText.find(AboutText::websiteURL), std::string::npos)
+                << "the address, to type into a browser by hand";
+        const auto opened = w.sim->openedURLs();
+        EXPECT_EQ(opened.size(), r.alerts.empty() ? 1u : 0u) << r.name;
+    }
 }
 
 TEST(AppDelegate, FinishingSetupStartsTheRealBarsAndDropsTheSamples) {

@@ -156,4 +156,47 @@ TEST(ShortcutsListStore, EditOfADamagedListKeepsItsReadableEntries) {
     EXPECT_EQ(posts.take(), 1); // only its own store's post
 }
 
+TEST(ShortcutsListStore, ANewListHoldsTheBuiltInsThisDesktopsTableNamesAndAStoredListIsKept) {
+    using Platform::SystemLocations;
+    const SystemLocations first = SystemLocations::forHome("/home/u", "", "/opt/tavrelin/tavrelin");
+    // A desktop whose table names none of the system apps, as the X11 desktop's does.
+    SystemLocations bare = first;
+    bare.missionControlApp = bare.launchpadApp = bare.appsApp = bare.screenshotApp = bare.systemSettingsApp = "";
+    // One that names only a screenshot app and the renamed launcher.
+    SystemLocations some = bare;
+    some.screenshotApp = "/usr/share/applications/screenshot.desktop";
+    some.appsApp = "/usr/share/applications/apps.desktop";
+    const std::vector<ShortcutEntry> stored{ShortcutEntry::builtin("missionControl"),
+                                            ShortcutEntry::app("/usr/share/applications/xterm.desktop")};
+    struct Row {
+        const char* name;
+        SystemLocations table;
+        std::vector<std::string> ids;
+    };
+    const Row rows[] = {
+        {"the table as first written", first,
+         {"missionControl", "launchpad", "screenshot", "systemSettings", "tavrelinSettings"}},
+        {"no system apps", bare, {"tavrelinSettings"}},
+        {"some", some, {"launchpad", "screenshot", "tavrelinSettings"}},
+    };
+    for (const auto& r : rows) {
+        SystemLocations::install(r.table);
+        std::vector<ShortcutEntry> want;
+        for (const auto& id : r.ids)
+            want.push_back(ShortcutEntry::builtin(id));
+        Platform::NotificationCenter center;
+        auto defaults = makeDefaults();
+        ShortcutsListStore store(defaults, center);
+        EXPECT_EQ(store.entries(), want) << r.name;
+        EXPECT_EQ(ShortcutsListStore::defaultEntries(), want) << r.name;
+        // A damaged value reads as the default list too.
+        defaults->set("shortcutEntries", PlistValue("builtin:launchpad"));
+        EXPECT_EQ(store.entries(), want) << r.name;
+        // A stored list is the person's: kept as it is, entries the table does not name included.
+        store.set(stored);
+        EXPECT_EQ(store.entries(), stored) << r.name;
+    }
+    SystemLocations::install(std::nullopt);
+}
+
 } // namespace ShortcutsListStoreTestFile

@@ -438,7 +438,7 @@ TEST(SetupWindowController, OnX11EveryStepSpeaksOfThisDesktopAndPromisesOnlyWhat
     Fixture x11({}, Platform::DesktopWords::freedesktop({"PCManFM", "Debian GNU/Linux 12"}));
     const QStringList texts = setupTexts(x11);
     for (const char* word : {"macOS", "Finder", "menu bar", "System Settings", "Privacy & Security", "Dock",
-                             "Liquid Glass", "New Window", "updates", "Updates"})
+                             "Liquid Glass", "New Window", "updates", "Updates", "beta", "Beta"})
         for (const QString& t : texts)
             EXPECT_FALSE(t.contains(word)) << word << " in: " << t.toStdString();
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
@@ -455,6 +455,40 @@ TEST(SetupWindowController, OnX11EveryStepSpeaksOfThisDesktopAndPromisesOnlyWhat
     EXPECT_TRUE(first.contains("New Window command in the right\u2011click menu"));
     EXPECT_TRUE(
         first.contains("Turn this off if you prefer to use only the macOS Dock on the main display."));
+}
+
+TEST(SetupWindowController, BetaVersionsAndTheScreenRecordingHintFollowTheDesktopsWords) {
+    struct Row {
+        const char* name;
+        Platform::DesktopWords words;
+        bool offersBeta;
+        const char* hint;
+    };
+    const Row rows[] = {
+        {"as first written", Platform::DesktopWords::original(), true,
+         "After allowing Screen Recording, choose Quit & Reopen. Setup continues here."},
+        {"on X11", Platform::DesktopWords::freedesktop({"PCManFM", "Debian GNU/Linux 12"}), false,
+         "After allowing Screen Recording, restart Tavrelin. Setup continues here."},
+    };
+    for (const auto& r : rows) {
+        Fixture f({}, r.words);
+        f.controller->startPolling();
+        f.toPermissions();
+        f.w.desk->setAccessibilityTrusted(true);
+        f.w.advance(1.0);
+        EXPECT_EQ(f.view().hint()->text(), r.hint) << r.name;
+
+        f.model().flow.step = SetupStep::startup;
+        flushDeletes();
+        auto* startup = dynamic_cast<SetupStartupStep*>(f.view().screen());
+        ASSERT_NE(startup, nullptr) << r.name;
+        QStringList texts;
+        for (auto* l : startup->findChildren<QLabel*>())
+            texts << l->text();
+        EXPECT_EQ(startup->experimental() != nullptr, r.offersBeta) << r.name;
+        EXPECT_EQ(texts.contains("Get beta versions"), r.offersBeta) << r.name;
+        EXPECT_TRUE(texts.contains("Open Tavrelin at login")) << r.name;
+    }
 }
 
 } // namespace SetupWindowControllerTestFile

@@ -92,6 +92,29 @@ std::string DesktopEntry::executableName() const {
     return std::filesystem::path(program).filename().string();
 }
 
+std::string DesktopEntry::shortName() const {
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    // What joins the two: blanks and dashes ("Files - GNOME"), never letters of a longer word.
+    auto joiner = [](char c) { return c == ' ' || c == '\t' || c == '-' || c == ':'; };
+    const std::string kind = lower(DesktopEntries::trimmed(genericName)), whole = lower(name);
+    if (kind.empty() || whole.size() <= kind.size()) return name;
+    std::string rest;
+    if (whole.starts_with(kind) && joiner(name[kind.size()]))
+        rest = name.substr(kind.size());
+    else if (whole.ends_with(kind) && joiner(name[name.size() - kind.size() - 1]))
+        rest = name.substr(0, name.size() - kind.size());
+    size_t begin = 0, end = rest.size();
+    while (begin < end && joiner(rest[begin]))
+        ++begin;
+    while (end > begin && joiner(rest[end - 1]))
+        --end;
+    return begin == end ? name : rest.substr(begin, end - begin);
+}
+
 namespace DesktopEntries {
 
 std::optional<DesktopEntry> parse(const std::string& text) {
@@ -117,6 +140,8 @@ std::optional<DesktopEntry> parse(const std::string& text) {
             e.type = value;
         else if (key == "Name")
             e.name = unescapeEntryValue(value, false);
+        else if (key == "GenericName")
+            e.genericName = unescapeEntryValue(value, false);
         else if (key == "Icon")
             e.icon = unescapeEntryValue(value, false);
         else if (key == "Exec")

@@ -13,6 +13,8 @@ struct DesktopEntry {
     std::string path;
     std::string type;
     std::string name;
+    /// What kind of app it is ("File Manager"), when the entry says.
+    std::string genericName;
     std::string icon;
     std::string exec;
     std::string tryExec;
@@ -29,6 +31,10 @@ struct DesktopEntry {
     std::vector<std::string> urlSchemes() const;
     /// The file name of the program the entry starts ("xterm"), from TryExec or the Exec line.
     std::string executableName() const;
+    /// The app's own name, for a sentence that already says what kind of app it is: the name
+    /// without its generic name at either end ("PCManFM" of "File Manager PCManFM", "Thunar" of
+    /// "Thunar File Manager"); the whole name when nothing else would be left.
+    std::string shortName() const;
 };
 
 namespace DesktopEntries {

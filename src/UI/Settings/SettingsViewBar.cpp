@@ -14,7 +14,6 @@
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/SettingRanges.h"
-#include "Settings/ShortcutRules.h"
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Settings/SettingsBars.h"
 #include "UI/Settings/SettingsBlocks.h"
@@ -401,7 +400,7 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
     restoreLine->setContentsMargins(12, 14, 12, 6);
     restoreLine->addStretch(1);
     restoreLine->addWidget(makeButton("Restore Defaults", "restoreShortcuts",
-                                      [&m] { m.bars().shortcutStore().set(ShortcutRules::defaults()); }));
+                                      [&m] { m.bars().shortcutStore().set(ShortcutsListStore::defaultEntries()); }));
     v->addLayout(restoreLine);
 
     auto built = std::make_shared<std::optional<std::vector<SettingsModel::ShortcutRow>>>();

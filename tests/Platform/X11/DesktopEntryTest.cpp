@@ -288,4 +288,31 @@ TEST(DesktopEntry, ATerminalProgramSaysSo) {
     EXPECT_FALSE(editor->terminal);
 }
 
+TEST(DesktopEntry, TheShortNameLeavesOutWhatKindOfAppItIs) {
+    struct Row {
+        const char* name;
+        const char* genericName;
+        const char* want;
+    };
+    const Row rows[] = {
+        {"File Manager PCManFM", "File Manager", "PCManFM"},
+        {"Thunar File Manager", "File Manager", "Thunar"},
+        {"file manager PCManFM-Qt", "File Manager", "PCManFM-Qt"},
+        {"Files - GNOME", "Files", "GNOME"},
+        {"Dolphin", "File Manager", "Dolphin"},
+        {"Files", "", "Files"},
+        {"File Manager", "File Manager", "File Manager"},          // nothing else would be left
+        {"File Managerial Tool", "File Manager", "File Managerial Tool"}, // not a whole word
+        {"Caja", "", "Caja"},
+    };
+    for (const auto& r : rows) {
+        std::string text = std::string("[Desktop Entry]\nType=Application\nName=") + r.name + "\nExec=x\n";
+        if (*r.genericName) text += std::string("GenericName=") + r.genericName + "\nGenericName[de]=Dateimanager\n";
+        const auto entry = DesktopEntries::parse(text);
+        ASSERT_TRUE(entry) << r.name;
+        EXPECT_EQ(entry->genericName, r.genericName) << r.name;
+        EXPECT_EQ(entry->shortName(), r.want) << r.name;
+    }
+}
+
 } // namespace DesktopEntryTestFile

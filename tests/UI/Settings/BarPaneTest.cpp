@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -153,6 +154,46 @@ TEST(BarPane, TheShortcutsEditorAddsRestoresAndReorders) {
     auto* builtins = window.find<QPushButton>("addBuiltin");
     ASSERT_EQ(builtins->menu()->actions().size(), 1);
     EXPECT_EQ(builtins->menu()->actions()[0]->text(), "All built-in entries are in the list");
+}
+
+TEST(BarPane, ANewShortcutsListHoldsOnlyTheBuiltInsThisDesktopsTableNames) {
+    const std::vector<std::string> all{"builtin:missionControl", "builtin:launchpad", "builtin:screenshot",
+                                       "builtin:systemSettings", "builtin:tavrelinSettings"};
+    struct Row {
+        const char* name;
+        bool systemApps; // the table names the system apps (the X11 desktop's names none)
+        std::vector<std::string> keys;
+    };
+    const Row rows[] = {
+        {"as first written", true, all},
+        {"on X11", false, {"builtin:tavrelinSettings"}},
+    };
+    for (const auto& r : rows) {
+        World world;
+        if (!r.systemApps) {
+            auto table = Platform::SystemLocations::current();
+            table.missionControlApp = table.launchpadApp = table.appsApp = table.screenshotApp =
+                table.systemSettingsApp = table.shortcutsApp = "";
+            Platform::SystemLocations::install(table);
+        }
+        Window window(world);
+        auto& view = window.show(SettingsPane::bar);
+        world.loop.runPending();
+        auto keys = [&] {
+            std::vector<std::string> out;
+            for (const auto& row : world.model->shortcutRows())
+                out.push_back(row.key);
+            return out;
+        };
+        EXPECT_EQ(keys(), r.keys) << r.name;
+        for (auto* label : view.findChildren<QLabel*>())
+            EXPECT_NE(label->text(), "Not found") << r.name;
+        // A stored list is kept as it is; Restore Defaults brings back this desktop's list.
+        world.shortcuts->set({ShortcutEntry::builtin("missionControl")});
+        EXPECT_EQ(keys(), std::vector<std::string>{"builtin:missionControl"}) << r.name;
+        window.click("restoreShortcuts");
+        EXPECT_EQ(keys(), r.keys) << r.name;
+    }
 }
 
 TEST(BarPane, PositionsMoveOneDisplaysBarAndResetAllAsksFirst) {

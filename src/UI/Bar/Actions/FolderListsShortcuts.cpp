@@ -162,11 +162,14 @@ void FolderLists::popAddShortcutMenu(DockPanel& panel, int row) {
             menu.items.push_back(std::move(none));
         }
     }
-    menu.items.push_back(Platform::MenuItemSpec::separator());
+    // A desktop whose table names no shortcuts app gets no command that would open nothing.
     const std::string shortcutsApp = Platform::SystemLocations::current().shortcutsApp;
-    menu.items.push_back(Platform::MenuItemSpec::item("Open Shortcuts App", target->add([weak, shortcutsApp] {
-        if (auto* self = weak.get()) self->c_.actions().launchApp(shortcutsApp, std::nullopt);
-    })));
+    if (!shortcutsApp.empty()) {
+        menu.items.push_back(Platform::MenuItemSpec::separator());
+        menu.items.push_back(Platform::MenuItemSpec::item("Open Shortcuts App", target->add([weak, shortcutsApp] {
+            if (auto* self = weak.get()) self->c_.actions().launchApp(shortcutsApp, std::nullopt);
+        })));
+    }
     const auto tag = panel.popUpMenuFromListRow(menu, row);
     auto* loop = c_.services().loop;
     if (tag && *tag > 0) loop->post([target, t = *tag] { target->fire(t); });

@@ -137,6 +137,29 @@ TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
               (std::vector<std::string>{"No shortcuts found", "-", "Open Shortcuts App"}));
 }
 
+TEST(ShortcutRows, TheAddMenuOffersToOpenTheShortcutsAppOnlyWhereTheTableNamesOne) {
+    struct Row {
+        const char* name;
+        std::string shortcutsApp;
+        std::vector<std::string> want;
+    };
+    const Row rows[] = {
+        {"named", "/System/Applications/Shortcuts.app", {"Backup", "-", "Open Shortcuts App"}},
+        {"none, as on X11", "", {"Backup"}},
+    };
+    for (const auto& r : rows) {
+        ShortcutsWorld w({{"Backup", std::nullopt, false}});
+        auto table = Platform::SystemLocations::current();
+        table.shortcutsApp = r.shortcutsApp;
+        Platform::SystemLocations::install(table);
+        w.controller->shortcutStore().set({});
+        w.settle();
+        w.menus.dismissNext();
+        w.pick(0);
+        EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu), r.want) << r.name;
+    }
+}
+
 TEST(ShortcutRows, WithoutAShortcutsToolNothingCanBeAddedAndARunSaysItFailed) {
     ShortcutsWorld w({}, false);
     w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Backup")});
