@@ -81,7 +81,20 @@ std::filesystem::path XdgAutostartLoginItems::defaultConfigHome() {
 std::string XdgAutostartLoginItems::runningExecutable() {
     std::error_code ec;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : path.string();
+    return ec ? std::string() : nextProgram(path.string());
+}
+
+std::string XdgAutostartLoginItems::nextProgram(const std::string& linked) {
+    static const std::string deleted = " (deleted)";
+    if (linked.empty() || linked.front() != '/') return {};
+    std::string path = linked;
+    if (path.ends_with(deleted) && ::access(path.c_str(), X_OK) != 0) {
+        const std::string replaced = path.substr(0, path.size() - deleted.size());
+        if (::access(replaced.c_str(), X_OK) == 0) path = replaced;
+    }
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
 }
 
 std::filesystem::path XdgAutostartLoginItems::entryFile() const {
@@ -138,6 +151,16 @@ std::optional<std::string> XdgAutostartLoginItems::setEnabled(bool enabled) {
                " cannot be found.";
     const auto text = entryText(executable_);
     if (!text) return std::string("The program's path contains a line break and cannot be started at login.");
+    return writeAutostartAtomically(file, *text);
+}
+
+std::optional<std::string> XdgAutostartLoginItems::followThisProgram() {
+    if (status() != LoginItemStatus::enabled) return std::nullopt;
+    const auto text = entryText(executable_);
+    if (!text) return std::nullopt;
+    const auto file = entryFile();
+    const auto read = InputLimits::readFile(file.string());
+    if (read.status == InputLimits::FileContents::Status::read && read.text == *text) return std::nullopt;
     return writeAutostartAtomically(file, *text);
 }
 

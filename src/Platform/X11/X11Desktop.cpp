@@ -3,6 +3,7 @@
 #include "Platform/X11/X11Properties.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +47,8 @@
 namespace Platform::X11 {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcX11Desktop, "tavrelin.x11.desktop")
 
 bool containsAtom(const std::vector<uint32_t>& list, uint32_t atom) {
     return atom != 0 && std::find(list.begin(), list.end(), atom) != list.end();
@@ -229,6 +232,9 @@ void X11Desktop::start() {
         recomputeApps(before);
     }
     // The first picture is the starting state, not a change.
+    if (const auto error = loginItems_->followThisProgram())
+        qCWarning(lcX11Desktop).noquote() << "The autostart entry could not be pointed at this program:"
+                                   << error->c_str();
 }
 
 void X11Desktop::stop() {
@@ -294,7 +300,7 @@ const DesktopWords& X11Desktop::words() const {
     if (!words_) {
         DesktopWords::Names names;
         if (auto manager = MimeApps::defaultApplication("inode/directory", entries()))
-            names.fileManager = manager->name;
+            names.fileManager = manager->shortName(); // "Show in PCManFM", not "Show in File Manager PCManFM"
         names.system = Posix::OsRelease::systemName();
         words_ = DesktopWords::freedesktop(std::move(names));
     }

@@ -20,6 +20,9 @@ class ElementObserver;
 class QtPanelHost;
 class QtPointer;
 class QtWorkspaceServices;
+namespace Posix {
+class XdgAutostartLoginItems;
+}
 } // namespace Platform
 
 namespace Platform::X11 {
@@ -273,7 +276,7 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<ToolRunner> tools_;
     std::unique_ptr<QtWorkspaceServices> services_;
     std::unique_ptr<X11Badges> badges_;
-    std::unique_ptr<LoginItems> loginItems_;
+    std::unique_ptr<Posix::XdgAutostartLoginItems> loginItems_;
     uint8_t randrEventBase_ = 0;
     Lifetime<X11Desktop> life_{this};
 };

@@ -99,4 +99,62 @@ TEST(XdgAutostartLoginItems, DefaultConfigHomeFollowsTheEnvironment) {
     EXPECT_FALSE(XdgAutostartLoginItems::runningExecutable().empty());
 }
 
+TEST(XdgAutostartLoginItems, TheProgramIsTheOneALaterStartRuns) {
+    TestSupport::TempDir dir;
+    const auto root = std::filesystem::canonical(dir.path());
+    makeAutostartProgram(root / "build" / "tavrelin");
+    makeAutostartProgram(root / "odd" / "tavrelin (deleted)");
+    std::filesystem::create_directory_symlink(root / "build", root / "linked");
+    const std::string build = (root / "build" / "tavrelin").string();
+    const std::pair<std::string, std::string> rows[] = {
+        // Rebuilt while it runs: the kernel names the old file, the new one stands at its path.
+        {build + " (deleted)", build},
+        {(root / "build" / ".." / "build" / "tavrelin").string(), build},
+        {(root / "linked" / "tavrelin").string(), build},
+        // A program whose own name ends so is not one that was replaced.
+        {(root / "odd" / "tavrelin (deleted)").string(), (root / "odd" / "tavrelin (deleted)").string()},
+        {"tavrelin", ""},
+        {"", ""},
+    };
+    for (const auto& [linked, want] : rows)
+        EXPECT_EQ(XdgAutostartLoginItems::nextProgram(linked), want) << linked;
+}
+
+TEST(XdgAutostartLoginItems, AsItStartsAnEntryThatIsOnIsPointedAtThisProgram) {
+    TestSupport::TempDir dir;
+    const auto program = dir / "installed" / "tavrelin";
+    const auto other = dir / "build" / "tavrelin";
+    makeAutostartProgram(program);
+    makeAutostartProgram(other);
+    const auto entryOf = [](const std::filesystem::path& p) { return *XdgAutostartLoginItems::entryText(p); };
+    struct Row {
+        const char* name;
+        std::optional<std::string> before; // the entry as the session finds it
+        std::optional<std::string> after;
+    };
+    const std::string off = "[Desktop Entry]\nType=Application\nExec=\"" + other.string() + "\"\nHidden=true\n";
+    const Row rows[] = {
+        {"written by a copy in a build folder", entryOf(other), entryOf(program)},
+        {"its program gone", entryOf(dir / "gone" / "tavrelin"), entryOf(program)},
+        {"already this program", entryOf(program), entryOf(program)},
+        {"switched off", off, off},
+        {"none", std::nullopt, std::nullopt},
+    };
+    for (const auto& r : rows) {
+        XdgAutostartLoginItems items(dir / "config", program.string());
+        std::filesystem::remove(items.entryFile());
+        if (r.before) TestSupport::writeFile(items.entryFile(), *r.before);
+        struct stat was {};
+        ::stat(items.entryFile().c_str(), &was);
+        EXPECT_EQ(items.followThisProgram(), std::nullopt) << r.name;
+        EXPECT_EQ(std::filesystem::exists(items.entryFile()), r.after.has_value()) << r.name;
+        if (!r.after) continue;
+        EXPECT_EQ(TestSupport::readFile(items.entryFile()), *r.after) << r.name;
+        struct stat now {};
+        ::stat(items.entryFile().c_str(), &now);
+        // An entry that was right is not written again.
+        if (r.before == r.after) EXPECT_EQ(now.st_ino, was.st_ino) << r.name;
+    }
+}
+
 } // namespace XdgAutostartLoginItemsTestFile

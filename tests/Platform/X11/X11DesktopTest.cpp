@@ -19,6 +19,7 @@
 
 #include "Platform/PanelHost.h"
 #include "Platform/Posix/OsRelease.h"
+#include "Platform/Posix/XdgAutostartLoginItems.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
@@ -470,14 +471,32 @@ TEST_F(X11Desktop, MovesOverAPanelThatLetsThePointerThroughAreForTheGlobalMonito
            "lets it through is not";
 }
 
+TEST_F(X11Desktop, StartingPointsAnAutostartEntryThatIsOnAtThisProgram) {
+    namespace fs = std::filesystem;
+    const fs::path entry = fs::path(std::getenv("XDG_CONFIG_HOME")) / "autostart" / "tavrelin.desktop";
+    fs::create_directories(entry.parent_path());
+    // Written by a copy in a build folder that is gone since.
+    std::ofstream(entry) << *Posix::XdgAutostartLoginItems::entryText("/gone/build/tavrelin");
+    desk_.reset();
+    desk_ = std::make_unique<X11::X11Desktop>(*loop_);
+    ASSERT_TRUE(desk_->isUsable());
+    desk_->start();
+    std::ifstream in(entry);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(entry);
+    const std::string self = Posix::XdgAutostartLoginItems::runningExecutable();
+    ASSERT_FALSE(self.empty());
+    EXPECT_EQ(text, *Posix::XdgAutostartLoginItems::entryText(self));
+}
+
 TEST_F(X11Desktop, TheTableOfPlacesNamesTheAppThatOpensFoldersAsTheFileManager) {
     namespace fs = std::filesystem;
     const fs::path data = std::getenv("XDG_DATA_HOME"), config = std::getenv("XDG_CONFIG_HOME");
     fs::create_directories(data / "applications");
     fs::create_directories(config);
     const std::string files = (data / "applications/tavrelin-files.desktop").string();
-    std::ofstream(files) << "[Desktop Entry]\nType=Application\nName=Files\nExec=xterm\n"
-                            "MimeType=inode/directory;\n";
+    std::ofstream(files) << "[Desktop Entry]\nType=Application\nName=File Manager Files\n"
+                            "GenericName=File Manager\nExec=xterm\nMimeType=inode/directory;\n";
     std::ofstream(data / "applications/tavrelin-other.desktop")
         << "[Desktop Entry]\nType=Application\nName=Other\nExec=xterm\nMimeType=inode/directory;\n";
     std::ofstream(config / "mimeapps.list")
@@ -486,7 +505,8 @@ TEST_F(X11Desktop, TheTableOfPlacesNamesTheAppThatOpensFoldersAsTheFileManager) 
     desk_->rescanEntries();
     const auto words = desk_->words();
     fs::remove(config / "mimeapps.list");
-    // The texts that name the file manager say its own name; the system is the one os-release names.
+    // The texts that name the file manager say its own short name ("Show in Files", not "Show in
+    // File Manager Files"); the system is the one os-release names.
     EXPECT_FALSE(words.isOriginal());
     EXPECT_EQ(words.text(Phrase::showInFileManager), "Show in Files");
     EXPECT_EQ(words.names().system, Posix::OsRelease::systemName());
