@@ -346,8 +346,8 @@ void AppDelegate::openWebsite(const std::string& url) {
         Platform::AlertSpec alert;
         alert.style = Platform::AlertStyle::warning;
         alert.message = "\u201C" + (host.empty() ? url : host) + "\u201D could not be opened.";
-        alert.informativeText = (error.empty() ? std::string("No browser answered.") : error) +
-                                " The address is " + url + ".";
+        alert.informativeText =
+            (error.empty() ? std::string("No browser answered.") : error) + " The address is " + url + ".";
         alert.buttons = {"OK"};
         self->root_->alertPresenter().run(alert);
     });

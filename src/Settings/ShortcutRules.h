@@ -22,7 +22,8 @@ std::vector<ShortcutEntry> defaults(const Platform::SystemLocations& table);
 
 /// The stored value to entries: `fallback` when nothing usable is stored as a list of dictionaries;
 /// otherwise the readable records in order, a repeated key keeping its first record.
-std::vector<ShortcutEntry> decode(const Platform::PlistValue& stored, const std::vector<ShortcutEntry>& fallback);
+std::vector<ShortcutEntry> decode(const Platform::PlistValue& stored,
+                                  const std::vector<ShortcutEntry>& fallback);
 /// The same with `defaults()` as the fallback.
 std::vector<ShortcutEntry> decode(const Platform::PlistValue& stored);
 Platform::PlistValue encode(const std::vector<ShortcutEntry>& list);

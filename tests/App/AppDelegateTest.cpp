@@ -346,7 +346,9 @@ TEST(AppDelegate, WhereNoUpdateServiceExistsTheStatusMenuOffersNoUpdateCheck) {
         {"as first written",
          Platform::DesktopWords::original(),
          {"About Tavrelin", "Check for Updates…", "Send Feedback…", "-"}},
-        {"on X11", Platform::DesktopWords::freedesktop({"PCManFM", ""}), {"About Tavrelin", "Send Feedback…", "-"}},
+        {"on X11",
+         Platform::DesktopWords::freedesktop({"PCManFM", ""}),
+         {"About Tavrelin", "Send Feedback…", "-"}},
     };
     for (const auto& r : rows) {
         AppWorld w(setUpUser());

@@ -161,7 +161,8 @@ TEST(ShortcutsListStore, ANewListHoldsTheBuiltInsThisDesktopsTableNamesAndAStore
     const SystemLocations first = SystemLocations::forHome("/home/u", "", "/opt/tavrelin/tavrelin");
     // A desktop whose table names none of the system apps, as the X11 desktop's does.
     SystemLocations bare = first;
-    bare.missionControlApp = bare.launchpadApp = bare.appsApp = bare.screenshotApp = bare.systemSettingsApp = "";
+    bare.missionControlApp = bare.launchpadApp = bare.appsApp = bare.screenshotApp = bare.systemSettingsApp =
+        "";
     // One that names only a screenshot app and the renamed launcher.
     SystemLocations some = bare;
     some.screenshotApp = "/usr/share/applications/screenshot.desktop";
@@ -174,7 +175,8 @@ TEST(ShortcutsListStore, ANewListHoldsTheBuiltInsThisDesktopsTableNamesAndAStore
         std::vector<std::string> ids;
     };
     const Row rows[] = {
-        {"the table as first written", first,
+        {"the table as first written",
+         first,
          {"missionControl", "launchpad", "screenshot", "systemSettings", "tavrelinSettings"}},
         {"no system apps", bare, {"tavrelinSettings"}},
         {"some", some, {"launchpad", "screenshot", "tavrelinSettings"}},

@@ -69,6 +69,24 @@ bool drawSetup(const QString& folder) {
     return ok;
 }
 
+/// The startup step as the X11 desktop words it: no update promise, no beta versions.
+bool drawX11Startup(const QString& folder) {
+    SetupWorld::World w;
+    w.desk->useWords(Platform::DesktopWords::freedesktop({"PCManFM", "Debian GNU/Linux 12 (bookworm)"}));
+    auto defaults = SetupTestSupport::makeDefaults();
+    Preferences prefs(defaults);
+    w.readModeFrom(defaults);
+    SetupTestSupport::RecordingBars bars;
+    auto model = std::make_unique<SetupModel>(
+        prefs, bars.actions(), SetupModel::platformServices(*w.desk, w.loop, defaults, std::nullopt, w.mode));
+    SetupWindowController c(std::move(model), w.loop, w.desk->workspace(), w.desk->screens());
+    c.showWindow();
+    c.model().flow.chooseMode(OperatingMode::strict);
+    c.model().flow.step = SetupStep::startup;
+    c.model().experimentalOpen = true;
+    return saveWindow(c.window(), folder, "setup-4-startup-x11");
+}
+
 bool drawPermissions(const QString& folder) {
     SetupWorld::World w;
     auto defaults = std::make_shared<Platform::MemoryDefaults>("");
@@ -118,6 +136,6 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
-    const bool ok = drawSetup(folder) && drawPermissions(folder);
+    const bool ok = drawSetup(folder) && drawX11Startup(folder) && drawPermissions(folder);
     return ok ? 0 : 1;
 }

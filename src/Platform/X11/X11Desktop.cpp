@@ -233,8 +233,8 @@ void X11Desktop::start() {
     }
     // The first picture is the starting state, not a change.
     if (const auto error = loginItems_->followThisProgram())
-        qCWarning(lcX11Desktop).noquote() << "The autostart entry could not be pointed at this program:"
-                                   << error->c_str();
+        qCWarning(lcX11Desktop).noquote()
+            << "The autostart entry could not be pointed at this program:" << error->c_str();
 }
 
 void X11Desktop::stop() {

@@ -399,8 +399,9 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
     auto* restoreLine = new QHBoxLayout;
     restoreLine->setContentsMargins(12, 14, 12, 6);
     restoreLine->addStretch(1);
-    restoreLine->addWidget(makeButton("Restore Defaults", "restoreShortcuts",
-                                      [&m] { m.bars().shortcutStore().set(ShortcutsListStore::defaultEntries()); }));
+    restoreLine->addWidget(makeButton("Restore Defaults", "restoreShortcuts", [&m] {
+        m.bars().shortcutStore().set(ShortcutsListStore::defaultEntries());
+    }));
     v->addLayout(restoreLine);
 
     auto built = std::make_shared<std::optional<std::vector<SettingsModel::ShortcutRow>>>();

@@ -132,7 +132,8 @@ TEST(XdgAutostartLoginItems, AsItStartsAnEntryThatIsOnIsPointedAtThisProgram) {
         std::optional<std::string> before; // the entry as the session finds it
         std::optional<std::string> after;
     };
-    const std::string off = "[Desktop Entry]\nType=Application\nExec=\"" + other.string() + "\"\nHidden=true\n";
+    const std::string off =
+        "[Desktop Entry]\nType=Application\nExec=\"" + other.string() + "\"\nHidden=true\n";
     const Row rows[] = {
         {"written by a copy in a build folder", entryOf(other), entryOf(program)},
         {"its program gone", entryOf(dir / "gone" / "tavrelin"), entryOf(program)},

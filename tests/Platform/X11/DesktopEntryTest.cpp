@@ -301,13 +301,14 @@ TEST(DesktopEntry, TheShortNameLeavesOutWhatKindOfAppItIs) {
         {"Files - GNOME", "Files", "GNOME"},
         {"Dolphin", "File Manager", "Dolphin"},
         {"Files", "", "Files"},
-        {"File Manager", "File Manager", "File Manager"},          // nothing else would be left
+        {"File Manager", "File Manager", "File Manager"},                 // nothing else would be left
         {"File Managerial Tool", "File Manager", "File Managerial Tool"}, // not a whole word
         {"Caja", "", "Caja"},
     };
     for (const auto& r : rows) {
         std::string text = std::string("[Desktop Entry]\nType=Application\nName=") + r.name + "\nExec=x\n";
-        if (*r.genericName) text += std::string("GenericName=") + r.genericName + "\nGenericName[de]=Dateimanager\n";
+        if (*r.genericName)
+            text += std::string("GenericName=") + r.genericName + "\nGenericName[de]=Dateimanager\n";
         const auto entry = DesktopEntries::parse(text);
         ASSERT_TRUE(entry) << r.name;
         EXPECT_EQ(entry->genericName, r.genericName) << r.name;

@@ -12,12 +12,46 @@
 
 using namespace SettingsWorld;
 
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("settings-pictures");
-    QDir().mkpath(folder);
+namespace {
 
+bool savePane(SettingsWindowController& controller, Platform::ManualRunLoop& loop, SettingsPane pane,
+              const QString& file) {
+    controller.show(pane);
+    loop.advance(0.1);
+    SettingsView* view = controller.hosting();
+    QImage img(view->size() * 2, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(2);
+    img.fill(view->palette().color(QPalette::Window));
+    view->render(&img);
+    std::printf("%s\n", file.toLocal8Bit().constData());
+    return img.save(file);
+}
+
+/// The General and Bar panes as the X11 desktop words them, over its table of places (no system
+/// apps for the built-in shortcuts, no shortcuts app) and a Shortcuts list never edited.
+int drawX11Panes(const QString& folder) {
+    World w;
+    w.desk->useWords(Platform::DesktopWords::freedesktop({"PCManFM", "Debian GNU/Linux 12 (bookworm)"}));
+    auto table = Platform::SystemLocations::current();
+    table.missionControlApp = table.launchpadApp = table.appsApp = table.screenshotApp =
+        table.systemSettingsApp = table.shortcutsApp = "";
+    Platform::SystemLocations::install(table);
+    w.defaults->set("showShortcuts", true);
+    auto& model = w.makeModel();
+    model.operatingMode = OperatingMode::normal;
+    model.refresh();
+    w.loop.runPending();
+    SettingsWindowController controller(model, w.loop);
+    int failures = 0;
+    for (SettingsPane pane : {SettingsPane::general, SettingsPane::bar})
+        if (!savePane(controller, w.loop, pane,
+                      folder + "/settings-" + QString::fromUtf8(rawValue(pane).data()) + "-x11.png"))
+            ++failures;
+    return failures;
+}
+
+/// Every pane as first written, over a few pinned apps, a group, folders and two displays.
+int drawPanes(const QString& folder) {
     World w;
     const BarKey mainBar{mainUUID, "first"};
     w.pinned->pin(std::string("com.example.notes"), "/Applications/Notes.app", mainBar);
@@ -39,17 +73,20 @@ int main(int argc, char** argv) {
 
     SettingsWindowController controller(model, w.loop);
     int failures = 0;
-    for (SettingsPane pane : allSettingsPanes) {
-        controller.show(pane);
-        w.loop.advance(0.1);
-        SettingsView* view = controller.hosting();
-        QImage img(view->size() * 2, QImage::Format_ARGB32_Premultiplied);
-        img.setDevicePixelRatio(2);
-        img.fill(view->palette().color(QPalette::Window));
-        view->render(&img);
-        const QString file = folder + "/settings-" + QString::fromUtf8(rawValue(pane).data()) + ".png";
-        if (!img.save(file)) ++failures;
-        std::printf("%s\n", file.toLocal8Bit().constData());
-    }
+    for (SettingsPane pane : allSettingsPanes)
+        if (!savePane(controller, w.loop, pane,
+                      folder + "/settings-" + QString::fromUtf8(rawValue(pane).data()) + ".png"))
+            ++failures;
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("settings-pictures");
+    QDir().mkpath(folder);
+    const int failures = drawPanes(folder) + drawX11Panes(folder);
     return failures == 0 ? 0 : 1;
 }

@@ -166,9 +166,10 @@ void FolderLists::popAddShortcutMenu(DockPanel& panel, int row) {
     const std::string shortcutsApp = Platform::SystemLocations::current().shortcutsApp;
     if (!shortcutsApp.empty()) {
         menu.items.push_back(Platform::MenuItemSpec::separator());
-        menu.items.push_back(Platform::MenuItemSpec::item("Open Shortcuts App", target->add([weak, shortcutsApp] {
-            if (auto* self = weak.get()) self->c_.actions().launchApp(shortcutsApp, std::nullopt);
-        })));
+        menu.items.push_back(
+            Platform::MenuItemSpec::item("Open Shortcuts App", target->add([weak, shortcutsApp] {
+                if (auto* self = weak.get()) self->c_.actions().launchApp(shortcutsApp, std::nullopt);
+            })));
     }
     const auto tag = panel.popUpMenuFromListRow(menu, row);
     auto* loop = c_.services().loop;
