@@ -1,6 +1,7 @@
 #include "Settings/ShortcutsListStore.h"
 
 #include "Platform/Support/NotificationCenter.h"
+#include "Platform/SystemLocations.h"
 #include "Settings/ShortcutRules.h"
 
 ShortcutsListStore::ShortcutsListStore(std::shared_ptr<Platform::Defaults> defaults,
