@@ -451,6 +451,44 @@ TEST_F(X11EndToEnd, WhenSetToMinimizeASecondClickMinimizesTheWindow) {
     EXPECT_NE(desk_->state().activeWindow, term);
 }
 
+TEST_F(X11EndToEnd, TwoXtermsShowOneIconWhoseClickReachesTheWindowsOfBoth) {
+    settings(R"(, "multiWindowClick": "allWindows")");
+    // Two xterms, a process each, and two apps of other classes, so that the bar holds three icons.
+    const uint32_t one =
+        startClient({"xterm", "-title", "tav-e2e-one", "-geometry", "60x20+100+100"}, "tav-e2e-one");
+    const uint32_t two =
+        startClient({"xterm", "-title", "tav-e2e-two", "-geometry", "60x20+300+250"}, "tav-e2e-two");
+    const uint32_t other = startClient(
+        {"xterm", "-class", "TavrelinOther", "-title", "tav-e2e-other", "-geometry", "40x10+700+300"},
+        "tav-e2e-other");
+    const uint32_t third = startClient(
+        {"xterm", "-class", "TavrelinThird", "-title", "tav-e2e-third", "-geometry", "40x10+700+600"},
+        "tav-e2e-third");
+    ASSERT_TRUE(one && two && other && third);
+    Session::get().run({"wmctrl", "-i", "-a", std::to_string(other)});
+    ASSERT_TRUE(waitUntil([&] { return desk_->state().activeWindow == other; }));
+    startApp();
+    // One icon for both xterms: three in all.
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && holdsIcons(bars(0)[0], 3); }))
+        << "bars: " << bars(0).size() << ", first bar " << (bars(0).empty() ? 0 : bars(0)[0].clientRect.width)
+        << " long";
+    const Rect bar = bars(0)[0].clientRect;
+    click(bar.x + bar.height / 2, bar.y + bar.height / 2);
+    // Set to bring all its windows, the click brings both processes' windows in front of the other app.
+    const auto above = [&](uint32_t window) {
+        const auto stacking = desk_->state().stacking;
+        const auto at = [&](uint32_t id) {
+            return std::find(stacking.begin(), stacking.end(), id) - stacking.begin();
+        };
+        return at(window) > at(other);
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        const uint32_t active = desk_->state().activeWindow;
+        return (active == one || active == two) && above(one) && above(two);
+    })) << "active: "
+        << desk_->state().activeWindow;
+}
+
 TEST_F(X11EndToEnd, ABarShowsItsRoundGlassOverTheDesktopWithOrWithoutACompositor) {
     if (!onPath("xcompmgr")) GTEST_SKIP() << "xcompmgr is not installed";
     auto& x = desk_->connection();
