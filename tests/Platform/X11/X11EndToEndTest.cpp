@@ -402,17 +402,17 @@ TEST_F(X11EndToEnd, AFadedBarLetsThePointerThroughAndKeepsItsDockStatesUntilHove
 }
 
 /// Two xterms, each an app of its own (the second by an entry that claims its class), the second in
-/// front; the first one's window, and the second's in `other`. A third app's xterm after them, so that the bar that holds them all cannot be
-/// taken for an empty one. Then the app, whose left bar holds them in that order; the first icon's centre.
+/// front; the first one's window, and the second's in `other`. A third app's xterm after them, so that the
+/// bar that holds them all cannot be taken for an empty one. Then the app, whose left bar holds them in that
+/// order; the first icon's centre.
 Point X11EndToEnd::twoXtermsAndTheApp(uint32_t& term, uint32_t& other) {
     term = startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term");
     // Every xterm is one app; these two are apps of their own by their classes.
-    other = startClient(
-        ownXterm("TavrelinOther", {"-title", "tav-e2e-other", "-geometry", "40x10+700+300"}),
-        "tav-e2e-other");
-    const uint32_t third = startClient(
-        ownXterm("TavrelinThird", {"-title", "tav-e2e-third", "-geometry", "40x10+700+600"}),
-        "tav-e2e-third");
+    other = startClient(ownXterm("TavrelinOther", {"-title", "tav-e2e-other", "-geometry", "40x10+700+300"}),
+                        "tav-e2e-other");
+    const uint32_t third =
+        startClient(ownXterm("TavrelinThird", {"-title", "tav-e2e-third", "-geometry", "40x10+700+600"}),
+                    "tav-e2e-third");
     if (!term || !other || !third) return {};
     Session::get().run({"wmctrl", "-i", "-a", std::to_string(other)});
     if (!waitUntil([&] { return desk_->state().activeWindow == other; })) return {};
@@ -465,12 +465,12 @@ TEST_F(X11EndToEnd, TwoXtermsShowOneIconWhoseClickReachesTheWindowsOfBoth) {
         startClient({"xterm", "-title", "tav-e2e-one", "-geometry", "60x20+100+100"}, "tav-e2e-one");
     const uint32_t two =
         startClient({"xterm", "-title", "tav-e2e-two", "-geometry", "60x20+300+250"}, "tav-e2e-two");
-    const uint32_t other = startClient(
-        ownXterm("TavrelinOther", {"-title", "tav-e2e-other", "-geometry", "40x10+700+300"}),
-        "tav-e2e-other");
-    const uint32_t third = startClient(
-        ownXterm("TavrelinThird", {"-title", "tav-e2e-third", "-geometry", "40x10+700+600"}),
-        "tav-e2e-third");
+    const uint32_t other =
+        startClient(ownXterm("TavrelinOther", {"-title", "tav-e2e-other", "-geometry", "40x10+700+300"}),
+                    "tav-e2e-other");
+    const uint32_t third =
+        startClient(ownXterm("TavrelinThird", {"-title", "tav-e2e-third", "-geometry", "40x10+700+600"}),
+                    "tav-e2e-third");
     ASSERT_TRUE(one && two && other && third);
     Session::get().run({"wmctrl", "-i", "-a", std::to_string(other)});
     ASSERT_TRUE(waitUntil([&] { return desk_->state().activeWindow == other; }));

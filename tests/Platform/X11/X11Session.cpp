@@ -265,9 +265,9 @@ std::vector<std::string> Session::xtermOfItsOwn(const std::string& name) {
     std::filesystem::create_directories(folder);
     std::string id = cls;
     std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::ofstream(folder / (id + ".desktop")) << "[Desktop Entry]\nType=Application\nName=" << name
-                                              << "\nExec=xterm -class " << cls << "\nStartupWMClass=" << cls
-                                              << "\n";
+    std::ofstream(folder / (id + ".desktop"))
+        << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=xterm -class " << cls
+        << "\nStartupWMClass=" << cls << "\n";
     return {"xterm", "-class", cls};
 }
 
