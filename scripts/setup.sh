@@ -13,7 +13,7 @@ packages=(
   xvfb x11-apps x11-utils imagemagick fonts-dejavu-core
   # The X11 desktop and its tests: xcb helpers, a window manager, real clients and the tools that drive them.
   libxcb1-dev libxcb-randr0-dev libxcb-res0-dev libxcb-composite0-dev libxcb-keysyms1-dev libxcb-xinput-dev
-  libxcb-xfixes0-dev
+  libxcb-xfixes0-dev libx11-dev
   # Icons drawn from SVG files of the icon theme; a compositor for the tests and pictures with one.
   libqt6svg6 xcompmgr
   # The pictures of our windows on X (scripts/x11-pictures.sh): a desktop picture and real apps.

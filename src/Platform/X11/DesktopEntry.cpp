@@ -150,6 +150,8 @@ std::optional<DesktopEntry> parse(const std::string& text) {
             e.tryExec = unescapeEntryValue(value, false);
         else if (key == "StartupWMClass")
             e.startupWMClass = unescapeEntryValue(value, false);
+        else if (key == "Path")
+            e.workingFolder = unescapeEntryValue(value, false);
         else if (key == "MimeType")
             e.mimeTypes = splitEntryList(value);
         else if (key == "DBusActivatable")

@@ -19,6 +19,8 @@ struct DesktopEntry {
     std::string exec;
     std::string tryExec;
     std::string startupWMClass;
+    /// The folder the program runs in (Path=); empty for none.
+    std::string workingFolder;
     std::vector<std::string> mimeTypes;
     bool dbusActivatable = false;
     bool noDisplay = false;

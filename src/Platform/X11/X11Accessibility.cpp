@@ -55,15 +55,17 @@ AXResult X11Desktop::AccessibilityView::read(const AXElement& element, const std
     if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, {}};
     const X11App* app = desk_.findApp(element.pid);
     if (!app) return {AXError::invalidElement, {}};
+    // Any process of the app names it; its elements answer with its key.
+    const int32_t key = app->pid;
     const auto& s = desk_.state_;
     auto mainWindow = [&]() -> const X11Client* {
-        for (const X11Client* c : desk_.appWindows(element.pid))
+        for (const X11Client* c : desk_.appWindows(key))
             if (!desk_.isMinimized(*c)) return c;
         return nullptr;
     };
     auto activePid = [&] {
         auto it = s.clients.find(s.activeWindow);
-        return it == s.clients.end() ? 0 : it->second.pid;
+        return it == s.clients.end() ? 0 : desk_.appKeyOf(it->second.pid);
     };
     if (element.token == 0) {
         if (attribute == AXName::role) return {AXError::success, AXName::applicationRole};
@@ -74,23 +76,23 @@ AXResult X11Desktop::AccessibilityView::read(const AXElement& element, const std
         }
         if (attribute == AXName::windows || attribute == AXName::children) {
             std::vector<AXElement> out;
-            for (const X11Client* c : desk_.appWindows(element.pid))
-                out.push_back(AXElement{element.pid, c->id});
+            for (const X11Client* c : desk_.appWindows(key))
+                out.push_back(AXElement{key, c->id});
             return {AXError::success, out};
         }
-        if (attribute == AXName::frontmost) return {AXError::success, activePid() == element.pid};
-        if (attribute == AXName::hidden) return {AXError::success, desk_.hiddenApps_.count(element.pid) > 0};
+        if (attribute == AXName::frontmost) return {AXError::success, activePid() == key};
+        if (attribute == AXName::hidden) return {AXError::success, desk_.hiddenApps_.count(key) > 0};
         if (attribute == AXName::mainWindow || attribute == AXName::focusedWindow) {
             const X11Client* c = mainWindow();
             if (!c) return {AXError::noValue, {}};
-            return {AXError::success, AXElement{element.pid, c->id}};
+            return {AXError::success, AXElement{key, c->id}};
         }
         // Menus live inside each app's own windows here; there is no menu bar to read.
         if (attribute == AXName::menuBar) return {AXError::noValue, {}};
         return {AXError::attributeUnsupported, {}};
     }
     auto it = s.clients.find(static_cast<uint32_t>(element.token));
-    if (it == s.clients.end() || it->second.pid != element.pid) return {AXError::invalidElement, {}};
+    if (it == s.clients.end() || desk_.appKeyOf(it->second.pid) != key) return {AXError::invalidElement, {}};
     const X11Client& c = it->second;
     const Connection& x = *desk_.conn_;
     const Rect frame = c.frame();
@@ -213,7 +215,8 @@ AXWindowIDResult X11Desktop::AccessibilityView::windowID(const AXElement& elemen
     if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, 0};
     if (element.token == 0) return {AXError::illegalArgument, 0};
     auto it = desk_.state_.clients.find(static_cast<uint32_t>(element.token));
-    if (it == desk_.state_.clients.end() || it->second.pid != element.pid)
+    if (it == desk_.state_.clients.end() || desk_.appKeyOf(it->second.pid) == 0 ||
+        desk_.appKeyOf(it->second.pid) != desk_.appKeyOf(element.pid))
         return {AXError::invalidElement, 0};
     return {AXError::success, it->second.id};
 }

@@ -63,6 +63,7 @@ const char* const x11AtomNames[] = {
     "WM_DELETE_WINDOW",
     "WM_TRANSIENT_FOR",
     "UTF8_STRING",
+    "COMPOUND_TEXT",
     "_GTK_APPLICATION_ID",
     "_KDE_NET_WM_DESKTOP_FILE",
     "EDID",

@@ -77,6 +77,7 @@ enum class Atom : int {
     wmDeleteWindow,
     wmTransientFor,
     utf8String,
+    compoundText,
     gtkApplicationID,
     kdeDesktopFileName,
     edid,

@@ -41,6 +41,7 @@
 #include "Platform/X11/X11PanelWindows.h"
 #include "Platform/X11/X11Pointer.h"
 #include "Platform/X11/X11ScreenCapture.h"
+#include "Platform/X11/X11TextProperty.h"
 #include "Platform/X11/X11TimeEvents.h"
 #include "Platform/X11/XbelRecentDocuments.h"
 
@@ -99,6 +100,7 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     ownPID_ = static_cast<int32_t>(::getpid());
     X11IconTheme::install();
     conn_ = std::make_unique<Connection>(loop, display);
+    textDecoder_ = std::make_unique<XlibTextDecoder>(display);
     screens_ = std::make_unique<ScreensView>(*this);
     windowServer_ = std::make_unique<WindowServerView>(*this);
     workspace_ = std::make_unique<WorkspaceView>(*this);
@@ -545,6 +547,8 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
     for (size_t i = 0; i < ids.size(); ++i)
         for (size_t k = 0; k < n; ++k)
             cookies[i][k] = x.askProperty(ids[i], props[k], 4096);
+    const Properties::TextReading reading{
+        x.atom(Atom::utf8String), [this](const Properties::Value& v) { return textDecoder_->utf8(v); }};
     std::vector<X11Client> read;
     for (size_t i = 0; i < ids.size(); ++i) {
         std::array<Reply<xcb_get_property_reply_t>, n> r{
@@ -565,7 +569,7 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
             Connection::valueOf(r[3].get()), Connection::valueOf(r[4].get()), Connection::valueOf(r[5].get()),
             Connection::valueOf(r[6].get()), Connection::valueOf(r[7].get()), Connection::valueOf(r[8].get()),
             Connection::valueOf(r[9].get())};
-        X11Client cl = Properties::client(ids[i], values);
+        X11Client cl = Properties::client(ids[i], values, reading);
         if (cl.pid == 0) {
             // No pid property: ask the server which client owns the window.
             xcb_res_client_id_spec_t spec{cl.id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
@@ -745,7 +749,7 @@ void X11Desktop::recomputeApps(const X11State&) {
         }
     }
     std::vector<X11App> next;
-    for (const auto& app : apps_) {
+    for (const auto& app : processes_) {
         const bool hasWindows = firstWindow.count(app.pid) > 0;
         if (hasWindows || (app.launchedByUs && !PosixProcessExitWatcher::isGone(app.pid))) {
             X11App kept = app;
@@ -762,13 +766,69 @@ void X11Desktop::recomputeApps(const X11State&) {
         app.launchDate = Posix::ProcessStart::date(pid);
         next.push_back(std::move(app));
     }
+    processes_ = std::move(next);
+    groupApps();
+    std::erase_if(hiddenApps_, [&](int32_t pid) { return appKeyOf(pid) != pid; });
+}
+
+std::vector<X11App> X11App::gather(const std::vector<X11App>& processes,
+                                   const std::vector<X11App>& previous) {
+    std::vector<std::vector<const X11App*>> groups;
+    for (const auto& p : processes) {
+        auto same = std::find_if(groups.begin(), groups.end(),
+                                 [&](const auto& g) { return !p.id.empty() && g.front()->id == p.id; });
+        if (same == groups.end())
+            groups.push_back({&p});
+        else
+            same->push_back(&p);
+    }
+    std::vector<X11App> out;
+    for (const auto& members : groups) {
+        // Keeping the key keeps the app the same one to every observer.
+        const X11App* key = members.front();
+        for (const auto& was : previous)
+            if (!was.id.empty() && was.id == key->id)
+                for (const X11App* m : members)
+                    if (m->pid == was.pid) key = m;
+        X11App app = *key;
+        app.processes.clear();
+        for (const X11App* m : members) {
+            app.processes.push_back(m->pid);
+            app.launchedByUs = app.launchedByUs || m->launchedByUs;
+        }
+        out.push_back(std::move(app));
+    }
+    return out;
+}
+
+void X11Desktop::groupApps() {
+    std::vector<X11App> next = X11App::gather(processes_, apps_);
+    // A hidden app stays hidden when the process that keyed it is gone.
+    for (const auto& app : next)
+        for (const auto& was : apps_)
+            if (!was.id.empty() && was.id == app.id && was.pid != app.pid && hiddenApps_.count(was.pid)) {
+                hiddenApps_.erase(was.pid);
+                hiddenApps_.insert(app.pid);
+                hiddenWindows_[app.pid] = std::move(hiddenWindows_[was.pid]);
+                hiddenWindows_.erase(was.pid);
+            }
     apps_ = std::move(next);
-    std::erase_if(hiddenApps_, [&](int32_t pid) { return !findApp(pid); });
+    appOfProcess_.clear();
+    for (const auto& a : apps_)
+        for (int32_t p : a.processes)
+            appOfProcess_[p] = a.pid;
+}
+
+int32_t X11Desktop::appKeyOf(int32_t pid) const {
+    auto it = appOfProcess_.find(pid);
+    return it == appOfProcess_.end() ? 0 : it->second;
 }
 
 const X11App* X11Desktop::findApp(int32_t pid) const {
+    const int32_t key = appKeyOf(pid);
+    if (key == 0) return nullptr;
     for (const auto& a : apps_)
-        if (a.pid == pid) return &a;
+        if (a.pid == key) return &a;
     return nullptr;
 }
 
@@ -788,7 +848,7 @@ RunningApp X11Desktop::runningApp(const X11App& app) const {
     r.launchDate = app.launchDate;
     r.isHidden = hiddenApps_.count(app.pid) > 0;
     auto active = state_.clients.find(state_.activeWindow);
-    r.isActive = active != state_.clients.end() && active->second.pid == app.pid;
+    r.isActive = active != state_.clients.end() && appKeyOf(active->second.pid) == app.pid;
     return r;
 }
 
@@ -815,11 +875,18 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
                 gone.isActive = false;
                 posts.emplace_back(Workspace::didTerminateApplication, gone);
             }
-        auto pidOf = [](const X11State& s) {
+        // Processes stand for their apps: a window of another process of the same app changes nothing.
+        auto keyBefore = [&](int32_t pid) {
+            for (const auto& b : appsBefore)
+                if (std::find(b.processes.begin(), b.processes.end(), pid) != b.processes.end()) return b.pid;
+            return pid;
+        };
+        auto keyNow = [&](int32_t pid) { return appKeyOf(pid) ? appKeyOf(pid) : pid; };
+        auto activePid = [](const X11State& s) {
             auto it = s.clients.find(s.activeWindow);
             return it == s.clients.end() ? 0 : it->second.pid;
         };
-        const int32_t was = pidOf(before), now = pidOf(state_);
+        const int32_t was = keyBefore(activePid(before)), now = keyNow(activePid(state_));
         if (was != now) {
             if (const X11App* a = findApp(was))
                 posts.emplace_back(Workspace::didDeactivateApplication, runningApp(*a));
@@ -834,12 +901,12 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
         for (const auto& [id, c] : state_.clients) {
             auto old = before.clients.find(id);
             if (old == before.clients.end()) {
-                ax.push_back({c.pid, 0, id, AXName::windowCreated});
+                ax.push_back({keyNow(c.pid), 0, id, AXName::windowCreated});
                 continue;
             }
             const X11Client& o = old->second;
             // Copied out of the bindings: clang 14 cannot capture a structured binding.
-            const int32_t pid = c.pid;
+            const int32_t pid = keyNow(c.pid);
             const uint32_t window = id;
             auto add = [&](const char* name) { ax.push_back({pid, window, window, name}); };
             if (o.frame().origin() != c.frame().origin()) add(AXName::moved);
@@ -849,7 +916,7 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
                 add(isMinimized(c) ? AXName::windowMiniaturized : AXName::windowDeminiaturized);
         }
         for (const auto& [id, o] : before.clients)
-            if (!state_.clients.count(id)) ax.push_back({o.pid, id, id, AXName::elementDestroyed});
+            if (!state_.clients.count(id)) ax.push_back({keyBefore(o.pid), id, id, AXName::elementDestroyed});
     }
     for (auto& [name, app] : posts)
         notify(name, std::move(app));

@@ -37,6 +37,7 @@ class X11Pointer;
 class X11PanelWindows;
 class X11DesktopLook;
 class X11TimeEvents;
+class XlibTextDecoder;
 
 /// One managed window as the window manager describes it.
 struct X11Client {
@@ -86,9 +87,13 @@ struct X11State {
     std::optional<Rect> workarea;
 };
 
-/// An app: a process with managed windows, or one we launched.
+/// An app: the processes of one identity that have managed windows or that we launched. Many apps
+/// run a process per window; they are still one app.
 struct X11App {
+    /// The app's key: one of its processes, kept while that process stays among them.
     int32_t pid = 0;
+    /// Every process of the app, `pid` among them, the earliest known first.
+    std::vector<int32_t> processes;
     /// Its stable id: the entry's, else one made from its window class; empty until it is known.
     std::string id;
     std::optional<DesktopEntry> entry;
@@ -96,6 +101,13 @@ struct X11App {
     std::optional<double> launchDate;
     bool launchedByUs = false;
     bool operator==(const X11App&) const = default;
+
+    /// The apps `processes` (one record per process, `processes` left empty) make: one per id, in
+    /// the order their first processes come, each with the record of its key. An app keeps the key it
+    /// has in `previous` while that process is still among its own, else takes its earliest process.
+    /// A process with no id yet is an app of its own.
+    static std::vector<X11App> gather(const std::vector<X11App>& processes,
+                                      const std::vector<X11App>& previous);
 };
 
 /// A real X11 desktop under an EWMH window manager: a connection of its own beside Qt's, a model of
@@ -196,14 +208,21 @@ class X11Desktop final : public Desktop {
     bool isMinimized(const X11Client& c) const;
     bool isAppWindow(const X11Client& c) const;
     int64_t layerOf(const X11Client& c) const;
+    /// The app that process `pid` belongs to: the app keyed by it or one holding it.
     const X11App* findApp(int32_t pid) const;
+    /// The key of the app process `pid` belongs to; 0 when it belongs to none.
+    int32_t appKeyOf(int32_t pid) const;
+    /// The owner a window is listed with: its app's key, else its process; 0 for none.
+    int32_t ownerOf(const X11Client& c) const;
+    /// Gathers the processes into one app per identity, keeping each app's key where it can.
+    void groupApps();
     RunningApp runningApp(const X11App& app) const;
     std::string appName(const X11App& app) const;
     /// Gives `app` its entry, id and name from its first window.
     void identify(X11App& app, const X11Client& window) const;
     int64_t spaceID(size_t monitorIndex, int64_t desktop) const;
     size_t monitorOf(const Rect& rootRect) const;
-    /// The windows an app's element lists, top first.
+    /// The windows an app's element lists, top first: those of all its processes.
     std::vector<const X11Client*> appWindows(int32_t pid) const;
 
     // Requests (any thread).
@@ -235,7 +254,11 @@ class X11Desktop final : public Desktop {
 
     mutable std::recursive_mutex mutex_;
     X11State state_;
+    /// One record per process, as each was identified; `apps_` gathers them by identity.
+    std::vector<X11App> processes_;
     std::vector<X11App> apps_;
+    /// The app key of each process of `apps_`.
+    std::unordered_map<int32_t, int32_t> appOfProcess_;
     std::vector<DesktopEntry> entries_;
     std::set<int32_t> hiddenApps_;
     /// The windows hiding minimized, by app, so unhiding restores exactly those.
@@ -267,6 +290,8 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<X11DesktopLook> look_;
     /// The day, clock, time-zone and wake events for the live icons.
     std::unique_ptr<X11TimeEvents> timeEvents_;
+    /// Reads the window titles written in COMPOUND_TEXT (main thread).
+    std::unique_ptr<XlibTextDecoder> textDecoder_;
     std::unique_ptr<QtPointer> qtPointer_;
     std::unique_ptr<X11Pointer> pointer_;
     std::unique_ptr<X11ScreenCapture> capture_;

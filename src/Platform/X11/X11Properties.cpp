@@ -1,9 +1,15 @@
 #include "Platform/X11/X11Properties.h"
 
+#include <QString>
 #include <cstring>
 #include <limits>
 
 namespace Platform::X11::Properties {
+
+namespace {
+/// The predefined atom STRING: Latin-1 text.
+constexpr uint32_t stringType = 31;
+} // namespace
 
 std::optional<std::vector<uint32_t>> cardinals(const Value& value) {
     if (value.type == 0 || value.format != 32) return std::nullopt;
@@ -17,6 +23,16 @@ std::optional<std::string> text(const Value& value) {
     return value.bytes;
 }
 
+std::optional<std::string> utf8Text(const Value& value, const TextReading& reading) {
+    if (value.type == 0 || value.format != 8) return std::nullopt;
+    if (reading.utf8String != 0 && value.type == reading.utf8String) return value.bytes;
+    if (value.type == stringType)
+        return QString::fromLatin1(value.bytes.data(), static_cast<qsizetype>(value.bytes.size()))
+            .toStdString();
+    if (reading.decodeOther) return reading.decodeOther(value);
+    return std::nullopt;
+}
+
 std::pair<std::string, std::string> wmClass(const std::string& text) {
     const auto nul = text.find('\0');
     std::string instance = text.substr(0, nul);
@@ -25,16 +41,16 @@ std::pair<std::string, std::string> wmClass(const std::string& text) {
     return {std::move(instance), rest.substr(0, rest.find('\0'))};
 }
 
-X11Client client(uint32_t id, const ClientValues& v) {
+X11Client client(uint32_t id, const ClientValues& v, const TextReading& reading) {
     X11Client cl;
     cl.id = id;
     if (auto pid = cardinals(v.pid);
         pid && !pid->empty() && pid->front() <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
         cl.pid = static_cast<int32_t>(pid->front());
-    if (auto t = text(v.netWMName))
-        cl.title = *t;
-    else if (auto t2 = text(v.wmName))
-        cl.title = *t2;
+    if (auto t = utf8Text(v.netWMName, reading))
+        cl.title = std::move(t);
+    else
+        cl.title = utf8Text(v.wmName, reading);
     if (auto cls = text(v.wmClass)) std::tie(cl.wmInstance, cl.wmClass) = wmClass(*cls);
     cl.types = cardinals(v.windowTypes).value_or(std::vector<uint32_t>{});
     cl.states = cardinals(v.states).value_or(std::vector<uint32_t>{});

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,14 +29,25 @@ std::optional<std::string> text(const Value& value);
 /// WM_CLASS: the instance name, then the class name, each ended by a NUL.
 std::pair<std::string, std::string> wmClass(const std::string& text);
 
+/// How texts of a server are read: the atoms of its text types (STRING is the same on every
+/// server), and what reads the types this file does not (COMPOUND_TEXT), or nothing.
+struct TextReading {
+    uint32_t utf8String = 0;
+    std::function<std::optional<std::string>(const Value&)> decodeOther;
+};
+/// A format-8 text as UTF-8, read by its type: UTF8_STRING as it is, STRING as Latin-1, any other
+/// type by `reading.decodeOther`; none when it is no text that can be read.
+std::optional<std::string> utf8Text(const Value& value, const TextReading& reading);
+
 /// The properties a managed window is described by, in the order they are asked for.
 struct ClientValues {
     Value pid, netWMName, wmName, wmClass, windowTypes, states, desktop, frameExtents, gtkApplicationID,
         kdeDesktopFileName;
 };
 /// The window `id` as these properties describe it (geometry and mapping are read apart). A pid
-/// that cannot be a process (0, or above the largest pid) reads as none.
-X11Client client(uint32_t id, const ClientValues& values);
+/// that cannot be a process (0, or above the largest pid) reads as none. The title is the
+/// _NET_WM_NAME where it can be read, else the WM_NAME, each read by its type.
+X11Client client(uint32_t id, const ClientValues& values, const TextReading& reading = {});
 
 /// Where a picture of _NET_WM_ICON starts: width, height, then the index of its first pixel.
 struct IconPicture {

@@ -57,6 +57,12 @@ std::vector<std::pair<const X11Client*, bool>> X11Desktop::listed(uint32_t optio
     return out;
 }
 
+int32_t X11Desktop::ownerOf(const X11Client& c) const {
+    // A window's owner is its app, whichever of the app's processes made it.
+    if (const int32_t key = appKeyOf(c.pid)) return key;
+    return std::max(c.pid, 0);
+}
+
 size_t X11Desktop::monitorOf(const Rect& r) const {
     const Point centre{r.midX(), r.midY()};
     size_t best = 0;
@@ -110,7 +116,7 @@ PlistValue X11Desktop::WindowServerView::windowList(uint32_t options) const {
     for (const auto& [c, onScreen] : desk_.listed(options)) {
         PlistValue::Dictionary e;
         e[WindowKey::number] = static_cast<int64_t>(c->id);
-        if (c->pid > 0) e[WindowKey::ownerPID] = static_cast<int64_t>(c->pid);
+        if (const int32_t owner = desk_.ownerOf(*c)) e[WindowKey::ownerPID] = static_cast<int64_t>(owner);
         if (const X11App* app = desk_.findApp(c->pid)) {
             const std::string name = desk_.appName(*app);
             if (!name.empty()) e[WindowKey::ownerName] = name;
@@ -138,7 +144,7 @@ X11Desktop::WindowServerView::windowSignatures(uint32_t options) const {
     for (const auto& [c, onScreen] : desk_.listed(options)) {
         WindowSignatureEntry s;
         s.number = static_cast<int64_t>(c->id);
-        if (c->pid > 0) s.ownerPID = static_cast<int64_t>(c->pid);
+        if (const int32_t owner = desk_.ownerOf(*c)) s.ownerPID = static_cast<int64_t>(owner);
         s.layer = desk_.layerOf(*c);
         s.bounds = x11Shifted(c->frame(), o);
         out.push_back(std::move(s));

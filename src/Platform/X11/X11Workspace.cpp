@@ -20,6 +20,8 @@
 #include "Platform/Posix/ProcessStart.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
 #include "Platform/Support/OwnAppIcon.h"
+#include "Platform/SystemLocations.h"
+#include "Platform/X11/AppLaunch.h"
 #include "Platform/X11/MimeApps.h"
 #include "Platform/X11/X11AppBundles.h"
 #include "Platform/X11/X11BusActivation.h"
@@ -89,11 +91,13 @@ void X11Desktop::moveResizeWindow(uint32_t id, std::optional<Point> origin, std:
 
 std::vector<const X11Client*> X11Desktop::appWindows(int32_t pid) const {
     std::vector<const X11Client*> out;
+    const int32_t key = appKeyOf(pid);
+    if (key == 0) return out;
     for (auto it = state_.stacking.rbegin(); it != state_.stacking.rend(); ++it) {
         auto found = state_.clients.find(*it);
         if (found == state_.clients.end()) continue;
         const X11Client& c = found->second;
-        if (c.pid != pid || !isAppWindow(c)) continue;
+        if (appKeyOf(c.pid) != key || !isAppWindow(c)) continue;
         const bool here = c.desktop < 0 || c.desktop == state_.currentDesktop;
         if (here || isMinimized(c)) out.push_back(&c);
     }
@@ -107,12 +111,13 @@ bool X11Desktop::hideApp(int32_t pid) {
         std::lock_guard lock(mutex_);
         const X11App* a = findApp(pid);
         if (!a) return false;
-        if (hiddenApps_.count(pid)) return true;
-        // Hiding is minimizing the windows that show, and remembering exactly those.
-        for (const X11Client* c : appWindows(pid))
+        const int32_t key = a->pid;
+        if (hiddenApps_.count(key)) return true;
+        // Hiding is minimizing the windows that show, of every process, and remembering exactly those.
+        for (const X11Client* c : appWindows(key))
             if (!isMinimized(*c)) toMinimize.push_back(c->id);
-        hiddenApps_.insert(pid);
-        hiddenWindows_[pid] = toMinimize;
+        hiddenApps_.insert(key);
+        hiddenWindows_[key] = toMinimize;
         app = runningApp(*a);
     }
     for (uint32_t id : toMinimize)
@@ -128,10 +133,11 @@ bool X11Desktop::unhideApp(int32_t pid) {
         std::lock_guard lock(mutex_);
         const X11App* a = findApp(pid);
         if (!a) return false;
-        if (!hiddenApps_.count(pid)) return true;
-        hiddenApps_.erase(pid);
-        toRestore = hiddenWindows_[pid];
-        hiddenWindows_.erase(pid);
+        const int32_t key = a->pid;
+        if (!hiddenApps_.count(key)) return true;
+        hiddenApps_.erase(key);
+        toRestore = hiddenWindows_[key];
+        hiddenWindows_.erase(key);
         std::erase_if(toRestore, [&](uint32_t id) { return !state_.clients.count(id); });
         app = runningApp(*a);
     }
@@ -171,8 +177,10 @@ bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
     bool hidden = false;
     {
         std::lock_guard lock(desk_.mutex_);
-        if (!desk_.findApp(pid)) return false;
-        hidden = desk_.hiddenApps_.count(pid) > 0;
+        const X11App* app = desk_.findApp(pid);
+        if (!app) return false;
+        const int32_t key = app->pid;
+        hidden = desk_.hiddenApps_.count(key) > 0;
         std::vector<uint32_t> shown, minimized;
         for (const X11Client* c : desk_.appWindows(pid))
             (desk_.isMinimized(*c) ? minimized : shown).push_back(c->id);
@@ -184,7 +192,8 @@ bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
             // Only on other desktops: the manager switches to the window's desktop.
             for (auto it = desk_.state_.stacking.rbegin(); it != desk_.state_.stacking.rend(); ++it) {
                 auto f = desk_.state_.clients.find(*it);
-                if (f != desk_.state_.clients.end() && f->second.pid == pid && desk_.isAppWindow(f->second)) {
+                if (f != desk_.state_.clients.end() && desk_.appKeyOf(f->second.pid) == key &&
+                    desk_.isAppWindow(f->second)) {
                     order = {*it};
                     break;
                 }
@@ -202,9 +211,11 @@ bool X11Desktop::WorkspaceView::terminate(int32_t pid) {
     std::vector<uint32_t> windows;
     {
         std::lock_guard lock(desk_.mutex_);
-        if (!desk_.findApp(pid)) return false;
+        const X11App* app = desk_.findApp(pid);
+        if (!app) return false;
+        const int32_t key = app->pid;
         for (const auto& [id, c] : desk_.state_.clients)
-            if (c.pid == pid && desk_.isAppWindow(c)) windows.push_back(id);
+            if (desk_.appKeyOf(c.pid) == key && desk_.isAppWindow(c)) windows.push_back(id);
     }
     // Closing its windows is how an app is asked to quit here; it may ask the user first.
     for (uint32_t id : windows)
@@ -213,16 +224,23 @@ bool X11Desktop::WorkspaceView::terminate(int32_t pid) {
 }
 
 bool X11Desktop::WorkspaceView::forceTerminate(int32_t pid) {
+    std::vector<int32_t> processes;
     {
         std::lock_guard lock(desk_.mutex_);
-        if (!desk_.findApp(pid) || pid <= 0) return false;
+        const X11App* app = desk_.findApp(pid);
+        if (!app) return false;
+        processes = app->processes;
     }
-    // Through a pidfd, so a pid reused since cannot be hit.
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0) return false;
-    const int sent = static_cast<int>(::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0));
-    ::close(fd);
-    return sent == 0;
+    // Every process of the app, each through a pidfd, so a pid reused since cannot be hit.
+    bool any = false;
+    for (int32_t p : processes) {
+        if (p <= 0) continue;
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, p, 0));
+        if (fd < 0) continue;
+        any = ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0 || any;
+        ::close(fd);
+    }
+    return any;
 }
 
 std::optional<int32_t> X11Desktop::WorkspaceView::spawn(const DesktopEntry& entry,
@@ -237,6 +255,17 @@ std::optional<int32_t> X11Desktop::WorkspaceView::spawn(const DesktopEntry& entr
     for (const auto& a : *argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // Where and with what a desktop's launcher starts it: the entry's folder or the home folder, and
+    // none of the variables that were set for Tavrelin alone.
+    const std::string folder = AppLaunch::workingFolder(entry, SystemLocations::fromEnvironment().homeFolder);
+    std::vector<std::string> environment = AppLaunch::environment(environ);
+    std::vector<char*> envp;
+    for (auto& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // Its own session, so a signal to our group does not reach it.
@@ -245,8 +274,9 @@ std::optional<int32_t> X11Desktop::WorkspaceView::spawn(const DesktopEntry& entr
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attr, &none);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+    const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data());
     posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         *error = "The application \"" + entry.name + "\" could not be started: " + std::strerror(rc) + ".";
         return std::nullopt;
@@ -295,8 +325,10 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
         // Read as every other app's start is, so that apps started in the same second keep their order.
         a.launchDate = Posix::ProcessStart::date(pid);
         if (!a.launchDate) a.launchDate = static_cast<double>(time(nullptr));
-        apps_.push_back(a);
-        app = runningApp(a);
+        processes_.push_back(a);
+        groupApps();
+        // A new process of an app that runs already adds to it: no app was launched.
+        if (const X11App* joined = findApp(pid); joined && joined->pid == pid) app = runningApp(*joined);
     }
     // Our child: reaped when it exits, and dropped from the apps unless windows of it remain.
     auto handle = exits_->watch(pid, [alive = life_.weak(), pid] {
@@ -311,7 +343,7 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
             before = desk->state_;
             appsBefore = desk->apps_;
             desk->launchedExits_.erase(pid);
-            for (auto& a : desk->apps_)
+            for (auto& a : desk->processes_)
                 if (a.pid == pid) a.launchedByUs = false;
             desk->recomputeApps(before);
         }
@@ -321,7 +353,7 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
         std::lock_guard lock(mutex_);
         launchedExits_[pid] = handle;
     }
-    notify(Workspace::didLaunchApplication, app);
+    if (app) notify(Workspace::didLaunchApplication, app);
 }
 
 void X11Desktop::WorkspaceView::launchApplication(const std::string& appPath, LaunchCompletion completion) {

@@ -253,14 +253,14 @@ TEST_F(X11AppDelegate, AnEntryAppAndAnAppWithoutOneKeepTheOrderTheyWereDraggedIn
 }
 
 TEST_F(X11AppDelegate, APinnedXtermShowsItsRunningDotWhereItsWindowIsAlsoInItsGroup) {
-    // One xterm on each monitor, the one on the right started first.
-    client({"xterm", "-title", "tav-dot-right", "-geometry", "40x10+1500+100"});
+    // One xterm on each monitor, the one on the right started first: one app, known by that process.
+    const pid_t right = client({"xterm", "-title", "tav-dot-right", "-geometry", "40x10+1500+100"});
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& a : desk_->workspace().runningApplications())
             if (a.bundleID == "debian-xterm") return true;
         return false;
     }));
-    const pid_t left = client({"xterm", "-title", "tav-dot-left", "-geometry", "40x10+100+100"});
+    client({"xterm", "-title", "tav-dot-left", "-geometry", "40x10+100+100"});
     startApp();
     ASSERT_TRUE(waitUntil([&] { return bar(0) && bar(0)->panel->barKey; }));
     const auto key = bar(0)->panel->barKey;
@@ -270,7 +270,8 @@ TEST_F(X11AppDelegate, APinnedXtermShowsItsRunningDotWhereItsWindowIsAlsoInItsGr
         const auto& p = model(0)->pinned();
         return p.size() == 1 && p[0].showsDot;
     })) << "the pinned xterm has no running dot";
-    EXPECT_EQ(model(0)->pinned()[0].pid, left);
+    // The left bar's dot is the app's, whose window on this display is the left xterm's.
+    EXPECT_EQ(model(0)->pinned()[0].pid, right);
     EXPECT_EQ(model(0)->pinned()[0].name, "XTerm");
 
     // In a group with another app, the member and its row in the group's list keep the dot.

@@ -37,7 +37,10 @@ class X11Driver final : public Driver {
     ShownWindow openWindow(const std::string& title, Point origin) override {
         const std::string geometry =
             "40x10+" + std::to_string(int(origin.x)) + "+" + std::to_string(int(origin.y));
-        const pid_t pid = Session::get().spawn({"xterm", "-title", title, "-geometry", geometry});
+        std::vector<std::string> argv = Session::xtermOfItsOwn(title);
+        desk_.rescanEntries();
+        argv.insert(argv.end(), {"-title", title, "-geometry", geometry});
+        const pid_t pid = Session::get().spawn(argv);
         if (pid <= 0) return {};
         clients_.push_back(pid);
         ShownWindow shown;

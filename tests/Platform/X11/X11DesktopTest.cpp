@@ -21,6 +21,7 @@
 #include "Platform/Posix/OsRelease.h"
 #include "Platform/Posix/XdgAutostartLoginItems.h"
 #include "Platform/Qt/QtRunLoop.h"
+#include "TestSupport.h"
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
 
@@ -236,6 +237,123 @@ TEST_F(X11Desktop, EveryAppHasOneStableIdEntryBackedOrFromItsClass) {
     clients_.push_back(again);
     ASSERT_TRUE(waitUntil([&] { return desk_->workspace().runningApplication(again).has_value(); }));
     EXPECT_EQ(desk_->workspace().runningApplication(again)->bundleID, "wmclass:XClock");
+}
+
+TEST_F(X11Desktop, TheProcessesOfOneAppAreOneAppHoldingAllTheirWindows) {
+    std::vector<RunningApp> launched;
+    auto token = desk_->workspace().notificationCenter().observe(
+        Workspace::appLaunched, nullptr, [&](const RunningApp& app) { launched.push_back(app); });
+    // Two xterms, as a person starts them: a process each.
+    const pid_t first = xterm("tav-group-first", "40x10+100+100");
+    const uint32_t a = waitForWindow("tav-group-first");
+    const pid_t second = xterm("tav-group-second", "40x10+500+100");
+    const uint32_t b = waitForWindow("tav-group-second");
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    auto& ws = desk_->workspace();
+    const auto app = ws.runningApplication(first);
+    ASSERT_TRUE(app && app->bundleID);
+    EXPECT_EQ(app->pid, first);
+    // Either process names the app; it is listed and was announced once.
+    ASSERT_TRUE(ws.runningApplication(second));
+    EXPECT_EQ(ws.runningApplication(second)->pid, first);
+    const auto apps = ws.runningApplications();
+    EXPECT_EQ(std::count_if(apps.begin(), apps.end(),
+                            [&](const RunningApp& r) { return r.bundleID == app->bundleID; }),
+              1);
+    EXPECT_EQ(std::count_if(launched.begin(), launched.end(),
+                            [&](const RunningApp& r) { return r.bundleID == app->bundleID; }),
+              1);
+    // The window list gives both windows to it: its icon, preview and menu read them from there.
+    for (const auto& e : entries("tav-group-"))
+        EXPECT_EQ(numberOf(e, WindowKey::ownerPID), first) << titleOf(e);
+    const auto windows = desk_->accessibility().copyAttribute(AXElement{first, 0}, AXName::windows);
+    ASSERT_TRUE(windows.ok());
+    ASSERT_TRUE(windows.value.asElements());
+    const std::set<uint64_t> listed = [&] {
+        std::set<uint64_t> out;
+        for (const auto& e : *windows.value.asElements())
+            if (e.pid == first) out.insert(e.token);
+        return out;
+    }();
+    EXPECT_EQ(listed, (std::set<uint64_t>{a, b}));
+    EXPECT_TRUE(desk_->accessibility().copyAttribute(AXElement{first, b}, AXName::title).ok());
+
+    // Hiding minimizes the windows of both processes; unhiding brings both back.
+    ASSERT_TRUE(ws.hide(first));
+    EXPECT_TRUE(waitUntil([&] { return !isOnScreen(a) && !isOnScreen(b); }));
+    EXPECT_TRUE(ws.runningApplication(second)->isHidden);
+    ASSERT_TRUE(ws.unhide(second));
+    EXPECT_TRUE(waitUntil([&] { return isOnScreen(a) && isOnScreen(b); }));
+
+    // The first process leaving leaves the app to the second, which keys it from then on.
+    Session::get().kill(first);
+    std::erase(clients_, first);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto left = ws.runningApplication(second);
+        return left && left->pid == second && !ws.runningApplication(first);
+    }));
+    const pid_t third = xterm("tav-group-third", "40x10+100+500");
+    const uint32_t c = waitForWindow("tav-group-third");
+    ASSERT_NE(c, 0u);
+    for (const auto& e : entries("tav-group-"))
+        EXPECT_EQ(numberOf(e, WindowKey::ownerPID), second) << titleOf(e);
+    EXPECT_EQ(ws.runningApplication(third)->pid, second);
+
+    // Quitting asks every process of it.
+    ASSERT_TRUE(ws.terminate(second));
+    EXPECT_TRUE(waitUntil([&] { return entries("tav-group-").empty(); }));
+    EXPECT_TRUE(waitUntil([&] { return !ws.runningApplication(second) && !ws.runningApplication(third); }));
+}
+
+TEST_F(X11Desktop, AnAppStartsInItsEntrysFolderElseHomeWithoutTavrelinsOwnVariables) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "work");
+    TestSupport::ScopedEnv home("HOME", (dir / "home").c_str());
+    TestSupport::ScopedEnv own("TAVRELIN_PROBE", "ours");
+    TestSupport::ScopedEnv qpa("QT_QPA_PLATFORM", "offscreen");
+    TestSupport::ScopedEnv kept("TAV_KEPT", "theirs");
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    struct Row {
+        const char* name;
+        std::string entry;
+        fs::path want;
+    };
+    const std::vector<Row> rows{
+        {"no Path=", "Exec=sleep 600\n", dir / "home"},
+        {"Path=", "Exec=sleep 601\nPath=" + (dir / "work").string() + "\n", dir / "work"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string entryPath = (data / "applications/tav-cwd.desktop").string();
+        std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Cwd\n" << r.entry;
+        std::optional<int32_t> pid;
+        std::string error = "not called";
+        desk_->workspace().launchApplication(entryPath, [&](std::optional<int32_t> p, const std::string& e) {
+            pid = p;
+            error = e;
+        });
+        ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+        ASSERT_TRUE(pid) << error;
+        clients_.push_back(*pid);
+        const std::string proc = "/proc/" + std::to_string(*pid);
+        EXPECT_EQ(fs::read_symlink(proc + "/cwd"), r.want);
+        std::ifstream in(proc + "/environ", std::ios::binary);
+        std::set<std::string> environment;
+        for (std::string e; std::getline(in, e, '\0');)
+            environment.insert(e);
+        EXPECT_TRUE(environment.count("TAV_KEPT=theirs"));
+        EXPECT_TRUE(environment.count("HOME=" + (dir / "home").string()));
+        for (const auto& e : environment)
+            EXPECT_FALSE(e.starts_with("TAVRELIN_") || e.starts_with("QT_QPA_PLATFORM=")) << e;
+        Session::get().kill(*pid);
+        std::erase(clients_, *pid);
+        // The next row's entry has the same path: this one is not running any longer.
+        ASSERT_TRUE(waitUntil([&] { return !desk_->workspace().runningApplication(*pid); }));
+    }
 }
 
 TEST_F(X11Desktop, TheHotKeyFiresOnAKeyPress) {

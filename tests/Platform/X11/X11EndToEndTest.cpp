@@ -62,6 +62,13 @@ class X11EndToEnd : public X11Test::DesktopFixture {
         DesktopFixture::TearDown();
     }
 
+    /// An xterm that is an app of its own, with `more` arguments.
+    static std::vector<std::string> ownXterm(const std::string& name, const std::vector<std::string>& more) {
+        std::vector<std::string> argv = Session::xtermOfItsOwn(name);
+        argv.insert(argv.end(), more.begin(), more.end());
+        return argv;
+    }
+
     uint32_t startClient(std::vector<std::string> argv, const std::string& title) {
         clients_.push_back(Session::get().spawn(argv));
         uint32_t id = 0;
@@ -394,18 +401,18 @@ TEST_F(X11EndToEnd, AFadedBarLetsThePointerThroughAndKeepsItsDockStatesUntilHove
     EXPECT_TRUE(waitUntil([&] { return barsAre(1, true, true); }));
 }
 
-/// Two xterms, each an app of its own, the second in front; the first one's window, and the
-/// second's in `other`. A third app's xterm after them, so that the bar that holds them all cannot be
-/// taken for an empty one. Then the app, whose left bar holds them in that order; the first icon's centre.
+/// Two xterms, each an app of its own (the second by an entry that claims its class), the second in
+/// front; the first one's window, and the second's in `other`. A third app's xterm after them, so that the
+/// bar that holds them all cannot be taken for an empty one. Then the app, whose left bar holds them in that
+/// order; the first icon's centre.
 Point X11EndToEnd::twoXtermsAndTheApp(uint32_t& term, uint32_t& other) {
     term = startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term");
-    // No desktop entry names these classes: apps of their own.
-    other = startClient(
-        {"xterm", "-class", "TavrelinOther", "-title", "tav-e2e-other", "-geometry", "40x10+700+300"},
-        "tav-e2e-other");
-    const uint32_t third = startClient(
-        {"xterm", "-class", "TavrelinThird", "-title", "tav-e2e-third", "-geometry", "40x10+700+600"},
-        "tav-e2e-third");
+    // Every xterm is one app; these two are apps of their own by their classes.
+    other = startClient(ownXterm("TavrelinOther", {"-title", "tav-e2e-other", "-geometry", "40x10+700+300"}),
+                        "tav-e2e-other");
+    const uint32_t third =
+        startClient(ownXterm("TavrelinThird", {"-title", "tav-e2e-third", "-geometry", "40x10+700+600"}),
+                    "tav-e2e-third");
     if (!term || !other || !third) return {};
     Session::get().run({"wmctrl", "-i", "-a", std::to_string(other)});
     if (!waitUntil([&] { return desk_->state().activeWindow == other; })) return {};
@@ -449,6 +456,44 @@ TEST_F(X11EndToEnd, WhenSetToMinimizeASecondClickMinimizesTheWindow) {
     click(icon.x, icon.y);
     ASSERT_TRUE(waitUntil([&] { return minimized(term); }));
     EXPECT_NE(desk_->state().activeWindow, term);
+}
+
+TEST_F(X11EndToEnd, TwoXtermsShowOneIconWhoseClickReachesTheWindowsOfBoth) {
+    settings(R"(, "multiWindowClick": "allWindows")");
+    // Two xterms, a process each, and two apps of their own, so that the bar holds three icons.
+    const uint32_t one =
+        startClient({"xterm", "-title", "tav-e2e-one", "-geometry", "60x20+100+100"}, "tav-e2e-one");
+    const uint32_t two =
+        startClient({"xterm", "-title", "tav-e2e-two", "-geometry", "60x20+300+250"}, "tav-e2e-two");
+    const uint32_t other =
+        startClient(ownXterm("TavrelinOther", {"-title", "tav-e2e-other", "-geometry", "40x10+700+300"}),
+                    "tav-e2e-other");
+    const uint32_t third =
+        startClient(ownXterm("TavrelinThird", {"-title", "tav-e2e-third", "-geometry", "40x10+700+600"}),
+                    "tav-e2e-third");
+    ASSERT_TRUE(one && two && other && third);
+    Session::get().run({"wmctrl", "-i", "-a", std::to_string(other)});
+    ASSERT_TRUE(waitUntil([&] { return desk_->state().activeWindow == other; }));
+    startApp();
+    // One icon for both xterms: three in all.
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && holdsIcons(bars(0)[0], 3); }))
+        << "bars: " << bars(0).size() << ", first bar " << (bars(0).empty() ? 0 : bars(0)[0].clientRect.width)
+        << " long";
+    const Rect bar = bars(0)[0].clientRect;
+    click(bar.x + bar.height / 2, bar.y + bar.height / 2);
+    // Set to bring all its windows, the click brings both processes' windows in front of the other app.
+    const auto above = [&](uint32_t window) {
+        const auto stacking = desk_->state().stacking;
+        const auto at = [&](uint32_t id) {
+            return std::find(stacking.begin(), stacking.end(), id) - stacking.begin();
+        };
+        return at(window) > at(other);
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        const uint32_t active = desk_->state().activeWindow;
+        return (active == one || active == two) && above(one) && above(two);
+    })) << "active: "
+        << desk_->state().activeWindow;
 }
 
 TEST_F(X11EndToEnd, ABarShowsItsRoundGlassOverTheDesktopWithOrWithoutACompositor) {

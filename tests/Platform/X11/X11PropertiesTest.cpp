@@ -59,6 +59,46 @@ TEST(X11Properties, PartialItemsAndMissingPropertiesReadAsNothing) {
     EXPECT_EQ(Properties::wmClass("only"), std::make_pair(std::string("only"), std::string()));
 }
 
+TEST(X11Properties, TitlesAreReadByTheirTypeTheNewerNameFirst) {
+    constexpr uint32_t string = 31, utf8 = 300, compound = 301, unknown = 302;
+    // The decoder stands for Xlib: it reads COMPOUND_TEXT only.
+    const Properties::TextReading reading{utf8, [](const Properties::Value& v) -> std::optional<std::string> {
+                                              if (v.type != compound) return std::nullopt;
+                                              return "decoded " + v.bytes;
+                                          }};
+    struct Row {
+        const char* name;
+        Properties::Value netWMName, wmName;
+        std::optional<std::string> want;
+    };
+    const std::vector<Row> rows{
+        {"Latin-1 STRING",
+         {},
+         {string, 8,
+          "Gr\xfc\xdf"
+          "e aus K\xf6ln"},
+         "Grüße aus Köln"},
+        {"UTF8_STRING Cyrillic", {}, {utf8, 8, "Привет, мир"}, "Привет, мир"},
+        {"UTF8_STRING CJK", {}, {utf8, 8, "東京の天気"}, "東京の天気"},
+        {"COMPOUND_TEXT goes to the decoder", {}, {compound, 8, "\x1b-L\xbf\xe0"}, "decoded \x1b-L\xbf\xe0"},
+        {"_NET_WM_NAME before WM_NAME", {utf8, 8, "Новый"}, {string, 8, "old"}, "Новый"},
+        {"an unreadable _NET_WM_NAME gives way", {unknown, 8, "?"}, {string, 8, "K\xf6ln"}, "Köln"},
+        {"a type nothing reads is no title", {}, {unknown, 8, "\x1b$B"}, std::nullopt},
+        {"format 16 is no text", {}, {string, 16, "ab"}, std::nullopt},
+        {"no property", {}, {}, std::nullopt},
+    };
+    for (const auto& r : rows) {
+        Properties::ClientValues v;
+        v.netWMName = r.netWMName;
+        v.wmName = r.wmName;
+        EXPECT_EQ(Properties::client(1, v, reading).title, r.want) << r.name;
+    }
+    // Without a decoder, COMPOUND_TEXT is no title rather than its escapes.
+    EXPECT_EQ(Properties::utf8Text({compound, 8, "\x1b-L\xbf"}, {utf8, {}}), std::nullopt);
+    // With no UTF8_STRING atom known, the bytes of type 0 are still no text.
+    EXPECT_EQ(Properties::utf8Text({0, 8, "x"}, {}), std::nullopt);
+}
+
 TEST(X11Properties, LargestIconStopsAtAPictureThatDoesNotFit) {
     struct Row {
         const char* name;

@@ -1,10 +1,14 @@
 #include "X11Session.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/uio.h>
@@ -250,6 +254,21 @@ int Session::run(const std::vector<std::string>& argv, std::string* output) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return !timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Session::xtermOfItsOwn(const std::string& name) {
+    std::string cls = "Tav";
+    for (char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c))) cls += c;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::filesystem::path folder = std::filesystem::path(data ? data : "/tmp") / "applications";
+    std::filesystem::create_directories(folder);
+    std::string id = cls;
+    std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::ofstream(folder / (id + ".desktop"))
+        << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=xterm -class " << cls
+        << "\nStartupWMClass=" << cls << "\n";
+    return {"xterm", "-class", cls};
 }
 
 void Session::kill(pid_t pid) {

@@ -38,6 +38,10 @@ class Session {
     /// Waits for a program started by `spawn` to end by itself and reaps it: its exit status, or
     /// -1 when it did not end within `limit` (it is left running) or died of a signal.
     int waitForExit(pid_t pid, std::chrono::milliseconds limit);
+    /// The command of an xterm that is an app of its own: every xterm is one app, so this one has a
+    /// window class made of `name` and a desktop entry in $XDG_DATA_HOME that claims that class. A
+    /// desktop knows the entry once it reads its entries (when built, or on `rescanEntries`).
+    static std::vector<std::string> xtermOfItsOwn(const std::string& name);
     /// A second X server beside this one, with no window manager and no RandR monitors: its
     /// display name, or empty when it did not start. It ends with the session.
     std::string startBareServer();

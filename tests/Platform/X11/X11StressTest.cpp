@@ -140,8 +140,11 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
         x.right = i % 2 == 1;
         x.desktop = i < 5 ? 0 : 1;
         const int left = (x.right ? Session::monitorWidth : 0) + 40 + (i / 2) * 60;
-        x.pid = session.spawn({"xterm", "-title", x.title, "-geometry",
-                               "40x8+" + std::to_string(left) + "+" + std::to_string(60 + (i / 2) * 90)});
+        // Each an app of its own, so that each bar holds one icon per xterm.
+        std::vector<std::string> argv = Session::xtermOfItsOwn(x.title);
+        argv.insert(argv.end(), {"-title", x.title, "-geometry",
+                                 "40x8+" + std::to_string(left) + "+" + std::to_string(60 + (i / 2) * 90)});
+        x.pid = session.spawn(argv);
         ASSERT_GT(x.pid, 0);
         xterms.push_back(x);
     }

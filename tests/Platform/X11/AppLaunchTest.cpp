@@ -1,0 +1,117 @@
+#include "Platform/X11/AppLaunch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/X11/DesktopEntry.h"
+#include "Platform/X11/X11Desktop.h"
+#include "TestSupport.h"
+
+// Helpers stay in this file's own namespace: the test program is compiled in batches of files.
+namespace AppLaunchTestFile {
+
+using namespace Platform::X11;
+
+TEST(AppLaunch, OnlyTheVariablesSetForTavrelinAloneAreLeftOut) {
+    const char* const ours[] = {
+        "PATH=/usr/bin",
+        "QT_QPA_PLATFORM=offscreen",
+        "HOME=/home/ann",
+        "TAVRELIN_DESKTOP=sim",
+        "QT_QPA_PLATFORMTHEME=gtk3", // a variable every Qt app reads, set for the whole session
+        "TAVRELIN_=1",
+        "QT_QPA_PLATFORM",
+        "MY_TAVRELIN_NOTE=kept",
+        "TAVRELIN=not ours: no underscore",
+        "DISPLAY=:0",
+        "TAVRELIN_SCENARIO=/tmp/a=b.json",
+        nullptr,
+    };
+    EXPECT_EQ(AppLaunch::environment(ours),
+              (std::vector<std::string>{"PATH=/usr/bin", "HOME=/home/ann", "QT_QPA_PLATFORMTHEME=gtk3",
+                                        "MY_TAVRELIN_NOTE=kept", "TAVRELIN=not ours: no underscore",
+                                        "DISPLAY=:0"}));
+    EXPECT_TRUE(AppLaunch::environment(nullptr).empty());
+}
+
+TEST(AppLaunch, AnAppStartsInItsEntrysFolderElseInTheHomeFolder) {
+    TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir / "home");
+    std::filesystem::create_directories(dir / "work place");
+    std::ofstream(dir / "file") << "not a folder\n";
+    const std::string home = (dir / "home").string();
+    const std::string work = (dir / "work place").string();
+    // Path= is read with its escapes undone, as every string of an entry.
+    const auto entry = DesktopEntries::parse("[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\n"
+                                             "Path=" +
+                                             (dir / "work\\splace").string() + "\n");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->workingFolder, work);
+    EXPECT_EQ(AppLaunch::workingFolder(*entry, home), work);
+
+    struct Row {
+        const char* name;
+        std::string path, home, want;
+    };
+    const std::vector<Row> rows{
+        {"no Path=", "", home, home},
+        {"a relative Path=", "work place", home, home},
+        {"a Path= that is gone", (dir / "gone").string(), home, home},
+        {"a Path= that is a file", (dir / "file").string(), home, home},
+        {"no home either", "", (dir / "no home").string(), "/"},
+        {"an empty home", "", "", "/"},
+    };
+    for (const auto& r : rows) {
+        DesktopEntry e = *entry;
+        e.workingFolder = r.path;
+        EXPECT_EQ(AppLaunch::workingFolder(e, r.home), r.want) << r.name;
+    }
+}
+
+namespace {
+X11App process(int32_t pid, std::string id, bool launchedByUs = false) {
+    X11App a;
+    a.pid = pid;
+    a.id = std::move(id);
+    a.fallbackName = "process " + std::to_string(pid);
+    a.launchedByUs = launchedByUs;
+    return a;
+}
+} // namespace
+
+TEST(X11App, TheProcessesOfOneIdentityAreOneApp) {
+    const std::vector<X11App> processes{process(10, "debian-xterm"), process(20, "mousepad"),
+                                        process(30, "debian-xterm", true), process(40, ""), process(50, "")};
+    const auto apps = X11App::gather(processes, {});
+    ASSERT_EQ(apps.size(), 4u);
+    EXPECT_EQ(apps[0].pid, 10);
+    EXPECT_EQ(apps[0].processes, (std::vector<int32_t>{10, 30}));
+    EXPECT_EQ(apps[0].fallbackName, "process 10");
+    EXPECT_TRUE(apps[0].launchedByUs); // one of its processes was
+    EXPECT_EQ(apps[1].processes, (std::vector<int32_t>{20}));
+    // Processes not identified yet are never put together.
+    EXPECT_EQ(apps[2].processes, (std::vector<int32_t>{40}));
+    EXPECT_EQ(apps[3].processes, (std::vector<int32_t>{50}));
+}
+
+TEST(X11App, AnAppKeepsItsKeyWhileThatProcessRemains) {
+    // The app was keyed by its second process (the first had gone and come back as another pid).
+    const auto before = X11App::gather({process(30, "debian-xterm")}, {});
+    const auto now = X11App::gather({process(10, "debian-xterm"), process(30, "debian-xterm")}, before);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0].pid, 30);
+    EXPECT_EQ(now[0].fallbackName, "process 30");
+    EXPECT_EQ(now[0].processes, (std::vector<int32_t>{10, 30}));
+    // When the key's process is gone, the earliest one left keys it.
+    const auto after = X11App::gather({process(10, "debian-xterm"), process(70, "debian-xterm")}, now);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].pid, 10);
+    // Another app's key is not taken over.
+    const auto other = X11App::gather({process(80, "mousepad"), process(10, "debian-xterm")}, after);
+    ASSERT_EQ(other.size(), 2u);
+    EXPECT_EQ(other[1].pid, 10);
+}
+
+} // namespace AppLaunchTestFile
