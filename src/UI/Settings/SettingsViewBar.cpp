@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
@@ -386,7 +387,9 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
     // The Shortcuts app's own icon marks the menu, where this desktop has such an app.
     const std::string shortcutsApp = Platform::SystemLocations::current().shortcutsApp;
     if (!shortcutsApp.empty())
-        if (const auto image = m.fileIcon(shortcutsApp, 18); image && !image->argb.empty()) {
+        if (const auto image = m.fileIcon(shortcutsApp, 18);
+            image &&
+            std::any_of(image->argb.begin(), image->argb.end(), [](uint32_t px) { return px != 0; })) {
             QPixmap p = QPixmap::fromImage(
                 IconImage::view(*image).scaled(36, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             p.setDevicePixelRatio(2);

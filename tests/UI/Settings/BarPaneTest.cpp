@@ -184,6 +184,15 @@ TEST(BarPane, AddShortcutCarriesTheShortcutsAppsIconInMediumWeight) {
 }
 
 TEST(BarPane, WithoutAShortcutsAppAddShortcutHasNoIcon) {
+    // Named by the table but not installed: no empty room before the title either.
+    {
+        World world;
+        Window window(world);
+        window.show(SettingsPane::bar);
+        auto* addShortcut = window.find<QPushButton>("addShortcut");
+        ASSERT_TRUE(addShortcut);
+        EXPECT_TRUE(addShortcut->icon().isNull());
+    }
     World world;
     auto table = Platform::SystemLocations::current();
     table.shortcutsApp.clear();
