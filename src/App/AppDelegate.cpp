@@ -24,6 +24,7 @@
 #include "Engine/Actions/OperatingModeText.h"
 #include "Engine/Icons/IconImage.h"
 #include "Engine/Icons/LiveIconProvider.h"
+#include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/AppProcessWatcher.h"
 #include "Engine/Sensing/ChangeMonitor.h"
@@ -132,6 +133,9 @@ AppDelegate::AppDelegate(std::unique_ptr<AppPlatform> root) : root_(std::move(ro
     services.home = Platform::SystemLocations::current().homeFolder;
     services.appPathForBundleID = [&workspace](const std::string& id) { return workspace.appPath(id); };
     services.icons = &root_->systemIcons();
+    // One small-icon cache for the whole process: the bars, the sample bars and Settings share it.
+    smallIcons_ = SmallIconCache::forDesktop(desktop);
+    services.smallIcons = smallIcons_;
     services.ownBundleID = ownBundleID;
     services.mode = mode_;
     services.emptyTextWidth = [this] { return emptyTextWidth_ ? emptyTextWidth_->width() : 0.0; };
@@ -395,6 +399,7 @@ void AppDelegate::openSettings() {
         services.picker = filePicker_.get();
         services.notifications = &root_->notificationCenter();
         services.systemIcons = &root_->systemIcons();
+        services.smallIcons = smallIcons_;
         services.version = SettingsView::versionText(MainBundle::info());
         settingsModel_ = std::make_unique<SettingsModel>(*preferences_, *settingsBars_, services);
         const auto weak = life_.weak();

@@ -40,6 +40,7 @@ class QObject;
 class QWidget;
 class RecentAppsStore;
 class SampleBars;
+class SmallIconCache;
 class UpdateController;
 
 /// The one object that builds and owns the app's object graph for the life of the process: the
@@ -119,6 +120,7 @@ class AppDelegate {
     SetupWindowController* setupWindowController() { return setupWindowController_.get(); }
     SettingsWindowController* settingsWindowController() { return settingsWindowController_.get(); }
     SettingsModel* settingsModel() { return settingsModel_.get(); }
+    SmallIconCache& smallIcons() { return *smallIcons_; }
     PermissionsWindowController* permissionsWindowController() { return permissionsWindowController_.get(); }
     /// The status menu as it stands (rebuilt each time it opens).
     const Platform::MenuSpec& statusMenu() const { return statusMenu_; }
@@ -148,6 +150,8 @@ class AppDelegate {
     std::shared_ptr<AppProcessWatcher> processWatcher_;
     std::unique_ptr<RecentAppsStore> recentStore_;
     std::unique_ptr<PinnedAppsStore> pinnedStore_;
+    /// The process's one small-icon cache; before the bars and Settings, which hold it too.
+    std::shared_ptr<SmallIconCache> smallIcons_;
     std::unique_ptr<BarController> barController_;
     std::unique_ptr<BarLifecycle> barLifecycle_;
     std::unique_ptr<SampleBars> sampleBars_;

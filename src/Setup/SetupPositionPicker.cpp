@@ -1,5 +1,6 @@
 #include "Setup/SetupPositionPicker.h"
 
+#include <QAbstractButton>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,17 +21,65 @@ double pickerSpotFraction(BarSpot spot) {
     }
     return 0.5;
 }
+/// One position's round button. Checked means marked; a click never changes that by itself, only
+/// the owner's new selection does.
+class PickerPositionButton : public QAbstractButton {
+  public:
+    /// `centre`: where the circle stands, in the button's own points.
+    PickerPositionButton(QWidget* parent, QPointF centre) : QAbstractButton(parent), centre_(centre) {
+        setCheckable(true);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+  protected:
+    void nextCheckState() override {}
+    void paintEvent(QPaintEvent*) override {
+        using namespace GuideWidgets;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Colours::separator(), 0.5));
+        p.setBrush(isChecked() ? Colours::accent() : Colours::tertiaryLabel());
+        const double r = SetupPositionPicker::circleSize / 2 - 0.25;
+        p.drawEllipse(centre_, r, r);
+    }
+
+  private:
+    QPointF centre_;
+};
+
 } // namespace
 
 SetupPositionPicker::SetupPositionPicker(QWidget* parent) : QWidget(parent) {
     setFixedSize(pickerWidth, pickerHeight);
     setMouseTracking(true);
     setAccessibleName("Bar Position");
+    for (const auto& position : SnapPosition::all()) {
+        const QPointF c = centre(position);
+        const QRect square =
+            QRectF(c.x() - buttonSize / 2, c.y() - buttonSize / 2, buttonSize, buttonSize).toAlignedRect();
+        auto* b = new PickerPositionButton(this, c - QPointF(square.topLeft()));
+        b->setGeometry(square);
+        const QString name = QString::fromStdString(SetupText::positionName(position));
+        b->setAccessibleName(name);
+        b->setToolTip(name);
+        QObject::connect(b, &QAbstractButton::clicked, this, [this, position] {
+            if (onSelect) onSelect(position);
+        });
+        buttons_.emplace_back(position, b);
+    }
 }
 
 void SetupPositionPicker::setSelection(std::optional<SnapPosition> selection) {
     selection_ = selection;
+    for (const auto& [position, b] : buttons_)
+        b->setChecked(selection_ && *selection_ == position);
     update();
+}
+
+QAbstractButton* SetupPositionPicker::button(const SnapPosition& position) const {
+    for (const auto& [p, b] : buttons_)
+        if (p == position) return b;
+    return nullptr;
 }
 
 QPointF SetupPositionPicker::centre(const SnapPosition& p) {
@@ -70,14 +119,7 @@ void SetupPositionPicker::paintEvent(QPaintEvent*) {
     p.setPen(QPen(Colours::separator(), 1));
     p.setBrush(Colours::controlBackground());
     p.drawRoundedRect(frame, 8, 8);
-    for (const auto& position : SnapPosition::all()) {
-        const QPointF c = centre(position);
-        const bool marked = selection_ && *selection_ == position;
-        p.setPen(QPen(Colours::separator(), 0.5));
-        p.setBrush(marked ? Colours::accent() : Colours::tertiaryLabel());
-        const double r = circleSize / 2 - 0.25;
-        p.drawEllipse(c, r, r);
-    }
+    // The buttons draw their own circles.
 }
 
 void SetupPositionPicker::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QPointF>
 #include <QWidget>
@@ -9,6 +10,8 @@
 
 /// A miniature screen, 210 × 130 points, with one round button per snap position where a bar in
 /// that position would stand. The marked one is `selection`; a click reports its position.
+class QAbstractButton;
+
 class SetupPositionPicker : public QWidget {
   public:
     static constexpr int pickerWidth = 210, pickerHeight = 130;
@@ -25,6 +28,9 @@ class SetupPositionPicker : public QWidget {
     static QPointF centre(const SnapPosition& position);
     /// The button under `point`, if any.
     static std::optional<SnapPosition> buttonAt(const QPointF& point);
+    /// The button of `position`: named after the position for assistive tools, and checked while it is
+    /// the marked one.
+    QAbstractButton* button(const SnapPosition& position) const;
 
     QSize sizeHint() const override { return {pickerWidth, pickerHeight}; }
 
@@ -37,4 +43,5 @@ class SetupPositionPicker : public QWidget {
   private:
     std::optional<SnapPosition> selection_;
     std::optional<SnapPosition> pressed_;
+    std::vector<std::pair<SnapPosition, QAbstractButton*>> buttons_;
 };

@@ -8,10 +8,12 @@
 #include "App/AppOnSimDesktop.h"
 #include "App/Root/CompositionRoot.h"
 #include "App/SampleBars.h"
+#include "Engine/Icons/SmallIconCache.h"
 #include "Platform/Clock.h"
 #include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Sim/ScriptedPresenters.h"
+#include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/PinnedAppsStore.h"
@@ -321,6 +323,22 @@ TEST(EndToEnd, TheStatusMenuOpensSettingsWhoseChangesReachTheBars) {
     e.settle();
     EXPECT_GT(bar->panel->frame().height, before);
     EXPECT_EQ(e.app->preferences().iconSize(), 64.0);
+}
+
+TEST(EndToEnd, SettingsAndTheBarsShareOneSmallIconCache) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    e.app->openSettings();
+    ASSERT_NE(e.app->settingsModel(), nullptr);
+    EXPECT_EQ(e.bars().services().smallIcons.get(), &e.app->smallIcons());
+    // An icon Settings shows first is the one the bars show: drawn once, by one cache.
+    const std::string calc = "/Applications/Calc.app";
+    const int before = e.sim->appBundles().fileIconReads(calc);
+    const Platform::ImageRef fromSettings = e.app->settingsModel()->fileIcon(calc, 20);
+    const Platform::ImageRef fromBars = e.bars().services().smallIcons->image(calc, 20, 2);
+    ASSERT_TRUE(fromSettings);
+    EXPECT_EQ(fromSettings.get(), fromBars.get());
+    EXPECT_EQ(e.sim->appBundles().fileIconReads(calc), before + 1);
 }
 
 TEST(EndToEnd, TheStatusMenuOpensPermissions) {

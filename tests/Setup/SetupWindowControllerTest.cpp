@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -9,7 +11,9 @@
 #include "App/SetupBars.h"
 #include "Platform/Support/MemoryDefaultsProvider.h"
 #include "Settings/Preferences.h"
+#include "Setup/SetupPositionPicker.h"
 #include "Setup/SetupTestSupport.h"
+#include "Setup/SetupText.h"
 #include "Setup/SetupWindowController.h"
 #include "Setup/SetupWorld.h"
 #include "UI/Bar/Coordinator/BarControllerWorld.h"
@@ -357,6 +361,47 @@ TEST(SetupPositionPicker, ClicksReportThePositionMarkedOrNot) {
     picker.setSelection(std::nullopt);
     const QImage none = picker.grab().toImage();
     EXPECT_EQ(none.pixelColor(marked), none.pixelColor(other));
+}
+
+TEST(SetupPositionPicker, EachButtonIsNamedForAssistiveToolsAndTheMarkedOneIsChecked) {
+    SetupPositionPicker picker;
+    std::vector<SnapPosition> picked;
+    picker.onSelect = [&](const SnapPosition& p) { picked.push_back(p); };
+    const SnapPosition topEnd{BarEdge::top, BarSpot::end}, leftMiddle{BarEdge::left, BarSpot::middle};
+    picker.setSelection(topEnd);
+    QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(&picker);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->childCount(), 12);
+    for (const auto& p : SnapPosition::all()) {
+        const std::string name = SetupText::positionName(p);
+        SCOPED_TRACE(name);
+        QAbstractButton* b = picker.button(p);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->geometry().contains(SetupPositionPicker::centre(p).toPoint()));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name).toStdString(), name);
+        EXPECT_EQ(b->toolTip().toStdString(), name);
+        EXPECT_TRUE(a->state().checkable);
+        EXPECT_EQ(bool(a->state().checked), p == topEnd);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(picker.button(topEnd))->text(QAccessible::Name),
+              "Top, Right");
+    // A press by an assistive tool reports the position; the mark moves only with the owner's selection.
+    QAccessibleInterface* left = QAccessible::queryAccessibleInterface(picker.button(leftMiddle));
+    ASSERT_NE(left->actionInterface(), nullptr);
+    left->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // Qt plays the press as an animated click: it lands once its animation has run.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picked.empty(); }));
+    EXPECT_EQ(picked, std::vector<SnapPosition>{leftMiddle});
+    EXPECT_FALSE(left->state().checked);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(picker.button(topEnd))->state().checked);
+    picker.setSelection(leftMiddle);
+    EXPECT_TRUE(left->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(picker.button(topEnd))->state().checked);
+    picker.setSelection(std::nullopt);
+    for (const auto& p : SnapPosition::all())
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(picker.button(p))->state().checked);
 }
 
 TEST(SetupWindowController, PermissionCardsListWhatIsMissingAndExpandOneAtATime) {

@@ -4,8 +4,16 @@
 
 #include "Engine/Icons/IconBitmap.h"
 #include "Engine/Icons/IconImage.h"
+#include "Platform/AppBundles.h"
+#include "Platform/Desktop.h"
 
 SmallIconCache::SmallIconCache(IconLookup lookup) : lookup_(std::move(lookup)) {}
+
+std::shared_ptr<SmallIconCache> SmallIconCache::forDesktop(Platform::Desktop& desktop) {
+    Platform::AppBundles* bundles = &desktop.appBundles();
+    return std::make_shared<SmallIconCache>(
+        [bundles](const std::string& path) { return bundles->fileIcon(path); });
+}
 
 std::string SmallIconCache::key(const std::string& path, double points, double scale) {
     char buf[64];

@@ -1,13 +1,20 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "Base/Image.h"
 
+namespace Platform {
+class Desktop;
+}
+
 /// Small file, folder and app icons by path, rendered at the size they are shown at. One instance
-/// serves the whole process; it is read from the main thread and from background list readers.
+/// serves the whole process: the app makes it and hands it to Settings and to every set of bars, so an
+/// icon shown in several places is drawn once. It is read from the main thread and from background list
+/// readers.
 class SmallIconCache {
   public:
     /// The icon the workspace shows for whatever is at a path. Called outside the lock, from any
@@ -19,6 +26,8 @@ class SmallIconCache {
     static constexpr std::size_t capacity = 300;
 
     explicit SmallIconCache(IconLookup lookup);
+    /// A cache whose icons are those the desktop's workspace shows; the desktop must outlive it.
+    static std::shared_ptr<SmallIconCache> forDesktop(Platform::Desktop& desktop);
 
     /// The icon of `path` drawn at `points` x `scale` pixels (rounded), reported at `points`.
     Platform::ImageRef image(const std::string& path, double points, double scale);

@@ -3,20 +3,18 @@
 #include <algorithm>
 
 #include "Engine/Previews/PreviewTitles.h"
+#include "Model/UnicodeText.h"
 
 namespace PreviewCards {
 
 namespace {
 const char* const kUntitledCardTitle = "Untitled";
-
-bool isBlankOrBreak(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 } // namespace
 
 bool isUsableTitle(const std::string& title) {
-    return std::any_of(title.begin(), title.end(),
-                       [](char c) { return !isBlankOrBreak(static_cast<unsigned char>(c)); });
+    // Every kind of space counts as blank, not only ASCII: a title of no-break or ideographic spaces
+    // shows nothing either.
+    return !UnicodeText::trimmed(title).empty();
 }
 
 std::vector<WindowInfo> windows(const std::vector<WindowInfo>& all, int32_t pid, uint32_t displayID) {

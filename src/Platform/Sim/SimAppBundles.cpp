@@ -91,6 +91,7 @@ ImageRef SimAppBundles::resourceImage(const std::string& bundlePath, const std::
 ImageRef SimAppBundles::fileIcon(const std::string& path) const {
     std::lock_guard guard(mutex_);
     const auto key = withoutTrailingSlash(path);
+    ++iconReads_[key];
     auto bundle = bundles_.find(key);
     auto app = appNames_.find(key);
     if (bundle != bundles_.end() || app != appNames_.end()) {
@@ -107,6 +108,12 @@ ImageRef SimAppBundles::fileIcon(const std::string& path) const {
     }
     if (!files_.count(key)) return nullptr;
     return Image::filled(4, 4, {128, 128}, fileIconColour);
+}
+
+int SimAppBundles::fileIconReads(const std::string& path) const {
+    std::lock_guard guard(mutex_);
+    const auto it = iconReads_.find(withoutTrailingSlash(path));
+    return it == iconReads_.end() ? 0 : it->second;
 }
 
 std::vector<std::string> SimAppBundles::resourceReads() const {

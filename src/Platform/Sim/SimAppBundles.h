@@ -35,12 +35,15 @@ class SimAppBundles final : public AppBundles {
 
     /// Resource reads asked for so far, as "bundle path|file name".
     std::vector<std::string> resourceReads() const;
+    /// How often the icon of `path` was asked for so far.
+    int fileIconReads(const std::string& path) const;
 
   private:
     mutable std::mutex mutex_;
     std::map<std::string, Bundle> bundles_;
     std::map<std::string, bool> files_;
     mutable std::vector<std::string> reads_;
+    mutable std::map<std::string, int> iconReads_;
     /// One picture per bundle, made on first use: a bundle's icon stays the same image.
     mutable std::map<std::string, ImageRef> bundleIcons_;
     std::map<std::string, std::string> appNames_;

@@ -234,6 +234,15 @@ std::vector<QPushButton*> PermissionsView::buttons() const {
     return out;
 }
 
+bool PermissionsView::pressDefaultButton() {
+    for (QPushButton* b : buttons())
+        if (b->isDefault() && b->isEnabled() && b->isVisibleTo(this)) {
+            b->click();
+            return true;
+        }
+    return false;
+}
+
 QPushButton* PermissionsView::button(const QString& title) const {
     if (!page_) return nullptr;
     for (auto* b : page_->findChildren<QPushButton*>())

@@ -25,6 +25,8 @@ class PermissionsView : public QWidget {
 
     /// The page's buttons, left to right.
     std::vector<QPushButton*> buttons() const;
+    /// Presses the page's default button, as Return does; false when the page has none to press.
+    bool pressDefaultButton();
     /// The button titled `title`, or null.
     QPushButton* button(const QString& title) const;
     /// Every text shown on the page, in order.

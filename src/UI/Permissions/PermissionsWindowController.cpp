@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -19,6 +21,23 @@ QRect permissionsVisibleArea(const QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
+
+/// Return and Enter press the page's default button. Qt does this only inside dialogs; this window
+/// is a plain one, so it hears the keys its widgets leave unused.
+class PermissionsReturnKey : public QObject {
+  public:
+    PermissionsReturnKey(QObject* parent, PermissionsView* view) : QObject(parent), view_(view) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !view_) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        return view_->pressDefaultButton();
+    }
+
+  private:
+    QPointer<PermissionsView> view_;
+};
 
 } // namespace
 
@@ -82,6 +101,7 @@ PermissionsWindowController::PermissionsWindowController(std::unique_ptr<Permiss
         if (auto* self = weak.get()) self->windowClosed();
     });
     window->installEventFilter(closeFilter_);
+    window->installEventFilter(new PermissionsReturnKey(window, view_));
 }
 
 PermissionsWindowController::~PermissionsWindowController() {

@@ -16,10 +16,9 @@
 
 SettingsModel::SettingsModel(Preferences& preferences, SettingsBars& bars, Services services)
     : preferences_(preferences), bars_(bars), services_(std::move(services)) {
-    Platform::Desktop* desktop = services_.desktop;
-    icons_ = std::make_unique<SmallIconCache>([desktop](const std::string& path) -> Platform::ImageRef {
-        return desktop ? desktop->appBundles().fileIcon(path) : nullptr;
-    });
+    icons_ = services_.smallIcons;
+    if (!icons_ && services_.desktop) icons_ = SmallIconCache::forDesktop(*services_.desktop);
+    if (!icons_) icons_ = std::make_shared<SmallIconCache>(nullptr);
 
     funnelSettings();
     publishViewFields();

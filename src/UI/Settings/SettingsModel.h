@@ -106,6 +106,9 @@ class SettingsModel {
         Platform::NotificationCenter* notifications = nullptr;
         /// The generic application icon for apps that are not found; optional.
         Platform::SystemIcons* systemIcons = nullptr;
+        /// The process's one cache of small file and app icons, shared with the bars; the model makes
+        /// its own when none is given.
+        std::shared_ptr<SmallIconCache> smallIcons;
         /// The program's version text, "1.2 (57)".
         std::string version = "? (?)";
         /// The shortcuts tool is given up on after this long, so a hanging tool cannot keep the
@@ -273,7 +276,7 @@ class SettingsModel {
     Preferences& preferences_;
     SettingsBars& bars_;
     Services services_;
-    std::unique_ptr<SmallIconCache> icons_;
+    std::shared_ptr<SmallIconCache> icons_;
     std::vector<Platform::ObserverToken> fieldTokens_;
     Observable<int> changes_{0};
     std::optional<Platform::ObserverToken> pinnedObserver_;

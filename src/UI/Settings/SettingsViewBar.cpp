@@ -1,16 +1,20 @@
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
 
 #include "Engine/Icons/IconImage.h"
 #include "Model/SnapPosition.h"
+#include "Platform/SystemLocations.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/SettingRanges.h"
@@ -376,6 +380,21 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
     auto* addShortcut = new QPushButton("Add Shortcut…");
     addShortcut->setObjectName("addShortcut");
     addShortcut->setAutoDefault(false);
+    QFont medium = addShortcut->font();
+    medium.setWeight(QFont::Medium);
+    addShortcut->setFont(medium);
+    // The Shortcuts app's own icon marks the menu, where this desktop has such an app.
+    const std::string shortcutsApp = Platform::SystemLocations::current().shortcutsApp;
+    if (!shortcutsApp.empty())
+        if (const auto image = m.fileIcon(shortcutsApp, 18);
+            image &&
+            std::any_of(image->argb.begin(), image->argb.end(), [](uint32_t px) { return px != 0; })) {
+            QPixmap p = QPixmap::fromImage(
+                IconImage::view(*image).scaled(36, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            p.setDevicePixelRatio(2);
+            addShortcut->setIcon(QIcon(p));
+            addShortcut->setIconSize(QSize(18, 18));
+        }
     auto* shortcutMenu = new QMenu(addShortcut);
     addShortcut->setMenu(shortcutMenu);
     shortcutLine->addWidget(addShortcut);

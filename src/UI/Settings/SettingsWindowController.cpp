@@ -190,10 +190,18 @@ void SettingsWindowController::fitWindow(bool animate) {
     if (hosting_->height() != fit.height() || hosting_->width() != 520) hosting_->resize(fit);
 
     const double H = settingsPrimaryHeight();
-    const QRect current = window_->geometry();
+    // The limits are the whole window's, title bar and borders included: the frame is the outer
+    // one and the chrome counts what the window manager adds around the content as well as the
+    // toolbar. Before the window is framed its title bar is not known yet and counts as none.
+    const QRect inner = window_->geometry();
+    const QRect outer = window_->frameGeometry();
+    const QMargins border(inner.left() - outer.left(), inner.top() - outer.top(),
+                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
     SettingsWindowFit::Input in;
-    in.frame = settingsYUp(current, H);
-    in.chrome = toolbar_->isVisible() || !window_->isVisible() ? toolbar_->sizeHint().height() : 0;
+    // The fixed width is the content's: side borders do not count against it.
+    in.frame = settingsYUp(QRect(outer.left(), outer.top(), inner.width(), outer.height()), H);
+    in.chrome = border.top() + border.bottom() +
+                (toolbar_->isVisible() || !window_->isVisible() ? toolbar_->sizeHint().height() : 0);
     in.fitHeight = fit.height();
     QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
     if (screen) in.visible = settingsYUp(screen->availableGeometry(), H);
@@ -204,8 +212,10 @@ void SettingsWindowController::fitWindow(bool animate) {
         if (window_->minimumSize() != size || window_->maximumSize() != size) window_->setFixedSize(size);
         return;
     }
-    const QRect target(int(std::lround(next.x)), int(std::lround(H - next.y - next.height)),
-                       int(std::lround(next.width)), int(std::lround(next.height)));
+    // Back from the outer frame to the content the window's geometry means.
+    const QRect target(
+        int(std::lround(next.x)) + border.left(), int(std::lround(H - next.y - next.height)) + border.top(),
+        int(std::lround(next.width)), int(std::lround(next.height)) - border.top() - border.bottom());
     window_->setFixedSize(target.size());
     window_->setGeometry(target);
 }

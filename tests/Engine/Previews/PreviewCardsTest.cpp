@@ -113,6 +113,31 @@ TEST(PreviewCards, LabelsTellEqualTitlesApartBySize) {
         EXPECT_EQ(labelsOf(PreviewCards::build(r.visible, r.minimized, r.ax)), r.want) << r.name;
 }
 
+TEST(PreviewCards, TitlesOfOnlyWhiteSpaceOfAnyKindAreUntitled) {
+    struct Row {
+        const char* name;
+        std::string title;
+        std::string want;
+    };
+    const Row rows[] = {
+        {"no-break spaces", "\u00A0\u00A0", "Untitled"},
+        {"an ideographic space", "\u3000", "Untitled"},
+        {"em spaces and a line break", "\u2003\n\u2003", "Untitled"},
+        {"a next-line control", "\u0085", "Untitled"},
+        {"a line separator and a thin space", "\u2028\u2009", "Untitled"},
+        {"text inside ideographic spaces keeps them", "\u3000Notes\u3000", "\u3000Notes\u3000"},
+        {"a zero-width space is no white space", "\u200B", "\u200B"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(labelsOf(PreviewCards::build({cardWindow(1, r.title, {1, 1})}, {}, noAXTitle)),
+                  std::vector<std::string>{r.want})
+            << r.name;
+        EXPECT_EQ(labelsOf(PreviewCards::build({}, {cardMinimized(2, r.title, std::nullopt)}, noAXTitle)),
+                  std::vector<std::string>{r.want})
+            << r.name << ", minimized";
+    }
+}
+
 TEST(PreviewCards, AccessibilityIsAskedOnlyForUnusableTitles) {
     std::vector<uint32_t> asked;
     const auto ax = [&](uint32_t id) {

@@ -8,8 +8,10 @@
 #include <cstdlib>
 
 #include "UI/Bar/Panel/BarPanelWorld.h"
+#include "UI/Bar/Panel/GlassBackgroundView.h"
 #include "UI/Bar/PopUps/ItemListPanel.h"
 #include "UI/Bar/PopUps/PreviewPanel.h"
+#include "UI/Bar/PopUps/RecentAppsPanel.h"
 
 using namespace BarTest;
 
@@ -115,6 +117,15 @@ int main(int argc, char** argv) {
     const QImage listPicture = panelPicture(bar.listPanel().window());
     const Rect listFrame = bar.listPanel().window().frame();
 
+    // The recent-apps grid with one entry: the header beside "Clear List".
+    RecentAppsPanel recents(w.desk->panelHost(), &w.desk->pointer());
+    recents.background().setGlass(true);
+    const Size recentSize = recents.buildContent(
+        {{"calc", "/Applications/Calc.app", "Calculator", pictureIcon(QColor(90, 90, 90), "C")}}, 4);
+    // Only the grid's own size: the window is never put on the screen here.
+    const QImage recentPicture =
+        panelPicture(recents.window()).copy(0, 0, int(recentSize.width * 2), int(recentSize.height * 2));
+
     // The bar with one pop-up on the screen, as a person would see it (y down from the top).
     auto onScreen = [&](const QImage& popUp, const Rect& popUpFrame) {
         const double H = 900;
@@ -135,10 +146,10 @@ int main(int argc, char** argv) {
     };
 
     bool ok = barPicture.save(folder + "/bar.png") && previewPicture.save(folder + "/preview.png") &&
-              listPicture.save(folder + "/list.png") &&
+              listPicture.save(folder + "/list.png") && recentPicture.save(folder + "/recent.png") &&
               onScreen(previewPicture, previewFrame).save(folder + "/screen-preview.png") &&
               onScreen(listPicture, listFrame).save(folder + "/screen-list.png");
-    std::printf("%s: bar.png, preview.png, list.png, screen-preview.png, screen-list.png in %s\n",
+    std::printf("%s: bar.png, preview.png, list.png, recent.png, screen-preview.png, screen-list.png in %s\n",
                 ok ? "written" : "FAILED", folder.toLocal8Bit().constData());
     return ok ? 0 : 1;
 }

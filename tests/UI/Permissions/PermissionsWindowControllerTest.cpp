@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include "Platform/Support/MemoryDefaults.h"
@@ -242,6 +244,55 @@ TEST(PermissionsWindowController, WelcomePageAndItsContinue) {
         EXPECT_TRUE(f.shows(QString::fromStdString(statement)));
     f.press("Continue");
     EXPECT_EQ(f.model().page(), PermissionsPage::accessibility);
+}
+
+/// Return as the window delivers it: to the focused widget, else to the window itself.
+void pressReturn(Fixture& f, Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* window = f.controller->window();
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &press);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(PermissionsWindowController, ReturnPressesTheDefaultButtonOfEveryPage) {
+    {
+        Fixture f;
+        f.controller->showAt(PermissionsPage::welcome);
+        pressReturn(f);
+        EXPECT_EQ(f.model().page(), PermissionsPage::accessibility) << "welcome: Continue";
+    }
+    {
+        Fixture f;
+        f.controller->showAt(PermissionsPage::screenRecording);
+        // The focus on another button does not take Return from the default one.
+        QPushButton* other = f.view().button("Continue Without Previews");
+        ASSERT_NE(other, nullptr);
+        other->setFocus();
+        pressReturn(f, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(f.model().openedScreenRecordingSettings) << "screen recording: Grant Access";
+        EXPECT_EQ(f.model().page(), PermissionsPage::screenRecording);
+    }
+    {
+        Fixture f;
+        int finished = 0;
+        f.model().onFinish = [&] { ++finished; };
+        f.controller->showAt(PermissionsPage::done);
+        pressReturn(f);
+        EXPECT_EQ(finished, 1) << "done: Start Using Tavrelin";
+    }
+}
+
+TEST(PermissionsWindowController, ReturnLeavesADisabledDefaultAloneAndControlReturnIsNotReturn) {
+    Fixture f;
+    f.controller->showAt(PermissionsPage::accessibility);
+    ASSERT_EQ(f.buttonTitles(), (QStringList{"Grant Access\u2026", "Continue (default) (disabled)"}));
+    pressReturn(f);
+    EXPECT_EQ(f.model().page(), PermissionsPage::accessibility);
+    Fixture g;
+    g.controller->showAt(PermissionsPage::welcome);
+    pressReturn(g, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(g.model().page(), PermissionsPage::welcome);
 }
 
 /// Every text of every page, with both permissions missing and granted, and the way by hand shown.

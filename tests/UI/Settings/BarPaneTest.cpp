@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "Engine/Icons/IconImage.h"
+#include "Platform/SystemLocations.h"
 #include "SettingsPaneWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -194,6 +196,54 @@ TEST(BarPane, ANewShortcutsListHoldsOnlyTheBuiltInsThisDesktopsTableNames) {
         window.click("restoreShortcuts");
         EXPECT_EQ(keys(), r.keys) << r.name;
     }
+}
+
+TEST(BarPane, AddShortcutCarriesTheShortcutsAppsIconInMediumWeight) {
+    World world;
+    const std::string app = Platform::SystemLocations::current().shortcutsApp;
+    ASSERT_FALSE(app.empty());
+    world.installApp("com.example.shortcuts", app, "Shortcuts");
+    Window window(world);
+    window.show(SettingsPane::bar);
+    world.loop.runPending();
+    auto* addShortcut = window.find<QPushButton>("addShortcut");
+    ASSERT_TRUE(addShortcut);
+    EXPECT_EQ(addShortcut->font().weight(), QFont::Medium);
+    EXPECT_EQ(addShortcut->iconSize(), QSize(18, 18));
+    ASSERT_FALSE(addShortcut->icon().isNull());
+    // The app's own picture, at 18 points and twice the pixels.
+    const QImage shown = addShortcut->icon()
+                             .pixmap(QSize(18, 18), 2.0)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto want = world.model->fileIcon(app, 18);
+    ASSERT_TRUE(want);
+    EXPECT_EQ(shown.size(), QSize(36, 36));
+    const QImage wanted = IconImage::view(*want).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown.pixel(18, 18), wanted.pixel(18, 18));
+    EXPECT_EQ(shown.pixel(9, 27), wanted.pixel(9, 27));
+}
+
+TEST(BarPane, WithoutAShortcutsAppAddShortcutHasNoIcon) {
+    // Named by the table but not installed: no empty room before the title either.
+    {
+        World world;
+        Window window(world);
+        window.show(SettingsPane::bar);
+        auto* addShortcut = window.find<QPushButton>("addShortcut");
+        ASSERT_TRUE(addShortcut);
+        EXPECT_TRUE(addShortcut->icon().isNull());
+    }
+    World world;
+    auto table = Platform::SystemLocations::current();
+    table.shortcutsApp.clear();
+    Platform::SystemLocations::install(table);
+    Window window(world);
+    window.show(SettingsPane::bar);
+    auto* addShortcut = window.find<QPushButton>("addShortcut");
+    ASSERT_TRUE(addShortcut);
+    EXPECT_TRUE(addShortcut->icon().isNull());
+    EXPECT_EQ(addShortcut->font().weight(), QFont::Medium);
 }
 
 TEST(BarPane, PositionsMoveOneDisplaysBarAndResetAllAsksFirst) {

@@ -98,6 +98,27 @@ TEST(SettingsWindowController, ThePersonCannotResizeItAndADisplayChangeRefitsIt)
     EXPECT_EQ(c.window()->size(), fitted);
 }
 
+TEST(SettingsWindowController, TheHeightLimitCountsTheTitleBar) {
+    World world;
+    Window window(world);
+    auto& c = window.controller;
+    c.showWindow();
+    c.show(SettingsPane::bar); // taller than any limit here
+    c.windowDidBecomeKey();
+    QWidget* w = c.window();
+    const QRect outer = w->frameGeometry(), inner = w->geometry();
+    ASSERT_GT(outer.height(), inner.height()) << "the window has a frame with a title bar";
+    ASSERT_GT(c.hosting()->height(), inner.height()) << "the pane scrolls: the limit applies";
+    QScreen* screen = w->screen();
+    ASSERT_NE(screen, nullptr);
+    const int visible = screen->availableGeometry().height();
+    const double limit = std::min({0.8 * visible, 720.0, visible - 12.0});
+    EXPECT_NEAR(outer.height(), limit, 1.0) << "the whole window, title bar included, is the limit";
+    // Fitting again changes nothing.
+    c.fitWindow(false);
+    EXPECT_EQ(w->frameGeometry(), outer);
+}
+
 TEST(SettingsWindowFit, TheWindowFollowsItsContentWithinItsScreen) {
     using SettingsWindowFit::Input;
     const Rect big{0, 0, 2000, 1400};

@@ -101,11 +101,7 @@ void FolderLists::stop() {
 }
 
 SmallIconCache& FolderLists::icons() {
-    if (!icons_) {
-        Platform::AppBundles* bundles = &c_.services().desktop->appBundles();
-        icons_ = std::make_shared<SmallIconCache>(
-            [bundles](const std::string& path) { return bundles->fileIcon(path); });
-    }
+    if (!icons_) icons_ = c_.services().smallIcons;
     return *icons_;
 }
 

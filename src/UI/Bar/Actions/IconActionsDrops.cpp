@@ -46,21 +46,15 @@ bool IconActions::openDroppedFiles(const std::vector<std::string>& urls, int slo
     return true;
 }
 
-/// Adds each folder to the list in force for the bar's display; true only when some folder was
-/// stored, so a drop that changed nothing is shown as refused.
+/// Adds each folder to the list in force for the bar's display. The drop is taken even when every
+/// folder was listed already: the store still keeps a list that was only implied until now.
 bool IconActions::addDroppedFolders(const std::vector<std::string>& urls, DockPanel& panel) {
     const auto scope = c_.preferences().foldersPerDisplay() ? FolderScope::display(panel.displayUUID())
                                                             : FolderScope::shared();
     FolderListStore& folders = c_.folderStore();
-    bool stored = false;
-    for (const auto& path : urls) {
-        if (!c_.services().fileSystem->isDirectory(path)) continue;
-        const auto before = folders.list(scope);
-        folders.add(path, scope);
-        const auto after = folders.list(scope);
-        if (after.size() > before.size()) stored = true;
-    }
-    return stored;
+    for (const auto& path : urls)
+        if (c_.services().fileSystem->isDirectory(path)) folders.add(path, scope);
+    return true;
 }
 
 bool IconActions::handleDrop(const BarDropAction& action, DockPanel& panel) {

@@ -4,6 +4,7 @@
 #include "Engine/Actions/AppMenuLookup.h"
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Actions/RecentFilesProvider.h"
+#include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Rules/IconMenuModel.h"
 #include "Engine/Rules/RecentAppsRules.h"
 #include "Platform/Desktop.h"
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr const char* menusClockBundleID = "com.apple.clock";
+/// A recent file's icon in an app's menu.
+constexpr double recentFileIconPoints = 16, recentFileIconScale = 2;
 
 } // namespace
 
@@ -133,7 +136,8 @@ Platform::MenuSpec IconActions::makeMenu(const std::vector<IconMenuItem>& items,
                 Platform::MenuItemSpec::item(item.title, target.add([perform, action] { perform(action); }));
             spec.checked = item.isChecked;
             if (action.kind == IconMenuAction::Kind::openRecentFile)
-                spec.icon = c_.services().desktop->appBundles().fileIcon(action.url);
+                spec.icon =
+                    c_.services().smallIcons->image(action.url, recentFileIconPoints, recentFileIconScale);
             menu.items.push_back(std::move(spec));
             if (action.kind == IconMenuAction::Kind::quit)
                 menu.items.push_back(Platform::MenuItemSpec::alternate("Force Quit…", target.add([perform] {

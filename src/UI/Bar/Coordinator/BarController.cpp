@@ -1,5 +1,6 @@
 #include "UI/Bar/Coordinator/BarController.h"
 
+#include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
@@ -31,6 +32,7 @@ BarController::BarController(Services services, BarStores stores,
       actions_(std::make_unique<IconActions>(*this, stores_.clickRecords)),
       folders_(std::make_unique<FolderLists>(*this)) {
     ownPID_ = services_.desktop->workspace().ownProcessID();
+    if (!services_.smallIcons) services_.smallIcons = SmallIconCache::forDesktop(*services_.desktop);
     hiding_ = std::make_unique<BarHiding>(*this);
     cycle_ = contentSource->cycle(*this);
     content_ = std::make_unique<BarContentBuilder>(*this, std::move(contentSource));

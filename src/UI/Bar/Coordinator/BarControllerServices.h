@@ -12,6 +12,7 @@
 #include "Engine/Icons/LiveIconTicker.h"
 
 class IconGlyphs;
+class SmallIconCache;
 namespace Platform {
 class AlertPresenter;
 class Animator;
@@ -55,6 +56,9 @@ struct BarControllerServices {
     std::function<std::optional<std::string>(const std::string& bundleID)> appPathForBundleID;
     /// The system's own pictures (generic app icon, the Trash).
     Platform::SystemIcons* icons = nullptr;
+    /// The process's one cache of small file and app icons, shared with Settings and every other set
+    /// of bars; the controller makes its own when none is given.
+    std::shared_ptr<SmallIconCache> smallIcons;
     /// This program's own bundle identifier, never pinned.
     std::string ownBundleID = "com.tavrelin.app";
     /// The app's gate before every use of Accessibility; strict when null.

@@ -142,7 +142,8 @@ std::optional<double> BarHiding::tickBar(Bar& bar, const Platform::ScreenInfo& s
     const Rect stripRect = BarHideLayout::strip(hiddenFrame, usable);
     const bool inStrip = !stripRect.isEmpty() && stripRect.contains(p);
     const bool inside = shown.contains(p) || inStrip;
-    const bool busy = hidingPanelBusy(panel);
+    // What keeps the bar shown also keeps it from fading: a pop-up, a drag, a press on it, a move.
+    const bool hold = hidingPanelBusy(panel) || (inside && tick.leftDown) || bar.userMoved;
     std::optional<double> deadline;
     if (tick.mode != HidingMode::off) {
         BarHideMachine::Inputs in;
@@ -150,7 +151,7 @@ std::optional<double> BarHiding::tickBar(Bar& bar, const Platform::ScreenInfo& s
         in.pointerInside = bar.hide.shown ? inside : inStrip;
         in.pointerAtEdge =
             BarHideLayout::pointerAtEdge(bar.position.edge, p, s.frame, shown, isSharedEdge(bar, s));
-        in.hold = busy || (inside && tick.leftDown) || bar.userMoved;
+        in.hold = hold;
         in.covered = isCovered(bar, s);
         in.now = tick.now;
         const bool wasShown = bar.hide.shown;
@@ -158,7 +159,7 @@ std::optional<double> BarHiding::tickBar(Bar& bar, const Platform::ScreenInfo& s
         if (nowShown != wasShown && !bar.userMoved) c_.placement().place(bar, s, true);
         deadline = bar.hide.deadline(tick.now);
     }
-    if (tick.fading) setFaded(bar, busy ? false : hidingDistance(desiredLayout(bar, s).panelFrame, p) > 0);
+    if (tick.fading) setFaded(bar, hold ? false : hidingDistance(desiredLayout(bar, s).panelFrame, p) > 0);
     return deadline;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Engine/Rules/PinnedReorder.h"
 #include "Platform/FileSystem.h"
+#include "Platform/SystemLocations.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Panel/DockPanelState.h"
 
@@ -16,6 +17,16 @@ std::string dropExtension(const std::string& path) {
     const auto dot = name.find_last_of('.');
     if (dot == std::string::npos || dot == 0) return "";
     std::string ext = name.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+/// The platform's app-bundle name ending without its dot, in lower case ("app", "desktop"): the
+/// same answer the Settings app pickers go by.
+std::string appBundleExtension() {
+    std::string ext = Platform::SystemLocations::current().appBundleExtension;
+    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return ext;
@@ -59,17 +70,19 @@ BarDropAction DockPanel::State::dropAction(const std::vector<std::string>& urls,
         }
     }
     if (urls.empty()) return BarDropAction::unsupported();
-    const bool allApps =
-        std::all_of(urls.begin(), urls.end(), [](const auto& u) { return dropExtension(u) == "app"; });
+    const std::string appExt = appBundleExtension();
+    const auto isApp = [&appExt](const std::string& u) {
+        return !appExt.empty() && dropExtension(u) == appExt;
+    };
+    const bool allApps = std::all_of(urls.begin(), urls.end(), isApp);
     if (allApps) return BarDropAction::pinApps(urls, insertAt);
     if (!appTarget) {
-        const bool allFolders = std::all_of(urls.begin(), urls.end(), [this](const auto& u) {
-            return isDirectoryCached(u) && dropExtension(u) != "app";
+        const bool allFolders = std::all_of(urls.begin(), urls.end(), [this, &isApp](const auto& u) {
+            return isDirectoryCached(u) && !isApp(u);
         });
         return allFolders ? BarDropAction::addFolders(urls) : BarDropAction::unsupported();
     }
-    const bool anyApp =
-        std::any_of(urls.begin(), urls.end(), [](const auto& u) { return dropExtension(u) == "app"; });
+    const bool anyApp = std::any_of(urls.begin(), urls.end(), isApp);
     return anyApp ? BarDropAction::unsupported() : BarDropAction::openFiles(urls, *slotIndex);
 }
 

@@ -258,8 +258,9 @@ PreviewPanel::PreviewPanel(Platform::PanelHost& host) : PopUpPanel(host, nullptr
     scroll_->setAttribute(Qt::WA_TranslucentBackground);
     scroll_->viewport()->setAutoFillBackground(false);
     strip_ = new QWidget();
-    strip_->setAutoFillBackground(false);
     scroll_->setWidget(strip_);
+    // setWidget turns the strip's fill on; the cards stand on the panel's glass, with no sheet behind.
+    strip_->setAutoFillBackground(false);
     scroll_->setWidgetResizable(false);
     scroller_ = new PreviewOverlayScroller(scroll_->horizontalScrollBar(), background_);
     scroller_->hide();

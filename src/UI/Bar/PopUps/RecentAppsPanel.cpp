@@ -1,5 +1,6 @@
 #include "UI/Bar/PopUps/RecentAppsPanel.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -109,9 +110,19 @@ Size RecentAppsPanel::buildContent(const std::vector<RecentApp>& apps, int perRo
     apps_ = apps;
     const int n = int(apps.size());
     const Size grid = RecentLayout::gridSize(n, perRow);
-    const double W = std::max(176.0, grid.width + 24), H = grid.height + 48;
-    clearButton_->setGeometry(int(std::lround(W - 76)), 12, 64, 16);
-    header_->setGeometry(12, 12, int(std::lround(W - 96)), 16);
+    // The header and the button share the top line. The button's text stands at its right end, so the
+    // header may run on over the button's empty left part up to a gap before that text; the panel
+    // widens only when the header still does not fit.
+    const double gridW = std::max(176.0, grid.width + 24), H = grid.height + 48;
+    const double headerText =
+        std::ceil(QFontMetricsF(header_->font()).horizontalAdvance(header_->text())) + 2;
+    const double buttonText =
+        std::ceil(QFontMetricsF(clearButton_->font()).horizontalAdvance(clearButton_->text())) + 2;
+    const double buttonW = std::max(64.0, buttonText);
+    const double W = std::max(gridW, 12 + headerText + 8 + buttonText + 12);
+    clearButton_->setGeometry(int(std::lround(W - 12 - buttonW)), 12, int(std::lround(buttonW)), 16);
+    header_->setGeometry(12, 12, int(std::lround(W - 12 - buttonText - 8 - 12)), 16);
+    const double shift = (W - gridW) / 2;
     for (auto* cell : cells_) {
         cell->hide();
         cell->deleteLater();
@@ -121,7 +132,7 @@ Size RecentAppsPanel::buildContent(const std::vector<RecentApp>& apps, int perRo
     for (int i = 0; i < n; ++i) {
         auto* cell = new RecentAppCellView(apps[size_t(i)], background_);
         const Point origin = RecentLayout::cellOrigin(i, n, perRow);
-        cell->move(int(std::lround(origin.x)), int(std::lround(H - origin.y - 76)));
+        cell->move(int(std::lround(origin.x + shift)), int(std::lround(H - origin.y - 76)));
         cell->onClick = [this, w, i] {
             if (!w.expired() && onPick) onPick(i);
         };

@@ -51,6 +51,7 @@ class RecentAppsPanel final : public PopUpPanel {
     const std::vector<RecentAppCellView*>& cells() const { return cells_; }
     const std::vector<RecentApp>& apps() const { return apps_; }
     QPushButton* clearButton() const { return clearButton_; }
+    QLabel* headerField() const { return header_; }
 
   private:
     QLabel* header_;

@@ -2,6 +2,7 @@
 
 #include "Platform/Sim/SimAppBundles.h"
 #include "Settings/FolderListStore.h"
+#include "Settings/FolderRules.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Coordinator/BarControllerWorld.h"
 
@@ -33,6 +34,10 @@ std::vector<std::string> paths(const std::vector<BarFolder>& list) {
     for (const auto& f : list)
         out.push_back(f.path);
     return out;
+}
+
+bool sharedListStored(World& w) {
+    return w.defaults->object(FolderListStore::key).dictionaryOrEmpty().count("shared") > 0;
 }
 
 bool drop(World& w, const BarDropAction& action, uint32_t display = mainDisplay) {
@@ -145,7 +150,7 @@ TEST(IconActions, FilesDroppedOnTheTrashAreTrashedAndTheIconTurnsFull) {
     EXPECT_FALSE(drop(w, BarDropAction::trash({"/home/u/missing.txt"})));
 }
 
-TEST(IconActions, FoldersAreAddedToTheSharedListAndARepeatIsRefused) {
+TEST(IconActions, FoldersAreAddedToTheSharedListAndARepeatChangesNothing) {
     World w;
     w.files.addFolder("/home/u/Projects");
     w.files.addFolder("/home/u/Music");
@@ -153,11 +158,31 @@ TEST(IconActions, FoldersAreAddedToTheSharedListAndARepeatIsRefused) {
     EXPECT_TRUE(drop(w, BarDropAction::addFolders({"/home/u/Projects", "/home/u/Music"})));
     EXPECT_EQ(paths(w.controller->folderStore().sharedList()),
               (std::vector<std::string>{"/home/u/Projects", "/home/u/Music"}));
-    // Nothing stored: the drop is not reported as taken.
-    EXPECT_FALSE(drop(w, BarDropAction::addFolders({"/home/u/Music"})));
+    // Already listed: the list stays as it is, and the drop is still taken.
+    EXPECT_TRUE(drop(w, BarDropAction::addFolders({"/home/u/Music"})));
     EXPECT_EQ(w.controller->folderStore().sharedList().size(), 2u);
     // The bars show the folders.
     EXPECT_GE(w.tailSlot(mainDisplay, BarAccessory::folder("/home/u/Music")), 0);
+}
+
+TEST(IconActions, DroppingAFolderOfTheImpliedListStoresThatListAndIsTaken) {
+    World w;
+    w.defaults->set(Preferences::Keys::showDownloads, true);
+    const std::string downloads = FolderRules::downloadsPath();
+    w.files.addFolder(downloads);
+    w.start();
+    // Shown by default, never stored.
+    ASSERT_EQ(paths(w.controller->folderStore().sharedList()), std::vector<std::string>{downloads});
+    ASSERT_FALSE(sharedListStored(w));
+    EXPECT_TRUE(drop(w, BarDropAction::addFolders({downloads})));
+    EXPECT_TRUE(sharedListStored(w));
+    EXPECT_EQ(paths(w.controller->folderStore().sharedList()), std::vector<std::string>{downloads});
+    // The same with lists per display: the display gets its own copy, and the drop is taken.
+    w.defaults->set(Preferences::Keys::foldersPerDisplay, true);
+    w.settle();
+    EXPECT_TRUE(drop(w, BarDropAction::addFolders({downloads}), sideDisplay));
+    EXPECT_EQ(paths(w.controller->folderStore().ownList(sideUUID).value_or(std::vector<BarFolder>{})),
+              std::vector<std::string>{downloads});
 }
 
 TEST(IconActions, WithListsPerDisplayADisplayGetsTheSharedListPlusTheFolder) {

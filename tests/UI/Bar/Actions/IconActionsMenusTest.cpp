@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Engine/Icons/SmallIconCache.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimRecentDocuments.h"
 #include "Settings/FolderListStore.h"
@@ -204,6 +205,44 @@ TEST(IconActions, RecentFileOfTheAppOpensWithThatApp) {
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened.back(),
               std::make_pair(std::string("/home/u/letter.txt"), std::string("/Applications/Mail.app")));
+}
+
+TEST(IconActions, RecentFileIconsComeFromTheSmallIconCacheAtSixteenPoints) {
+    World w(mailOnMain());
+    Platform::PlistValue::Dictionary info{
+        {"CFBundleIdentifier", Platform::PlistValue(std::string("com.example.mail"))},
+        {"CFBundleDocumentTypes",
+         Platform::PlistValue::Array{Platform::PlistValue::Dictionary{
+             {"LSItemContentTypes", Platform::PlistValue::Array{"public.plain-text"}}}}}};
+    w.desk->appBundles().addBundle("/Applications/Mail.app", {info, {}});
+    w.files.addFile("/home/u/letter.txt");
+    w.desk->recentDocuments().addDocument(
+        {"/home/u/letter.txt", {"public.plain-text", "public.text", "public.data"}, w.clock.now() - 60});
+    w.start();
+    const int slot = w.openSlot(mainDisplay, mailPID);
+    w.menus.dismissNext();
+    openMenu(w, slot);
+    w.advance(1.0);
+    // Three more openings: the file's icon is drawn once and then taken from the cache.
+    Platform::ImageRef first;
+    for (int i = 0; i < 3; ++i) {
+        w.menus.dismissNext();
+        openMenu(w, slot);
+        w.settle();
+        ASSERT_FALSE(w.menus.shown().empty());
+        const Platform::MenuItemSpec* item = nullptr;
+        for (const auto& entry : w.menus.shown().back().menu.items)
+            for (const auto& sub : entry.submenu)
+                if (sub.title == "letter.txt") item = &sub;
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->icon);
+        EXPECT_EQ(item->icon->pixelWidth, 32);
+        EXPECT_EQ(item->icon->pointSize.width, 16);
+        if (!first) first = item->icon;
+        EXPECT_EQ(item->icon.get(), first.get()) << "the same picture every time";
+    }
+    EXPECT_EQ(w.desk->appBundles().fileIconReads("/home/u/letter.txt"), 1);
+    EXPECT_EQ(w.controller->services().smallIcons->image("/home/u/letter.txt", 16, 2).get(), first.get());
 }
 
 TEST(IconActions, GroupMenuUngroupsAndRenames) {

@@ -115,6 +115,28 @@ TEST(BarHiding, FadeUntilHoveredDimsAndLetsClicksThroughUntilThePointerComes) {
     EXPECT_NEAR(side.bar->panel->alpha(), 1.0, 1e-9);
 }
 
+TEST(BarHiding, WhatHoldsABarShownAlsoKeepsItFromFading) {
+    World w;
+    w.defaults->set(Preferences::Keys::fadeUntilHovered, true);
+    w.start();
+    auto side = sideBar(w);
+    w.desk->movePointer({side.shown.midX(), side.shown.midY()});
+    w.controller->hiding().applyBehavior();
+    w.advance(0.3);
+    ASSERT_FALSE(side.bar->faded);
+    // The person is moving the bar: the pointer runs ahead of it, yet the bar keeps its full look.
+    side.bar->userMoved = true;
+    w.desk->movePointer({2400, 700});
+    w.advance(0.3);
+    EXPECT_FALSE(side.bar->faded);
+    EXPECT_NEAR(side.bar->panel->alpha(), 1.0, 1e-9);
+    // Once nothing holds it, the same pointer fades it.
+    side.bar->userMoved = false;
+    w.desk->movePointer({2410, 700});
+    w.advance(0.3);
+    EXPECT_TRUE(side.bar->faded);
+}
+
 TEST(BarHiding, ModeOffStopsTheWatcherAndLeavesNoTimer) {
     World w;
     w.start();

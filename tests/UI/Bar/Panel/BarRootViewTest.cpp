@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "Platform/SystemLocations.h"
 #include "UI/Bar/Panel/BarRootView.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -166,6 +167,62 @@ TEST(BarRootView, WhatADropMeansByPlaceAndKind) {
             EXPECT_FALSE(taken) << row.name;
             EXPECT_TRUE(b.drops.empty()) << row.name;
         } else {
+            ASSERT_EQ(b.drops.size(), 1u) << row.name;
+            EXPECT_EQ(b.drops[0], row.want) << row.name;
+        }
+    }
+}
+
+/// Puts in force, for one test, the table of a desktop whose apps are desktop entries.
+struct DesktopEntryApps {
+    Platform::SystemLocations before = Platform::SystemLocations::current();
+    DesktopEntryApps() {
+        Platform::SystemLocations table = before;
+        table.appBundleExtension = ".desktop";
+        Platform::SystemLocations::install(table);
+    }
+    ~DesktopEntryApps() { Platform::SystemLocations::install(before); }
+};
+
+TEST(BarRootView, AppsAreWhatThePlatformCallsAnAppAsInTheSettingsPickers) {
+    const DesktopEntryApps desktopEntries;
+    struct Row {
+        const char* name;
+        std::vector<std::string> paths;
+        int slot; // -1: the padding at the bar's start
+        BarDropAction want;
+    };
+    const std::vector<Row> rows = {
+        {"desktop entries on empty space pin there",
+         {"/usr/share/applications/xterm.desktop", "/home/u/Desktop/Editor.DESKTOP"},
+         -1,
+         BarDropAction::pinApps({"/usr/share/applications/xterm.desktop", "/home/u/Desktop/Editor.DESKTOP"},
+                                0)},
+        {"a desktop entry on a pinned app pins there",
+         {"/usr/share/applications/xterm.desktop"},
+         1,
+         BarDropAction::pinApps({"/usr/share/applications/xterm.desktop"}, 1)},
+        {"a desktop entry and a file on an app",
+         {"/usr/share/applications/xterm.desktop", "/home/u/notes.txt"},
+         0,
+         BarDropAction::unsupported()},
+        {"a bundle of another platform is a file here",
+         {"/Apps/One.app"},
+         2,
+         BarDropAction::openFiles({"/Apps/One.app"}, 2)},
+    };
+    for (const auto& row : rows) {
+        DropBar b;
+        const Point at =
+            row.slot < 0 ? Point{b.p->frame().x + 3, b.w.slotCentre(0).y} : b.w.slotCentre(row.slot);
+        const Qt::DropAction shown = b.hover(row.paths, at);
+        const bool taken = b.drop(row.paths, at);
+        if (row.want.kind == BarDropAction::Kind::unsupported) {
+            EXPECT_EQ(shown, Qt::IgnoreAction) << row.name;
+            EXPECT_FALSE(taken) << row.name;
+            EXPECT_TRUE(b.drops.empty()) << row.name;
+        } else {
+            EXPECT_NE(shown, Qt::IgnoreAction) << row.name;
             ASSERT_EQ(b.drops.size(), 1u) << row.name;
             EXPECT_EQ(b.drops[0], row.want) << row.name;
         }

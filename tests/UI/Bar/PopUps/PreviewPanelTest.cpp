@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "UI/Bar/Panel/GlassBackgroundView.h"
 #include "UI/Bar/PopUps/PreviewPanel.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -94,6 +95,32 @@ TEST(PreviewPanel, NineCardsShowNineTitlesAndTheScrollerTakesNoneOfTheStrip) {
                      Qt::NoModifier);
     QApplication::sendEvent(scroller, &drag);
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(PreviewPanel, TheStripBetweenTwoCardsShowsTheGlass) {
+    World w;
+    PreviewPanel panel(w.desk->panelHost());
+    panel.setGlass(true);
+    panel.show(cards(2), {700, 52}, bottomBar, screen, BarEdge::bottom);
+    // What the window draws over a clear desktop: its own widgets, no window background below them.
+    QWidget& glass = *panel.window().widget();
+    QImage picture(glass.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    glass.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    QWidget* strip = panel.scrollView()->widget();
+    ASSERT_EQ(panel.cardViews().size(), 2u);
+    const QRect first = panel.cardViews()[0]->geometry(), second = panel.cardViews()[1]->geometry();
+    ASSERT_LT(first.right() + 1, second.left()) << "the cards stand apart";
+    // Rows across the strip, each compared with the glass in the panel's margin at the same height
+    // (the glass shades only from top to bottom).
+    for (const int y : {10, 60, 120}) {
+        SCOPED_TRACE(y);
+        const QPoint gap = strip->mapTo(&glass, QPoint((first.right() + second.left()) / 2, y));
+        const QPoint margin(panel.scrollView()->mapTo(&glass, QPoint()).x() / 2, gap.y());
+        ASSERT_TRUE(picture.rect().contains(gap));
+        EXPECT_EQ(picture.pixelColor(gap), picture.pixelColor(margin));
+        EXPECT_NE(picture.pixelColor(gap), strip->palette().color(QPalette::Window)) << "a grey sheet";
+    }
 }
 
 TEST(PreviewPanel, WithoutScreenRecordingTheCrossAndTheHelpButtonAreNamed) {

@@ -1,7 +1,9 @@
 #include "UI/Bar/Panel/BarPanelWorld.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 
 #include "UI/Bar/PopUps/PopUpWindow.h"
@@ -45,6 +47,37 @@ TEST(RecentAppsPanel, ClearListAndTheHeaderFitTheirFramesInTheSecondaryColour) {
         EXPECT_EQ(clear->font().pixelSize(), 11);
         const QColor text = clear->palette().color(QPalette::ButtonText);
         EXPECT_LT(text.alphaF(), 1.0) << "secondary, not the label colour";
+    }
+    QGuiApplication::setFont(before);
+}
+
+TEST(RecentAppsPanel, TheHeaderKeepsItsWholeTextBesideClearList) {
+    World w;
+    const QFont before = QGuiApplication::font();
+    for (const char* family : {"DejaVu Sans", "Nimbus Sans", "URW Bookman"}) {
+        SCOPED_TRACE(family);
+        QGuiApplication::setFont(QFont(family));
+        RecentAppsPanel grid(w.desk->panelHost(), &w.desk->pointer());
+        for (const int count : {1, 0, 5}) {
+            SCOPED_TRACE(count);
+            const Size size = grid.buildContent(recentApps(count), 5);
+            QLabel* header = grid.headerField();
+            QPushButton* clear = grid.clearButton();
+            ASSERT_EQ(QFontInfo(header->font()).family(), QFontInfo(QFont(family)).family())
+                << "the test's own font";
+            const double headerText = QFontMetricsF(header->font()).horizontalAdvance("Recent apps");
+            const double clearText = QFontMetricsF(clear->font()).horizontalAdvance("Clear List");
+            EXPECT_LE(headerText, header->width()) << "the header is cut";
+            // The button's text, at the button's right end, starts after the header's frame.
+            EXPECT_LE(header->geometry().right() + 1, clear->geometry().right() + 1 - clearText);
+            EXPECT_EQ(clear->geometry().right() + 1, size.width - 12);
+            EXPECT_EQ(header->x(), 12);
+            if (count == 1) {
+                // The one cell stays centred in whatever width the panel took.
+                const QRect cell = grid.cells()[0]->geometry();
+                EXPECT_NEAR(cell.left(), size.width - cell.right() - 1, 1);
+            }
+        }
     }
     QGuiApplication::setFont(before);
 }
