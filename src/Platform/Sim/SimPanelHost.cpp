@@ -317,6 +317,16 @@ PanelWindow* SimPanelHost::panel(uint32_t windowNumber) const {
     return nullptr;
 }
 
+bool SimPanelHost::windowManagerSetsFrame(uint32_t windowNumber, const Rect& frame) {
+    for (SimPanel* p : panels_)
+        if (p->windowNumber() == windowNumber) {
+            // The panel cannot tell who moved its window: the report is the one its own moves make.
+            p->setFrame(frame);
+            return true;
+        }
+    return false;
+}
+
 PanelWindow* SimPanelHost::panelAt(Point location) const {
     std::lock_guard lock(desk_.mutex_);
     const auto& world = desk_.world_;

@@ -310,13 +310,19 @@ TEST_F(X11AppDelegate, ABarDraggedToANewPlaceShowsThereInTheSettingsPositionRows
     };
     ASSERT_TRUE(row());
     EXPECT_EQ(row()->position.edge, BarEdge::bottom);
-    // The program's own moves of the start are over before the person takes the bar.
-    auto& clock = SystemClock::shared();
-    ASSERT_TRUE(waitUntil([&] { return moved.animating == 0 && clock.uptime() >= moved.ignoreMovesUntil; }));
+    // The person takes the bar by its empty end and drags it to the top right of its monitor; the
+    // app reads the gesture once the test waits again.
     const Rect f = moved.panel->frame();
-    moved.panel->window().setFrame(Rect{Session::monitorWidth - f.width - 40.0,
-                                        Session::monitorHeight - f.height - 30.0, f.width, f.height});
-    ASSERT_TRUE(moved.userMoved);
+    const int x0 = static_cast<int>(f.maxX()) - 3, y0 = Session::monitorHeight - static_cast<int>(f.midY());
+    const int x1 = Session::monitorWidth - static_cast<int>(f.width) / 2 - 40, y1 = 60;
+    ASSERT_EQ(Session::get().run(
+                  {"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1"}),
+              0);
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(x0 + (x1 - x0) * i / 10),
+                                      std::to_string(y0 + (y1 - y0) * i / 10)}),
+                  0);
+    ASSERT_EQ(Session::get().run({"xdotool", "mouseup", "1"}), 0);
     const SnapPosition topEnd{BarEdge::top, BarSpot::end};
     EXPECT_TRUE(waitUntil([&] { return row() && row()->position == topEnd; }))
         << "the Position row still says " << (row() ? row()->position.storageText() : "nothing");
