@@ -87,9 +87,11 @@ class SimPanelHost::SimPanel final : public PanelWindow {
     bool isOnActiveDesktop() const override {
         if (style_.joinsAllDesktops) return true;
         if (hostAlive_.expired()) return false;
-        const int64_t space = space_ ? *space_ : spaceUnderCentre();
-        if (space == 0) return true;
         std::lock_guard lock(desk().mutex_);
+        // Where the world holds its window now: a desktop that goes away hands its windows on.
+        const SimWindow* w = inWorld_ ? desk().findWindow(number_) : nullptr;
+        const int64_t space = w ? w->space : space_ ? *space_ : spaceUnderCentre();
+        if (space == 0) return true;
         const SimDisplay* d = desk().displayOfSpace(space);
         return d && d->currentSpace == space;
     }

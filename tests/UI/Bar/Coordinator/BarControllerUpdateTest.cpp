@@ -80,6 +80,44 @@ TEST(BarController, NewDesktopGetsItsOwnBarAndTheOldOneKeepsItsState) {
     EXPECT_EQ(w.activeBar(mainDisplay)->seq, firstSeq);
 }
 
+TEST(BarController, ADesktopThatGoesAwayClosesItsBars) {
+    // The desktop goes while it is shown (the display then shows the one before it), or while
+    // another one is.
+    for (const bool whileShown : {true, false}) {
+        SCOPED_TRACE(whileShown ? "while shown" : "while another is shown");
+        World w;
+        w.start();
+        const int firstSeq = w.activeBar(mainDisplay)->seq;
+        ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk2));
+        w.settle();
+        w.advance(0.6);
+        ASSERT_EQ(w.bars(mainDisplay).size(), 2u);
+        const std::shared_ptr<Bar> gone = w.bars(mainDisplay).back();
+        ASSERT_TRUE(gone->panel->barKey);
+        ASSERT_EQ(gone->panel->barKey->desktopID, "desk-two");
+        if (!whileShown) {
+            ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk1));
+            w.settle();
+            w.advance(0.6);
+        }
+        ASSERT_TRUE(w.desk->removeSpace(mainDesk2));
+        w.settle();
+        w.advance(0.6);
+        ASSERT_EQ(w.bars(mainDisplay).size(), 1u);
+        EXPECT_EQ(w.bars(mainDisplay).front()->seq, firstSeq);
+        ASSERT_NE(w.activeBar(mainDisplay), nullptr);
+        EXPECT_EQ(w.activeBar(mainDisplay)->seq, firstSeq);
+        EXPECT_FALSE(gone->panel->isVisible());
+        // The world holds one window of ours on the main display's desktop: its one bar.
+        int ours = 0;
+        for (const auto& win : w.desk->world().windows)
+            if (win.pid == ownPID && win.space == mainDesk1) ++ours;
+        EXPECT_EQ(ours, 1);
+        // The side display's bar is untouched.
+        EXPECT_EQ(w.bars(sideDisplay).size(), 1u);
+    }
+}
+
 TEST(BarController, FullScreenDesktopGetsNoBar) {
     World w;
     w.start();
