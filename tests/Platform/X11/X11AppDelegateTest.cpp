@@ -310,18 +310,15 @@ TEST_F(X11AppDelegate, ABarDraggedToANewPlaceShowsThereInTheSettingsPositionRows
     };
     ASSERT_TRUE(row());
     EXPECT_EQ(row()->position.edge, BarEdge::bottom);
-    // The person takes the bar by its empty end and drags it to the top right of its monitor; the
-    // app reads the gesture once the test waits again.
+    // The person takes the bar by its empty end and drags it to the top right of its monitor, the
+    // button held down all the while.
     const Rect f = moved.panel->frame();
-    const int x0 = static_cast<int>(f.maxX()) - 3, y0 = Session::monitorHeight - static_cast<int>(f.midY());
-    const int x1 = Session::monitorWidth - static_cast<int>(f.width) / 2 - 40, y1 = 60;
-    ASSERT_EQ(Session::get().run(
-                  {"xdotool", "mousemove", std::to_string(x0), std::to_string(y0), "mousedown", "1"}),
-              0);
-    for (int i = 1; i <= 10; ++i)
-        ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(x0 + (x1 - x0) * i / 10),
-                                      std::to_string(y0 + (y1 - y0) * i / 10)}),
-                  0);
+    const Point grip{f.maxX() - 3, f.midY()};
+    ASSERT_EQ(
+        Session::get().run({"xdotool", "mousemove", std::to_string(std::lround(grip.x)),
+                            std::to_string(Session::monitorHeight - std::lround(grip.y)), "mousedown", "1"}),
+        0);
+    drag(*moved.panel, grip, {Session::monitorWidth - f.width / 2 - 40, Session::monitorHeight - 60.0});
     ASSERT_EQ(Session::get().run({"xdotool", "mouseup", "1"}), 0);
     const SnapPosition topEnd{BarEdge::top, BarSpot::end};
     EXPECT_TRUE(waitUntil([&] { return row() && row()->position == topEnd; }))
