@@ -761,6 +761,37 @@ TEST_F(X11AppSession, QuitEndsTheAppWithSettingsOpen) {
     }
 }
 
+TEST_F(X11AppSession, ABarTheWindowManagerMovesGoesBackAndNoPositionIsSaved) {
+    ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
+              0u);
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && holdsOneIcon(bars(0)[0]); }));
+    const X11::X11Client placed = bars(0)[0];
+    // The window manager moves the bar to the top left corner, as a pager asks it to, while the app
+    // is too busy to see it happen; it reads of the move afterwards, with no button down.
+    ASSERT_EQ(::kill(app_, SIGSTOP), 0);
+    std::ostringstream id;
+    id << "0x" << std::hex << placed.id;
+    auto at = [&](const Rect& where) {
+        for (const auto& bar : bars(0))
+            if (bar.id == placed.id) return bar.clientRect.origin() == where.origin();
+        return false;
+    };
+    const Rect corner{0, 0, placed.clientRect.width, placed.clientRect.height};
+    ASSERT_TRUE(askUntil({"wmctrl", "-i", "-r", id.str(), "-e", "0,0,0,-1,-1"}, [&] { return at(corner); }))
+        << "the window manager did not move the bar";
+    ASSERT_EQ(::kill(app_, SIGCONT), 0);
+    EXPECT_TRUE(waitUntil([&] { return at(placed.clientRect); })) << "the bar stays where it was moved";
+    // The app quits and has saved no position.
+    ASSERT_EQ(startAgain({"--quit"}), 0);
+    ASSERT_EQ(appExit(), 0);
+    const std::filesystem::path file =
+        std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "tavrelin/com.tavrelin.app.json";
+    const auto saved = PlistJson::decodeDomain(TestSupport::readFile(file));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(saved->contains("barSnaps"));
+}
+
 TEST_F(X11AppSession, StartsWithNoInputSaveNoBarPosition) {
     ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
               0u);
