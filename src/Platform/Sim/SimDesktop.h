@@ -153,6 +153,12 @@ class SimDesktop final : public Desktop {
     bool switchSpace(uint32_t displayID, int64_t spaceID);
     /// Adds a Space at the end of a display's list; returns its id (0 for an unknown display).
     int64_t addSpace(uint32_t displayID, int64_t type, std::string uuid = {});
+    /// Removes an ordinary desktop, as a person closing it does. Its windows, ours included, go to
+    /// the desktop before it in its display's list (after it, when it was the first), which the
+    /// display then shows if it showed the removed one; the change of the Space list is announced
+    /// as a Space change, as the X11 desktop announces a change of the number of desktops. False
+    /// for an unknown or full-screen Space and for a display's only desktop.
+    bool removeSpace(int64_t spaceID);
     /// Moves a window into a new full-screen Space of its display and shows that Space; returns its id.
     int64_t enterFullScreen(uint32_t windowID);
     /// The window leaves its full-screen Space: it goes back to the desktop and frame it had

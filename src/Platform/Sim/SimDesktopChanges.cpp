@@ -252,6 +252,28 @@ int64_t SimDesktop::addSpace(uint32_t displayID, int64_t type, std::string uuid)
     return id;
 }
 
+bool SimDesktop::removeSpace(int64_t spaceID) {
+    std::lock_guard lock(mutex_);
+    for (auto& d : world_.displays) {
+        auto it = std::find_if(d.spaces.begin(), d.spaces.end(),
+                               [&](const SimSpace& s) { return s.id == spaceID; });
+        if (it == d.spaces.end()) continue;
+        if (it->type != SpaceType::desktop) return false;
+        auto isDesktop = [](const SimSpace& s) { return s.type == SpaceType::desktop; };
+        const auto before = std::find_if(std::make_reverse_iterator(it), d.spaces.rend(), isDesktop);
+        const auto after = std::find_if(std::next(it), d.spaces.end(), isDesktop);
+        const int64_t heir = before != d.spaces.rend() ? before->id : after != d.spaces.end() ? after->id : 0;
+        if (heir == 0) return false;
+        d.spaces.erase(it);
+        for (auto& w : world_.windows)
+            if (w.space == spaceID) w.space = heir;
+        if (d.currentSpace == spaceID) d.currentSpace = heir;
+        notify(Workspace::activeSpaceDidChange);
+        return true;
+    }
+    return false;
+}
+
 int64_t SimDesktop::enterFullScreen(uint32_t windowID) {
     std::lock_guard lock(mutex_);
     SimWindow* w = findWindow(windowID);

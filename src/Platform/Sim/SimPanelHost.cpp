@@ -87,9 +87,11 @@ class SimPanelHost::SimPanel final : public PanelWindow {
     bool isOnActiveDesktop() const override {
         if (style_.joinsAllDesktops) return true;
         if (hostAlive_.expired()) return false;
-        const int64_t space = space_ ? *space_ : spaceUnderCentre();
-        if (space == 0) return true;
         std::lock_guard lock(desk().mutex_);
+        // Where the world holds its window now: a desktop that goes away hands its windows on.
+        const SimWindow* w = inWorld_ ? desk().findWindow(number_) : nullptr;
+        const int64_t space = w ? w->space : space_ ? *space_ : spaceUnderCentre();
+        if (space == 0) return true;
         const SimDisplay* d = desk().displayOfSpace(space);
         return d && d->currentSpace == space;
     }
@@ -315,6 +317,16 @@ PanelWindow* SimPanelHost::panel(uint32_t windowNumber) const {
     for (SimPanel* p : panels_)
         if (p->windowNumber() == windowNumber) return p;
     return nullptr;
+}
+
+bool SimPanelHost::windowManagerSetsFrame(uint32_t windowNumber, const Rect& frame) {
+    for (SimPanel* p : panels_)
+        if (p->windowNumber() == windowNumber) {
+            // The panel cannot tell who moved its window: the report is the one its own moves make.
+            p->setFrame(frame);
+            return true;
+        }
+    return false;
 }
 
 PanelWindow* SimPanelHost::panelAt(Point location) const {

@@ -54,6 +54,11 @@ class SimPanelHost final : public PanelHost {
     /// The world point (global, y down) at a Qt screen position.
     Point fromScreen(QPoint screen) const;
 
+    /// The window manager gives one of our panels another frame (global, y up), as a real one does
+    /// when it maps a window, keeps it clear of something or takes it along to another desktop. The
+    /// panel reports it as it reports every change of its frame. False when no such panel lives.
+    bool windowManagerSetsFrame(uint32_t windowNumber, const Rect& frame);
+
     /// Shows the widgets of panels on the active Spaces and hides the others, and keeps the widgets
     /// stacked as the world stacks their windows.
     void sync();

@@ -145,7 +145,10 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
             *conn_,
             [this] {
                 std::lock_guard lock(mutex_);
-                return state_.currentDesktop;
+                // As the desktops are listed: while the window manager takes desktops away it may
+                // still name one past the last, which is where it is about to put everything.
+                return std::clamp<int64_t>(state_.currentDesktop, 0,
+                                           std::max<int64_t>(0, state_.desktopCount - 1));
             },
             qtConnection);
         QtPanelHost::NativeHooks hooks;

@@ -102,6 +102,48 @@ TEST(SimPanelHost, SpaceSwitchHidesThePanelAndItsReturnShowsIt) {
     EXPECT_TRUE(bar->widget()->isVisible());
 }
 
+TEST(SimPanelHost, APanelOnADesktopThatGoesAwayGoesWithItsWindowsToTheOneBefore) {
+    // The desktop goes while it is shown, or while the first one is.
+    for (const bool whileShown : {true, false}) {
+        SCOPED_TRACE(whileShown ? "while shown" : "while the first is shown");
+        PanelWorld w;
+        ASSERT_TRUE(w.desk->switchSpace(1, 2));
+        w.loop.runPending();
+        auto bar = w.shown(styleAt(PanelLevel::bar), Rect{100, 20, 400, 60});
+        if (!whileShown) {
+            ASSERT_TRUE(w.desk->switchSpace(1, 1));
+            w.loop.runPending();
+            ASSERT_FALSE(bar->isOnActiveDesktop());
+        }
+        ASSERT_TRUE(w.desk->removeSpace(2));
+        w.loop.runPending();
+        EXPECT_EQ(w.desk->world().displays[0].spaces.size(), 1u);
+        EXPECT_EQ(w.desk->world().displays[0].currentSpace, 1);
+        EXPECT_EQ(w.desk->window(bar->windowNumber())->space, 1);
+        EXPECT_TRUE(bar->isOnActiveDesktop());
+        EXPECT_TRUE(bar->widget()->isVisible());
+        // A display keeps its last desktop; full-screen and unknown Spaces are not desktops to close.
+        EXPECT_FALSE(w.desk->removeSpace(1));
+        EXPECT_FALSE(w.desk->removeSpace(3));
+        EXPECT_FALSE(w.desk->removeSpace(99));
+    }
+}
+
+TEST(SimPanelHost, AFrameTheWindowManagerGivesAPanelIsReportedAsAMove) {
+    PanelWorld w;
+    auto bar = w.shown(styleAt(PanelLevel::bar), Rect{100, 20, 400, 60});
+    int moves = 0, resizes = 0;
+    bar->onMoved = [&] { ++moves; };
+    bar->onResized = [&] { ++resizes; };
+    auto& host = w.desk->panelHost();
+    ASSERT_TRUE(host.windowManagerSetsFrame(bar->windowNumber(), Rect{0, 840, 400, 60}));
+    EXPECT_EQ(bar->frame(), (Rect{0, 840, 400, 60}));
+    EXPECT_EQ(w.desk->window(bar->windowNumber())->frame, (Rect{0, 0, 400, 60})) << "the top left, y down";
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(resizes, 0);
+    EXPECT_FALSE(host.windowManagerSetsFrame(bar->windowNumber() + 1000, Rect{0, 0, 10, 10}));
+}
+
 TEST(SimPanelHost, LevelsStayInOrderWhateverIsOrderedFrontLast) {
     PanelWorld w;
     auto ghost = w.shown(styleAt(PanelLevel::above), Rect{100, 20, 50, 50});

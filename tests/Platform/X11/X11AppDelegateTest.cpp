@@ -311,13 +311,16 @@ TEST_F(X11AppDelegate, ABarDraggedToANewPlaceShowsThereInTheSettingsPositionRows
     };
     ASSERT_TRUE(row());
     EXPECT_EQ(row()->position.edge, BarEdge::bottom);
-    // The program's own moves of the start are over before the person takes the bar.
-    auto& clock = SystemClock::shared();
-    ASSERT_TRUE(waitUntil([&] { return moved.animating == 0 && clock.uptime() >= moved.ignoreMovesUntil; }));
+    // The person takes the bar by its empty end and drags it to the top right of its monitor, the
+    // button held down all the while.
     const Rect f = moved.panel->frame();
-    moved.panel->window().setFrame(Rect{Session::monitorWidth - f.width - 40.0,
-                                        Session::monitorHeight - f.height - 30.0, f.width, f.height});
-    ASSERT_TRUE(moved.userMoved);
+    const Point grip{f.maxX() - 3, f.midY()};
+    ASSERT_EQ(
+        Session::get().run({"xdotool", "mousemove", std::to_string(std::lround(grip.x)),
+                            std::to_string(Session::monitorHeight - std::lround(grip.y)), "mousedown", "1"}),
+        0);
+    drag(*moved.panel, grip, {Session::monitorWidth - f.width / 2 - 40, Session::monitorHeight - 60.0});
+    ASSERT_EQ(Session::get().run({"xdotool", "mouseup", "1"}), 0);
     const SnapPosition topEnd{BarEdge::top, BarSpot::end};
     EXPECT_TRUE(waitUntil([&] { return row() && row()->position == topEnd; }))
         << "the Position row still says " << (row() ? row()->position.storageText() : "nothing");

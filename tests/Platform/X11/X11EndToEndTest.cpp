@@ -2,9 +2,12 @@
 // sees them, and clicks on them made with xdotool.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,6 +146,35 @@ class X11EndToEnd : public X11Test::DesktopFixture {
 
     Point twoXtermsAndTheApp(uint32_t& term, uint32_t& other);
 
+    /// Runs `argv` and asks again each second, within the one deadline, until `done` holds: the
+    /// window manager may pass over a request that meets it busy.
+    bool askUntil(const std::vector<std::string>& argv, const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + TestSupport::eventDeadline;
+        while (std::chrono::steady_clock::now() < end) {
+            if (Session::get().run(argv) != 0) return false;
+            if (waitUntil(done, std::chrono::seconds(1))) return true;
+        }
+        return false;
+    }
+
+    /// The app's bar windows as the window manager's own list counts them: per desktop, and per
+    /// monitor (0 left, 1 right) by where each stands.
+    static std::map<std::pair<int, int>, int> listedBars() {
+        std::string listed;
+        if (Session::get().run({"wmctrl", "-lG"}, &listed) != 0) return {};
+        std::map<std::pair<int, int>, int> count;
+        std::istringstream lines(listed);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("Tavrelin Bar") == std::string::npos) continue;
+            std::istringstream fields(line);
+            std::string id;
+            int desktop = -2, x = 0, y = 0, w = 0;
+            fields >> id >> desktop >> x >> y >> w;
+            ++count[{desktop, x + w / 2 >= Session::monitorWidth ? 1 : 0}];
+        }
+        return count;
+    }
+
     pid_t app_ = -1;
 };
 
@@ -246,6 +278,32 @@ TEST_F(X11EndToEnd, EachDisplayAndDesktopGetsOneDockWindowLeftOutOfTaskbars) {
             ++perDesktop[desktop];
         }
     EXPECT_EQ(perDesktop, (std::map<int, int>{{0, 2}, {1, 2}})) << listed;
+}
+
+TEST_F(X11EndToEnd, DesktopsThatGoAwayTakeTheirBarsAlong) {
+    ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
+              0u);
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2; }));
+    // Four desktops, each visited: each has a bar on each monitor.
+    ASSERT_TRUE(askUntil({"wmctrl", "-n", "4"}, [&] { return desk_->state().desktopCount == 4; }));
+    for (int desktop : {1, 2, 3})
+        ASSERT_TRUE(
+            askUntil({"wmctrl", "-s", std::to_string(desktop)}, [&] { return bars(desktop).size() == 2; }))
+            << "desktop " << desktop;
+    // The window manager keeps two: it moves the windows of the last two onto the second.
+    ASSERT_TRUE(askUntil({"wmctrl", "-n", "2"}, [&] { return desk_->state().desktopCount == 2; }));
+    const std::map<std::pair<int, int>, int> oneEach{{{0, 0}, 1}, {{0, 1}, 1}, {{1, 0}, 1}, {{1, 1}, 1}};
+    std::map<std::pair<int, int>, int> listed;
+    EXPECT_TRUE(waitUntil([&] { return (listed = listedBars()) == oneEach; }))
+        << "bars per (desktop, monitor): " << [&] {
+               std::string text;
+               for (const auto& [where, n] : listed)
+                   text += "(" + std::to_string(where.first) + "," + std::to_string(where.second) +
+                           "):" + std::to_string(n) + " ";
+               return text;
+           }();
+    EXPECT_EQ(bars(1).size(), 2u);
 }
 
 TEST_F(X11EndToEnd, ABarDraggedToANewPlaceMovesThereOnTheOtherDesktopToo) {
@@ -745,6 +803,64 @@ TEST_F(X11AppSession, QuitEndsTheAppWithSettingsOpen) {
             ::kill(app_, SIGTERM);
         EXPECT_EQ(appExit(), 0);
         if (app_ > 0) return; // still running: the next way would meet it
+    }
+}
+
+TEST_F(X11AppSession, ABarTheWindowManagerMovesGoesBackAndNoPositionIsSaved) {
+    ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
+              0u);
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && holdsOneIcon(bars(0)[0]); }));
+    const X11::X11Client placed = bars(0)[0];
+    // The window manager moves the bar to the top left corner, as a pager asks it to, while the app
+    // is too busy to see it happen; it reads of the move afterwards, with no button down.
+    ASSERT_EQ(::kill(app_, SIGSTOP), 0);
+    std::ostringstream id;
+    id << "0x" << std::hex << placed.id;
+    auto at = [&](const Rect& where) {
+        for (const auto& bar : bars(0))
+            if (bar.id == placed.id) return bar.clientRect.origin() == where.origin();
+        return false;
+    };
+    const Rect corner{0, 0, placed.clientRect.width, placed.clientRect.height};
+    ASSERT_TRUE(askUntil({"wmctrl", "-i", "-r", id.str(), "-e", "0,0,0,-1,-1"}, [&] { return at(corner); }))
+        << "the window manager did not move the bar";
+    ASSERT_EQ(::kill(app_, SIGCONT), 0);
+    EXPECT_TRUE(waitUntil([&] { return at(placed.clientRect); })) << "the bar stays where it was moved";
+    // The app quits and has saved no position.
+    ASSERT_EQ(startAgain({"--quit"}), 0);
+    ASSERT_EQ(appExit(), 0);
+    const std::filesystem::path file =
+        std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "tavrelin/com.tavrelin.app.json";
+    const auto saved = PlistJson::decodeDomain(TestSupport::readFile(file));
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(saved->contains("barSnaps"));
+}
+
+TEST_F(X11AppSession, StartsWithNoInputSaveNoBarPosition) {
+    ASSERT_NE(startClient({"xterm", "-title", "tav-e2e-term", "-geometry", "60x20+100+100"}, "tav-e2e-term"),
+              0u);
+    const std::filesystem::path file =
+        std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "tavrelin/com.tavrelin.app.json";
+    for (int start = 1; start <= 4; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        startApp();
+        // Shown with the xterm's icon, and done with its start: it hands a command over only from
+        // its running event loop, and by then it has read what the server told it of its bars.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto shown = bars(0);
+                return shown.size() == 2 && holdsOneIcon(shown[0]);
+            },
+            appStartLimit));
+        ASSERT_EQ(startAgain({"--settings"}), 0);
+        ASSERT_NE(appWindow("General (Tavrelin Settings)"), 0u);
+        ASSERT_EQ(startAgain({"--quit"}), 0);
+        ASSERT_EQ(appExit(), 0);
+        const auto saved = PlistJson::decodeDomain(TestSupport::readFile(file));
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_FALSE(saved->contains("barSnaps")) << "a bar position was saved with no input at all";
+        EXPECT_FALSE(saved->contains("barPositions"));
     }
 }
 

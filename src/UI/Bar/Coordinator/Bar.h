@@ -25,7 +25,8 @@ class Bar {
     /// Creation order; of two bars on one desktop the lower survives.
     const int seq;
     const std::shared_ptr<DockPanel> panel;
-    /// The panel frame the program set last; a move to anything else is the user's.
+    /// The panel frame the program set last. Only the person's bar-move gesture takes the bar
+    /// elsewhere for good; any other move is put back here.
     Rect lastApplied;
     SnapPosition position;
     /// Slides in flight.
@@ -35,8 +36,11 @@ class Bar {
     Platform::ScopedCancellable settleWork;
     BarHideMachine hide;
     bool faded = false;
-    /// Uptime before which a window move is the program's own.
-    double ignoreMovesUntil = 0;
+    /// The last frame someone else gave the panel, the frame it was put back to and how often in a
+    /// row: a window manager that insists is left alone rather than fought forever.
+    Rect refusedFrame;
+    Rect putBackTarget;
+    int putBacks = 0;
     std::unique_ptr<SamplePreviewLabelPanel> previewLabel;
     std::unique_ptr<SnapOverlayPanel> snapOverlay;
     std::vector<Platform::ObserverToken> labelObservers;

@@ -58,6 +58,29 @@ void BarSet::closeDisplaysNotIn(const std::vector<uint32_t>& wanted) {
         close(std::move(bars), display);
 }
 
+void BarSet::closeGoneDesktops(const std::unordered_map<uint32_t, DisplayDesktops>& desktops) {
+    std::vector<std::pair<uint32_t, List>> gone;
+    for (auto& [display, bars] : byDisplay_) {
+        auto known = desktops.find(display);
+        if (known == desktops.end() || known->second.desktops.empty()) continue;
+        const DisplayDesktops& d = known->second;
+        auto goneDesktop = [&d](const std::shared_ptr<Bar>& bar) {
+            const auto& key = bar->panel->barKey;
+            return key && key->displayUUID == d.displayUUID &&
+                   std::none_of(d.desktops.begin(), d.desktops.end(),
+                                [&](const DesktopRow& row) { return row.desktopID == key->desktopID; });
+        };
+        List closing;
+        for (const auto& bar : bars)
+            if (goneDesktop(bar)) closing.push_back(bar);
+        if (closing.empty()) continue;
+        std::erase_if(bars, goneDesktop);
+        gone.emplace_back(display, std::move(closing));
+    }
+    for (auto& [display, bars] : gone)
+        close(std::move(bars), display);
+}
+
 std::vector<BarPlanner::BarState> BarSet::reconcile(uint32_t display) {
     List& bars = byDisplay_[display];
     std::vector<BarPlanner::BarState> states;

@@ -4,10 +4,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "Engine/Rules/BarPlanner.h"
+#include "Model/BarKey.h"
 
 class Bar;
 class DockPanel;
@@ -53,6 +55,9 @@ class BarSet {
 
     /// Closes every bar of a display not in `wanted` and forgets the display.
     void closeDisplaysNotIn(const std::vector<uint32_t>& wanted);
+    /// Closes every bar whose desktop its display no longer has. A display whose desktops are not
+    /// known now, and a bar that belongs to no desktop, keep their bars.
+    void closeGoneDesktops(const std::unordered_map<uint32_t, DisplayDesktops>& desktops);
     /// Closes the display's surplus bars and lists the display; returns the planner's view of the
     /// bars that stay, index for index with `on(display)`.
     std::vector<BarPlanner::BarState> reconcile(uint32_t display);

@@ -93,6 +93,7 @@ void LiveBarCycle::apply(const WindowSnapshot& given, bool screensChanged) {
         BarCyclePlan::plan(wanted, desktops, snapshot, fullScreenMemory_.kept, hiddenMemory_.kept);
     const auto contents = buildContents(plans);
     c_.bars().closeDisplaysNotIn(wanted);
+    c_.bars().closeGoneDesktops(desktops);
     for (const auto& content : contents)
         writeDisplay(content, snapshot, screensChanged);
     endCycle(snapshot);

@@ -6,7 +6,6 @@
 #include "Engine/Sensing/DockRectMonitor.h"
 #include "Model/BarPanelLayout.h"
 #include "Model/DockPlacement.h"
-#include "Platform/Clock.h"
 #include "Platform/Desktop.h"
 #include "Platform/Pointer.h"
 #include "Platform/Support/NotificationCenter.h"
@@ -21,9 +20,6 @@
 #include "UI/Bar/Placement/BarPlacement.h"
 
 namespace {
-// A window move within this time after one of our own moves is still ours (the window system
-// reports it late).
-constexpr double placementOwnMoveGrace = 0.4;
 constexpr double placementSlideDuration = 0.2;
 } // namespace
 
@@ -159,7 +155,6 @@ void BarPlacement::place(Bar& bar, const Platform::ScreenInfo& screenInfo, bool 
 
 void BarPlacement::move(Bar& bar, const BarPanelLayout& layout, bool animated) {
     DockPanel& panel = *bar.panel;
-    const double now = c_.services().clock->uptime();
     if (panel.frame() == layout.panelFrame && panel.contentOffset() == layout.contentOffset) {
         panel.cancelSlide();
         panel.setFrame(layout.panelFrame);
@@ -168,7 +163,6 @@ void BarPlacement::move(Bar& bar, const BarPanelLayout& layout, bool animated) {
         return;
     }
     if (animated && panel.isVisible()) {
-        bar.ignoreMovesUntil = now + placementSlideDuration + placementOwnMoveGrace;
         panel.cancelSlide();
         bar.animating += 1;
         const auto weak = life_.weak();
@@ -181,16 +175,14 @@ void BarPlacement::move(Bar& bar, const BarPanelLayout& layout, bool animated) {
             // The bar is alive exactly while the controller still lists it.
             if (!self->c_.bars().contains(raw)) return;
             raw->animating = std::max(raw->animating - 1, 0);
-            if (raw->animating == 0) {
-                raw->lastApplied = p->frame();
-                raw->ignoreMovesUntil = self->c_.services().clock->uptime() + placementOwnMoveGrace;
-            }
+            if (raw->animating == 0) raw->lastApplied = p->frame();
             self->c_.hiding().requestPointerEvaluation();
         });
         return;
     }
-    bar.ignoreMovesUntil = now + placementOwnMoveGrace;
     panel.cancelSlide();
+    // Known before the panel reports the move, so the report is taken for ours.
+    bar.lastApplied = layout.panelFrame;
     panel.setFrame(layout.panelFrame);
     panel.setContentOffset(layout.contentOffset);
     if (panel.hasShadow()) panel.setHasShadow(false);

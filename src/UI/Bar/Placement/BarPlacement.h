@@ -61,6 +61,8 @@ class BarPlacement {
     void apply(const SnapPosition& position, Bar& bar);
 
     // The user moving a bar, and resizes during icon drags.
+    /// The bar's panel moved or changed size: the person's gesture starts or goes on with a move;
+    /// any other frame than the one set last is put back.
     void barDidMove(Bar& bar);
     void settle(Bar& bar);
     void removeSnapOverlay(Bar& bar);
@@ -80,6 +82,7 @@ class BarPlacement {
     void dockPlacementChanged(const std::optional<DockPlacement>& placement);
 
   private:
+    void putBack(Bar& bar);
     void scheduleSettle(Bar& bar);
     void updateSnapOverlay(Bar& bar);
     /// Index into `SnapPosition::all()` of the plain snap frame nearest to where the panel stands.

@@ -1,15 +1,10 @@
 #include "Engine/Bar/BarSnapMath.h"
-#include "Platform/Clock.h"
 #include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/BarPlacement.h"
-
-namespace {
-constexpr double dragResizeOwnMoveGrace = 0.4;
-} // namespace
 
 void BarPlacement::dragLayoutChanged(DockPanel& panel) {
     Bar* bar = c_.bars().find(panel);
@@ -47,8 +42,7 @@ void BarPlacement::dragLayoutChanged(DockPanel& panel) {
     }
     const Rect anchored{x, y, now.width, now.height};
     if (anchored == now) return;
-    bar->ignoreMovesUntil = c_.services().clock->uptime() + dragResizeOwnMoveGrace;
+    bar->lastApplied = anchored; // before the panel reports the move, so the report is taken for ours
     panel.setFrame(anchored);
     panel.settledFrame = anchored;
-    bar->lastApplied = anchored;
 }

@@ -2,7 +2,6 @@
 #include <limits>
 
 #include "Engine/Bar/BarSnapMath.h"
-#include "Platform/Clock.h"
 #include "Platform/Pointer.h"
 #include "Settings/BarPositionStore.h"
 #include "UI/Bar/Coordinator/Bar.h"
@@ -16,6 +15,8 @@
 
 namespace {
 constexpr double moveSettleDelay = 0.25;
+/// How often in a row a bar is put back from one frame someone else gave it.
+constexpr int maxPutBacks = 3;
 } // namespace
 
 int BarPlacement::nearestSnapIndex(const Bar& bar, const Platform::ScreenInfo& s) {
@@ -39,14 +40,33 @@ int BarPlacement::nearestSnapIndex(const Bar& bar, const Platform::ScreenInfo& s
 }
 
 void BarPlacement::barDidMove(Bar& bar) {
-    // The person's own drag of the bar is theirs however soon it follows a move of ours.
-    if (!bar.panel->isMovedByPointer() &&
-        (bar.animating > 0 || c_.services().clock->uptime() < bar.ignoreMovesUntil))
+    DockPanel& panel = *bar.panel;
+    if (panel.frame() == bar.lastApplied) return;
+    // Only the person's own gesture moves a bar for good, however soon it follows a move of ours.
+    if (panel.isMovedByPointer()) {
+        bar.userMoved = true;
+        updateSnapOverlay(bar);
+        scheduleSettle(bar);
         return;
-    if (bar.panel->frame() == bar.lastApplied) return;
-    bar.userMoved = true;
-    updateSnapOverlay(bar);
-    scheduleSettle(bar);
+    }
+    // A slide of ours, or the bar the person let go of, waiting for its settle.
+    if (bar.animating > 0 || bar.userMoved) return;
+    putBack(bar);
+}
+
+void BarPlacement::putBack(Bar& bar) {
+    // The window manager placed it (when mapping it, keeping it clear of something, moving it between
+    // desktops), or a late report of a move of ours arrived: either way it goes back, and nothing
+    // is saved.
+    const Rect refused = bar.panel->frame();
+    if (refused != bar.refusedFrame || bar.lastApplied != bar.putBackTarget) {
+        bar.refusedFrame = refused;
+        bar.putBackTarget = bar.lastApplied;
+        bar.putBacks = 0;
+    }
+    if (bar.putBacks >= maxPutBacks) return;
+    ++bar.putBacks;
+    bar.panel->setFrame(bar.lastApplied);
 }
 
 void BarPlacement::scheduleSettle(Bar& bar) {

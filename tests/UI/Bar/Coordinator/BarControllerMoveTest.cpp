@@ -9,6 +9,18 @@ namespace BarControllerMoveTestFile {
 
 using namespace BarControllerWorld;
 
+/// Takes the bar by its empty start and moves the pointer in four steps until the panel's origin
+/// would stand at `origin`, the button held.
+void takeBarTo(World& w, Bar& bar, Point origin) {
+    const Rect f = bar.panel->frame();
+    const Point grip{f.x + 3, f.midY()};
+    const Point drop{grip.x + origin.x - f.x, grip.y + origin.y - f.y};
+    w.desk->movePointer(grip);
+    w.desk->pressButton();
+    for (int i = 1; i <= 4; ++i)
+        w.desk->movePointer({grip.x + (drop.x - grip.x) * i / 4, grip.y + (drop.y - grip.y) * i / 4});
+}
+
 TEST(BarControllerMove, DraggedBarSettlesAtTheNearestSnapPositionAndIsSaved) {
     World w;
     w.start();
@@ -18,9 +30,7 @@ TEST(BarControllerMove, DraggedBarSettlesAtTheNearestSnapPositionAndIsSaved) {
     const auto s = w.controller->placement().screen(sideDisplay);
     // The user drags the bar near the top right corner of the side display.
     const Rect f = bar->panel->frame();
-    w.desk->pressButton();
-    bar->panel->setFrame(
-        Rect{s->frame.maxX() - f.width - 40, s->visibleFrame.maxY() - f.height - 30, f.width, f.height});
+    takeBarTo(w, *bar, {s->frame.maxX() - f.width - 40, s->visibleFrame.maxY() - f.height - 30});
     EXPECT_TRUE(bar->userMoved);
     ASSERT_TRUE(bar->snapOverlay);
     EXPECT_EQ(bar->snapOverlay->places().size(), 12u);
@@ -56,9 +66,7 @@ TEST(BarControllerMove, ADraggedBarMovesItsDisplaysBarsOnEveryDesktop) {
         w.bars(mainDisplay)[0].get() == dragged ? w.bars(mainDisplay)[1].get() : w.bars(mainDisplay)[0].get();
     const auto s = w.controller->placement().screen(mainDisplay);
     const Rect f = dragged->panel->frame();
-    w.desk->pressButton();
-    dragged->panel->setFrame(
-        Rect{s->frame.maxX() - f.width - 40, s->visibleFrame.maxY() - f.height - 30, f.width, f.height});
+    takeBarTo(w, *dragged, {s->frame.maxX() - f.width - 40, s->visibleFrame.maxY() - f.height - 30});
     w.desk->releaseButton();
     w.advance(0.6);
     const SnapPosition topEnd{BarEdge::top, BarSpot::end};
@@ -87,6 +95,79 @@ TEST(BarControllerMove, ProgramMovesAreNotTakenForTheUsers) {
     EXPECT_FALSE(bar->userMoved);
     EXPECT_FALSE(bar->snapOverlay);
     EXPECT_EQ(bar->position, (SnapPosition{BarEdge::left, BarSpot::middle}));
+}
+
+TEST(BarControllerMove, AFrameTheWindowManagerGivesABarIsPutBackWithoutOverlayOrSaving) {
+    // Right after the bar was placed, or long after; with no button down, or while the person holds
+    // it pressed somewhere else; moved away, or only given another size.
+    struct Case {
+        const char* what;
+        double after;
+        bool buttonDown;
+        bool resized;
+    };
+    const Case cases[] = {{"as it is mapped", 0.05, false, false},
+                          {"seconds later", 3.0, false, false},
+                          {"while a button is down elsewhere", 3.0, true, false},
+                          {"another size", 3.0, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.start();
+        w.advance(c.after);
+        Bar* bar = w.activeBar(sideDisplay);
+        ASSERT_NE(bar, nullptr);
+        const Rect placed = bar->panel->frame();
+        const auto s = w.controller->placement().screen(sideDisplay);
+        if (c.buttonDown) {
+            w.desk->movePointer({s->frame.midX(), s->frame.midY()});
+            w.desk->pressButton();
+        }
+        const Rect elsewhere =
+            c.resized ? Rect{placed.x, placed.y, placed.width + 200, placed.height}
+                      : Rect{s->frame.x, s->visibleFrame.maxY() - placed.height, placed.width, placed.height};
+        ASSERT_TRUE(
+            w.desk->panelHost().windowManagerSetsFrame(bar->panel->window().windowNumber(), elsewhere));
+        EXPECT_EQ(bar->panel->frame(), placed) << "put back at once";
+        EXPECT_FALSE(bar->userMoved);
+        EXPECT_FALSE(bar->snapOverlay);
+        if (c.buttonDown) w.desk->releaseButton();
+        w.advance(2.0);
+        EXPECT_EQ(bar->panel->frame(), placed);
+        EXPECT_EQ(bar->position, (SnapPosition{BarEdge::bottom, BarSpot::middle}));
+        EXPECT_FALSE(w.positions.snap(sideUUID));
+        EXPECT_TRUE(w.defaults->object("barSnaps").isAbsent()) << "nothing saved";
+    }
+}
+
+TEST(BarControllerMove, AWindowManagerThatInsistsIsNotFoughtForever) {
+    World w;
+    w.start();
+    w.advance(1.0);
+    Bar* bar = w.activeBar(sideDisplay);
+    ASSERT_NE(bar, nullptr);
+    const Rect placed = bar->panel->frame();
+    const Rect held{placed.x - 100, placed.y, placed.width, placed.height};
+    auto& host = w.desk->panelHost();
+    const uint32_t number = bar->panel->window().windowNumber();
+    int putBack = 0;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(host.windowManagerSetsFrame(number, held));
+        if (bar->panel->frame() == placed) ++putBack;
+    }
+    EXPECT_GT(putBack, 0);
+    EXPECT_LT(putBack, 10);
+    EXPECT_EQ(bar->panel->frame(), held) << "left where the window manager holds it";
+    w.advance(2.0);
+    EXPECT_FALSE(bar->userMoved);
+    EXPECT_FALSE(w.positions.snap(sideUUID));
+    // The next frame the program sets is defended again.
+    w.controller->placement().setPosition({BarEdge::top, BarSpot::middle}, sideDisplay);
+    w.advance(1.0);
+    const Rect top = bar->panel->frame();
+    ASSERT_NE(top, held);
+    ASSERT_TRUE(host.windowManagerSetsFrame(number, held));
+    EXPECT_EQ(bar->panel->frame(), top);
 }
 
 TEST(BarControllerMove, APersonsDragRightAfterAProgramMoveIsStillTheirs) {

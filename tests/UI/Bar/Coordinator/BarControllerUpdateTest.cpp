@@ -80,6 +80,51 @@ TEST(BarController, NewDesktopGetsItsOwnBarAndTheOldOneKeepsItsState) {
     EXPECT_EQ(w.activeBar(mainDisplay)->seq, firstSeq);
 }
 
+TEST(BarController, ADesktopThatGoesAwayClosesItsBars) {
+    // Three desktops on the main display, each visited. The last one goes while it is shown (the
+    // display then shows the one before it, where its windows go), or while the first one is shown
+    // (its windows go to the second, which nobody looks at).
+    for (const bool whileShown : {true, false}) {
+        SCOPED_TRACE(whileShown ? "while shown" : "while another is shown");
+        World w;
+        const int64_t mainDesk3 = w.desk->addSpace(mainDisplay, 0, "desk-three");
+        w.start();
+        for (const int64_t desk : {mainDesk2, mainDesk3}) {
+            ASSERT_TRUE(w.desk->switchSpace(mainDisplay, desk));
+            w.settle();
+            w.advance(0.6);
+        }
+        ASSERT_EQ(w.bars(mainDisplay).size(), 3u);
+        const std::shared_ptr<Bar> gone = w.bars(mainDisplay).back();
+        ASSERT_TRUE(gone->panel->barKey);
+        ASSERT_EQ(gone->panel->barKey->desktopID, "desk-three");
+        const int secondSeq = w.bars(mainDisplay)[1]->seq;
+        if (!whileShown) {
+            ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk1));
+            w.settle();
+            w.advance(0.6);
+        }
+        ASSERT_TRUE(w.desk->removeSpace(mainDesk3));
+        w.settle();
+        w.advance(0.6);
+        EXPECT_EQ(w.bars(mainDisplay).size(), 2u);
+        EXPECT_FALSE(w.controller->bars().contains(gone.get()));
+        EXPECT_FALSE(gone->panel->isVisible());
+        // The second desktop shows one bar of ours: its own.
+        ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk2));
+        w.settle();
+        w.advance(0.6);
+        ASSERT_NE(w.activeBar(mainDisplay), nullptr);
+        EXPECT_EQ(w.activeBar(mainDisplay)->seq, secondSeq);
+        int ours = 0;
+        for (const auto& win : w.desk->world().windows)
+            if (win.pid == ownPID && win.space == mainDesk2) ++ours;
+        EXPECT_EQ(ours, 1);
+        // The side display's bar is untouched.
+        EXPECT_EQ(w.bars(sideDisplay).size(), 1u);
+    }
+}
+
 TEST(BarController, FullScreenDesktopGetsNoBar) {
     World w;
     w.start();
