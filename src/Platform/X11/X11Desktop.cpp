@@ -12,6 +12,7 @@
 #include <sstream>
 #include <tuple>
 #include <unistd.h>
+#include <unordered_set>
 #include <xcb/randr.h>
 #include <xcb/res.h>
 
@@ -222,7 +223,7 @@ void X11Desktop::start() {
         before = state_;
         appsBefore = apps_;
     }
-    readRoot();
+    readGeometry(readRoot());
     readMonitors();
     {
         std::lock_guard lock(mutex_);
@@ -385,7 +386,7 @@ void X11Desktop::rescanEntries() {
 
 // ---- Reading the server -----------------------------------------------------------------------
 
-void X11Desktop::readRoot() {
+std::vector<uint32_t> X11Desktop::readRoot() {
     Connection& x = *conn_;
     const xcb_window_t root = x.root();
     auto checkCookie = x.askProperty(root, x.atom(Atom::netSupportingWMCheck), 1);
@@ -417,8 +418,11 @@ void X11Desktop::readRoot() {
     }
     std::vector<uint32_t> ids = stacking.value_or(std::vector<uint32_t>{});
     std::vector<uint32_t> fresh;
+    bool everyWindow = false;
     {
         std::lock_guard lock(mutex_);
+        const int64_t desktopBefore = state_.currentDesktop, countBefore = state_.desktopCount;
+        const std::string managerBefore = state_.wmName;
         state_.wmCompliant = compliant;
         state_.wmName = wmName;
         state_.stacking = ids;
@@ -432,13 +436,16 @@ void X11Desktop::readRoot() {
         } else {
             state_.workarea.reset();
         }
-        std::erase_if(state_.clients, [&](const auto& kv) {
-            return std::find(ids.begin(), ids.end(), kv.first) == ids.end();
-        });
+        const std::unordered_set<uint32_t> listed(ids.begin(), ids.end());
+        std::erase_if(state_.clients, [&](const auto& kv) { return !listed.count(kv.first); });
         for (uint32_t id : ids)
             if (!state_.clients.count(id)) fresh.push_back(id);
+        // Switching desktops maps and unmaps frames without telling the clients, and another manager
+        // frames them anew: then every window's place and viewability is read again.
+        everyWindow = state_.currentDesktop != desktopBefore || state_.desktopCount != countBefore ||
+                      state_.wmName != managerBefore;
     }
-    if (!started_) return;
+    if (!started_) return {};
     if (!fresh.empty()) {
         // Events first, then the read, so a change between the two is not lost.
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -446,9 +453,8 @@ void X11Desktop::readRoot() {
             xcb_change_window_attributes(x.raw(), id, XCB_CW_EVENT_MASK, &mask);
         readClients(fresh);
     }
-    // Switching desktops maps and unmaps frames without telling the clients: read every window's
-    // viewability again.
-    readGeometry(ids);
+    // The windows that stayed tell their own moves through their events.
+    return everyWindow ? ids : fresh;
 }
 
 void X11Desktop::readMonitors() {
@@ -575,10 +581,14 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
         read.push_back(std::move(cl));
     }
     std::lock_guard lock(mutex_);
+    std::unordered_set<uint32_t> listed;
+    // Fresh windows are not in the model yet: only the listing says whether they are still wanted.
+    if (std::any_of(read.begin(), read.end(),
+                    [&](const X11Client& cl) { return !state_.clients.count(cl.id); }))
+        listed.insert(state_.stacking.begin(), state_.stacking.end());
     for (auto& cl : read) {
         // Only windows still listed are kept; geometry is read on its own.
-        if (std::find(state_.stacking.begin(), state_.stacking.end(), cl.id) == state_.stacking.end())
-            continue;
+        if (!state_.clients.count(cl.id) && !listed.count(cl.id)) continue;
         auto& slot = state_.clients[cl.id];
         cl.clientRect = slot.clientRect;
         cl.viewable = slot.viewable;
@@ -687,15 +697,25 @@ void X11Desktop::applyPending() {
     std::vector<uint32_t> geometry(geometryDirty_.begin(), geometryDirty_.end());
     clientsDirty_.clear();
     geometryDirty_.clear();
-    if (root) readRoot();
+    // Only the windows that came, or whose events said they changed, are asked about.
+    std::vector<uint32_t> placed;
+    if (root) placed = readRoot();
     if (monitors) readMonitors();
     {
         std::lock_guard lock(mutex_);
         std::erase_if(clients, [&](uint32_t id) { return !state_.clients.count(id); });
+        // A property change can move a window to another desktop or hide it, which unmaps its frame
+        // without telling the window: its place and viewability are read again with it.
+        geometry.insert(geometry.end(), clients.begin(), clients.end());
         std::erase_if(geometry, [&](uint32_t id) { return !state_.clients.count(id); });
     }
     if (!clients.empty()) readClients(clients);
-    if (!geometry.empty() && !root) readGeometry(geometry);
+    const std::unordered_set<uint32_t> seen(placed.begin(), placed.end());
+    std::erase_if(geometry, [&](uint32_t id) { return seen.count(id) > 0; });
+    std::sort(geometry.begin(), geometry.end());
+    geometry.erase(std::unique(geometry.begin(), geometry.end()), geometry.end());
+    geometry.insert(geometry.end(), placed.begin(), placed.end());
+    if (!geometry.empty()) readGeometry(geometry);
     {
         std::lock_guard lock(mutex_);
         recomputeApps(before);

@@ -179,7 +179,9 @@ class X11Desktop final : public Desktop {
     // Model upkeep (main thread).
     void handleEvent(const void* event);
     void applyPending();
-    void readRoot();
+    /// Reads the root's lists and the windows new to them; answers the windows whose place must be
+    /// read (the new ones, or every one after a desktop switch).
+    std::vector<uint32_t> readRoot();
     void readMonitors();
     void readClients(const std::vector<uint32_t>& ids);
     void readGeometry(const std::vector<uint32_t>& ids);
