@@ -156,9 +156,17 @@ void SimFileSystem::remove(const std::string& path) {
 }
 
 void SimFileSystem::setAccessDenied(const std::string& folder, bool denied) {
-    std::lock_guard lock(mutex_);
-    auto it = nodes_.find(normalized(folder));
-    if (it != nodes_.end()) it->second.denied = denied;
+    {
+        std::lock_guard lock(mutex_);
+        const std::string f = normalized(folder);
+        auto it = nodes_.find(f);
+        if (it == nodes_.end() || it->second.denied == denied) return;
+        it->second.denied = denied;
+        // As a change of a folder's mode is told: to its own watchers, naming no entry, and to its parent's.
+        changed(f, FolderChange::write);
+        changedEntry(f);
+    }
+    announceChanges();
 }
 
 void SimFileSystem::setDatesUnreadable(const std::string& path, bool unreadable) {

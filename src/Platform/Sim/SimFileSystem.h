@@ -27,7 +27,8 @@ class SimFileSystem final : public FileSystem {
                  std::optional<double> modified = std::nullopt);
     /// Removes the entry and everything under it.
     void remove(const std::string& path);
-    /// A denied folder cannot be listed or counted, as when the user refused access.
+    /// A denied folder cannot be listed or counted, as when the user refused access. Its watchers hear
+    /// of the change, as of a change of mode.
     void setAccessDenied(const std::string& folder, bool denied);
     /// Listing reports no dates for this entry.
     void setDatesUnreadable(const std::string& path, bool unreadable);

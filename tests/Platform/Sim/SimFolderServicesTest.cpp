@@ -96,6 +96,7 @@ TEST(SimFolderWatcher, NamesTheEntryEachChangeConcerns) {
          false},
         {"a file trashed", [&](SimFileSystem& f) { f.moveToTrash(dl + "/a.zip"); }, {"a.zip"}, false},
         {"the folder removed", [&](SimFileSystem& f) { f.remove(dl); }, {}, true},
+        {"the folder closed to us", [&](SimFileSystem& f) { f.setAccessDenied(dl, true); }, {}, true},
     };
     for (const auto& r : rows) {
         ServicesWorld w;

@@ -96,7 +96,9 @@ class X11Desktop : public X11Test::DesktopFixture {
 
 TEST_F(X11Desktop, AWindowThatComesAndGoesCostsAsFewRequestsAmongFourHundredWindows) {
     // Bare windows of a client of the test's own, which the window manager frames and lists.
-    xcb_connection_t* c = xcb_connect(Session::get().display().c_str(), nullptr);
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
+        xcb_connect(Session::get().display().c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* c = client.get();
     ASSERT_FALSE(xcb_connection_has_error(c));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const auto open = [&] {
@@ -126,11 +128,12 @@ TEST_F(X11Desktop, AWindowThatComesAndGoesCostsAsFewRequestsAmongFourHundredWind
     const size_t before = listed();
     for (int i = 0; i < 400; ++i)
         open();
-    ASSERT_TRUE(waitUntil([&] { return listed() == before + 400; }));
+    ASSERT_TRUE(waitUntil([&] { return listed() == before + 400; }))
+        << listed() << " windows known, " << desk_->state().stacking.size() << " listed, " << before + 400
+        << " wanted";
     const long many = churnCost(5);
     EXPECT_GT(many, 0);
     EXPECT_LE(many, 2 * few) << few << " requests beside no other window, " << many << " beside 400";
-    xcb_disconnect(c);
 }
 
 TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {

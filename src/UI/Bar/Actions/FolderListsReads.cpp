@@ -172,14 +172,15 @@ void FolderLists::startFolderRead(const std::string& path, double minAge) {
     const double now = services.clock->uptime();
     if (record.reading || !(now - record.readAt > minAge)) return;
     record.reading = true;
-    // A watched folder read whole once is read again only where its watch said it changed.
+    // A watched folder read whole once is read again only where its watch said it changed; a list
+    // that was never shown whole is read whole.
     std::optional<std::vector<std::string>> names;
     std::shared_ptr<DownloadsFolder::Index> index;
     FolderChangesSeen seen;
     if (auto node = folderChangesSeen_.extract(path)) seen = std::move(node.mapped());
     if (folderWatchers_.count(path)) {
         auto& kept = folderIndexes_[path];
-        if (kept && !seen.whole)
+        if (kept && !seen.whole && record.state != FolderRead::State::loading)
             names.emplace(seen.names.begin(), seen.names.end());
         else
             kept = std::make_shared<DownloadsFolder::Index>();
