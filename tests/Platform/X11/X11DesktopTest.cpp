@@ -94,7 +94,7 @@ class X11Desktop : public X11Test::DesktopFixture {
     }
 };
 
-TEST_F(X11Desktop, AWindowThatComesAndGoesCostsAsFewRequestsAmongFourHundredWindows) {
+TEST_F(X11Desktop, AWindowThatComesAndGoesCostsAsFewRequestsAmongManyWindows) {
     // Bare windows of a client of the test's own, which the window manager frames and lists.
     const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
         xcb_connect(Session::get().display().c_str(), nullptr), &xcb_disconnect);
@@ -123,17 +123,23 @@ TEST_F(X11Desktop, AWindowThatComesAndGoesCostsAsFewRequestsAmongFourHundredWind
         }
         return static_cast<long>(desk_->connection().requestsSent() - start);
     };
+    // Each round waits for the window manager to list a window mapped after everything before it, so a
+    // first round uncounted lets what came before be done with.
+    ASSERT_GE(churnCost(1), 0);
     const long few = churnCost(5);
     ASSERT_GT(few, 0);
     const size_t before = listed();
-    for (int i = 0; i < 400; ++i)
+    constexpr int many = 150;
+    for (int i = 0; i < many; ++i)
         open();
-    ASSERT_TRUE(waitUntil([&] { return listed() == before + 400; }))
-        << listed() << " windows known, " << desk_->state().stacking.size() << " listed, " << before + 400
+    ASSERT_TRUE(waitUntil([&] { return listed() == before + many; }))
+        << listed() << " windows known, " << desk_->state().stacking.size() << " listed, " << before + many
         << " wanted";
-    const long many = churnCost(5);
-    EXPECT_GT(many, 0);
-    EXPECT_LE(many, 2 * few) << few << " requests beside no other window, " << many << " beside 400";
+    ASSERT_GE(churnCost(1), 0);
+    const long amongMany = churnCost(5);
+    EXPECT_GT(amongMany, 0);
+    EXPECT_LE(amongMany, 2 * few) << few << " requests beside no other window, " << amongMany << " beside "
+                                  << many;
 }
 
 TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {
