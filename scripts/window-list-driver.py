@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Window-list load for scripts/window-list-load.sh: opens COUNT small windows and keeps them, waits
-SETTLE seconds, prints "churn", then opens and closes one more window RATE times a second (default
-10) for SECONDS, prints "done" and keeps its windows until it is ended."""
+"""Window-list load for scripts/window-list-load.sh: opens COUNT small windows and keeps them, prints
+"opened", waits until the file GO exists, prints "churn", then opens and closes one more window RATE
+times a second (default 10) for SECONDS, prints "done" and keeps its windows until it is ended."""
+import os
 import sys
 import time
 import tkinter as tk
 
-count, settle, seconds = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
+count, go, seconds = int(sys.argv[1]), sys.argv[2], float(sys.argv[3])
 rate = float(sys.argv[4]) if len(sys.argv) > 4 else 10
 root = tk.Tk()
 root.title("load")
@@ -20,13 +21,14 @@ for i in range(count):
     if i % 100 == 0:
         root.update()
 root.update()
+print("opened", flush=True)
 state = {"phase": "settle", "n": 0, "start": time.monotonic(), "window": None}
 
 
 def step():
     now = time.monotonic()
     if state["phase"] == "settle":
-        if now - state["start"] >= settle:
+        if os.path.exists(go):
             print("churn", flush=True)
             state.update(phase="churn", start=now)
         root.after(100, step)

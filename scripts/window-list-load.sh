@@ -29,8 +29,16 @@ for n in ${WINDOW_COUNTS:-0 500 2000}; do
     app=$!
     sleep 15
     out=$(mktemp)
-    python3 "$DRIVER" "$N" 30 "$CHURN_SECONDS" >"$out" &
+    python3 "$DRIVER" "$N" "$out.go" "$CHURN_SECONDS" >"$out" &
     driver=$!
+    # The window manager frames a few dozen windows a second on a busy machine: the churn starts once
+    # it lists them all and the app has had 10 s more to take them in.
+    until grep -q opened "$out" &&
+      [ "$(xprop -root _NET_CLIENT_LIST_STACKING | tr -cd , | wc -c)" -ge $((N - 1)) ]; do
+      sleep 1
+    done
+    sleep 10
+    touch "$out.go"
     until grep -q churn "$out"; do sleep 0.2; done
     before=$(cpu "$app")
     until grep -q done "$out"; do sleep 0.2; done
@@ -43,7 +51,7 @@ for n in ${WINDOW_COUNTS:-0 500 2000}; do
     kill "$driver"
     kill -TERM "$app"
     wait "$app" || true
-    rm -f "$out"
+    rm -f "$out" "$out.go"
   '
   rm -rf "$config"
 done

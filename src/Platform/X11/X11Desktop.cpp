@@ -437,7 +437,11 @@ std::vector<uint32_t> X11Desktop::readRoot() {
             state_.workarea.reset();
         }
         const std::unordered_set<uint32_t> listed(ids.begin(), ids.end());
-        std::erase_if(state_.clients, [&](const auto& kv) { return !listed.count(kv.first); });
+        std::erase_if(state_.clients, [&](const auto& kv) {
+            if (listed.count(kv.first)) return false;
+            touch(kv.first);
+            return true;
+        });
         for (uint32_t id : ids)
             if (!state_.clients.count(id)) fresh.push_back(id);
         // Switching desktops maps and unmaps frames without telling the clients, and another manager
@@ -589,6 +593,7 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
     for (auto& cl : read) {
         // Only windows still listed are kept; geometry is read on its own.
         if (!state_.clients.count(cl.id) && !listed.count(cl.id)) continue;
+        touch(cl.id);
         auto& slot = state_.clients[cl.id];
         cl.clientRect = slot.clientRect;
         cl.viewable = slot.viewable;
@@ -621,6 +626,7 @@ void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
     for (const auto& [id, rect, viewable] : read) {
         auto it = state_.clients.find(id);
         if (it == state_.clients.end()) continue;
+        if (it->second.clientRect != rect || it->second.viewable != viewable) touch(id);
         it->second.clientRect = rect;
         it->second.viewable = viewable;
     }
@@ -682,14 +688,29 @@ void X11Desktop::handleEvent(const void* raw) {
     }
 }
 
+void X11Desktop::touch(uint32_t id) {
+    if (!touched_ || touched_->count(id)) return;
+    const auto it = state_.clients.find(id);
+    touched_->emplace(id, it == state_.clients.end() ? std::nullopt : std::optional<X11Client>(it->second));
+}
+
 void X11Desktop::applyPending() {
     if (!started_) return;
+    // The windows are not copied: those that change are kept as they were when first touched.
     X11State before;
     std::vector<X11App> appsBefore;
     {
         std::lock_guard lock(mutex_);
-        before = state_;
+        before.wmCompliant = state_.wmCompliant;
+        before.wmName = state_.wmName;
+        before.stacking = state_.stacking;
+        before.activeWindow = state_.activeWindow;
+        before.currentDesktop = state_.currentDesktop;
+        before.desktopCount = state_.desktopCount;
+        before.monitors = state_.monitors;
+        before.workarea = state_.workarea;
         appsBefore = apps_;
+        touched_.emplace();
     }
     const bool root = std::exchange(rootDirty_, false);
     const bool monitors = std::exchange(monitorsDirty_, false);
@@ -716,11 +737,14 @@ void X11Desktop::applyPending() {
     geometry.erase(std::unique(geometry.begin(), geometry.end()), geometry.end());
     geometry.insert(geometry.end(), placed.begin(), placed.end());
     if (!geometry.empty()) readGeometry(geometry);
+    std::unordered_map<uint32_t, std::optional<X11Client>> changed;
     {
         std::lock_guard lock(mutex_);
         recomputeApps(before);
+        changed = std::move(*touched_);
+        touched_.reset();
     }
-    announce(before, appsBefore);
+    announce(before, appsBefore, &changed);
 }
 
 // ---- Apps -------------------------------------------------------------------------------------
@@ -813,7 +837,8 @@ void X11Desktop::notify(const char* name, std::optional<RunningApp> app) {
         center_.post(name, workspace_.get());
 }
 
-void X11Desktop::announce(const X11State& before, const std::vector<X11App>& appsBefore) {
+void X11Desktop::announce(const X11State& before, const std::vector<X11App>& appsBefore,
+                          const std::unordered_map<uint32_t, std::optional<X11Client>>* changed) {
     std::vector<std::pair<const char*, std::optional<RunningApp>>> posts;
     std::vector<PendingAX> ax;
     {
@@ -833,7 +858,18 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
             auto it = s.clients.find(s.activeWindow);
             return it == s.clients.end() ? 0 : it->second.pid;
         };
-        const int32_t was = pidOf(before), now = pidOf(state_);
+        int32_t was = pidOf(before);
+        if (changed) {
+            // The window that was active is as it was unless it changed since.
+            const auto old = changed->find(before.activeWindow);
+            if (old != changed->end())
+                was = old->second ? old->second->pid : 0;
+            else if (const auto it = state_.clients.find(before.activeWindow); it != state_.clients.end())
+                was = it->second.pid;
+            else
+                was = 0;
+        }
+        const int32_t now = pidOf(state_);
         if (was != now) {
             if (const X11App* a = findApp(was))
                 posts.emplace_back(Workspace::didDeactivateApplication, runningApp(*a));
@@ -845,25 +881,32 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
         if (before.monitors != state_.monitors || before.workarea != state_.workarea)
             posts.emplace_back(Screens::didChangeScreenParameters, std::nullopt);
 
-        for (const auto& [id, c] : state_.clients) {
-            auto old = before.clients.find(id);
-            if (old == before.clients.end()) {
+        const auto compare = [&](uint32_t id, const X11Client* o, const X11Client& c) {
+            if (!o) {
                 ax.push_back({c.pid, 0, id, AXName::windowCreated});
-                continue;
+                return;
             }
-            const X11Client& o = old->second;
-            // Copied out of the bindings: clang 14 cannot capture a structured binding.
-            const int32_t pid = c.pid;
-            const uint32_t window = id;
-            auto add = [&](const char* name) { ax.push_back({pid, window, window, name}); };
-            if (o.frame().origin() != c.frame().origin()) add(AXName::moved);
-            if (o.frame().size() != c.frame().size()) add(AXName::resized);
-            if (o.title != c.title) add(AXName::titleChanged);
-            if (isMinimized(o) != isMinimized(c))
+            auto add = [&](const char* name) { ax.push_back({c.pid, id, id, name}); };
+            if (o->frame().origin() != c.frame().origin()) add(AXName::moved);
+            if (o->frame().size() != c.frame().size()) add(AXName::resized);
+            if (o->title != c.title) add(AXName::titleChanged);
+            if (isMinimized(*o) != isMinimized(c))
                 add(isMinimized(c) ? AXName::windowMiniaturized : AXName::windowDeminiaturized);
+        };
+        if (changed) {
+            for (const auto& [id, o] : *changed)
+                if (const auto c = state_.clients.find(id); c != state_.clients.end())
+                    compare(id, o ? &*o : nullptr, c->second);
+            for (const auto& [id, o] : *changed)
+                if (o && !state_.clients.count(id)) ax.push_back({o->pid, id, id, AXName::elementDestroyed});
+        } else {
+            for (const auto& [id, c] : state_.clients) {
+                const auto old = before.clients.find(id);
+                compare(id, old == before.clients.end() ? nullptr : &old->second, c);
+            }
+            for (const auto& [id, o] : before.clients)
+                if (!state_.clients.count(id)) ax.push_back({o.pid, id, id, AXName::elementDestroyed});
         }
-        for (const auto& [id, o] : before.clients)
-            if (!state_.clients.count(id)) ax.push_back({o.pid, id, id, AXName::elementDestroyed});
     }
     for (auto& [name, app] : posts)
         notify(name, std::move(app));
