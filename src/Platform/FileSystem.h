@@ -29,6 +29,20 @@ class FileSystem {
     /// cannot be read, so callers can tell that from an empty folder.
     virtual std::optional<std::vector<FolderEntry>> visibleEntries(const std::string& folder) const = 0;
 
+    /// The entry called `name` directly in `folder`, as `visibleEntries` would list it: a look at one
+    /// entry, for callers told which entries changed. Absent when nothing visible has that name
+    /// there. This fallback lists the whole folder; file systems answer it directly.
+    virtual std::optional<FolderEntry> visibleEntry(const std::string& folder,
+                                                    const std::string& name) const {
+        auto all = visibleEntries(folder);
+        if (!all) return std::nullopt;
+        const std::string path =
+            !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+        for (auto& e : *all)
+            if (e.path == path) return std::move(e);
+        return std::nullopt;
+    }
+
     /// How many entries `folder` holds directly, hidden ones included; absent when it cannot be read.
     virtual std::optional<std::int64_t> entryCount(const std::string& folder) const = 0;
 

@@ -85,6 +85,11 @@ bool ChangeMonitor::noteActivity() {
     return true;
 }
 
+void ChangeMonitor::noteWork() {
+    lastHandled_ = clock_.uptime();
+    quietTold_ = false;
+}
+
 void ChangeMonitor::refresh() {
     lastSignature.reset();
     poll(false, false);

@@ -62,6 +62,9 @@ class ChangeMonitor {
     void refresh();
     /// `noteActivity()`, and `refresh()` when that re-armed the timer.
     void wake();
+    /// Records work done now that no look brought (a folder read, say): `onQuiet` is told again
+    /// once `idleAfter` seconds pass without more. Neither polls nor changes the interval.
+    void noteWork();
 
     std::optional<int64_t> lastSignature;
     double currentInterval() const { return currentInterval_; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <set>
+#include <string>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -19,7 +21,7 @@ constexpr uint32_t folderWatchMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTR
 
 struct InotifyFolderWatcher::Entry {
     int wd = -1;
-    OnChange onChange;
+    OnNamedChange onChange;
     bool active = true;
 };
 
@@ -56,7 +58,7 @@ InotifyFolderWatcher::~InotifyFolderWatcher() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::unique_ptr<FolderWatch> InotifyFolderWatcher::watch(const std::string& folder, OnChange onChange) {
+std::unique_ptr<FolderWatch> InotifyFolderWatcher::watch(const std::string& folder, OnNamedChange onChange) {
     if (fd_ < 0) return nullptr;
     const int wd = ::inotify_add_watch(fd_, folder.c_str(), folderWatchMask);
     if (wd < 0) return nullptr;
@@ -80,9 +82,12 @@ void InotifyFolderWatcher::forget(const std::shared_ptr<Entry>& entry) {
 
 int InotifyFolderWatcher::readEvents() {
     if (fd_ < 0) return 0;
-    // Gather first, call afterwards: a hook may cancel watches or start new ones.
-    std::map<int, uint32_t> changes;
+    // Gather first, call afterwards: a hook may cancel watches or start new ones. A file written in
+    // many small pieces comes once per read here, however many events it sent.
+    std::map<int, FolderChanges> changes;
+    std::map<int, std::set<std::string>> seen;
     std::vector<int> gone;
+    bool overflowed = false;
     alignas(inotify_event) char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
@@ -91,6 +96,10 @@ int InotifyFolderWatcher::readEvents() {
         for (ssize_t at = 0; at < n;) {
             const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+            if (ev->mask & IN_Q_OVERFLOW) {
+                overflowed = true;
+                continue;
+            }
             uint32_t bits = 0;
             if (ev->mask & IN_DELETE_SELF) bits |= FolderChange::deleted;
             if (ev->mask & IN_MOVE_SELF) bits |= FolderChange::rename;
@@ -98,15 +107,31 @@ int InotifyFolderWatcher::readEvents() {
                             IN_CLOSE_WRITE))
                 if (!(ev->mask & (IN_DELETE_SELF | IN_MOVE_SELF))) bits |= FolderChange::write;
             if (ev->mask & IN_IGNORED) gone.push_back(ev->wd);
-            if (bits) changes[ev->wd] |= bits;
+            if (!bits) continue;
+            FolderChanges& c = changes[ev->wd];
+            c.bits |= bits;
+            const std::string name = ev->len ? std::string(ev->name) : std::string();
+            // No name: the folder itself changed (its mode, say), which may change every entry's fate.
+            if (name.empty())
+                c.whole = true;
+            else if (seen[ev->wd].insert(name).second)
+                c.names.push_back(name);
+        }
+    }
+    if (overflowed) {
+        // The system dropped events: no watch knows what it missed.
+        for (const auto& [wd, entries] : watches_) {
+            FolderChanges& c = changes[wd];
+            c.bits |= FolderChange::write;
+            c.whole = true;
         }
     }
     int called = 0;
-    for (const auto& [wd, bits] : changes) {
+    for (const auto& [wd, report] : changes) {
         auto it = watches_.find(wd);
         if (it == watches_.end()) continue;
         const auto entries = it->second; // a copy: hooks may change the list
-        const bool ends = bits & (FolderChange::deleted | FolderChange::rename);
+        const bool ends = report.bits & (FolderChange::deleted | FolderChange::rename);
         for (const auto& e : entries) {
             if (!e->active) continue;
             auto alive = alive_.weak();
@@ -114,7 +139,7 @@ int InotifyFolderWatcher::readEvents() {
             if (ends) e->active = false;
             if (e->onChange) {
                 ++called;
-                e->onChange(bits);
+                e->onChange(report);
             }
             if (alive.expired()) return called;
         }

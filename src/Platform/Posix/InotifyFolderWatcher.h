@@ -22,7 +22,8 @@ class InotifyFolderWatcher final : public FolderWatcher {
     InotifyFolderWatcher(const InotifyFolderWatcher&) = delete;
     InotifyFolderWatcher& operator=(const InotifyFolderWatcher&) = delete;
 
-    std::unique_ptr<FolderWatch> watch(const std::string& folder, OnChange onChange) override;
+    using FolderWatcher::watch;
+    std::unique_ptr<FolderWatch> watch(const std::string& folder, OnNamedChange onChange) override;
 
     /// Readable when changes wait to be read; -1 when the system refused a descriptor.
     int descriptor() const { return fd_; }

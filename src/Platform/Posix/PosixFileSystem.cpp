@@ -52,6 +52,23 @@ std::string joined(const std::string& folder, const char* name) {
 
 } // namespace
 
+namespace {
+
+// Dates `entry` from the entry `name` in the folder open as `dfd`; the entry itself is described, so
+// a dangling link still gets its dates. False when nothing has that name there.
+bool describe(int dfd, const char* name, bool useBirthTime, FolderEntry& entry) {
+    struct statx sx {};
+    if (statx(dfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MTIME | STATX_BTIME, &sx) != 0)
+        return errno != ENOENT && errno != ENOTDIR;
+    if (sx.stx_mask & STATX_MTIME) {
+        entry.modified = seconds(sx.stx_mtime);
+        entry.added = useBirthTime && (sx.stx_mask & STATX_BTIME) ? seconds(sx.stx_btime) : *entry.modified;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<std::vector<FolderEntry>> PosixFileSystem::visibleEntries(const std::string& folder) const {
     DirHandle dir = openFolder(folder);
     if (!dir) return std::nullopt;
@@ -62,20 +79,28 @@ std::optional<std::vector<FolderEntry>> PosixFileSystem::visibleEntries(const st
         if (e->d_name[0] == '.') continue; // hidden, and "." and ".."
         FolderEntry entry;
         entry.path = joined(folder, e->d_name);
-        // The entry itself is described, so a dangling link still gets its dates.
-        struct statx sx {};
-        if (statx(dfd, e->d_name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_MTIME | STATX_BTIME, &sx) ==
-                0 &&
-            (sx.stx_mask & STATX_MTIME)) {
-            entry.modified = seconds(sx.stx_mtime);
-            entry.added =
-                useBirthTime_ && (sx.stx_mask & STATX_BTIME) ? seconds(sx.stx_btime) : *entry.modified;
-        }
+        // Gone between the listing and the look: still listed, undated, as the listing saw it.
+        (void)describe(dfd, e->d_name, useBirthTime_, entry);
         entries.push_back(std::move(entry));
         errno = 0;
     }
     if (errno != 0) return std::nullopt;
     return entries;
+}
+
+std::optional<FolderEntry> PosixFileSystem::visibleEntry(const std::string& folder,
+                                                         const std::string& name) const {
+    // A name with a slash would reach outside the folder; a hidden one is never listed. The folder is
+    // opened for reading, as a listing opens it, so an unreadable folder answers nothing here either.
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos) return std::nullopt;
+    const int dfd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return std::nullopt;
+    FolderEntry entry;
+    entry.path = joined(folder, name.c_str());
+    const bool there = describe(dfd, name.c_str(), useBirthTime_, entry);
+    close(dfd);
+    if (!there) return std::nullopt;
+    return entry;
 }
 
 std::optional<std::int64_t> PosixFileSystem::entryCount(const std::string& folder) const {

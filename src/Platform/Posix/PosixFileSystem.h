@@ -11,6 +11,8 @@ class PosixFileSystem : public FileSystem {
     explicit PosixFileSystem(bool useBirthTime = true) : useBirthTime_(useBirthTime) {}
 
     std::optional<std::vector<FolderEntry>> visibleEntries(const std::string& folder) const override;
+    std::optional<FolderEntry> visibleEntry(const std::string& folder,
+                                            const std::string& name) const override;
     std::optional<std::int64_t> entryCount(const std::string& folder) const override;
     bool fileExists(const std::string& path) const override;
     std::string displayName(const std::string& path) const override;

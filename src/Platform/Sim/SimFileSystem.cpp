@@ -28,15 +28,19 @@ void SimFileSystem::ensureFolder(const std::string& path) {
     ensureFolder(parentOf(path));
     const double now = clock_.now();
     nodes_[path] = Node{true, now, now, false, false, false, nextSequence_++};
-    changed(parentOf(path), FolderChange::write);
+    changedEntry(path);
 }
 
-void SimFileSystem::changed(const std::string& folder, uint32_t bits) {
-    if (!folder.empty()) pendingChanges_.emplace_back(folder, bits);
+void SimFileSystem::changed(const std::string& folder, uint32_t bits, const std::string& name) {
+    if (!folder.empty()) pendingChanges_.push_back(Change{folder, bits, name});
+}
+
+void SimFileSystem::changedEntry(const std::string& path) {
+    changed(parentOf(path), FolderChange::write, path.substr(path.rfind('/') + 1));
 }
 
 void SimFileSystem::announceChanges() {
-    std::vector<std::pair<std::string, uint32_t>> changes;
+    std::vector<Change> changes;
     {
         std::lock_guard lock(mutex_);
         changes.swap(pendingChanges_);
@@ -47,9 +51,9 @@ void SimFileSystem::announceChanges() {
         std::lock_guard lock(listenersMutex_);
         listeners = listeners_;
     }
-    for (const auto& [folder, bits] : changes)
+    for (const auto& change : changes)
         for (const auto& [link, listener] : listeners)
-            if (link->active) listener(folder, bits);
+            if (link->active) listener(change.folder, change.bits, change.name);
 }
 
 ObserverToken SimFileSystem::observeChanges(ChangeListener listener) {
@@ -113,9 +117,22 @@ void SimFileSystem::addFile(const std::string& path, std::optional<double> added
         ensureFolder(parentOf(p));
         const double m = modified.value_or(clock_.now());
         nodes_[p] = Node{false, added.value_or(m), m, false, false, false, nextSequence_++};
-        changed(parentOf(p), FolderChange::write);
+        changedEntry(p);
     }
     announceChanges();
+}
+
+bool SimFileSystem::growFile(const std::string& path) {
+    {
+        std::lock_guard lock(mutex_);
+        const std::string p = normalized(path);
+        const auto it = nodes_.find(p);
+        if (it == nodes_.end() || it->second.isFolder) return false;
+        it->second.modified = clock_.now();
+        changedEntry(p);
+    }
+    announceChanges();
+    return true;
 }
 
 void SimFileSystem::remove(const std::string& path) {
@@ -133,15 +150,23 @@ void SimFileSystem::remove(const std::string& path) {
                 ++it;
             }
         }
-        if (any) changed(parentOf(p), FolderChange::write);
+        if (any) changedEntry(p);
     }
     announceChanges();
 }
 
 void SimFileSystem::setAccessDenied(const std::string& folder, bool denied) {
-    std::lock_guard lock(mutex_);
-    auto it = nodes_.find(normalized(folder));
-    if (it != nodes_.end()) it->second.denied = denied;
+    {
+        std::lock_guard lock(mutex_);
+        const std::string f = normalized(folder);
+        auto it = nodes_.find(f);
+        if (it == nodes_.end() || it->second.denied == denied) return;
+        it->second.denied = denied;
+        // As a change of a folder's mode is told: to its own watchers, naming no entry, and to its parent's.
+        changed(f, FolderChange::write);
+        changedEntry(f);
+    }
+    announceChanges();
 }
 
 void SimFileSystem::setDatesUnreadable(const std::string& path, bool unreadable) {
@@ -167,6 +192,7 @@ SimFileSystem::children(const std::string& folder) const {
 }
 
 std::optional<std::vector<FolderEntry>> SimFileSystem::visibleEntries(const std::string& folder) const {
+    ++listings_;
     std::lock_guard lock(mutex_);
     auto found = children(folder);
     if (!found) return std::nullopt;
@@ -182,6 +208,26 @@ std::optional<std::vector<FolderEntry>> SimFileSystem::visibleEntries(const std:
         entries.push_back(std::move(e));
     }
     return entries;
+}
+
+std::optional<FolderEntry> SimFileSystem::visibleEntry(const std::string& folder,
+                                                       const std::string& name) const {
+    ++entryLooks_;
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    const std::string f = normalized(folder);
+    const auto parent = nodes_.find(f);
+    if (parent == nodes_.end() || !parent->second.isFolder || parent->second.denied) return std::nullopt;
+    const std::string path = f == "/" ? f + name : f + "/" + name;
+    const auto it = nodes_.find(path);
+    if (it == nodes_.end()) return std::nullopt;
+    FolderEntry e;
+    e.path = path;
+    if (!it->second.datesUnreadable) {
+        e.added = it->second.added;
+        e.modified = it->second.modified;
+    }
+    return e;
 }
 
 std::optional<std::int64_t> SimFileSystem::entryCount(const std::string& folder) const {
@@ -258,8 +304,8 @@ bool SimFileSystem::moveEntry(const std::string& from, const std::string& to) {
     }
     const bool wasFolder = moved.count(t) && moved.at(t).isFolder;
     nodes_.merge(moved);
-    changed(parentOf(f), FolderChange::write);
-    changed(parentOf(t), FolderChange::write);
+    changedEntry(f);
+    changedEntry(t);
     if (wasFolder) changed(f, FolderChange::rename);
     return true;
 }
@@ -311,8 +357,8 @@ std::optional<std::string> SimFileSystem::trashEntry(const std::string& path) {
         if (p == target) wasFolder = node.isFolder;
         nodes_[p] = node;
     }
-    changed(parentOf(source), FolderChange::write);
-    changed(trash, FolderChange::write);
+    changedEntry(source);
+    changedEntry(target);
     if (wasFolder) changed(source, FolderChange::rename);
     return target;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/FileSystem.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,12 +27,23 @@ class SimFileSystem final : public FileSystem {
                  std::optional<double> modified = std::nullopt);
     /// Removes the entry and everything under it.
     void remove(const std::string& path);
-    /// A denied folder cannot be listed or counted, as when the user refused access.
+    /// A denied folder cannot be listed or counted, as when the user refused access. Its watchers hear
+    /// of the change, as of a change of mode.
     void setAccessDenied(const std::string& folder, bool denied);
     /// Listing reports no dates for this entry.
     void setDatesUnreadable(const std::string& path, bool unreadable);
 
+    /// Makes a file longer, as a download in progress does: its modification date becomes now and
+    /// it keeps its place in listings. False when there is no such file.
+    bool growFile(const std::string& path);
+
     std::optional<std::vector<FolderEntry>> visibleEntries(const std::string& folder) const override;
+    std::optional<FolderEntry> visibleEntry(const std::string& folder,
+                                            const std::string& name) const override;
+    /// How often the whole of a folder was listed, and how often one entry was looked at, since the
+    /// start: what a reader cost the file system.
+    int listingCount() const { return listings_; }
+    int entryLookCount() const { return entryLooks_; }
     std::optional<std::int64_t> entryCount(const std::string& folder) const override;
     bool fileExists(const std::string& path) const override;
     std::string displayName(const std::string& path) const override;
@@ -41,10 +53,12 @@ class SimFileSystem final : public FileSystem {
     std::optional<std::vector<std::uint8_t>> bookmark(const std::string& path) const override;
     std::optional<std::string> resolveBookmark(const std::vector<std::uint8_t>& bookmark) const override;
 
-    /// Called after each change with the folder concerned and `FolderChange` bits: an entry added,
-    /// removed or moved in it (write), the folder itself moved (rename) or removed (deleted). On
-    /// the thread that made the change.
-    using ChangeListener = std::function<void(const std::string& folder, uint32_t changes)>;
+    /// Called after each change with the folder concerned, `FolderChange` bits and the name of the
+    /// entry concerned: an entry added, removed, changed or moved in it (write, with its name), the
+    /// folder itself moved (rename) or removed (deleted), with no name. On the thread that made the
+    /// change.
+    using ChangeListener =
+        std::function<void(const std::string& folder, uint32_t changes, const std::string& name)>;
     ObserverToken observeChanges(ChangeListener listener);
 
     /// Every entry directly in `folder`, hidden ones included; none when it cannot be listed.
@@ -78,13 +92,22 @@ class SimFileSystem final : public FileSystem {
     std::optional<std::vector<std::pair<std::string, const Node*>>> children(const std::string& folder) const;
 
     /// Records a change to announce once the lock is let go. Mutex held.
-    void changed(const std::string& folder, uint32_t bits);
+    void changed(const std::string& folder, uint32_t bits, const std::string& name = {});
+    /// A change in `path`'s folder, naming `path`'s entry. Mutex held.
+    void changedEntry(const std::string& path);
     /// Tells the listeners what changed. Mutex not held.
     void announceChanges();
 
     const Clock& clock_;
     mutable std::mutex mutex_;
-    std::vector<std::pair<std::string, uint32_t>> pendingChanges_;
+    struct Change {
+        std::string folder;
+        uint32_t bits;
+        std::string name;
+    };
+    std::vector<Change> pendingChanges_;
+    mutable std::atomic<int> listings_{0};
+    mutable std::atomic<int> entryLooks_{0};
     std::mutex listenersMutex_;
     std::vector<std::pair<std::shared_ptr<ObserverLink>, ChangeListener>> listeners_;
     std::map<std::string, Node> nodes_;

@@ -22,8 +22,10 @@ class SimFolderWatcher::Handle final : public FolderWatch {
 };
 
 SimFolderWatcher::SimFolderWatcher(SimFileSystem& files, RunLoop& loop) : files_(files), loop_(loop) {
-    token_ = files_.observeChanges(
-        [this](const std::string& folder, uint32_t changes) { fileSystemChanged(folder, changes); });
+    token_ =
+        files_.observeChanges([this](const std::string& folder, uint32_t changes, const std::string& name) {
+            fileSystemChanged(folder, changes, name);
+        });
 }
 
 SimFolderWatcher::~SimFolderWatcher() {
@@ -31,7 +33,7 @@ SimFolderWatcher::~SimFolderWatcher() {
         e->active = false;
 }
 
-std::unique_ptr<FolderWatch> SimFolderWatcher::watch(const std::string& folder, OnChange onChange) {
+std::unique_ptr<FolderWatch> SimFolderWatcher::watch(const std::string& folder, OnNamedChange onChange) {
     if (!files_.isDirectory(folder) || !files_.childPaths(folder)) return nullptr;
     auto entry = std::make_shared<Entry>();
     entry->folder = folder;
@@ -46,17 +48,22 @@ std::size_t SimFolderWatcher::watchCount() const {
     return entries_.size();
 }
 
-void SimFolderWatcher::fileSystemChanged(const std::string& folder, uint32_t changes) {
+void SimFolderWatcher::fileSystemChanged(const std::string& folder, uint32_t changes,
+                                         const std::string& name) {
+    FolderChanges report;
+    report.bits = changes;
+    if (!name.empty()) report.names.push_back(name);
+    report.whole = name.empty();
     for (const auto& entry : entries_) {
         if (entry->folder != folder) continue;
-        loop_.post([entry, changes, alive = alive_.weak(), this] {
+        loop_.post([entry, report, alive = alive_.weak(), this] {
             if (alive.expired() || !entry->active) return;
             // The watch ends with its folder; the path no longer names what was watched.
-            if (changes & (FolderChange::deleted | FolderChange::rename)) {
+            if (report.bits & (FolderChange::deleted | FolderChange::rename)) {
                 entry->active = false;
                 std::erase(entries_, entry);
             }
-            if (entry->onChange) entry->onChange(changes);
+            if (entry->onChange) entry->onChange(report);
         });
     }
 }

@@ -19,18 +19,19 @@ class SimFolderWatcher final : public FolderWatcher {
     SimFolderWatcher(const SimFolderWatcher&) = delete;
     SimFolderWatcher& operator=(const SimFolderWatcher&) = delete;
 
-    std::unique_ptr<FolderWatch> watch(const std::string& folder, OnChange onChange) override;
+    using FolderWatcher::watch;
+    std::unique_ptr<FolderWatch> watch(const std::string& folder, OnNamedChange onChange) override;
     /// Watches in force.
     std::size_t watchCount() const;
 
   private:
     struct Entry {
         std::string folder;
-        OnChange onChange;
+        OnNamedChange onChange;
         bool active = true;
     };
     class Handle;
-    void fileSystemChanged(const std::string& folder, uint32_t changes);
+    void fileSystemChanged(const std::string& folder, uint32_t changes, const std::string& name);
 
     SimFileSystem& files_;
     RunLoop& loop_;

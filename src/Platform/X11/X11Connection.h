@@ -120,6 +120,8 @@ class Connection {
     /// Whether all these checked requests succeeded: one round trip for all.
     bool checkAll(const std::vector<xcb_void_cookie_t>& cookies);
     void flush();
+    /// The requests sent on this connection so far, as the server numbers them; asking sends one.
+    uint32_t requestsSent() { return xcb_no_operation(c_).sequence; }
 
     /// A property's value as 32-bit items (CARDINAL, WINDOW, ATOM); none when absent.
     std::optional<std::vector<uint32_t>> cardinals(xcb_window_t window, xcb_atom_t property);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <tuple>
 #include <unistd.h>
+#include <unordered_set>
 #include <xcb/randr.h>
 #include <xcb/res.h>
 
@@ -230,7 +231,7 @@ void X11Desktop::start() {
         before = state_;
         appsBefore = apps_;
     }
-    readRoot();
+    readGeometry(readRoot());
     readMonitors();
     {
         std::lock_guard lock(mutex_);
@@ -396,7 +397,7 @@ void X11Desktop::rescanEntries() {
 
 // ---- Reading the server -----------------------------------------------------------------------
 
-void X11Desktop::readRoot() {
+std::vector<uint32_t> X11Desktop::readRoot() {
     Connection& x = *conn_;
     const xcb_window_t root = x.root();
     auto checkCookie = x.askProperty(root, x.atom(Atom::netSupportingWMCheck), 1);
@@ -428,8 +429,11 @@ void X11Desktop::readRoot() {
     }
     std::vector<uint32_t> ids = stacking.value_or(std::vector<uint32_t>{});
     std::vector<uint32_t> fresh;
+    bool everyWindow = false;
     {
         std::lock_guard lock(mutex_);
+        const int64_t desktopBefore = state_.currentDesktop, countBefore = state_.desktopCount;
+        const std::string managerBefore = state_.wmName;
         state_.wmCompliant = compliant;
         state_.wmName = wmName;
         state_.stacking = ids;
@@ -443,13 +447,20 @@ void X11Desktop::readRoot() {
         } else {
             state_.workarea.reset();
         }
+        const std::unordered_set<uint32_t> listed(ids.begin(), ids.end());
         std::erase_if(state_.clients, [&](const auto& kv) {
-            return std::find(ids.begin(), ids.end(), kv.first) == ids.end();
+            if (listed.count(kv.first)) return false;
+            touch(kv.first);
+            return true;
         });
         for (uint32_t id : ids)
             if (!state_.clients.count(id)) fresh.push_back(id);
+        // Switching desktops maps and unmaps frames without telling the clients, and another manager
+        // frames them anew: then every window's place and viewability is read again.
+        everyWindow = state_.currentDesktop != desktopBefore || state_.desktopCount != countBefore ||
+                      state_.wmName != managerBefore;
     }
-    if (!started_) return;
+    if (!started_) return {};
     if (!fresh.empty()) {
         // Events first, then the read, so a change between the two is not lost.
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -457,9 +468,8 @@ void X11Desktop::readRoot() {
             xcb_change_window_attributes(x.raw(), id, XCB_CW_EVENT_MASK, &mask);
         readClients(fresh);
     }
-    // Switching desktops maps and unmaps frames without telling the clients: read every window's
-    // viewability again.
-    readGeometry(ids);
+    // The windows that stayed tell their own moves through their events.
+    return everyWindow ? ids : fresh;
 }
 
 void X11Desktop::readMonitors() {
@@ -588,10 +598,15 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
         read.push_back(std::move(cl));
     }
     std::lock_guard lock(mutex_);
+    std::unordered_set<uint32_t> listed;
+    // Fresh windows are not in the model yet: only the listing says whether they are still wanted.
+    if (std::any_of(read.begin(), read.end(),
+                    [&](const X11Client& cl) { return !state_.clients.count(cl.id); }))
+        listed.insert(state_.stacking.begin(), state_.stacking.end());
     for (auto& cl : read) {
         // Only windows still listed are kept; geometry is read on its own.
-        if (std::find(state_.stacking.begin(), state_.stacking.end(), cl.id) == state_.stacking.end())
-            continue;
+        if (!state_.clients.count(cl.id) && !listed.count(cl.id)) continue;
+        touch(cl.id);
         auto& slot = state_.clients[cl.id];
         cl.clientRect = slot.clientRect;
         cl.viewable = slot.viewable;
@@ -624,6 +639,7 @@ void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
     for (const auto& [id, rect, viewable] : read) {
         auto it = state_.clients.find(id);
         if (it == state_.clients.end()) continue;
+        if (it->second.clientRect != rect || it->second.viewable != viewable) touch(id);
         it->second.clientRect = rect;
         it->second.viewable = viewable;
     }
@@ -685,14 +701,29 @@ void X11Desktop::handleEvent(const void* raw) {
     }
 }
 
+void X11Desktop::touch(uint32_t id) {
+    if (!touched_ || touched_->count(id)) return;
+    const auto it = state_.clients.find(id);
+    touched_->emplace(id, it == state_.clients.end() ? std::nullopt : std::optional<X11Client>(it->second));
+}
+
 void X11Desktop::applyPending() {
     if (!started_) return;
+    // The windows are not copied: those that change are kept as they were when first touched.
     X11State before;
     std::vector<X11App> appsBefore;
     {
         std::lock_guard lock(mutex_);
-        before = state_;
+        before.wmCompliant = state_.wmCompliant;
+        before.wmName = state_.wmName;
+        before.stacking = state_.stacking;
+        before.activeWindow = state_.activeWindow;
+        before.currentDesktop = state_.currentDesktop;
+        before.desktopCount = state_.desktopCount;
+        before.monitors = state_.monitors;
+        before.workarea = state_.workarea;
         appsBefore = apps_;
+        touched_.emplace();
     }
     const bool root = std::exchange(rootDirty_, false);
     const bool monitors = std::exchange(monitorsDirty_, false);
@@ -700,20 +731,33 @@ void X11Desktop::applyPending() {
     std::vector<uint32_t> geometry(geometryDirty_.begin(), geometryDirty_.end());
     clientsDirty_.clear();
     geometryDirty_.clear();
-    if (root) readRoot();
+    // Only the windows that came, or whose events said they changed, are asked about.
+    std::vector<uint32_t> placed;
+    if (root) placed = readRoot();
     if (monitors) readMonitors();
     {
         std::lock_guard lock(mutex_);
         std::erase_if(clients, [&](uint32_t id) { return !state_.clients.count(id); });
+        // A property change can move a window to another desktop or hide it, which unmaps its frame
+        // without telling the window: its place and viewability are read again with it.
+        geometry.insert(geometry.end(), clients.begin(), clients.end());
         std::erase_if(geometry, [&](uint32_t id) { return !state_.clients.count(id); });
     }
     if (!clients.empty()) readClients(clients);
-    if (!geometry.empty() && !root) readGeometry(geometry);
+    const std::unordered_set<uint32_t> seen(placed.begin(), placed.end());
+    std::erase_if(geometry, [&](uint32_t id) { return seen.count(id) > 0; });
+    std::sort(geometry.begin(), geometry.end());
+    geometry.erase(std::unique(geometry.begin(), geometry.end()), geometry.end());
+    geometry.insert(geometry.end(), placed.begin(), placed.end());
+    if (!geometry.empty()) readGeometry(geometry);
+    std::unordered_map<uint32_t, std::optional<X11Client>> changed;
     {
         std::lock_guard lock(mutex_);
         recomputeApps(before);
+        changed = std::move(*touched_);
+        touched_.reset();
     }
-    announce(before, appsBefore);
+    announce(before, appsBefore, &changed);
 }
 
 // ---- Apps -------------------------------------------------------------------------------------
@@ -862,7 +906,8 @@ void X11Desktop::notify(const char* name, std::optional<RunningApp> app) {
         center_.post(name, workspace_.get());
 }
 
-void X11Desktop::announce(const X11State& before, const std::vector<X11App>& appsBefore) {
+void X11Desktop::announce(const X11State& before, const std::vector<X11App>& appsBefore,
+                          const std::unordered_map<uint32_t, std::optional<X11Client>>* changed) {
     std::vector<std::pair<const char*, std::optional<RunningApp>>> posts;
     std::vector<PendingAX> ax;
     {
@@ -889,7 +934,18 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
             auto it = s.clients.find(s.activeWindow);
             return it == s.clients.end() ? 0 : it->second.pid;
         };
-        const int32_t was = keyBefore(activePid(before)), now = keyNow(activePid(state_));
+        int32_t wasPid = activePid(before);
+        if (changed) {
+            // The window that was active is as it was unless it changed since.
+            const auto old = changed->find(before.activeWindow);
+            if (old != changed->end())
+                wasPid = old->second ? old->second->pid : 0;
+            else if (const auto it = state_.clients.find(before.activeWindow); it != state_.clients.end())
+                wasPid = it->second.pid;
+            else
+                wasPid = 0;
+        }
+        const int32_t was = keyBefore(wasPid), now = keyNow(activePid(state_));
         if (was != now) {
             if (const X11App* a = findApp(was))
                 posts.emplace_back(Workspace::didDeactivateApplication, runningApp(*a));
@@ -901,25 +957,35 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
         if (before.monitors != state_.monitors || before.workarea != state_.workarea)
             posts.emplace_back(Screens::didChangeScreenParameters, std::nullopt);
 
-        for (const auto& [id, c] : state_.clients) {
-            auto old = before.clients.find(id);
-            if (old == before.clients.end()) {
-                ax.push_back({keyNow(c.pid), 0, id, AXName::windowCreated});
-                continue;
-            }
-            const X11Client& o = old->second;
-            // Copied out of the bindings: clang 14 cannot capture a structured binding.
+        const auto compare = [&](uint32_t id, const X11Client* o, const X11Client& c) {
             const int32_t pid = keyNow(c.pid);
-            const uint32_t window = id;
-            auto add = [&](const char* name) { ax.push_back({pid, window, window, name}); };
-            if (o.frame().origin() != c.frame().origin()) add(AXName::moved);
-            if (o.frame().size() != c.frame().size()) add(AXName::resized);
-            if (o.title != c.title) add(AXName::titleChanged);
-            if (isMinimized(o) != isMinimized(c))
+            if (!o) {
+                ax.push_back({pid, 0, id, AXName::windowCreated});
+                return;
+            }
+            auto add = [&](const char* name) { ax.push_back({pid, id, id, name}); };
+            if (o->frame().origin() != c.frame().origin()) add(AXName::moved);
+            if (o->frame().size() != c.frame().size()) add(AXName::resized);
+            if (o->title != c.title) add(AXName::titleChanged);
+            if (isMinimized(*o) != isMinimized(c))
                 add(isMinimized(c) ? AXName::windowMiniaturized : AXName::windowDeminiaturized);
+        };
+        if (changed) {
+            for (const auto& [id, o] : *changed)
+                if (const auto c = state_.clients.find(id); c != state_.clients.end())
+                    compare(id, o ? &*o : nullptr, c->second);
+            for (const auto& [id, o] : *changed)
+                if (o && !state_.clients.count(id))
+                    ax.push_back({keyBefore(o->pid), id, id, AXName::elementDestroyed});
+        } else {
+            for (const auto& [id, c] : state_.clients) {
+                const auto old = before.clients.find(id);
+                compare(id, old == before.clients.end() ? nullptr : &old->second, c);
+            }
+            for (const auto& [id, o] : before.clients)
+                if (!state_.clients.count(id))
+                    ax.push_back({keyBefore(o.pid), id, id, AXName::elementDestroyed});
         }
-        for (const auto& [id, o] : before.clients)
-            if (!state_.clients.count(id)) ax.push_back({keyBefore(o.pid), id, id, AXName::elementDestroyed});
     }
     for (auto& [name, app] : posts)
         notify(name, std::move(app));

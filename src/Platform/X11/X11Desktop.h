@@ -194,12 +194,19 @@ class X11Desktop final : public Desktop {
     // Model upkeep (main thread).
     void handleEvent(const void* event);
     void applyPending();
-    void readRoot();
+    /// Reads the root's lists and the windows new to them; answers the windows whose place must be
+    /// read (the new ones, or every one after a desktop switch).
+    std::vector<uint32_t> readRoot();
     void readMonitors();
     void readClients(const std::vector<uint32_t>& ids);
     void readGeometry(const std::vector<uint32_t>& ids);
     void recomputeApps(const X11State& before);
-    void announce(const X11State& before, const std::vector<X11App>& appsBefore);
+    /// Posts what changed since `before`. With `changed` (the windows touched since, as they were then,
+    /// none for a new one), only those windows are compared and `before.clients` is not looked at.
+    void announce(const X11State& before, const std::vector<X11App>& appsBefore,
+                  const std::unordered_map<uint32_t, std::optional<X11Client>>* changed = nullptr);
+    /// Keeps the window as it is now for the next announcement, once. Mutex held.
+    void touch(uint32_t id);
 
     // Helpers (mutex held).
     Rect origin() const;
@@ -273,6 +280,8 @@ class X11Desktop final : public Desktop {
     bool monitorsDirty_ = false;
     std::set<uint32_t> clientsDirty_;
     std::set<uint32_t> geometryDirty_;
+    /// While the server's events are applied: the windows changed, as they were before.
+    std::optional<std::unordered_map<uint32_t, std::optional<X11Client>>> touched_;
 
     NotificationCenter center_;
     NotificationCenter distributed_;

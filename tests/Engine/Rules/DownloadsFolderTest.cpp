@@ -7,6 +7,7 @@
 #include "Platform/SystemLocations.h"
 #include "TestSupport.h"
 
+#include <QCollator>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <random>
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace DownloadsFolderTestFile {
@@ -57,7 +59,141 @@ std::optional<double> birthTime(const fs::path& p) {
     return static_cast<double>(sx.stx_btime.tv_sec) + sx.stx_btime.tv_nsec / 1e9;
 }
 
+// The order the lists promise, by its definition: every entry collated, one stable sort.
+std::vector<std::string> sortedWhole(const std::vector<Entry>& in, int limit) {
+    QCollator collator{QLocale(QLocale::English)};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<Entry> all = in;
+    const auto date = [](const Entry& e) {
+        return std::isnan(e.date()) ? DownloadsFolder::distantPast : e.date();
+    };
+    std::stable_sort(all.begin(), all.end(), [&](const Entry& a, const Entry& b) {
+        if (date(a) != date(b)) return date(a) > date(b);
+        const std::string an = fs::path(a.path).filename().string(),
+                          bn = fs::path(b.path).filename().string();
+        const int c = collator.compare(QString::fromStdString(an), QString::fromStdString(bn));
+        return c != 0 ? c < 0 : an < bn;
+    });
+    if (limit < 1) return {};
+    all.resize(std::min(all.size(), static_cast<size_t>(limit)));
+    std::vector<std::string> out;
+    for (const auto& e : all)
+        out.push_back(e.path);
+    return out;
+}
+
+std::vector<std::string> paths(const std::vector<Entry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries)
+        out.push_back(e.path);
+    return out;
+}
+
+// Names and dates that collide often: few dates, names that differ in case or only in their number.
+std::string randomName(std::mt19937& rng) {
+    static const char* stems[] = {"file", "File", "report", "Report", "a", "B", "b", "photo"};
+    return std::string(stems[rng() % 8]) + std::to_string(rng() % 40) + (rng() % 2 ? ".txt" : "");
+}
+
+double randomDate(std::mt19937& rng) {
+    switch (rng() % 6) {
+    case 0:
+        return NAN;
+    case 1:
+        return DownloadsFolder::distantPast;
+    default:
+        return T + static_cast<double>(rng() % 12);
+    }
+}
+
 } // namespace
+
+TEST(DownloadsFolder, NewestKeepsTheOrderOfAWholeSortWithManyTies) {
+    QLocale::setDefault(QLocale(QLocale::English));
+    std::mt19937 rng(38);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Entry> in;
+        const int count = static_cast<int>(rng() % 120);
+        for (int i = 0; i < count; ++i) {
+            const double d = randomDate(rng);
+            // Paths in different folders may share a name: equal names keep their order.
+            in.push_back(Entry{"/f" + std::to_string(rng() % 2) + "/" + randomName(rng),
+                               rng() % 3 ? std::optional<double>(d) : std::nullopt,
+                               rng() % 4 ? std::optional<double>(randomDate(rng)) : std::nullopt});
+        }
+        for (int limit : {0, 1, 2, 5, 20, 200})
+            ASSERT_EQ(paths(DownloadsFolder::newest(in, limit)), sortedWhole(in, limit))
+                << "round " << round << ", limit " << limit;
+    }
+}
+
+TEST(DownloadsFolderIndex, AnswersAsAFreshListingThroughAddsGrowthMovesAndRemovals) {
+    QLocale::setDefault(QLocale(QLocale::English));
+    Platform::VirtualClock clock;
+    Platform::SimFileSystem sim(clock);
+    std::mt19937 rng(5);
+    sim.addFolder("/d");
+    for (int i = 0; i < 200; ++i)
+        sim.addFile("/d/" + randomName(rng), T + static_cast<double>(rng() % 12), T);
+    sim.addFile("/d/.hidden", T + 100);
+    DownloadsFolder::Index index;
+    ASSERT_TRUE(index.readAll(sim, "/d"));
+    for (int step = 0; step < 200; ++step) {
+        std::vector<std::string> changed;
+        for (int k = 0, n = static_cast<int>(rng() % 4); k < n; ++k) {
+            const std::string name = randomName(rng);
+            const std::string path = "/d/" + name;
+            switch (rng() % 5) {
+            case 0:
+                sim.remove(path);
+                break;
+            case 1:
+                sim.growFile(path);
+                break;
+            case 2: {
+                const std::string to = "/d/" + randomName(rng);
+                if (sim.move(path, to)) changed.push_back(to.substr(3));
+                break;
+            }
+            default:
+                sim.addFile(path, T + static_cast<double>(rng() % 12), T);
+            }
+            changed.push_back(name);
+        }
+        clock.advance(rng() % 2 ? 0.0 : 1.0);
+        index.update(sim, "/d", changed);
+        for (int limit : {1, 3, 20}) {
+            const auto fresh = DownloadsFolder::list(sim, "/d", limit);
+            ASSERT_TRUE(fresh.has_value());
+            ASSERT_EQ(index.newest(limit), *fresh) << "step " << step << ", limit " << limit;
+        }
+    }
+    EXPECT_EQ(index.size(), DownloadsFolder::list(sim, "/d", 100000)->size());
+}
+
+TEST(DownloadsFolderIndex, AnUpdateLooksAtTheNamedEntriesAlone) {
+    Platform::VirtualClock clock;
+    Platform::SimFileSystem sim(clock);
+    for (int i = 0; i < 1000; ++i)
+        sim.addFile("/d/old" + std::to_string(i), T - i);
+    DownloadsFolder::Index index;
+    ASSERT_TRUE(index.readAll(sim, "/d"));
+    const int listings = sim.listingCount(), looks = sim.entryLookCount();
+    sim.addFile("/d/new", T + 5);
+    sim.remove("/d/old0");
+    sim.growFile("/d/old1");
+    index.update(sim, "/d", {"new", "old0", "old1", ".hidden", "../escape"});
+    EXPECT_EQ(sim.listingCount(), listings) << "an update lists nothing";
+    EXPECT_EQ(sim.entryLookCount() - looks, 5);
+    EXPECT_EQ(names(index.newest(3)), (std::vector<std::string>{"new", "old1", "old2"}));
+    EXPECT_EQ(index.size(), 1000u);
+
+    sim.setAccessDenied("/d", true);
+    EXPECT_FALSE(index.readAll(sim, "/d"));
+    EXPECT_EQ(index.size(), 0u);
+    EXPECT_TRUE(index.newest(20).empty());
+}
 
 TEST(DownloadsFolder, DateFallsBackFromAddedToModifiedToDistantPast) {
     EXPECT_EQ(entry("a", 5.0, 9.0).date(), 5.0);
@@ -90,6 +226,10 @@ TEST(DownloadsFolder, NewestOrdersByDateThenNaturalNameOrder) {
          {entry("beta", T, T), entry("Alpha", T, T), entry("alpha2", T, T)},
          10,
          {"Alpha", "alpha2", "beta"}},
+        {"names alike but for case: by their bytes, wherever the folder lists them",
+         {entry("report", T, T), entry("Report", T, T), entry("REPORT", T, T)},
+         10,
+         {"REPORT", "Report", "report"}},
         {"no dates at all sort last, by name",
          {entry("z-undated", std::nullopt, std::nullopt), entry("a-undated", std::nullopt, std::nullopt),
           entry("dated", 0.0, 0.0)},

@@ -115,6 +115,26 @@ TEST(ChangeMonitor, QuietIsToldOnceHalfAMinuteAfterTheLastActivityOrChange) {
     EXPECT_EQ(quietAt, (std::vector<double>{33, 120, 152}));
 }
 
+TEST(ChangeMonitor, WorkOutsideALookIsToldQuietAgainWithoutWakingThePolls) {
+    Fixture f;
+    std::vector<double> quietAt;
+    const double t0 = f.clock.uptime();
+    f.monitor.onQuiet = [&] { quietAt.push_back(f.clock.uptime() - t0); };
+    f.monitor.start();
+    f.loop.advance(89.5);
+    ASSERT_EQ(quietAt.size(), 1u);
+    const auto handled = f.handled.size();
+    f.monitor.noteWork(); // a folder read, say, at 89.5 s
+    EXPECT_EQ(f.monitor.currentInterval(), ChangeMonitor::idleInterval);
+    f.loop.advance(29.9);
+    EXPECT_EQ(quietAt.size(), 1u);
+    f.loop.advance(3.6); // the next idle tick after 119.5 s
+    ASSERT_EQ(quietAt.size(), 2u);
+    EXPECT_GE(quietAt[1], 119.5);
+    EXPECT_LE(quietAt[1], 123.0);
+    EXPECT_EQ(f.handled.size(), handled) << "no look of its own";
+}
+
 TEST(ChangeMonitor, OwnTicksAreNoActivity) {
     Fixture f;
     f.monitor.start();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 
 #include "Platform/Posix/InotifyFolderWatcher.h"
 #include "TestSupport.h"
@@ -48,6 +52,46 @@ TEST(FolderWatch, ReportsAnEntryAddedInside) {
     w.deliver();
     ASSERT_FALSE(w.seen.empty());
     EXPECT_EQ(w.all(), FolderChange::write);
+}
+
+TEST(FolderWatch, NamesTheEntriesThatChangedEachOncePerRead) {
+    TestSupport::TempDir dir;
+    const fs::path folder = dir / "watched";
+    fs::create_directories(folder);
+    TestSupport::writeFile(folder / "old.txt", "x");
+    TestSupport::writeFile(folder / "gone.txt", "x");
+    InotifyFolderWatcher watcher{InotifyFolderWatcher::Delivery::manual};
+    std::vector<FolderChanges> reports;
+    auto watch = watcher.watch(
+        folder.string(), FolderWatcher::OnNamedChange([&](const FolderChanges& c) { reports.push_back(c); }));
+    ASSERT_TRUE(watch);
+    {
+        // A download written in many pieces before anyone reads.
+        std::ofstream grow(folder / "big.iso", std::ios::binary);
+        for (int i = 0; i < 50; ++i) {
+            grow << std::string(4096, 'x');
+            grow.flush();
+        }
+    }
+    fs::rename(folder / "old.txt", folder / "new.txt");
+    fs::remove(folder / "gone.txt");
+    const std::set<std::string> want{"big.iso", "old.txt", "new.txt", "gone.txt"};
+    std::set<std::string> named;
+    const auto end = std::chrono::steady_clock::now() + TestSupport::eventDeadline;
+    while (named != want && std::chrono::steady_clock::now() < end) {
+        if (!watcher.waitForEvents(100)) continue;
+        const auto before = reports.size();
+        watcher.readEvents();
+        for (auto i = before; i < reports.size(); ++i) {
+            const auto& names = reports[i].names;
+            EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size())
+                << "a name comes once in one report";
+            EXPECT_FALSE(reports[i].whole);
+            EXPECT_EQ(reports[i].bits, FolderChange::write);
+            named.insert(names.begin(), names.end());
+        }
+    }
+    EXPECT_EQ(named, want);
 }
 
 TEST(FolderWatch, ReportsTheFolderItselfDeletedOrMovedAndThenEnds) {

@@ -35,6 +35,28 @@ TEST(PosixFileSystem, ListsVisibleEntriesWithDates) {
     EXPECT_EQ(PosixFileSystem::shared().entryCount(dir.path().string()), 4);
 }
 
+TEST(PosixFileSystem, OneEntryIsDescribedAsTheListingDescribesIt) {
+    TestSupport::TempDir dir;
+    TestSupport::writeFile(dir / "a.txt", "x");
+    TestSupport::writeFile(dir / ".hidden", "x");
+    fs::create_directory(dir / "Sub");
+    TestSupport::writeFile(dir / "Sub/deep.txt", "x");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    const auto& files = PosixFileSystem::shared();
+    const std::string folder = dir.path().string();
+    const auto all = files.visibleEntries(folder);
+    ASSERT_TRUE(all.has_value());
+    ASSERT_EQ(all->size(), 3u);
+    for (const auto& listed : *all) {
+        const auto name = fs::path(listed.path).filename().string();
+        EXPECT_EQ(files.visibleEntry(folder, name), std::optional(listed)) << name;
+        EXPECT_EQ(files.visibleEntry(folder + "/", name), std::optional(listed)) << "a folder with a slash";
+    }
+    for (const char* name : {".hidden", "missing", "Sub/deep.txt", "../a.txt", "", ".", ".."})
+        EXPECT_EQ(files.visibleEntry(folder, name), std::nullopt) << name;
+    EXPECT_EQ(files.visibleEntry(folder + "/a.txt", "x"), std::nullopt) << "a file is no folder";
+}
+
 TEST(PosixFileSystem, FoldersThatCannotBeReadGiveNothing) {
     TestSupport::TempDir dir;
     TestSupport::writeFile(dir / "file", "x");

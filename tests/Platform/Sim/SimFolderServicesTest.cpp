@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/SystemLocations.h"
@@ -73,6 +75,50 @@ TEST(SimFolderWatcher, ReportsTheFolderDeletedAndStaysQuietOnceCancelled) {
     EXPECT_TRUE(other.empty());
     EXPECT_FALSE(w.desk->folderWatcher().watch("/home/u/Missing", [](uint32_t) {}));
     EXPECT_FALSE(w.desk->folderWatcher().watch("/home/u/.local/share/Trash/files/old.txt", [](uint32_t) {}));
+}
+
+TEST(SimFolderWatcher, NamesTheEntryEachChangeConcerns) {
+    struct Row {
+        const char* what;
+        std::function<void(SimFileSystem&)> change;
+        std::vector<std::string> names;
+        bool whole;
+    };
+    const std::string dl = "/home/u/Downloads";
+    const Row rows[] = {
+        {"a file added", [&](SimFileSystem& f) { f.addFile(dl + "/new.pdf"); }, {"new.pdf"}, false},
+        {"a file growing", [&](SimFileSystem& f) { f.growFile(dl + "/a.zip"); }, {"a.zip"}, false},
+        {"a file removed", [&](SimFileSystem& f) { f.remove(dl + "/a.zip"); }, {"a.zip"}, false},
+        {"a folder added", [&](SimFileSystem& f) { f.addFolder(dl + "/Sub"); }, {"Sub"}, false},
+        {"a file renamed",
+         [&](SimFileSystem& f) { f.move(dl + "/a.zip", dl + "/b.zip"); },
+         {"a.zip", "b.zip"},
+         false},
+        {"a file trashed", [&](SimFileSystem& f) { f.moveToTrash(dl + "/a.zip"); }, {"a.zip"}, false},
+        {"the folder removed", [&](SimFileSystem& f) { f.remove(dl); }, {}, true},
+        {"the folder closed to us", [&](SimFileSystem& f) { f.setAccessDenied(dl, true); }, {}, true},
+    };
+    for (const auto& r : rows) {
+        ServicesWorld w;
+        std::vector<FolderChanges> seen;
+        auto watch = w.desk->folderWatcher().watch(
+            dl, FolderWatcher::OnNamedChange([&](const FolderChanges& c) { seen.push_back(c); }));
+        ASSERT_TRUE(watch);
+        r.change(w.desk->fileSystem());
+        w.loop.runPending();
+        std::vector<std::string> names;
+        bool whole = false;
+        for (const auto& c : seen) {
+            names.insert(names.end(), c.names.begin(), c.names.end());
+            whole = whole || c.whole;
+        }
+        EXPECT_EQ(names, r.names) << r.what;
+        EXPECT_EQ(whole, r.whole) << r.what;
+    }
+    // Growing a missing file or a folder changes nothing and tells nothing.
+    ServicesWorld w;
+    EXPECT_FALSE(w.desk->fileSystem().growFile("/home/u/Downloads/missing"));
+    EXPECT_FALSE(w.desk->fileSystem().growFile("/home/u/Downloads"));
 }
 
 TEST(SimTrashEmptier, EmptiesTheWorldsTrashAndReportsLockedItems) {

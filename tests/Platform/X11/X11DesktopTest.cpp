@@ -96,6 +96,54 @@ class X11Desktop : public X11Test::DesktopFixture {
     }
 };
 
+TEST_F(X11Desktop, AWindowThatComesAndGoesCostsAsFewRequestsAmongManyWindows) {
+    // Bare windows of a client of the test's own, which the window manager frames and lists.
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
+        xcb_connect(Session::get().display().c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* c = client.get();
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto open = [&] {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 10, 10, 60, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_map_window(c, w);
+        xcb_flush(c);
+        return w;
+    };
+    const auto listed = [&] { return desk_->state().clients.size(); };
+    // The requests our desktop sent while `rounds` windows came, were listed, went and were unlisted.
+    const auto churnCost = [&](int rounds) -> long {
+        const size_t base = listed();
+        const uint32_t start = desk_->connection().requestsSent();
+        for (int i = 0; i < rounds; ++i) {
+            const xcb_window_t w = open();
+            if (!waitUntil([&] { return listed() == base + 1; })) return -1;
+            xcb_destroy_window(c, w);
+            xcb_flush(c);
+            if (!waitUntil([&] { return listed() == base; })) return -1;
+        }
+        return static_cast<long>(desk_->connection().requestsSent() - start);
+    };
+    // Each round waits for the window manager to list a window mapped after everything before it, so a
+    // first round uncounted lets what came before be done with.
+    ASSERT_GE(churnCost(1), 0);
+    const long few = churnCost(5);
+    ASSERT_GT(few, 0);
+    const size_t before = listed();
+    constexpr int many = 150;
+    for (int i = 0; i < many; ++i)
+        open();
+    ASSERT_TRUE(waitUntil([&] { return listed() == before + many; }))
+        << listed() << " windows known, " << desk_->state().stacking.size() << " listed, " << before + many
+        << " wanted";
+    ASSERT_GE(churnCost(1), 0);
+    const long amongMany = churnCost(5);
+    EXPECT_GT(amongMany, 0);
+    EXPECT_LE(amongMany, 2 * few) << few << " requests beside no other window, " << amongMany << " beside "
+                                  << many;
+}
+
 TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {
     // Bounds, screens and the UUIDs' form are the window server's contract (WindowServerContract).
     auto& ws = desk_->windowServer();

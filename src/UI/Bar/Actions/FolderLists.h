@@ -23,6 +23,7 @@ struct ListContent;
 namespace Platform {
 class FileSystem;
 class FolderWatch;
+struct FolderChanges;
 } // namespace Platform
 
 /// The bars' item lists: the rows of a group's, a folder's and the Shortcuts list and what a pick in
@@ -88,7 +89,9 @@ class FolderLists {
     /// Opens what row `row` stands for; with a panel, the row as that panel showed it.
     void folderPicked(const std::string& path, int row, const DockPanel* panel);
     void watch(const std::string& path);
-    void folderChanged(const std::string& path);
+    void folderChanged(const std::string& path, const Platform::FolderChanges& changes);
+    /// Reads a queued folder again once `listsWatcherMinAge` has passed.
+    void rereadSoon(const std::string& path);
     void makeShortcutRowsAhead();
 
     // The Shortcuts list.
@@ -102,6 +105,17 @@ class FolderLists {
     std::map<std::string, std::unique_ptr<Platform::FolderWatch>> folderWatchers_;
     /// Folders that changed while being read or right after: read again once that is done.
     std::set<std::string> folderRereadQueued_;
+    /// What a folder's watch told since its last read began: the entries to look at again, or that
+    /// only a look at the whole folder will do.
+    struct FolderChangesSeen {
+        std::set<std::string> names;
+        bool whole = false;
+    };
+    std::map<std::string, FolderChangesSeen> folderChangesSeen_;
+    /// The entries of each watched folder, kept between its reads so a read looks only at what its
+    /// watch named. Only while a watch that was in force when the folder was last read whole follows
+    /// it; a read in flight holds the index alone.
+    std::map<std::string, std::shared_ptr<DownloadsFolder::Index>> folderIndexes_;
     /// What each panel's open folder list shows, by panel and folder: picks resolve against it.
     std::map<std::pair<const DockPanel*, std::string>, FolderRead> shownFolderLists_;
     std::optional<ShortcutRows> shortcutRows_;

@@ -2,6 +2,7 @@
 // of the Shortcuts list; picks in all three.
 #include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Rules/DownloadsFolder.h"
+#include "Engine/Sensing/ChangeMonitor.h"
 #include "Platform/AppBundles.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
@@ -29,6 +30,8 @@ constexpr double listsIconScale = 2;
 constexpr double listsRequestMinAge = 1.0;
 constexpr double listsPrefetchMinAge = 30.0;
 constexpr double listsWatcherMinAge = 0.5;
+// More names than this waiting for a look: the whole folder is read at once, in one listing.
+constexpr size_t listsMostNamesSeen = 2048;
 
 ListPanelItem listsRow(std::string title, Platform::ImageRef icon) {
     ListPanelItem item;
@@ -44,11 +47,18 @@ struct ListsFolderResult {
     std::string name;
 };
 
+/// Reads the folder into `index`: the whole of it, or with `names` only those entries again.
 ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, SmallIconCache& icons,
                                   const std::string& path, const std::string& fileManagerApp,
-                                  const Platform::DesktopWords& words) {
+                                  const Platform::DesktopWords& words, DownloadsFolder::Index& index,
+                                  const std::optional<std::vector<std::string>>& names) {
     ListsFolderResult r;
-    r.entries = DownloadsFolder::list(fs, path, listsFolderLimit);
+    bool readable = true;
+    if (names)
+        index.update(fs, path, *names);
+    else
+        readable = index.readAll(fs, path);
+    if (readable) r.entries = index.newest(listsFolderLimit);
     r.name = fs.displayName(path);
     if (r.entries) {
         for (const auto& e : *r.entries)
@@ -98,6 +108,8 @@ void FolderLists::stop() {
     folderObserver_.reset();
     shortcutObserver_.reset();
     folderWatchers_.clear();
+    folderIndexes_.clear();
+    folderChangesSeen_.clear();
 }
 
 SmallIconCache& FolderLists::icons() {
@@ -156,6 +168,22 @@ void FolderLists::startFolderRead(const std::string& path, double minAge) {
     const double now = services.clock->uptime();
     if (record.reading || !(now - record.readAt > minAge)) return;
     record.reading = true;
+    // A watched folder read whole once is read again only where its watch said it changed; a list
+    // that was never shown whole is read whole.
+    std::optional<std::vector<std::string>> names;
+    std::shared_ptr<DownloadsFolder::Index> index;
+    FolderChangesSeen seen;
+    if (auto node = folderChangesSeen_.extract(path)) seen = std::move(node.mapped());
+    if (folderWatchers_.count(path)) {
+        auto& kept = folderIndexes_[path];
+        if (kept && !seen.whole && record.state != FolderRead::State::loading)
+            names.emplace(seen.names.begin(), seen.names.end());
+        else
+            kept = std::make_shared<DownloadsFolder::Index>();
+        index = kept;
+    } else {
+        index = std::make_shared<DownloadsFolder::Index>();
+    }
     const auto weak = life_.weak();
     const auto* fs = services.fileSystem;
     auto rowIcons = (this->icons(), icons_);
@@ -163,11 +191,15 @@ void FolderLists::startFolderRead(const std::string& path, double minAge) {
     const std::string fileManagerApp = Platform::SystemLocations::current().fileManagerApp;
     const Platform::DesktopWords words = services.desktop->words();
     loop->global([=] {
-        auto result = listsReadFolder(*fs, *rowIcons, path, fileManagerApp, words);
-        loop->post([weak, path, result = std::move(result)]() mutable {
+        auto result = listsReadFolder(*fs, *rowIcons, path, fileManagerApp, words, *index, names);
+        loop->post([weak, path, index, result = std::move(result)]() mutable {
             auto* self = weak.get();
             if (!self) return;
             const bool readable = result.entries.has_value();
+            // An index of a folder that could not be listed holds nothing to build on.
+            if (const auto kept = self->folderIndexes_.find(path);
+                !readable && kept != self->folderIndexes_.end() && kept->second == index)
+                self->folderIndexes_.erase(kept);
             self->folderRead(path, readable,
                              std::move(result.entries).value_or(std::vector<DownloadsFolder::Entry>{}),
                              std::move(result.items), std::move(result.name));
@@ -186,10 +218,14 @@ void FolderLists::folderRead(const std::string& path, bool readable,
     rec.name = std::move(name);
     rec.readAt = c_.services().clock->uptime();
     rec.reading = false;
+    // Work done off the window list's beat: what it left is given back once things are quiet.
+    c_.monitor().noteWork();
     const bool changed = rec.state != old.state || rec.entries != old.entries;
-    if (folderRereadQueued_.erase(path) > 0) {
-        // A change arrived while this read ran: look once more.
-        startFolderRead(path, -1);
+    if (folderRereadQueued_.count(path) > 0) {
+        // A change arrived while this read ran: look once more a short while on, so a folder written
+        // to without pause (a download growing) is read once per while, not once per write. The
+        // path stays queued meanwhile, so further changes wait for the same look.
+        rereadSoon(path);
     }
     if (!changed) return;
     // Every open list of this folder shows the new rows, whichever read brought them.
@@ -273,13 +309,22 @@ void FolderLists::syncPrefetch() {
     });
     if (showsShortcuts && !appleShortcutChoices_) loadAppleShortcutChoices();
     if (showsShortcuts && !shortcutRows_ && !makingShortcutRows_) makeShortcutRowsAhead();
-    for (auto it = folderWatchers_.begin(); it != folderWatchers_.end();)
-        it = wanted.count(it->first) ? std::next(it) : folderWatchers_.erase(it);
+    for (auto it = folderWatchers_.begin(); it != folderWatchers_.end();) {
+        if (wanted.count(it->first)) {
+            ++it;
+            continue;
+        }
+        // Unwatched, the folder's kept entries would go stale.
+        folderIndexes_.erase(it->first);
+        folderChangesSeen_.erase(it->first);
+        it = folderWatchers_.erase(it);
+    }
     for (auto it = shownFolderLists_.begin(); it != shownFolderLists_.end();)
         it = wanted.count(it->first.second) ? std::next(it) : shownFolderLists_.erase(it);
     for (const auto& path : wanted) {
-        startFolderRead(path, listsPrefetchMinAge);
+        // Watched first: a read that starts under the watch can be followed by reads of what it names.
         if (!folderWatchers_.count(path)) watch(path);
+        startFolderRead(path, listsPrefetchMinAge);
     }
 }
 
@@ -304,14 +349,38 @@ void FolderLists::makeShortcutRowsAhead() {
 
 void FolderLists::watch(const std::string& path) {
     const auto weak = life_.weak();
-    auto watch = c_.services().desktop->folderWatcher().watch(path, [weak, path](uint32_t) {
-        if (auto* self = weak.get()) self->folderChanged(path);
-    });
+    auto watch = c_.services().desktop->folderWatcher().watch(
+        path, Platform::FolderWatcher::OnNamedChange([weak, path](const Platform::FolderChanges& changes) {
+            if (auto* self = weak.get()) self->folderChanged(path, changes);
+        }));
     // A folder that cannot be watched now is tried again after the next update.
     if (watch) folderWatchers_[path] = std::move(watch);
 }
 
-void FolderLists::folderChanged(const std::string& path) {
+void FolderLists::folderChanged(const std::string& path, const Platform::FolderChanges& changes) {
+    FolderChangesSeen& seen = folderChangesSeen_[path];
+    if (changes.bits & (Platform::FolderChange::deleted | Platform::FolderChange::rename)) {
+        // The watch has ended: nothing will say what changes from now on. It is let go once its report
+        // is done, so the next update watches the folder anew, and no read builds on it meanwhile.
+        folderIndexes_.erase(path);
+        seen.whole = true;
+        const auto found = folderWatchers_.find(path);
+        const Platform::FolderWatch* ended = found == folderWatchers_.end() ? nullptr : found->second.get();
+        c_.services().loop->post([weak = life_.weak(), path, ended] {
+            auto* self = weak.get();
+            if (!self) return;
+            const auto it = self->folderWatchers_.find(path);
+            if (it == self->folderWatchers_.end() || it->second.get() != ended) return;
+            self->folderWatchers_.erase(it);
+            self->folderIndexes_.erase(path);
+        });
+    } else if (changes.whole) {
+        seen.whole = true;
+    } else if (!seen.whole) {
+        seen.names.insert(changes.names.begin(), changes.names.end());
+        if (seen.names.size() > listsMostNamesSeen) seen.whole = true;
+    }
+    if (seen.whole) seen.names.clear();
     const FolderRead& rec = folderReads_[path];
     const auto& services = c_.services();
     if (rec.reading || !(services.clock->uptime() - rec.readAt > listsWatcherMinAge)) {
@@ -320,13 +389,22 @@ void FolderLists::folderChanged(const std::string& path) {
         if (rec.reading) {
             folderRereadQueued_.insert(path);
         } else if (folderRereadQueued_.insert(path).second) {
-            const auto weak = life_.weak();
-            services.loop->postAfter(listsWatcherMinAge, [weak, path] {
-                auto* self = weak.get();
-                if (self && self->folderRereadQueued_.erase(path) > 0) self->startFolderRead(path, -1);
-            });
+            rereadSoon(path);
         }
         return;
     }
     startFolderRead(path, listsWatcherMinAge);
+}
+
+void FolderLists::rereadSoon(const std::string& path) {
+    const auto weak = life_.weak();
+    c_.services().loop->postAfter(listsWatcherMinAge, [weak, path] {
+        auto* self = weak.get();
+        // A read started meanwhile (a list asked for) looks again itself once it is done.
+        if (!self) return;
+        if (const auto it = self->folderReads_.find(path);
+            it != self->folderReads_.end() && it->second.reading)
+            return;
+        if (self->folderRereadQueued_.erase(path) > 0) self->startFolderRead(path, -1);
+    });
 }

@@ -168,6 +168,73 @@ TEST(FolderLists, StoppedBarsWatchNoFolderAndFollowTheListAgainOnceStarted) {
     EXPECT_EQ(w.desk->folderWatcher().watchCount(), 2u) << "an edit of the list is followed again";
 }
 
+TEST(FolderLists, AChangeIsReadByTheNamesItsWatchGaveNeverByListingTheFolderAgain) {
+    FolderWorld w;
+    for (int i = 0; i < 500; ++i)
+        w.files.addFile(downloads + "/old" + std::to_string(i) + ".txt", 1000 + i);
+    w.advance(1.5);
+    w.panel(mainDisplay).showList(BarListKind::folder(downloads));
+    w.settle();
+    ASSERT_EQ(w.titles().size(), 21u);
+    ASSERT_EQ(w.titles().front(), "old499.txt");
+    const int listings = w.files.listingCount(), looks = w.files.entryLookCount();
+    w.advance(2.0);
+    w.files.addFile(downloads + "/new-a.zip", 5000);
+    w.files.addFile(downloads + "/new-b.zip", 5001);
+    w.files.remove(downloads + "/old499.txt");
+    w.advance(1.0);
+    const auto titles = w.titles();
+    ASSERT_EQ(titles.size(), 21u);
+    EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + 4),
+              (std::vector<std::string>{"new-b.zip", "new-a.zip", "old498.txt", "old497.txt"}));
+    EXPECT_EQ(titles[19], "old481.txt");
+    EXPECT_EQ(w.files.listingCount(), listings) << "no change lists the 500 entries again";
+    EXPECT_EQ(w.files.entryLookCount() - looks, 3) << "the three entries named are looked at, once each";
+}
+
+TEST(FolderLists, AFolderWrittenWithoutPauseIsReadOncePerShortWhile) {
+    FolderWorld w;
+    const std::string big = downloads + "/big.iso";
+    w.files.addFile(big, 100);
+    w.advance(1.5);
+    auto& reads = BarControllerProbe::folderReads(*w.controller);
+    const auto calls = [&] { return w.files.listingCount() + w.files.entryLookCount(); };
+    // A read that takes its time: the download grows on while it runs.
+    w.loop.holdBackground(true);
+    w.files.growFile(big);
+    w.settle();
+    ASSERT_TRUE(reads[downloads].reading);
+    for (int i = 0; i < 5; ++i) {
+        w.files.growFile(big);
+        w.settle();
+    }
+    const int before = calls();
+    w.loop.runBackground();
+    EXPECT_EQ(calls(), before + 1) << "the read in flight, and no other right after it";
+    w.advance(0.4);
+    w.loop.runBackground();
+    EXPECT_EQ(calls(), before + 1) << "nor within half a second";
+    w.advance(0.2);
+    w.loop.runBackground();
+    EXPECT_EQ(calls(), before + 2) << "then one read takes in every write that came meanwhile";
+    w.loop.holdBackground(false);
+}
+
+TEST(FolderLists, ABurstOfFolderReadsIsFollowedByGivingMemoryBack) {
+    FolderWorld w;
+    int quiet = 0;
+    w.controller->monitor().onQuiet = [&] { ++quiet; };
+    w.advance(120.0);
+    ASSERT_EQ(quiet, 1) << "the quiet after the start";
+    for (int i = 0; i < 50; ++i) {
+        w.files.addFile(downloads + "/part" + std::to_string(i), 1000 + i);
+        w.advance(0.1);
+    }
+    EXPECT_EQ(quiet, 1);
+    w.advance(40.0);
+    EXPECT_EQ(quiet, 2) << "the reads' leftovers are given back once the folder is quiet too";
+}
+
 TEST(FolderLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
     auto sim = world();
     Platform::Sim::SimInstalledApp calc;
