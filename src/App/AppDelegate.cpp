@@ -291,6 +291,10 @@ void AppDelegate::perform(AppCommand command) {
         break;
     case AppCommand::permissions:
         if (chosenMode() == OperatingMode::strict) {
+            if (settingsWindowController_ &&
+                settingsWindowController_->selectedPane() == SettingsPane::permissions &&
+                bringForwardIfOpen(settingsWindowController_->window()))
+                break;
             openSettings();
             if (settingsWindowController_) settingsWindowController_->show(SettingsPane::permissions);
         } else {
@@ -307,6 +311,7 @@ void AppDelegate::perform(AppCommand command) {
 }
 
 void AppDelegate::showAbout() {
+    if (aboutWindowController_ && bringForwardIfOpen(aboutWindowController_->window())) return;
     if (!aboutWindowController_) {
         aboutModel_ = std::make_unique<AboutModel>(AboutText::versionLine(MainBundle::info()));
         AboutView::Texts texts{QString::fromUtf8(AboutText::websiteURL),
@@ -362,6 +367,7 @@ void AppDelegate::checkForUpdates() {
 }
 
 void AppDelegate::openSettings() {
+    if (settingsWindowController_ && bringForwardIfOpen(settingsWindowController_->window())) return;
     if (!settingsWindowController_) {
         auto& desktop = root_->desktop();
         settingsBars_ = std::make_unique<BarControllerBars>(*barController_);
@@ -578,6 +584,7 @@ void AppDelegate::openPermissions(PermissionsPage page) {
 
 void AppDelegate::openPermissionsFromMenu() {
     if (chosenMode() == OperatingMode::strict) return;
+    if (permissionsWindowController_ && bringForwardIfOpen(permissionsWindowController_->window())) return;
     PermissionsPage page = PermissionsPage::accessibility;
     if (accessibilityState())
         page = screenRecordingState() ? PermissionsPage::done : PermissionsPage::screenRecording;
@@ -606,6 +613,15 @@ void AppDelegate::presentWindow(QWidget* window) {
     window->raise();
     window->activateWindow();
     forceBarPoll();
+}
+
+bool AppDelegate::bringForwardIfOpen(QWidget* window) {
+    if (!window || !window->isVisible()) return false;
+    auto& workspace = root_->desktop().workspace();
+    workspace.activate(workspace.ownProcessID(), Platform::ActivateOption::ignoringOtherApps);
+    window->raise();
+    window->activateWindow();
+    return true;
 }
 
 QPixmap AppDelegate::appIconPixmap() const {
