@@ -33,7 +33,8 @@ class FlushAtExit {
 QIcon windowIcon();
 
 /// Starts the application and runs its event loop until it quits; returns the exit code. A start
-/// while another instance runs in the session hands it its command ("--settings") and returns 0.
+/// while another instance runs in the session hands it its command ("--settings") and returns 0;
+/// when the owner of the name does not answer, it says so and returns 1.
 int run(int argc, char** argv);
 
 /// True when the environment names a test session ("TAVRELIN_TEST_CONFIGURATION_FILE_PATH" or
