@@ -69,8 +69,8 @@ class SimFileSystem final : public FileSystem {
         bool denied = false;
         bool datesUnreadable = false;
         bool locked = false;
-        std::string displayName; // empty: the file name
         uint64_t sequence = 0;   // creation order, the order listings come in
+        std::string displayName; // empty: the file name
     };
 
     static std::string normalized(const std::string& path);
