@@ -615,13 +615,14 @@ TEST(FileDefaults, NoFileIsWrittenLargerThanIsReadBack) {
     loop.runPending();
     EXPECT_TRUE(
         log.contains("Not saving defaults domain com.tavrelin.app: its file would take 16777217 bytes"));
-    EXPECT_EQ(TestSupport::readFile(file), atLimit);
+    EXPECT_TRUE(TestSupport::readFile(file) == atLimit)
+        << "the file was written: " << fs::file_size(file) << " bytes";
     const auto problem = d.savingProblem();
     ASSERT_TRUE(problem.has_value());
     EXPECT_NE(problem->find("larger than 16 MB"), std::string::npos) << *problem;
     d.set("iconSize", 40);
     loop.runPending();
-    EXPECT_EQ(TestSupport::readFile(file), atLimit) << "no later change writes the oversized domain either";
+    EXPECT_TRUE(TestSupport::readFile(file) == atLimit) << "a later change wrote the oversized domain";
 
     // Back under it: the next change is saved, and the notice goes.
     d.set("big", "small");
@@ -654,7 +655,7 @@ TEST(FileDefaults, AFileLargerThanIsReadIsNoDamageAndIsNeverWrittenOver) {
         loop.runPending();
         d.flush();
     }
-    EXPECT_EQ(TestSupport::readFile(file), large);
+    EXPECT_TRUE(TestSupport::readFile(file) == large) << "the file was replaced";
     EXPECT_EQ(filesIn(dir.path()),
               (std::vector<fs::path>{"com.tavrelin.app.json", "com.tavrelin.app.json.last-good"}));
     EXPECT_EQ(TestSupport::readFile(FileDefaults::generationFile(file)), R"({"iconSize": 40})");
