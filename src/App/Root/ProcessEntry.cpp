@@ -27,9 +27,14 @@ namespace {
 
 std::atomic<std::function<void()>*> exitFlush{nullptr};
 
-void runExitFlush() {
+void runExitFlush(int status, void*) {
     std::unique_ptr<std::function<void()>> flush(exitFlush.exchange(nullptr));
-    if (flush && *flush) (*flush)();
+    if (!flush || !*flush) return;
+    (*flush)();
+    // The settings are on disk, and nothing else is worth waiting for: the rest of the exit would
+    // wait for the thread pools' work in hand (a folder read, a tool run) before the process ends.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 /// The window that says what this desktop lacks, until the person closes it. Platforms that show
@@ -74,7 +79,8 @@ int sayNoAnswer(const Platform::QtSingleInstance& instance) {
 } // namespace
 
 FlushAtExit::FlushAtExit(std::function<void()> flush) {
-    static const bool registered = std::atexit(runExitFlush) == 0;
+    // on_exit rather than atexit: the handler ends the process with the status exit() was given.
+    static const bool registered = ::on_exit(runExitFlush, nullptr) == 0;
     (void)registered;
     delete exitFlush.exchange(new std::function<void()>(std::move(flush)));
 }

@@ -18,7 +18,7 @@ inline constexpr const char* busPath = "/com/tavrelin/app";
 
 /// While it lives, an end of the process by `exit()` from anywhere runs `flush` first: Qt's xcb
 /// plugin ends the process that way, from inside the event loop, when the X connection breaks.
-/// One at a time.
+/// Once `flush` returns the process ends with exit()'s status, waiting for nothing else. One at a time.
 class FlushAtExit {
   public:
     explicit FlushAtExit(std::function<void()> flush);

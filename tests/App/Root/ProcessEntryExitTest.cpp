@@ -2,10 +2,15 @@
 // start, one in the middle of a flood of window events, and an exit() from inside the event loop.
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <sys/wait.h>
 #include <thread>
 
@@ -156,6 +161,37 @@ TEST(ProcessEntry, AnExitFromInsideTheLoopStillPutsTheSettingsOnDisk) {
             std::exit(1);
         },
         ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(Platform::FileDefaults::openReadOnly("", file)->object("iconSize"), Platform::PlistValue(60));
+}
+
+TEST(ProcessEntry, AnExitFromInsideTheLoopEndsOnceTheSettingsAreOnDisk) {
+    // When the X server dies the work in hand of the thread pools (a folder read, a tool run) is
+    // of no use any more: the process ends once the settings are on disk, without waiting for it.
+    TestSupport::TempDir dir;
+    const auto file = dir / "com.tavrelin.app.json";
+    const auto finished = dir / "the pool's work finished";
+    EXPECT_EXIT(
+        {
+            Platform::VirtualClock clock;
+            Platform::ManualRunLoop loop(clock);
+            Platform::FileDefaultsProvider defaults(loop, "com.tavrelin.app", dir.path());
+            const ProcessEntry::FlushAtExit flush([&] { defaults.flush(); });
+            defaults.standard()->set("iconSize", 60);
+            std::promise<void> started;
+            QThreadPool::globalInstance()->start([&started, finished] {
+                started.set_value();
+                // Work that would hold the exit until the deadline of a test.
+                std::mutex mutex;
+                std::condition_variable never;
+                std::unique_lock lock(mutex);
+                never.wait_for(lock, TestSupport::eventDeadline);
+                TestSupport::writeFile(finished, "");
+            });
+            started.get_future().wait();
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_FALSE(fs::exists(finished)) << "the exit waited for the pool's work";
     EXPECT_EQ(Platform::FileDefaults::openReadOnly("", file)->object("iconSize"), Platform::PlistValue(60));
 }
 
