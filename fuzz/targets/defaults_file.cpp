@@ -28,6 +28,28 @@ namespace {
 const std::vector<std::string> defaultsFileWords{"iconSize", "pinnedAppsByBar", "barFolders", "pad",
                                                  "",         PlistJson::tagKey};
 
+/// An absent value is no entry of a dictionary (storing one removes the key): those the generator
+/// made are dropped, so that what is set is what can be stored.
+PlistValue defaultsFileStorable(const PlistValue& v) {
+    if (const auto* array = v.asArray()) {
+        PlistValue::Array out;
+        for (const auto& e : *array)
+            out.push_back(defaultsFileStorable(e));
+        return PlistValue(std::move(out));
+    }
+    if (const auto* dict = v.asDictionary()) {
+        PlistValue::Dictionary out;
+        for (const auto& [k, e] : *dict)
+            if (!e.isAbsent()) out.emplace(k, defaultsFileStorable(e));
+        return PlistValue(std::move(out));
+    }
+    return v;
+}
+
+PlistValue defaultsFileValue(FuzzSupport::Bytes& in) {
+    return defaultsFileStorable(FuzzSupport::plist(in, defaultsFileWords, 2));
+}
+
 /// A folder of this process in memory, emptied for each input: the domain's writes are flushed.
 const fs::path& defaultsFileFolder() {
     static const fs::path folder = [] {
@@ -50,7 +72,7 @@ PlistValue::Dictionary defaultsFilePadded(PlistValue::Dictionary values, std::si
 std::string defaultsFileNearLimit(FuzzSupport::Bytes& in, std::size_t limit) {
     PlistValue::Dictionary values;
     for (int n = in.byte() % 4; n > 0; --n)
-        values[in.wordOrText(defaultsFileWords)] = FuzzSupport::plist(in, defaultsFileWords, 2);
+        values[in.wordOrText(defaultsFileWords)] = defaultsFileValue(in);
     const std::size_t target = limit + 8 - std::min<std::size_t>(limit, in.byte() % 17);
     std::string text = PlistJson::encodeDomain(defaultsFilePadded(values, target));
     switch (in.byte() % 4) {
@@ -114,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const std::size_t target = limit + 8 - std::min<std::size_t>(limit, in.byte() % 17);
                 domain.set("pad", defaultsFilePadded(now, target).at("pad"));
             } else {
-                domain.set(in.wordOrText(defaultsFileWords), FuzzSupport::plist(in, defaultsFileWords, 2));
+                domain.set(in.wordOrText(defaultsFileWords), defaultsFileValue(in));
             }
             loop.runPending();
             const auto onDisk = defaultsFileText(file);

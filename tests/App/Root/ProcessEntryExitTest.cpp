@@ -2,14 +2,11 @@
 // start, one in the middle of a flood of window events, and an exit() from inside the event loop.
 #include <gtest/gtest.h>
 
-#include <QThreadPool>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <fstream>
-#include <future>
 #include <mutex>
 #include <sys/wait.h>
 #include <thread>
@@ -165,33 +162,35 @@ TEST(ProcessEntry, AnExitFromInsideTheLoopStillPutsTheSettingsOnDisk) {
 }
 
 TEST(ProcessEntry, AnExitFromInsideTheLoopEndsOnceTheSettingsAreOnDisk) {
-    // When the X server dies the work in hand of the thread pools (a folder read, a tool run) is
-    // of no use any more: the process ends once the settings are on disk, without waiting for it.
+    // When the X server dies, work in hand that the rest of the exit would wait for (the thread
+    // pools' teardown joins their threads) is of no use any more: the process ends once the
+    // settings are on disk.
     TestSupport::TempDir dir;
     const auto file = dir / "com.tavrelin.app.json";
-    const auto finished = dir / "the pool's work finished";
+    const auto finished = dir / "the held work finished";
     EXPECT_EXIT(
         {
-            Platform::VirtualClock clock;
-            Platform::ManualRunLoop loop(clock);
-            Platform::FileDefaultsProvider defaults(loop, "com.tavrelin.app", dir.path());
-            const ProcessEntry::FlushAtExit flush([&] { defaults.flush(); });
-            defaults.standard()->set("iconSize", 60);
-            std::promise<void> started;
-            QThreadPool::globalInstance()->start([&started, finished] {
-                started.set_value();
-                // Work that would hold the exit until the deadline of a test.
+            struct HeldWork {
+                std::thread worker;
+                ~HeldWork() { worker.join(); }
+            };
+            static HeldWork held{std::thread([finished] {
+                // Work that would hold the end of the process until a test's deadline.
                 std::mutex mutex;
                 std::condition_variable never;
                 std::unique_lock lock(mutex);
                 never.wait_for(lock, TestSupport::eventDeadline);
                 TestSupport::writeFile(finished, "");
-            });
-            started.get_future().wait();
+            })};
+            Platform::VirtualClock clock;
+            Platform::ManualRunLoop loop(clock);
+            Platform::FileDefaultsProvider defaults(loop, "com.tavrelin.app", dir.path());
+            const ProcessEntry::FlushAtExit flush([&] { defaults.flush(); });
+            defaults.standard()->set("iconSize", 60);
             std::exit(3);
         },
         ::testing::ExitedWithCode(3), "");
-    EXPECT_FALSE(fs::exists(finished)) << "the exit waited for the pool's work";
+    EXPECT_FALSE(fs::exists(finished)) << "the exit waited for the held work";
     EXPECT_EQ(Platform::FileDefaults::openReadOnly("", file)->object("iconSize"), Platform::PlistValue(60));
 }
 
