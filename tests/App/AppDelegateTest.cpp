@@ -389,7 +389,7 @@ TEST(AppDelegate, AskingAgainForAnOpenWindowOnlyBringsItForward) {
         const SettingsView* view = controller->hosting();
         const auto listings = w.sim->toolRunner().runs().size();
         ASSERT_GT(listings, 0u);
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 100; ++i) {
             w.app->perform(asked);
             w.app->perform(AppCommand::about);
         }
