@@ -189,6 +189,13 @@ std::optional<std::chrono::steady_clock::time_point> ChildProcess::waitForOutput
     }
 }
 
+PrivateSessionBus::PrivateSessionBus()
+    : daemon_({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, {}) {
+    if (!daemon_.waitForOutput("\n", static_cast<double>(eventDeadline.count()))) return;
+    const std::string& said = daemon_.output();
+    address_ = said.substr(0, said.find('\n'));
+}
+
 ChildEnd ChildProcess::end(double seconds) {
     if (pid_ <= 0) return ChildEnd{};
     ended_ = true;

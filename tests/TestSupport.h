@@ -106,6 +106,18 @@ class ChildProcess {
     std::string unread_, all_;
 };
 
+/// A session bus of the test's own (a dbus-daemon of its own), ended with the object.
+class PrivateSessionBus {
+  public:
+    PrivateSessionBus();
+    /// Where clients connect; empty when the daemon did not start.
+    const std::string& address() const { return address_; }
+
+  private:
+    ChildProcess daemon_;
+    std::string address_;
+};
+
 /// Writes `text` to `file`, creating parent folders.
 void writeFile(const std::filesystem::path& file, const std::string& text);
 std::string readFile(const std::filesystem::path& file);

@@ -300,6 +300,10 @@ void AppDelegate::perform(AppCommand command) {
         break;
     case AppCommand::permissions:
         if (chosenMode() == OperatingMode::strict) {
+            if (settingsWindowController_ &&
+                settingsWindowController_->selectedPane() == SettingsPane::permissions &&
+                bringForwardIfOpen(settingsWindowController_->window()))
+                break;
             openSettings();
             if (settingsWindowController_) settingsWindowController_->show(SettingsPane::permissions);
         } else {
@@ -316,6 +320,7 @@ void AppDelegate::perform(AppCommand command) {
 }
 
 void AppDelegate::showAbout() {
+    if (aboutWindowController_ && bringForwardIfOpen(aboutWindowController_->window())) return;
     if (!aboutWindowController_) {
         aboutModel_ = std::make_unique<AboutModel>(AboutText::versionLine(MainBundle::info()));
         AboutView::Texts texts{QString::fromUtf8(AboutText::websiteURL),
@@ -386,6 +391,7 @@ void AppDelegate::checkForUpdates() {
 }
 
 void AppDelegate::openSettings() {
+    if (settingsWindowController_ && bringForwardIfOpen(settingsWindowController_->window())) return;
     if (!settingsWindowController_) {
         auto& desktop = root_->desktop();
         settingsBars_ = std::make_unique<BarControllerBars>(*barController_);
@@ -603,6 +609,7 @@ void AppDelegate::openPermissions(PermissionsPage page) {
 
 void AppDelegate::openPermissionsFromMenu() {
     if (chosenMode() == OperatingMode::strict) return;
+    if (permissionsWindowController_ && bringForwardIfOpen(permissionsWindowController_->window())) return;
     PermissionsPage page = PermissionsPage::accessibility;
     if (accessibilityState())
         page = screenRecordingState() ? PermissionsPage::done : PermissionsPage::screenRecording;
@@ -631,6 +638,15 @@ void AppDelegate::presentWindow(QWidget* window) {
     window->raise();
     window->activateWindow();
     forceBarPoll();
+}
+
+bool AppDelegate::bringForwardIfOpen(QWidget* window) {
+    if (!window || !window->isVisible()) return false;
+    auto& workspace = root_->desktop().workspace();
+    workspace.activate(workspace.ownProcessID(), Platform::ActivateOption::ignoringOtherApps);
+    window->raise();
+    window->activateWindow();
+    return true;
 }
 
 QPixmap AppDelegate::appIconPixmap() const {

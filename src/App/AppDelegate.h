@@ -104,6 +104,9 @@ class AppDelegate {
 
     /// Shows one of the app's windows in front and makes the app a regular one while it is open.
     void presentWindow(QWidget* window);
+    /// When `window` is open already: brings it to the front, and nothing more (no reload, no new
+    /// page), so that asking again, however often, costs little. False when it is not open.
+    bool bringForwardIfOpen(QWidget* window);
     /// The window is about to close (it is still on the screen).
     void windowClosed(QWidget* window);
 

@@ -56,6 +56,8 @@ class Defaults {
     virtual void flush() {}
     /// Set when the stored domain was found damaged as it was opened.
     virtual std::optional<DefaultsRecovery> recovery() const { return std::nullopt; }
+    /// Why changes do not reach lasting storage now, in words for the person; absent while they do.
+    virtual std::optional<std::string> savingProblem() const { return std::nullopt; }
 
     /// The platform's plain Boolean read: a Bool, or a number not equal to zero, or a string
     /// "YES"/"true"/"1"; anything else is false.

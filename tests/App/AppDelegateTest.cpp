@@ -426,6 +426,40 @@ TEST(AppDelegate, AskingForSetupWhileItIsOpenBringsTheSameWindowForward) {
     EXPECT_EQ(w.app->setupWindowController(), first);
 }
 
+// Another process may ask for a window again and again (each start with --settings does): a window
+// that is open already is brought forward, and neither reloaded nor rebuilt.
+TEST(AppDelegate, AskingAgainForAnOpenWindowOnlyBringsItForward) {
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict ? "strict mode" : "normal mode");
+        auto settings = setUpUser();
+        if (strict) settings[Preferences::Keys::operatingMode] = Platform::PlistValue("strict");
+        AppWorld w(settings);
+        w.sim->toolRunner().setShortcuts({.present = true, .list = {{"Morning", "M-1"}}});
+        w.launch();
+        const AppCommand asked = strict ? AppCommand::permissions : AppCommand::settings;
+        w.app->perform(asked);
+        w.app->perform(AppCommand::about);
+        w.loop.runPending();
+        SettingsWindowController* controller = w.app->settingsWindowController();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(controller->window()->isVisible());
+        const SettingsView* view = controller->hosting();
+        const auto listings = w.sim->toolRunner().runs().size();
+        ASSERT_GT(listings, 0u);
+        for (int i = 0; i < 100; ++i) {
+            w.app->perform(asked);
+            w.app->perform(AppCommand::about);
+        }
+        w.app->perform(asked);
+        w.loop.runPending();
+        EXPECT_EQ(w.sim->toolRunner().runs().size(), listings) << "the shortcuts were listed again";
+        EXPECT_EQ(controller->hosting(), view) << "the pane was built again";
+        EXPECT_EQ(controller->selectedPane(), strict ? SettingsPane::permissions : SettingsPane::general);
+        EXPECT_TRUE(controller->window()->isVisible());
+        EXPECT_TRUE(w.app->aboutWindowController()->window()->isVisible());
+    }
+}
+
 } // namespace AppDelegateTestFile
 
 namespace AppDelegateWindowKeysTestFile {

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "App/AppCommand.h"
@@ -25,9 +27,14 @@ namespace {
 
 std::atomic<std::function<void()>*> exitFlush{nullptr};
 
-void runExitFlush() {
+void runExitFlush(int status, void*) {
     std::unique_ptr<std::function<void()>> flush(exitFlush.exchange(nullptr));
-    if (flush && *flush) (*flush)();
+    if (!flush || !*flush) return;
+    (*flush)();
+    // The settings are on disk, and nothing else is worth waiting for: the rest of the exit would
+    // wait for the thread pools' work in hand (a folder read, a tool run) before the process ends.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 /// The window that says what this desktop lacks, until the person closes it. Platforms that show
@@ -51,10 +58,29 @@ int explainDesktop(const DesktopProblem& problem, Platform::QtSingleInstance& in
     return QApplication::exec();
 }
 
+/// A start that found the name taken and was not answered: nothing was handed over and nothing
+/// runs, which the person hears on standard error and, where a window can be shown, in an alert.
+int sayNoAnswer(const Platform::QtSingleInstance& instance) {
+    const auto owner = instance.ownerProcess();
+    const std::string text = std::string("Tavrelin cannot start: another instance holds its name ") +
+                             busName + " on the session bus" +
+                             (owner ? " (process " + std::to_string(*owner) + ")" : std::string()) +
+                             " and does not answer. End that process, then start Tavrelin again.";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    const QString qpa = QGuiApplication::platformName();
+    if (qpa != "offscreen" && qpa != "minimal") {
+        QMessageBox alert(QMessageBox::Critical, "Tavrelin", QString::fromStdString(text), QMessageBox::Ok);
+        alert.exec();
+    }
+    return 1;
+}
+
 } // namespace
 
 FlushAtExit::FlushAtExit(std::function<void()> flush) {
-    static const bool registered = std::atexit(runExitFlush) == 0;
+    // on_exit rather than atexit: the handler ends the process with the status exit() was given.
+    static const bool registered = ::on_exit(runExitFlush, nullptr) == 0;
     (void)registered;
     delete exitFlush.exchange(new std::function<void()>(std::move(flush)));
 }
@@ -116,12 +142,10 @@ int run(int argc, char** argv) {
     switch (instance.claim()) {
     case Platform::QtSingleInstance::Claim::another: {
         const std::string action = command ? AppCommands::name(*command) : std::string();
-        if (instance.handOver(action))
-            qCInfo(lcEntry).noquote()
-                << "Tavrelin already runs in this session"
-                << (action.empty() ? QString() : "and was asked for " + QString::fromStdString(action));
-        else
-            qCWarning(lcEntry) << "Tavrelin already runs in this session but did not answer";
+        if (!instance.handOver(action)) return sayNoAnswer(instance);
+        qCInfo(lcEntry).noquote() << "Tavrelin already runs in this session"
+                                  << (action.empty() ? QString()
+                                                     : "and was asked for " + QString::fromStdString(action));
         return 0;
     }
     case Platform::QtSingleInstance::Claim::noBus:

@@ -18,7 +18,7 @@ inline constexpr const char* busPath = "/com/tavrelin/app";
 
 /// While it lives, an end of the process by `exit()` from anywhere runs `flush` first: Qt's xcb
 /// plugin ends the process that way, from inside the event loop, when the X connection breaks.
-/// One at a time.
+/// Once `flush` returns the process ends with exit()'s status, waiting for nothing else. One at a time.
 class FlushAtExit {
   public:
     explicit FlushAtExit(std::function<void()> flush);
@@ -33,7 +33,8 @@ class FlushAtExit {
 QIcon windowIcon();
 
 /// Starts the application and runs its event loop until it quits; returns the exit code. A start
-/// while another instance runs in the session hands it its command ("--settings") and returns 0.
+/// while another instance runs in the session hands it its command ("--settings") and returns 0;
+/// when the owner of the name does not answer, it says so and returns 1.
 int run(int argc, char** argv);
 
 /// True when the environment names a test session ("TAVRELIN_TEST_CONFIGURATION_FILE_PATH" or

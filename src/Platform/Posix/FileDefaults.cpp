@@ -45,6 +45,11 @@ bool writeDefaultsAtomically(const std::filesystem::path& file, const std::strin
         return false;
     }
     ::flock(fd, LOCK_EX);
+    // A rewrite keeps the file's mode, so a file someone made readable to others stays so; a new
+    // file keeps the private mode it was made with.
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(fd, existing.st_mode & 07777);
     if (!Posix::writeAll(fd, text) || ::fsync(fd) != 0) {
         error = "cannot write " + temp + ": " + defaultsErrnoText(errno);
         ::unlink(temp.c_str());
@@ -124,12 +129,41 @@ std::filesystem::path asideName(const std::filesystem::path& file) {
     return candidate;
 }
 
+/// Keeps a damaged file under an aside name while it stays at its own: a hard link, or a copy where
+/// the file system has none. A start before this one that kept the same file already named it.
+std::optional<std::filesystem::path> keepAside(const std::filesystem::path& target, std::string& error) {
+    struct stat damaged {};
+    if (::stat(target.c_str(), &damaged) != 0) {
+        error = defaultsErrnoText(errno);
+        return std::nullopt;
+    }
+    const std::string prefix = target.filename().string() + ".damaged-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(target.parent_path(), ec)) {
+        struct stat kept {};
+        if (entry.path().filename().string().rfind(prefix, 0) == 0 &&
+            ::lstat(entry.path().c_str(), &kept) == 0 && kept.st_dev == damaged.st_dev &&
+            kept.st_ino == damaged.st_ino)
+            return entry.path();
+    }
+    const auto aside = asideName(target);
+    if (::link(target.c_str(), aside.c_str()) == 0) return aside;
+    std::filesystem::copy_file(target, aside, ec);
+    if (!ec) return aside;
+    error = ec.message();
+    std::filesystem::remove(aside, ec);
+    return std::nullopt;
+}
+
 } // namespace
+
+const std::size_t FileDefaults::defaultMaxBytes = InputLimits::maxFileBytes;
 
 struct FileDefaults::State {
     std::string name;
     std::filesystem::path file;
     bool readOnly = false;
+    std::size_t maxBytes = InputLimits::maxFileBytes;
 
     mutable std::mutex valuesMutex;
     PlistValue::Dictionary values;
@@ -148,11 +182,19 @@ struct FileDefaults::State {
     std::optional<std::string> pendingGeneration;
     std::optional<DefaultsRecovery> recovery;
     bool toldNotWriting = false; // guarded by writeMutex
+    bool toldTooLarge = false;   // guarded by writeMutex
+    // Why changes are not saved now, for the person (guarded by valuesMutex).
+    std::optional<std::string> savingProblem;
 
     std::atomic<bool> writeScheduled{false};
     std::atomic<std::uint64_t> writes{0};
 
+    /// The domain's name in a log line.
+    std::string label() const { return name.empty() ? file.stem().string() : name; }
+    void setSavingProblem(std::optional<std::string> problem);
     void load();
+    void unreadable(const std::filesystem::path& target, const std::string& problem);
+    void missing(const std::filesystem::path& target);
     void damaged(const std::filesystem::path& target, DefaultsRecovery found);
     std::optional<PlistValue::Dictionary> readGeneration(std::string* describe) const;
     void writePending();
@@ -164,28 +206,24 @@ std::filesystem::path FileDefaults::generationFile(const std::filesystem::path& 
     return file.string() + ".last-good";
 }
 
+void FileDefaults::State::setSavingProblem(std::optional<std::string> problem) {
+    std::lock_guard lock(valuesMutex);
+    savingProblem = std::move(problem);
+}
+
 void FileDefaults::State::load() {
     const auto target = resolvedTarget(file);
-    const auto read = InputLimits::readFile(target.string());
+    const auto read = InputLimits::readFile(target.string(), maxBytes);
     using Status = InputLimits::FileContents::Status;
     switch (read.status) {
     case Status::missing:
+        missing(target);
         return;
     case Status::notRegular:
-    case Status::failed: {
-        // Whatever is in there is not ours to replace blindly; the last good settings serve meanwhile.
-        mustNotOverwrite = true;
-        std::string generation;
-        if (!readOnly)
-            if (auto last = readGeneration(&generation)) values = std::move(*last);
-        qCWarning(lcDefaults, "Cannot read defaults file %s: it %s; %s, and changes stay in memory",
-                  target.c_str(), read.problem.c_str(),
-                  generation.empty() ? "its settings are not in force"
-                                     : ("the last good generation " + generation + " is in force").c_str());
-        return;
-    }
+    case Status::failed:
+    // Larger than is read is no damage either: the file may hold every setting, only too many.
     case Status::tooLarge:
-        damaged(target, DefaultsRecovery{file.string(), {}, 0, 0, "the file " + read.problem, {}});
+        unreadable(target, read.problem);
         return;
     case Status::read:
         break;
@@ -203,6 +241,38 @@ void FileDefaults::State::load() {
     if (!readOnly) pendingGeneration = read.text;
 }
 
+void FileDefaults::State::unreadable(const std::filesystem::path& target, const std::string& problem) {
+    // Whatever is in there is not ours to replace blindly; the last good settings serve meanwhile.
+    mustNotOverwrite = true;
+    std::string generation;
+    if (!readOnly)
+        if (auto last = readGeneration(&generation)) values = std::move(*last);
+    qCWarning(lcDefaults,
+              "Cannot read defaults file %s: it %s; it is left as it is, %s, and changes stay in memory",
+              target.c_str(), problem.c_str(),
+              generation.empty() ? "its settings are not in force"
+                                 : ("the last good generation " + generation + " is in force").c_str());
+    if (readOnly) return;
+    savingProblem = "The settings file " + target.string() + " " + problem +
+                    ", so Tavrelin leaves it as it is and does not save changes to it. " +
+                    (generation.empty()
+                         ? std::string("Tavrelin started with its default settings.")
+                         : "The settings last read without trouble are in force, from " + generation + ".");
+}
+
+void FileDefaults::State::missing(const std::filesystem::path& target) {
+    if (readOnly) return;
+    // A restore that never reached the disk leaves the last good generation alone beside the file:
+    // it is still the person's settings.
+    std::string generation;
+    auto last = readGeneration(&generation);
+    if (!last) return;
+    values = std::move(*last);
+    ++changes;
+    qCWarning(lcDefaults, "Defaults file %s is missing; loaded the last good generation %s", target.c_str(),
+              generation.c_str());
+}
+
 void FileDefaults::State::damaged(const std::filesystem::path& target, DefaultsRecovery found) {
     std::string where = found.line > 0 ? " at line " + std::to_string(found.line) + ", column " +
                                              std::to_string(found.column) + " (" + found.damage + ")"
@@ -212,36 +282,61 @@ void FileDefaults::State::damaged(const std::filesystem::path& target, DefaultsR
                   where.c_str());
         return;
     }
-    // The link's target is set aside, so that the link stays and receives the settings again.
-    const auto aside = asideName(target);
-    std::error_code ec;
-    std::filesystem::rename(target, aside, ec);
-    if (ec) {
-        qCWarning(lcDefaults,
-                  "Defaults file %s is damaged%s and cannot be moved aside (%s); changes stay in memory",
-                  target.c_str(), where.c_str(), ec.message().c_str());
-        mustNotOverwrite = true;
-        return;
-    }
-    found.setAside = aside.string();
-    if (auto last = readGeneration(&found.generation)) {
-        values = std::move(*last);
-        // Written out again, so that the next start finds them in the file itself.
-        ++changes;
-        qCWarning(lcDefaults,
-                  "Defaults file %s is damaged%s; moved it to %s and loaded the last good generation %s",
-                  target.c_str(), where.c_str(), aside.c_str(), found.generation.c_str());
-    } else {
+    auto last = readGeneration(&found.generation);
+    if (!last) {
+        // Nothing to restore: the link's target is set aside, so that the link stays and receives
+        // the settings again.
+        const auto aside = asideName(target);
+        std::error_code ec;
+        std::filesystem::rename(target, aside, ec);
+        if (ec) {
+            qCWarning(lcDefaults,
+                      "Defaults file %s is damaged%s and cannot be moved aside (%s); changes stay in memory",
+                      target.c_str(), where.c_str(), ec.message().c_str());
+            mustNotOverwrite = true;
+            savingProblem = "The settings file " + target.string() +
+                            " is damaged and cannot be moved aside, so Tavrelin leaves it as it is and does "
+                            "not save changes to it.";
+            return;
+        }
+        found.setAside = aside.string();
         qCWarning(lcDefaults,
                   "Defaults file %s is damaged%s; moved it to %s and starting empty (no good generation)",
                   target.c_str(), where.c_str(), aside.c_str());
+        recovery = std::move(found);
+        return;
     }
+    // The damaged file leaves its name only when the restored settings take it (the save renames
+    // them over it): a restore that cannot be written leaves it there, and the next start restores
+    // again from the generation, which nothing has replaced.
+    values = std::move(*last);
+    std::string error;
+    const auto aside = keepAside(target, error);
+    if (!aside) {
+        qCWarning(lcDefaults,
+                  "Defaults file %s is damaged%s and cannot be kept aside (%s); the last good generation %s "
+                  "is in force and changes stay in memory",
+                  target.c_str(), where.c_str(), error.c_str(), found.generation.c_str());
+        mustNotOverwrite = true;
+        savingProblem =
+            "The settings file " + target.string() +
+            " is damaged and cannot be kept aside, so Tavrelin leaves it as it is and does not save "
+            "changes to it. The settings last read without damage are in force, from " +
+            found.generation + ".";
+        return;
+    }
+    found.setAside = aside->string();
+    // Written out again, so that the next start finds them in the file itself.
+    ++changes;
+    qCWarning(lcDefaults,
+              "Defaults file %s is damaged%s; kept it as %s and loaded the last good generation %s",
+              target.c_str(), where.c_str(), aside->c_str(), found.generation.c_str());
     recovery = std::move(found);
 }
 
 std::optional<PlistValue::Dictionary> FileDefaults::State::readGeneration(std::string* describe) const {
     const auto generation = generationFile(file);
-    const auto read = InputLimits::readFile(generation.string());
+    const auto read = InputLimits::readFile(generation.string(), maxBytes);
     if (read.status != InputLimits::FileContents::Status::read) return std::nullopt;
     auto decoded = PlistJson::decodeDomain(read.text);
     if (!decoded) return std::nullopt;
@@ -255,7 +350,7 @@ std::optional<PlistValue::Dictionary> FileDefaults::State::readGeneration(std::s
 void FileDefaults::State::writeGeneration() {
     if (!pendingGeneration) return;
     const auto generation = generationFile(file);
-    const auto existing = InputLimits::readFile(generation.string());
+    const auto existing = InputLimits::readFile(generation.string(), maxBytes);
     std::string error;
     if ((existing.status == InputLimits::FileContents::Status::read && existing.text == *pendingGeneration) ||
         writeDefaultsAtomically(generation, *pendingGeneration, error))
@@ -283,30 +378,48 @@ void FileDefaults::State::writePending() {
 bool FileDefaults::State::persist(const PlistValue::Dictionary& snapshot) {
     if (mustNotOverwrite) {
         if (!toldNotWriting)
-            qCWarning(lcDefaults,
-                      "Not writing %s, which could not be read or moved aside; changes stay in memory",
+            qCWarning(lcDefaults, "Not writing %s, which is left as it was found; changes stay in memory",
                       file.c_str());
         toldNotWriting = true;
         return false;
     }
-    std::string error;
-    if (!writeDefaultsAtomically(resolvedTarget(file), PlistJson::encodeDomain(snapshot), error)) {
-        qCWarning(lcDefaults, "Cannot save defaults %s: %s; the change stays in memory", name.c_str(),
-                  error.c_str());
+    const auto target = resolvedTarget(file);
+    const std::string text = PlistJson::encodeDomain(snapshot);
+    // The reader's limit holds for the writer too: a file written is a file read back.
+    if (text.size() > maxBytes) {
+        if (!toldTooLarge)
+            qCWarning(lcDefaults,
+                      "Not saving defaults domain %s: its file would take %zu bytes, more than the %zu read "
+                      "back; %s stays as it was and the change stays in memory",
+                      label().c_str(), text.size(), maxBytes, target.c_str());
+        toldTooLarge = true;
+        setSavingProblem("Changes to the settings are not saved: with them the settings file " +
+                         target.string() + " would be larger than " + InputLimits::sizeText(maxBytes) +
+                         ", more than Tavrelin reads back. The file stays as it was.");
         return false;
     }
+    std::string error;
+    if (!writeDefaultsAtomically(target, text, error)) {
+        qCWarning(lcDefaults, "Cannot save defaults domain %s: %s; the change stays in memory",
+                  label().c_str(), error.c_str());
+        setSavingProblem("Changes to the settings cannot be saved: " + error + ".");
+        return false;
+    }
+    toldTooLarge = false;
+    setSavingProblem(std::nullopt);
     ++writes;
     return true;
 }
 
-FileDefaults::FileDefaults(std::string name, std::filesystem::path file, RunLoop& loop)
-    : FileDefaults(std::move(name), std::move(file), &loop) {}
+FileDefaults::FileDefaults(std::string name, std::filesystem::path file, RunLoop& loop, std::size_t maxBytes)
+    : FileDefaults(std::move(name), std::move(file), &loop, maxBytes) {}
 
-FileDefaults::FileDefaults(std::string name, std::filesystem::path file, RunLoop* loop)
+FileDefaults::FileDefaults(std::string name, std::filesystem::path file, RunLoop* loop, std::size_t maxBytes)
     : name_(std::move(name)), file_(std::move(file)), loop_(loop), state_(std::make_shared<State>()) {
     state_->name = name_;
     state_->file = file_;
     state_->readOnly = loop_ == nullptr;
+    state_->maxBytes = maxBytes;
     if (loop_) {
         writer_ = &loop_->queue(writerQueueName);
         removeStaleTemporaries(file_);
@@ -329,8 +442,10 @@ FileDefaults::FileDefaults(std::string name, std::filesystem::path file, RunLoop
     }
 }
 
-std::shared_ptr<FileDefaults> FileDefaults::openReadOnly(std::string name, std::filesystem::path file) {
-    return std::shared_ptr<FileDefaults>(new FileDefaults(std::move(name), std::move(file), nullptr));
+std::shared_ptr<FileDefaults> FileDefaults::openReadOnly(std::string name, std::filesystem::path file,
+                                                         std::size_t maxBytes) {
+    return std::shared_ptr<FileDefaults>(
+        new FileDefaults(std::move(name), std::move(file), nullptr, maxBytes));
 }
 
 FileDefaults::~FileDefaults() {
@@ -351,6 +466,11 @@ PlistValue::Dictionary FileDefaults::dictionaryRepresentation() const {
 
 std::optional<DefaultsRecovery> FileDefaults::recovery() const {
     return state_->recovery;
+}
+
+std::optional<std::string> FileDefaults::savingProblem() const {
+    std::lock_guard lock(state_->valuesMutex);
+    return state_->savingProblem;
 }
 
 std::uint64_t FileDefaults::writeCount() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,22 +20,28 @@ namespace Platform {
 /// still pending before it returns. A file that is a link is written through it: the link stays.
 ///
 /// The file last read without damage is kept beside it as the last good generation (written
-/// before the first save). A damaged file is moved aside with a time stamp, the last good
-/// generation is loaded instead (the domain starts empty only without one), and the log and
-/// `recovery()` say where the damage was. A file that is no regular file (a FIFO, a device) is
-/// never opened for reading nor replaced; a file that cannot be written is logged and the value
-/// stays in memory.
+/// before the first save). A damaged file is kept aside with a time stamp, the last good
+/// generation is loaded instead and written over it (the domain starts empty only without one),
+/// and the log and `recovery()` say where the damage was; a missing file with a generation beside
+/// it loads the generation too. A file that is no regular file (a FIFO, a device) or is larger
+/// than is read is never parsed nor replaced. No file is written larger than is read back: such a
+/// change stays in memory, as does one that cannot be written, and `savingProblem()` says why.
 class FileDefaults : public Defaults {
   public:
     /// The serial queue that writes every domain's file.
     static constexpr const char* writerQueueName = "com.tavrelin.app.defaults";
+    /// The largest file read or written.
+    static const std::size_t defaultMaxBytes;
 
     /// Opens the domain stored in `file` (which need not exist yet); `name` is what `name()`
     /// answers. Changes are written through `loop`'s writer queue. Opening removes the temporary
-    /// files that a writer of this domain left when it was killed.
-    FileDefaults(std::string name, std::filesystem::path file, RunLoop& loop);
+    /// files that a writer of this domain left when it was killed. `maxBytes` bounds the file both
+    /// ways: a larger one is neither read nor written.
+    FileDefaults(std::string name, std::filesystem::path file, RunLoop& loop,
+                 std::size_t maxBytes = defaultMaxBytes);
     /// Opens the domain read-only: it never writes, and leaves a damaged file where it is.
-    static std::shared_ptr<FileDefaults> openReadOnly(std::string name, std::filesystem::path file);
+    static std::shared_ptr<FileDefaults> openReadOnly(std::string name, std::filesystem::path file,
+                                                      std::size_t maxBytes = defaultMaxBytes);
     /// Writes what is still pending.
     ~FileDefaults() override;
 
@@ -46,6 +53,7 @@ class FileDefaults : public Defaults {
     void flush() override;
 
     std::optional<DefaultsRecovery> recovery() const override;
+    std::optional<std::string> savingProblem() const override;
 
     const std::filesystem::path& file() const { return file_; }
     /// Where the last good generation of `file` is kept.
@@ -55,7 +63,7 @@ class FileDefaults : public Defaults {
 
   private:
     struct State;
-    FileDefaults(std::string name, std::filesystem::path file, RunLoop* loop);
+    FileDefaults(std::string name, std::filesystem::path file, RunLoop* loop, std::size_t maxBytes);
     void scheduleWrite();
 
     const std::string name_;

@@ -1,6 +1,8 @@
 #include "Platform/Qt/QtSingleInstance.h"
 
 #include <QTimer>
+#include <atomic>
+#include <set>
 
 #ifdef TAVRELIN_HAVE_DBUS
 #include <QDBusConnection>
@@ -17,6 +19,14 @@ namespace {
 constexpr const char* applicationInterface = "org.freedesktop.Application";
 // A running instance answers at once; one that hangs is not waited for long.
 constexpr int handOverTimeoutMs = 5000;
+
+#ifdef TAVRELIN_HAVE_DBUS
+QDBusConnection busAt(const std::string& address, const std::string& connectionName) {
+    if (address.empty()) return QDBusConnection::sessionBus();
+    return QDBusConnection::connectToBus(QString::fromStdString(address),
+                                         QString::fromStdString(connectionName));
+}
+#endif
 
 } // namespace
 
@@ -48,8 +58,12 @@ class QtSingleInstance::Receiver final : public QDBusVirtualObject {
             return true;
         }
         connection.send(message.createReply());
+        // Any process on the bus may ask, as often as it likes: an action that waits to run
+        // already is not queued again.
+        if (!waiting_.insert(action).second) return true;
         // After the answer is on its way: the action may open a modal window.
-        QTimer::singleShot(0, [this, action] {
+        QTimer::singleShot(0, this, [this, action] {
+            waiting_.erase(action);
             if (owner_.onAction) owner_.onAction(action);
         });
         return true;
@@ -57,27 +71,44 @@ class QtSingleInstance::Receiver final : public QDBusVirtualObject {
 
   private:
     QtSingleInstance& owner_;
+    std::set<std::string> waiting_;
 };
 #else
 class QtSingleInstance::Receiver {};
 #endif
 
-QtSingleInstance::QtSingleInstance(std::string busName, std::string objectPath)
-    : busName_(std::move(busName)), objectPath_(std::move(objectPath)) {}
+QtSingleInstance::QtSingleInstance(std::string busName, std::string objectPath, std::string busAddress)
+    : busName_(std::move(busName)), objectPath_(std::move(objectPath)), busAddress_(std::move(busAddress)) {
+    static std::atomic<int> made{0};
+    connectionName_ = "tavrelin-single-instance-" + std::to_string(++made);
+}
 
 QtSingleInstance::~QtSingleInstance() {
 #ifdef TAVRELIN_HAVE_DBUS
+    QDBusConnection bus = busAt(busAddress_, connectionName_);
     if (owned_) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
         bus.unregisterObject(QString::fromStdString(objectPath_));
         bus.unregisterService(QString::fromStdString(busName_));
     }
+    if (!busAddress_.empty()) QDBusConnection::disconnectFromBus(QString::fromStdString(connectionName_));
+#endif
+}
+
+std::optional<long> QtSingleInstance::ownerProcess() const {
+#ifdef TAVRELIN_HAVE_DBUS
+    QDBusConnection bus = busAt(busAddress_, connectionName_);
+    if (!bus.isConnected() || !bus.interface()) return std::nullopt;
+    const auto pid = bus.interface()->servicePid(QString::fromStdString(busName_));
+    if (!pid.isValid() || pid.value() == 0) return std::nullopt;
+    return static_cast<long>(pid.value());
+#else
+    return std::nullopt;
 #endif
 }
 
 QtSingleInstance::Claim QtSingleInstance::claim() {
 #ifdef TAVRELIN_HAVE_DBUS
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = busAt(busAddress_, connectionName_);
     if (!bus.isConnected() || !bus.interface()) return Claim::noBus;
     const auto reply = bus.interface()->registerService(QString::fromStdString(busName_),
                                                         QDBusConnectionInterface::DontQueueService,
@@ -95,7 +126,7 @@ QtSingleInstance::Claim QtSingleInstance::claim() {
 
 bool QtSingleInstance::handOver(const std::string& action) {
 #ifdef TAVRELIN_HAVE_DBUS
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = busAt(busAddress_, connectionName_);
     if (!bus.isConnected()) return false;
     const QString name = QString::fromStdString(busName_), path = QString::fromStdString(objectPath_);
     QDBusMessage call;

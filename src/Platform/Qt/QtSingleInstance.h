@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Platform {
@@ -16,8 +17,9 @@ class QtSingleInstance {
         noBus,   ///< there is no session bus, so nothing can be told
     };
 
-    /// `busName` is owned by the first instance and answers at `objectPath`.
-    QtSingleInstance(std::string busName, std::string objectPath);
+    /// `busName` is owned by the first instance and answers at `objectPath`, on the bus at
+    /// `busAddress` (the session bus when empty).
+    QtSingleInstance(std::string busName, std::string objectPath, std::string busAddress = {});
     ~QtSingleInstance();
     QtSingleInstance(const QtSingleInstance&) = delete;
     QtSingleInstance& operator=(const QtSingleInstance&) = delete;
@@ -26,15 +28,20 @@ class QtSingleInstance {
     Claim claim();
     /// Hands `action` ("" for none) to the instance that owns the name; false when it did not answer.
     bool handOver(const std::string& action);
+    /// The process that owns the name, where the bus says.
+    std::optional<long> ownerProcess() const;
 
     /// In the first instance: a later start asked for `action` ("" for none: it was only started
-    /// again). Runs on the main thread, after the bus has had its answer.
+    /// again). Runs on the main thread, after the bus has had its answer. An action asked for again
+    /// while it still waits to run is answered and runs once: a flood of asks costs one run each.
     std::function<void(const std::string& action)> onAction;
 
   private:
     class Receiver;
     std::string busName_;
     std::string objectPath_;
+    std::string busAddress_;
+    std::string connectionName_;
     std::unique_ptr<Receiver> receiver_;
     bool owned_ = false;
 };

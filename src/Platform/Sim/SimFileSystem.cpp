@@ -317,7 +317,17 @@ namespace Platform {
 std::string SimFileSystem::displayName(const std::string& path) const {
     const std::string p = normalized(path);
     if (p == "/") return p;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = nodes_.find(p); it != nodes_.end() && !it->second.displayName.empty())
+            return it->second.displayName;
+    }
     return p.substr(p.rfind('/') + 1);
+}
+
+void SimFileSystem::setDisplayName(const std::string& path, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    if (auto it = nodes_.find(normalized(path)); it != nodes_.end()) it->second.displayName = name;
 }
 
 std::optional<std::string> SimFileSystem::moveToTrash(const std::string& path) {

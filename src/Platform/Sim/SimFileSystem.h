@@ -32,6 +32,9 @@ class SimFileSystem final : public FileSystem {
     void setAccessDenied(const std::string& folder, bool denied);
     /// Listing reports no dates for this entry.
     void setDatesUnreadable(const std::string& path, bool unreadable);
+    /// The name a file manager shows for the entry, when it is not its file name (a desktop entry
+    /// shows the name written inside it); empty for the file name again.
+    void setDisplayName(const std::string& path, const std::string& name);
 
     /// Makes a file longer, as a download in progress does: its modification date becomes now and
     /// it keeps its place in listings. False when there is no such file.
@@ -80,7 +83,8 @@ class SimFileSystem final : public FileSystem {
         bool denied = false;
         bool datesUnreadable = false;
         bool locked = false;
-        uint64_t sequence = 0; // creation order, the order listings come in
+        uint64_t sequence = 0;   // creation order, the order listings come in
+        std::string displayName; // empty: the file name
     };
 
     static std::string normalized(const std::string& path);

@@ -20,11 +20,6 @@ const char* kindOfFile(mode_t mode) {
     return "is not a regular file";
 }
 
-std::string megabytes(std::size_t bytes) {
-    constexpr std::size_t mb = 1024 * 1024;
-    return bytes % mb == 0 ? std::to_string(bytes / mb) + " MB" : std::to_string(bytes) + " bytes";
-}
-
 FileContents refusal(FileContents::Status status, std::string problem) {
     FileContents out;
     out.status = status;
@@ -39,6 +34,11 @@ FileContents failure(const char* doing, int error) {
 
 } // namespace
 
+std::string sizeText(std::size_t bytes) {
+    constexpr std::size_t mb = 1024 * 1024;
+    return bytes % mb == 0 ? std::to_string(bytes / mb) + " MB" : std::to_string(bytes) + " bytes";
+}
+
 FileContents readFile(const std::string& path, std::size_t limit) {
     // Looked at before it is opened: opening a device may itself do something.
     struct stat before {};
@@ -46,7 +46,7 @@ FileContents readFile(const std::string& path, std::size_t limit) {
     if (!S_ISREG(before.st_mode))
         return refusal(FileContents::Status::notRegular, kindOfFile(before.st_mode));
     if (static_cast<std::size_t>(before.st_size) > limit)
-        return refusal(FileContents::Status::tooLarge, "is larger than " + megabytes(limit));
+        return refusal(FileContents::Status::tooLarge, "is larger than " + sizeText(limit));
     // Non-blocking, so that a FIFO put there since cannot hold the caller; checked again once open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return failure("cannot open it", errno);
@@ -75,7 +75,7 @@ FileContents readFile(const std::string& path, std::size_t limit) {
         if (n == 0) break;
         if (out.text.size() + static_cast<std::size_t>(n) > limit) {
             ::close(fd);
-            return refusal(FileContents::Status::tooLarge, "is larger than " + megabytes(limit));
+            return refusal(FileContents::Status::tooLarge, "is larger than " + sizeText(limit));
         }
         out.text.append(chunk, static_cast<std::size_t>(n));
     }

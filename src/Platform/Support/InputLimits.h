@@ -30,6 +30,9 @@ struct FileContents {
     std::string problem;
 };
 
+/// A size as the log lines and notices say it: "16 MB", or bytes when it is no whole number of them.
+std::string sizeText(std::size_t bytes);
+
 /// Reads a regular file of at most `limit` bytes, following links. Anything else is refused
 /// before it is opened, and the opening cannot block: a FIFO or device is never waited on or
 /// read. A file that grows past the limit while it is read is refused too.

@@ -243,3 +243,7 @@ std::optional<std::string> SettingsModel::damagedSettingsNote() const {
         note += "No earlier copy was found, so Tavrelin started with its default settings.";
     return note;
 }
+
+std::optional<std::string> SettingsModel::unsavedSettingsNote() const {
+    return preferences_.defaults()->savingProblem();
+}

@@ -224,6 +224,8 @@ class SettingsModel {
     /// When the settings file was found damaged at this start: where it was set aside, and what
     /// is in force instead. None otherwise.
     std::optional<std::string> damagedSettingsNote() const;
+    /// When changes to the settings do not reach the disk now: why. None otherwise.
+    std::optional<std::string> unsavedSettingsNote() const;
 
     SettingsBars& bars() { return bars_; }
     Preferences& preferences() { return preferences_; }

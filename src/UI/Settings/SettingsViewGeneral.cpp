@@ -27,6 +27,12 @@ void SettingsView::buildGeneral() {
         damaged->setObjectName("damagedSettings");
         damaged->setSubtitle(QString::fromStdString(*note));
     }
+    if (const auto note = m.unsavedSettingsNote()) {
+        auto* unsaved = addGroup()->add(new SettingsRow("exclamationmark.triangle.fill", "orange",
+                                                        "Changes to the settings are not saved"));
+        unsaved->setObjectName("unsavedSettings");
+        unsaved->setSubtitle(QString::fromStdString(*note));
+    }
     buildOperatingModeGroup();
     buildLoginGroup();
     buildShortcutGroup();

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <fstream>
+#include <mutex>
 #include <sys/wait.h>
 #include <thread>
 
@@ -156,6 +158,39 @@ TEST(ProcessEntry, AnExitFromInsideTheLoopStillPutsTheSettingsOnDisk) {
             std::exit(1);
         },
         ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(Platform::FileDefaults::openReadOnly("", file)->object("iconSize"), Platform::PlistValue(60));
+}
+
+TEST(ProcessEntry, AnExitFromInsideTheLoopEndsOnceTheSettingsAreOnDisk) {
+    // When the X server dies, work in hand that the rest of the exit would wait for (the thread
+    // pools' teardown joins their threads) is of no use any more: the process ends once the
+    // settings are on disk.
+    TestSupport::TempDir dir;
+    const auto file = dir / "com.tavrelin.app.json";
+    const auto finished = dir / "the held work finished";
+    EXPECT_EXIT(
+        {
+            struct HeldWork {
+                std::thread worker;
+                ~HeldWork() { worker.join(); }
+            };
+            static HeldWork held{std::thread([finished] {
+                // Work that would hold the end of the process until a test's deadline.
+                std::mutex mutex;
+                std::condition_variable never;
+                std::unique_lock lock(mutex);
+                never.wait_for(lock, TestSupport::eventDeadline);
+                TestSupport::writeFile(finished, "");
+            })};
+            Platform::VirtualClock clock;
+            Platform::ManualRunLoop loop(clock);
+            Platform::FileDefaultsProvider defaults(loop, "com.tavrelin.app", dir.path());
+            const ProcessEntry::FlushAtExit flush([&] { defaults.flush(); });
+            defaults.standard()->set("iconSize", 60);
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_FALSE(fs::exists(finished)) << "the exit waited for the held work";
     EXPECT_EQ(Platform::FileDefaults::openReadOnly("", file)->object("iconSize"), Platform::PlistValue(60));
 }
 

@@ -12,12 +12,16 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Qt/QtRunLoop.h"
+#include "Platform/Support/InputLimits.h"
 #include "Platform/Support/PlistJson.h"
 #include "TestSupport.h"
 
@@ -54,6 +58,39 @@ class LogCapture {
     }
     QtMessageHandler previous_;
 };
+
+/// A disk that takes no file past `bytes` while it lives: a write past it fails, as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        const rlimit limit{bytes, previous_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+/// A string value under "big" whose domain, alone, encodes to exactly `bytes`.
+PlistValue::Dictionary domainOfSize(std::size_t bytes) {
+    const std::size_t frame = PlistJson::encodeDomain({{"big", ""}}).size();
+    return {{"big", std::string(bytes - frame, 'a')}};
+}
+
+mode_t modeOf(const fs::path& file) {
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+    return st.st_mode & 07777;
+}
 
 std::vector<fs::path> filesIn(const fs::path& folder) {
     std::vector<fs::path> out;
@@ -222,10 +259,10 @@ TEST(FileDefaults, AGoodStartKeepsItsGenerationAndWritesItOnlyWhenItChanged) {
     }
     EXPECT_EQ(fs::last_write_time(FileDefaults::generationFile(file)), kept)
         << "the same text is not written again";
-    // A file that is gone is a fresh start, not damage: the generation is not loaded for it.
+    // A file that is gone is no damage; the generation beside it is still the person's settings.
     fs::remove(file);
     FileDefaults fresh("d", file, loop);
-    EXPECT_TRUE(fresh.dictionaryRepresentation().empty());
+    EXPECT_EQ(fresh.object("a"), PlistValue(2));
     EXPECT_FALSE(fresh.recovery().has_value());
 }
 
@@ -334,8 +371,11 @@ TEST(FileDefaults, UnwritableFolderKeepsValueInMemoryAndLogs) {
     d.set("hidingMode", "autoHide");
     EXPECT_EQ(*d.object("hidingMode").asString(), "autoHide");
     loop.runPending();
-    EXPECT_TRUE(log.contains("Cannot save defaults"));
+    EXPECT_TRUE(log.contains("Cannot save defaults domain com.tavrelin.app: cannot create "));
     EXPECT_FALSE(fs::exists(file));
+    const auto problem = d.savingProblem();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(problem->find("cannot be saved"), std::string::npos) << *problem;
 }
 
 TEST(FileDefaults, ReadOnlyDomainNeitherWritesNorMovesADamagedFile) {
@@ -550,6 +590,177 @@ TEST(FileDefaultsProvider, FlushWritesEveryDomainItOpened) {
               PlistValue(52));
     EXPECT_EQ(FileDefaults::openReadOnly("s", dir / "com.tavrelin.app.samplebars.json")->object("iconSize"),
               PlistValue(36));
+}
+
+TEST(FileDefaults, NoFileIsWrittenLargerThanIsReadBack) {
+    TempDir dir;
+    const auto file = dir / "com.tavrelin.app.json";
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    FileDefaults d("", file, loop);
+    LogCapture log;
+    // At the limit: written, and read back whole.
+    for (const auto& [key, value] : domainOfSize(InputLimits::maxFileBytes))
+        d.set(key, value);
+    loop.runPending();
+    ASSERT_EQ(fs::file_size(file), InputLimits::maxFileBytes);
+    EXPECT_EQ(InputLimits::readFile(file.string()).status, InputLimits::FileContents::Status::read);
+    EXPECT_EQ(FileDefaults::openReadOnly("", file)->dictionaryRepresentation(), d.dictionaryRepresentation());
+    EXPECT_FALSE(d.savingProblem().has_value());
+    const std::string atLimit = TestSupport::readFile(file);
+
+    // One byte past it: refused, said, and the file stays as it was.
+    for (const auto& [key, value] : domainOfSize(InputLimits::maxFileBytes + 1))
+        d.set(key, value);
+    loop.runPending();
+    EXPECT_TRUE(
+        log.contains("Not saving defaults domain com.tavrelin.app: its file would take 16777217 bytes"));
+    EXPECT_TRUE(TestSupport::readFile(file) == atLimit)
+        << "the file was written: " << fs::file_size(file) << " bytes";
+    const auto problem = d.savingProblem();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(problem->find("larger than 16 MB"), std::string::npos) << *problem;
+    d.set("iconSize", 40);
+    loop.runPending();
+    EXPECT_TRUE(TestSupport::readFile(file) == atLimit) << "a later change wrote the oversized domain";
+
+    // Back under it: the next change is saved, and the notice goes.
+    d.set("big", "small");
+    loop.runPending();
+    const auto back = FileDefaults::openReadOnly("", file);
+    EXPECT_EQ(back->object("big"), PlistValue("small"));
+    EXPECT_EQ(back->object("iconSize"), PlistValue(40));
+    EXPECT_FALSE(d.savingProblem().has_value());
+}
+
+TEST(FileDefaults, AFileLargerThanIsReadIsNoDamageAndIsNeverWrittenOver) {
+    TempDir dir;
+    const auto file = dir / "com.tavrelin.app.json";
+    // Settings in good order, only too many of them; the start before kept a generation.
+    const std::string large = PlistJson::encodeDomain(domainOfSize(InputLimits::maxFileBytes + 1));
+    TestSupport::writeFile(file, large);
+    TestSupport::writeFile(FileDefaults::generationFile(file), R"({"iconSize": 40})");
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    LogCapture log;
+    {
+        FileDefaults d("", file, loop);
+        EXPECT_EQ(d.dictionaryRepresentation(), (PlistValue::Dictionary{{"iconSize", 40}}));
+        EXPECT_FALSE(d.recovery().has_value());
+        EXPECT_TRUE(log.contains("is larger than 16 MB; it is left as it is"));
+        const auto problem = d.savingProblem();
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_NE(problem->find(file.string() + " is larger than 16 MB"), std::string::npos) << *problem;
+        d.set("iconSize", 60);
+        loop.runPending();
+        d.flush();
+    }
+    EXPECT_TRUE(TestSupport::readFile(file) == large) << "the file was replaced";
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<fs::path>{"com.tavrelin.app.json", "com.tavrelin.app.json.last-good"}));
+    EXPECT_EQ(TestSupport::readFile(FileDefaults::generationFile(file)), R"({"iconSize": 40})");
+}
+
+TEST(FileDefaults, ARestoreThatDoesNotReachTheDiskLosesNeitherTheFileNorTheLastGoodGeneration) {
+    TempDir dir;
+    const auto file = dir / "com.tavrelin.app.json";
+    const std::string good = PlistJson::encodeDomain({{"setupCompleted", true}, {"iconSize", 56}});
+    const std::string damaged = good.substr(0, good.size() / 2);
+    TestSupport::writeFile(file, damaged);
+    TestSupport::writeFile(FileDefaults::generationFile(file), good);
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    const PlistValue::Dictionary settings{{"setupCompleted", true}, {"iconSize", 56}};
+    {
+        // A full disk: the restored settings cannot be written.
+        const FileSizeLimit full(8);
+        FileDefaults d("", file, loop);
+        EXPECT_EQ(d.dictionaryRepresentation(), settings);
+        ASSERT_TRUE(d.recovery().has_value());
+        EXPECT_EQ(TestSupport::readFile(d.recovery()->setAside), damaged);
+        loop.runPending();
+        EXPECT_EQ(d.writeCount(), 0u);
+        // The damaged file keeps its name until the restored one takes it.
+        EXPECT_EQ(TestSupport::readFile(file), damaged);
+    }
+    {
+        // The next start restores again, without a second copy of the damage.
+        FileDefaults d("", file, loop);
+        EXPECT_EQ(d.dictionaryRepresentation(), settings);
+        loop.runPending();
+        EXPECT_EQ(d.writeCount(), 1u);
+        d.set("iconSize", 60);
+        loop.runPending();
+    }
+    std::size_t kept = 0;
+    for (const auto& name : filesIn(dir.path()))
+        if (name.string().rfind("com.tavrelin.app.json.damaged-", 0) == 0) {
+            ++kept;
+            EXPECT_EQ(TestSupport::readFile(dir / name.string()), damaged);
+        }
+    EXPECT_EQ(kept, 1u);
+    EXPECT_EQ(FileDefaults::openReadOnly("", file)->object("iconSize"), PlistValue(60));
+    EXPECT_EQ(TestSupport::readFile(FileDefaults::generationFile(file)), good);
+}
+
+TEST(FileDefaults, AMissingFileWithALastGoodGenerationBesideItLoadsIt) {
+    TempDir dir;
+    const auto file = dir / "com.tavrelin.app.json";
+    const std::string good = PlistJson::encodeDomain({{"setupCompleted", true}, {"iconSize", 56}});
+    TestSupport::writeFile(FileDefaults::generationFile(file), good);
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    LogCapture log;
+    {
+        FileDefaults d("", file, loop);
+        EXPECT_EQ(d.object("setupCompleted"), PlistValue(true));
+        EXPECT_EQ(d.object("iconSize"), PlistValue(56));
+        EXPECT_TRUE(log.contains(file.string() + " is missing; loaded the last good generation"));
+        loop.runPending();
+        // The first save changes the file, never the generation it came from.
+        d.set("iconSize", 40);
+        loop.runPending();
+    }
+    EXPECT_EQ(FileDefaults::openReadOnly("", file)->object("iconSize"), PlistValue(40));
+    EXPECT_EQ(FileDefaults::openReadOnly("", file)->object("setupCompleted"), PlistValue(true));
+    EXPECT_EQ(TestSupport::readFile(FileDefaults::generationFile(file)), good);
+}
+
+TEST(FileDefaults, ARewriteKeepsTheFilesModeAndANewFileIsPrivate) {
+    struct Row {
+        const char* name;
+        std::optional<mode_t> mode; // none: no file yet
+        bool throughLink;
+    };
+    const Row rows[] = {
+        {"shared file", 0644, false},         {"shared dotfile behind a link", 0644, true},
+        {"group-readable file", 0640, false}, {"private file", 0600, false},
+        {"new file", std::nullopt, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TempDir dir;
+        const auto file = dir / "com.tavrelin.app.json";
+        fs::path target = file;
+        if (r.throughLink) {
+            target = dir / ".tavrelin-settings.json";
+            fs::create_symlink(target, file);
+        }
+        if (r.mode) {
+            TestSupport::writeFile(target, R"({"iconSize": 40})");
+            ::chmod(target.c_str(), *r.mode);
+        }
+        VirtualClock clock;
+        ManualRunLoop loop(clock);
+        {
+            FileDefaults d("", file, loop);
+            d.set("iconSize", 60);
+            loop.runPending();
+        }
+        EXPECT_EQ(FileDefaults::openReadOnly("", file)->object("iconSize"), PlistValue(60));
+        EXPECT_EQ(modeOf(target), r.mode.value_or(0600));
+        EXPECT_EQ(fs::is_symlink(file), r.throughLink);
+    }
 }
 
 } // namespace FileDefaultsTestFile

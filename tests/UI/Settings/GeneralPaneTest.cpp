@@ -2,6 +2,7 @@
 
 #include <QPushButton>
 
+#include "Platform/Support/PlistJson.h"
 #include "SettingsPaneWorld.h"
 #include "UI/Settings/ShortcutRecorder.h"
 #include "UI/Settings/ShortcutRecorderButton.h"
@@ -161,6 +162,44 @@ TEST(GeneralPane, SaysOnceThatDamagedSettingsWereSetAsideAndWhatIsInForce) {
     Window later(world);
     later.show(SettingsPane::general);
     EXPECT_EQ(later.find("damagedSettings"), nullptr);
+}
+
+TEST(GeneralPane, SaysWhenChangesAreNotSavedAndWhy) {
+    struct Row {
+        const char* name;
+        /// A settings file too large to read is there at the start; else a change makes them too large.
+        bool largeAtStart;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"a file larger than is read", true, "is larger than 16 MB, so Tavrelin leaves it as it is"},
+        {"a change that would make it larger", false, "would be larger than 16 MB"},
+    };
+    const std::string large(Platform::FileDefaults::defaultMaxBytes + 1, 'x');
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        World world;
+        {
+            Window clean(world);
+            clean.show(SettingsPane::general);
+            EXPECT_EQ(clean.find("unsavedSettings"), nullptr);
+        }
+        if (r.largeAtStart) {
+            world.defaults->flush();
+            TestSupport::writeFile(world.dir / "settings.json",
+                                   Platform::PlistJson::encodeDomain({{"notes", large}}));
+            world.openDefaults();
+        } else {
+            world.defaults->set("notes", large);
+            world.loop.runPending();
+        }
+        Window window(world);
+        window.show(SettingsPane::general);
+        auto* row = window.find<SettingsRow>("unsavedSettings");
+        ASSERT_TRUE(row);
+        const std::string text = row->subtitleLabel()->text().toStdString();
+        EXPECT_NE(text.find(r.said), std::string::npos) << text;
+    }
 }
 
 } // namespace GeneralPaneTestFile

@@ -61,9 +61,11 @@ ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, SmallIconCache
     if (readable) r.entries = index.newest(listsFolderLimit);
     r.name = fs.displayName(path);
     if (r.entries) {
+        // By file name, never a name the file gives itself (a desktop entry's): a download must
+        // not pose as another document.
         for (const auto& e : *r.entries)
-            r.items.push_back(
-                listsRow(fs.displayName(e.path), icons.image(e.path, listsIconPoints, listsIconScale)));
+            r.items.push_back(listsRow(e.path.substr(e.path.rfind('/') + 1),
+                                       icons.image(e.path, listsIconPoints, listsIconScale)));
         r.items.push_back(listsRow(words.text(Platform::Phrase::openInFileManager),
                                    icons.image(fileManagerApp, listsIconPoints, listsIconScale)));
     } else {

@@ -68,6 +68,18 @@ TEST(FolderLists, AFolderListShowsLoadingUntilTheReadCompletesThenItsEntries) {
     EXPECT_EQ(w.titles(), (std::vector<std::string>{"b.txt", "a.txt", "Open in Finder"}));
 }
 
+TEST(FolderLists, EntriesAreListedByTheirFileNamesNotNamesTheyGiveThemselves) {
+    FolderWorld w;
+    // A downloaded desktop entry whose Name= is that of a document.
+    w.files.addFile(downloads + "/invoice.pdf.desktop", 1000);
+    w.files.setDisplayName(downloads + "/invoice.pdf.desktop", "invoice.pdf");
+    w.files.addFile(downloads + "/report.txt", 900);
+    w.advance(1.5);
+    w.panel(mainDisplay).showList(BarListKind::folder(downloads));
+    w.settle();
+    EXPECT_EQ(w.titles(), (std::vector<std::string>{"invoice.pdf.desktop", "report.txt", "Open in Finder"}));
+}
+
 TEST(FolderLists, ShowsTheTwentyNewestAndPicksByRow) {
     FolderWorld w;
     for (int i = 0; i < 25; ++i)
