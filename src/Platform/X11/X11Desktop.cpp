@@ -831,8 +831,11 @@ std::vector<X11App> X11App::gather(const std::vector<X11App>& processes,
     }
     std::vector<X11App> out;
     for (const auto& members : groups) {
-        // Keeping the key keeps the app the same one to every observer.
+        // The process started first keys a new app, whatever order the processes were found in;
+        // keeping the key keeps the app the same one to every observer.
         const X11App* key = members.front();
+        for (const X11App* m : members)
+            if (m->launchDate && (!key->launchDate || *m->launchDate < *key->launchDate)) key = m;
         for (const auto& was : previous)
             if (!was.id.empty() && was.id == key->id)
                 for (const X11App* m : members)

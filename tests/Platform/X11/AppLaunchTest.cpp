@@ -96,6 +96,30 @@ TEST(X11App, TheProcessesOfOneIdentityAreOneApp) {
     EXPECT_EQ(apps[3].processes, (std::vector<int32_t>{50}));
 }
 
+TEST(X11App, TheProcessStartedFirstKeysANewApp) {
+    auto started = [](int32_t pid, std::optional<double> date) {
+        X11App a = process(pid, "debian-xterm");
+        a.launchDate = date;
+        return a;
+    };
+    struct Row {
+        const char* name;
+        std::vector<X11App> processes;
+        int32_t key;
+    };
+    const Row rows[] = {
+        {"found in the order they started", {started(10, 100.0), started(20, 101.5)}, 10},
+        {"found later than it started", {started(20, 101.5), started(10, 100.0)}, 10},
+        {"only one start known", {started(20, std::nullopt), started(10, 100.0)}, 10},
+        {"no start known: the first found", {started(20, std::nullopt), started(10, std::nullopt)}, 20},
+    };
+    for (const auto& r : rows) {
+        const auto apps = X11App::gather(r.processes, {});
+        ASSERT_EQ(apps.size(), 1u) << r.name;
+        EXPECT_EQ(apps[0].pid, r.key) << r.name;
+    }
+}
+
 TEST(X11App, AnAppKeepsItsKeyWhileThatProcessRemains) {
     // The app was keyed by its second process (the first had gone and come back as another pid).
     const auto before = X11App::gather({process(30, "debian-xterm")}, {});
