@@ -14,24 +14,26 @@ bool x11AXHasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
 } // namespace
 
 void X11Desktop::postAX(std::vector<PendingAX> events) {
-    std::vector<std::shared_ptr<ElementObserver>> observers;
+    std::vector<std::weak_ptr<ElementObserver>> observers;
     {
         std::lock_guard lock(mutex_);
         std::erase_if(observers_, [](const auto& w) { return w.expired(); });
-        for (const auto& w : observers_)
-            if (auto o = w.lock()) observers.push_back(o);
+        observers = observers_;
     }
     if (observers.empty()) return;
     // One delivery turn for the whole batch: several changes of a window in one burst of events
-    // reach an observer once each, after the model took them all in.
+    // reach an observer once each, after the model took them all in. The turn holds the observers
+    // weakly: one dropped before it comes hears nothing, and is not kept alive to hear later ones.
     loop_.post([alive = life_.weak(), observers, events = std::move(events)] {
         if (!alive.get()) return;
         for (const auto& e : events) {
             const AXElement on{e.pid, e.on};
             const AXElement subject{e.pid, e.subject};
-            for (const auto& o : observers)
-                if (o->pid() == e.pid && o->isScheduled() && o->isRegistered(on, e.name))
+            for (const auto& w : observers) {
+                const auto o = w.lock();
+                if (o && o->pid() == e.pid && o->isScheduled() && o->isRegistered(on, e.name))
                     o->deliver(subject, e.name);
+            }
         }
     });
 }

@@ -39,6 +39,7 @@
 #include "UI/Settings/SettingsPane.h"
 #include "UI/Settings/SettingsView.h"
 #include "UI/Settings/SettingsWindowController.h"
+#include "X11Ask.h"
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
 
@@ -121,9 +122,8 @@ class X11AppDelegate : public X11Test::DesktopFixture {
         // The bar reads where the pointer is from the X server, as it does for a person's hand.
         const int x = static_cast<int>(std::lround(screen.x));
         const int y = Session::monitorHeight - static_cast<int>(std::lround(screen.y));
-        ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}), 0);
         auto& pointer = app_->root().desktop().pointer();
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(X11Test::askUntil({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}, [&] {
             const Point at = pointer.location();
             return std::lround(at.x) == x && Session::monitorHeight - std::lround(at.y) == y;
         }));

@@ -1,10 +1,13 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Platform/Contract/DesktopContract.h"
 #include "Platform/Qt/QtRunLoop.h"
+#include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
+#include "X11Ask.h"
 #include "X11Session.h"
 
 // The platform interfaces' contract, kept by the X11 desktop on the private X server with openbox.
@@ -21,7 +24,8 @@ class X11Driver final : public Driver {
     ~X11Driver() override {
         for (pid_t pid : clients_)
             Session::get().kill(pid);
-        if (switched_) Session::get().run({"wmctrl", "-s", "0"});
+        // The next test of this process starts on the first desktop.
+        if (switched_) EXPECT_TRUE(showDesktop(0));
     }
     bool start(std::string* reason) {
         if (!desk_.isUsable()) {
@@ -62,33 +66,55 @@ class X11Driver final : public Driver {
         return up ? shown : ShownWindow{};
     }
     void activate(const ShownWindow& window) override {
-        EXPECT_EQ(Session::get().run({"wmctrl", "-i", "-a", hex(window.id)}), 0);
+        EXPECT_TRUE(X11Test::askUntil({"wmctrl", "-i", "-a", hex(window.id)},
+                                      [&] { return desk_.state().activeWindow == window.id; },
+                                      {"_NET_ACTIVE_WINDOW"}));
     }
     void minimize(uint32_t windowID) override {
-        EXPECT_EQ(Session::get().run({"xdotool", "windowminimize", std::to_string(windowID)}), 0);
+        EXPECT_TRUE(X11Test::askUntil({"xdotool", "windowminimize", std::to_string(windowID)},
+                                      [&] { return hidden(windowID); }, {"_NET_CLIENT_LIST"}));
     }
     void restore(uint32_t windowID) override {
-        EXPECT_EQ(Session::get().run({"wmctrl", "-i", "-a", hex(windowID)}), 0);
+        EXPECT_TRUE(
+            X11Test::askUntil({"wmctrl", "-i", "-a", hex(windowID)},
+                              [&] { return !hidden(windowID) && desk_.state().activeWindow == windowID; },
+                              {"_NET_ACTIVE_WINDOW"}));
     }
     void haveTwoDesktops() override {
-        ASSERT_EQ(Session::get().run({"wmctrl", "-n", "2"}), 0);
-        ASSERT_TRUE(waitUntil([&] {
-            const PlistValue spaces = desk_.windowServer().managedDisplaySpaces();
-            const auto* displays = spaces.asArray();
-            if (desk_.state().desktopCount != 2 || !displays || displays->empty()) return false;
-            const auto* first = (*displays)[0].asDictionary();
-            if (!first) return false;
-            auto list = first->find(SpacesKey::spaces);
-            return list != first->end() && list->second.asArray() && list->second.asArray()->size() == 2;
-        }));
+        ASSERT_TRUE(X11Test::askUntil(
+            {"wmctrl", "-n", "2"},
+            [&] {
+                const PlistValue spaces = desk_.windowServer().managedDisplaySpaces();
+                const auto* displays = spaces.asArray();
+                if (desk_.state().desktopCount != 2 || !displays || displays->empty()) return false;
+                const auto* first = (*displays)[0].asDictionary();
+                if (!first) return false;
+                auto list = first->find(SpacesKey::spaces);
+                return list != first->end() && list->second.asArray() && list->second.asArray()->size() == 2;
+            },
+            {"_NET_NUMBER_OF_DESKTOPS"}))
+            << "the window manager keeps " << desk_.state().desktopCount << " desktops";
     }
     void showOtherDesktop() override {
         switched_ = true;
-        ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
+        ASSERT_TRUE(showDesktop(1));
     }
     bool waitUntil(const std::function<bool()>& done) override { return X11Test::waitUntil(done); }
 
   private:
+    ::testing::AssertionResult showDesktop(int64_t index) {
+        return X11Test::askUntil(
+            {"wmctrl", "-s", std::to_string(index)}, [&] { return desk_.state().currentDesktop == index; },
+            X11Test::desktopProperties);
+    }
+    bool hidden(uint32_t windowID) {
+        const auto s = desk_.state();
+        auto it = s.clients.find(windowID);
+        if (it == s.clients.end()) return false;
+        const auto& states = it->second.states;
+        return std::find(states.begin(), states.end(),
+                         desk_.connection().atom(X11::Atom::netWMStateHidden)) != states.end();
+    }
     static std::string hex(uint32_t id) {
         char text[16];
         std::snprintf(text, sizeof text, "0x%08x", id);

@@ -11,6 +11,7 @@
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
+#include "X11Ask.h"
 #include "X11Session.h"
 
 namespace X11Test {
@@ -30,7 +31,8 @@ class DesktopFixture : public ::testing::Test {
     void TearDown() override {
         for (pid_t pid : clients_)
             Session::get().kill(pid);
-        if (switched_ && desk_) Session::get().run({"wmctrl", "-s", "0"});
+        // The next test of this process starts on the first desktop.
+        if (switched_ && desk_) showDesktop(0);
         desk_.reset();
     }
     /// Whether a derived SetUp may go on after this one.
@@ -39,15 +41,34 @@ class DesktopFixture : public ::testing::Test {
     /// Two desktops on the window manager, the second of them free to switch to.
     void useTwoDesktops() {
         switched_ = true;
-        // Asked again each second within the one deadline: a request that reaches the window
-        // manager while it is still starting can be passed over (seen once in several hundred runs).
-        const auto end = std::chrono::steady_clock::now() + TestSupport::eventDeadline;
-        bool two = false;
-        while (!two && std::chrono::steady_clock::now() < end) {
-            ASSERT_EQ(Session::get().run({"wmctrl", "-n", "2"}), 0);
-            two = waitUntil([&] { return desk_->state().desktopCount == 2; }, std::chrono::seconds(1));
-        }
-        ASSERT_TRUE(two) << "the window manager keeps " << desk_->state().desktopCount << " desktops";
+        ASSERT_TRUE(askUntil({"wmctrl", "-n", "2"}, [&] { return desk_->state().desktopCount == 2; },
+                             {"_NET_NUMBER_OF_DESKTOPS"}))
+            << "the window manager keeps " << desk_->state().desktopCount << " desktops";
+    }
+    /// Shows desktop `index` and waits until the window manager has.
+    void showDesktop(int64_t index) {
+        switched_ = true;
+        ASSERT_TRUE(askUntil(
+            {"wmctrl", "-s", std::to_string(index)}, [&] { return desk_->state().currentDesktop == index; },
+            desktopProperties))
+            << "the window manager stays on desktop " << desk_->state().currentDesktop;
+    }
+    /// Makes `window` the active one and waits until the window manager has.
+    void activate(uint32_t window) {
+        ASSERT_TRUE(askUntil({"wmctrl", "-i", "-a", std::to_string(window)},
+                             [&] { return desk_->state().activeWindow == window; }, {"_NET_ACTIVE_WINDOW"}))
+            << "the active window is " << desk_->state().activeWindow;
+    }
+    /// Minimizes `window` from outside its app and waits until the window manager has.
+    void minimize(uint32_t window) {
+        ASSERT_TRUE(askUntil({"xdotool", "windowminimize", std::to_string(window)},
+                             [&] { return hasState(window, Platform::X11::Atom::netWMStateHidden); },
+                             {"_NET_CLIENT_LIST"}));
+    }
+    bool hasState(uint32_t window, Platform::X11::Atom state) {
+        const auto s = desk_->state();
+        auto it = s.clients.find(window);
+        return it != s.clients.end() && hasAtom(it->second.states, desk_->connection().atom(state));
     }
     static bool hasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
         return std::find(list.begin(), list.end(), atom) != list.end();

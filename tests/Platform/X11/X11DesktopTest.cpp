@@ -162,7 +162,7 @@ TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {
 }
 
 TEST_F(X11Desktop, SwitchingDesktopsChangesBothDisplaysAndPostsOneChange) {
-    ASSERT_EQ(Session::get().run({"wmctrl", "-n", "2"}), 0);
+    useTwoDesktops();
     const pid_t pid = xterm("tav-desk", "40x10+100+100");
     (void)pid;
     const uint32_t id = waitForWindow("tav-desk");
@@ -175,8 +175,7 @@ TEST_F(X11Desktop, SwitchingDesktopsChangesBothDisplaysAndPostsOneChange) {
     int changes = 0;
     auto token = desk_->workspace().notificationCenter().observe(Workspace::activeSpaceDidChange, nullptr,
                                                                  [&](const Notification&) { ++changes; });
-    switched_ = true;
-    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
+    showDesktop(1);
     auto currentUUIDs = [&] {
         std::vector<std::string> out;
         const auto spaces = desk_->windowServer().managedDisplaySpaces();
@@ -460,7 +459,7 @@ TEST_F(X11Desktop, AThumbnailOfAShownXtermHasItsSizeAndIsNotBlank) {
     EXPECT_EQ(picture->pixelWidth, 200);
     EXPECT_EQ(picture->pixelHeight, 120);
     // A minimized window keeps the last picture taken while it showed.
-    ASSERT_EQ(Session::get().run({"xdotool", "windowminimize", std::to_string(id)}), 0);
+    minimize(id);
     ASSERT_TRUE(waitUntil([&] { return !isOnScreen(id); }));
     ImageRef kept;
     desk_->screenCapture().captureWindow(id, 100, 60, {}, [&](ImageRef img) { kept = img; });

@@ -19,6 +19,7 @@
 #include "Platform/Support/PlistJson.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Desktop.h"
+#include "X11Ask.h"
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
 
@@ -102,10 +103,22 @@ class X11EndToEnd : public X11Test::DesktopFixture {
 
     /// Moves the pointer to root pixel (x, y) as a hand on the mouse does. A warp alone moves no
     /// device, and the app hears of the pointer elsewhere only from the device's own motion.
+    bool movePointer(double x, double y) {
+        return Session::get().run({"xdotool", "mousemove", std::to_string(int(x) - 1),
+                                   std::to_string(int(y) - 1), "mousemove_relative", "1", "1"}) == 0;
+    }
     void pointTo(double x, double y) {
-        ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(int(x) - 1),
-                                      std::to_string(int(y) - 1), "mousemove_relative", "1", "1"}),
-                  0);
+        auto& c = desk_->connection();
+        ASSERT_TRUE(X11Test::askUntil([&] { return movePointer(x, y); },
+                                      [&] {
+                                          auto r = c.reply<xcb_query_pointer_reply_t>(
+                                              xcb_query_pointer(c.raw(), c.root()));
+                                          return r && r->root_x == int(x) && r->root_y == int(y);
+                                      }));
+    }
+    /// The same, until the app shows it heard of the move: `seen`.
+    ::testing::AssertionResult pointTo(double x, double y, const std::function<bool()>& seen) {
+        return X11Test::askUntil([&] { return movePointer(x, y); }, seen);
     }
 
     void click(double x, double y) {
@@ -137,12 +150,7 @@ class X11EndToEnd : public X11Test::DesktopFixture {
         ASSERT_EQ(Session::get().run({"xdotool", "mouseup", "1"}), 0);
     }
 
-    bool minimized(uint32_t window) {
-        const auto s = desk_->state();
-        auto it = s.clients.find(window);
-        return it != s.clients.end() &&
-               hasAtom(it->second.states, desk_->connection().atom(X11::Atom::netWMStateHidden));
-    }
+    bool minimized(uint32_t window) { return hasState(window, X11::Atom::netWMStateHidden); }
 
     Point twoXtermsAndTheApp(uint32_t& term, uint32_t& other);
 
@@ -261,7 +269,7 @@ TEST_F(X11EndToEnd, EachDisplayAndDesktopGetsOneDockWindowLeftOutOfTaskbars) {
     for (const auto& app : desk_->workspace().runningApplications())
         EXPECT_NE(app.pid, app_) << app.name.value_or("");
 
-    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
+    showDesktop(1);
     ASSERT_TRUE(waitUntil([&] { return bars(1).size() == 2; }));
     EXPECT_TRUE(bars(0).empty()) << "the first desktop's bars are not shown on the second";
     // The window manager's own list puts two bars on each desktop.
@@ -312,9 +320,9 @@ TEST_F(X11EndToEnd, ABarDraggedToANewPlaceMovesThereOnTheOtherDesktopToo) {
     startApp();
     // Both desktops visited: each has its own bar on the left monitor, this one with the xterm.
     ASSERT_TRUE(waitUntil([&] { return bars(0).size() == 2 && holdsOneIcon(bars(0)[0]); }));
-    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
+    showDesktop(1);
     ASSERT_TRUE(waitUntil([&] { return bars(1).size() == 2; }));
-    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "0"}), 0);
+    showDesktop(0);
     ASSERT_TRUE(
         waitUntil([&] { return bars(0).size() == 2 && bars(1).empty() && holdsOneIcon(bars(0)[0]); }));
     const Rect start = bars(0)[0].clientRect;
@@ -331,7 +339,7 @@ TEST_F(X11EndToEnd, ABarDraggedToANewPlaceMovesThereOnTheOtherDesktopToo) {
         << "the dragged bar stands at " << bars(0)[0].clientRect.x << "," << bars(0)[0].clientRect.y;
 
     // The other desktop's bar of that monitor stands there as well.
-    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
+    showDesktop(1);
     EXPECT_TRUE(waitUntil([&] { return bars(1).size() == 2 && atTopRight(bars(1)[0].clientRect); }))
         << "the other desktop's bar stands at " << (bars(1).empty() ? -1 : bars(1)[0].clientRect.y);
     // The right monitor's bars did not move.
@@ -383,7 +391,7 @@ TEST_F(X11EndToEnd, BarsHaveTheirWindowStatesAfterTheHotKeyHidesAndShowsThemAndA
         EXPECT_TRUE(waitUntil([&] { return withStates(bars(0)); })) << "shown again, round " << round;
     }
     for (int desktop : {1, 0, 1, 0}) {
-        ASSERT_EQ(Session::get().run({"wmctrl", "-s", std::to_string(desktop)}), 0);
+        showDesktop(desktop);
         EXPECT_TRUE(waitUntil([&] { return withStates(bars(desktop)); })) << "on desktop " << desktop;
     }
 }
@@ -431,11 +439,9 @@ TEST_F(X11EndToEnd, AFadedBarLetsThePointerThroughAndKeepsItsDockStatesUntilHove
 
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        pointTo(left.midX(), left.midY());
-        ASSERT_TRUE(waitUntil([&] { return barsAre(0, false, true); }))
+        ASSERT_TRUE(pointTo(left.midX(), left.midY(), [&] { return barsAre(0, false, true); }))
             << "the hovered bar comes back:" << describe(0);
-        pointTo(640, 400);
-        ASSERT_TRUE(waitUntil([&] { return barsAre(0, true, true); }))
+        ASSERT_TRUE(pointTo(640, 400, [&] { return barsAre(0, true, true); }))
             << "and fades when left:" << describe(0);
     }
     // The same windows all along: none was made anew or mapped again for a fade.
@@ -445,18 +451,16 @@ TEST_F(X11EndToEnd, AFadedBarLetsThePointerThroughAndKeepsItsDockStatesUntilHove
     EXPECT_EQ(last[1].id, first[1].id);
 
     for (int desktop : {1, 0, 1, 0}) {
-        ASSERT_EQ(Session::get().run({"wmctrl", "-s", std::to_string(desktop)}), 0);
+        showDesktop(desktop);
         EXPECT_TRUE(waitUntil([&] { return barsAre(desktop, true, true); }))
             << "on desktop " << desktop << ":" << describe(desktop);
     }
     // A bar on the other desktop is hovered as well, and still a dock when it fades again.
-    ASSERT_EQ(Session::get().run({"wmctrl", "-s", "1"}), 0);
+    showDesktop(1);
     ASSERT_TRUE(waitUntil([&] { return barsAre(1, true, true); }));
     const Rect other = bars(1)[1].clientRect;
-    pointTo(other.midX(), other.midY());
-    EXPECT_TRUE(waitUntil([&] { return barsAre(1, true, false); }));
-    pointTo(640, 400);
-    EXPECT_TRUE(waitUntil([&] { return barsAre(1, true, true); }));
+    EXPECT_TRUE(pointTo(other.midX(), other.midY(), [&] { return barsAre(1, true, false); }));
+    EXPECT_TRUE(pointTo(640, 400, [&] { return barsAre(1, true, true); }));
 }
 
 /// Two xterms, each an app of its own (the second by an entry that claims its class), the second in
@@ -472,8 +476,8 @@ Point X11EndToEnd::twoXtermsAndTheApp(uint32_t& term, uint32_t& other) {
         startClient(ownXterm("TavrelinThird", {"-title", "tav-e2e-third", "-geometry", "40x10+700+600"}),
                     "tav-e2e-third");
     if (!term || !other || !third) return {};
-    Session::get().run({"wmctrl", "-i", "-a", std::to_string(other)});
-    if (!waitUntil([&] { return desk_->state().activeWindow == other; })) return {};
+    activate(other);
+    if (HasFatalFailure()) return {};
     startApp();
     if (!waitUntil([&] { return bars(0).size() == 2 && holdsIcons(bars(0)[0], 3); })) return {};
     const Rect bar = bars(0)[0].clientRect;

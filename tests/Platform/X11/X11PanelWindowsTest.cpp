@@ -86,10 +86,6 @@ class X11PanelWindows : public X11Test::DesktopFixture {
         auto c = client(id);
         return c && c->desktop == desktop;
     }
-    void switchTo(int64_t desktop) {
-        ASSERT_EQ(Session::get().run({"wmctrl", "-s", std::to_string(desktop)}), 0);
-        ASSERT_TRUE(waitUntil([&] { return desk_->state().currentDesktop == desktop; }));
-    }
 
     std::unique_ptr<X11::X11PanelWindows> windows_;
     PanelClient panels_;
@@ -109,7 +105,7 @@ TEST_F(X11PanelWindows, BarsAreDocksSkippedByTaskbarsEachOnTheDesktopItWasShownO
         EXPECT_TRUE(hasAtom(c->states, x.atom(state))) << x.atomName(x.atom(state));
     EXPECT_FALSE(hasAtom(c->states, x.atom(X11::Atom::netWMStateSticky)));
 
-    switchTo(1);
+    showDesktop(1);
     EXPECT_FALSE(windows_->isOnActiveDesktop(first, bar));
     const uint32_t second = panels_.create(100, 900);
     windows_->ordering(second, bar, false);
@@ -124,7 +120,7 @@ TEST_F(X11PanelWindows, BarsAreDocksSkippedByTaskbarsEachOnTheDesktopItWasShownO
     EXPECT_EQ(listed.at(first), 0);
     EXPECT_EQ(listed.at(second), 1);
 
-    switchTo(0);
+    showDesktop(0);
     EXPECT_TRUE(windows_->isOnActiveDesktop(first, bar));
     EXPECT_FALSE(windows_->isOnActiveDesktop(second, bar));
 }
@@ -244,7 +240,7 @@ TEST_F(X11PanelWindows, PopUpsShowOnEveryDesktopAndABarOrderedFrontElsewhereMove
     windows_->ordering(shown, bar, false);
     panels_.map(shown);
     ASSERT_TRUE(waitUntil([&] { return managedOn(shown, 0); }));
-    switchTo(1);
+    showDesktop(1);
     EXPECT_TRUE(windows_->isOnActiveDesktop(preview, popup));
     windows_->ordering(shown, bar, true);
     ASSERT_TRUE(waitUntil([&] { return managedOn(shown, 1); }));

@@ -26,6 +26,7 @@
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "X11Ask.h"
 #include "X11Session.h"
 
 // GCC and Clang say in different ways that AddressSanitizer is on.
@@ -167,9 +168,20 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
         X11Test::eventDeadline));
     for (const auto& x : xterms)
         if (x.desktop != 0) {
-            ASSERT_EQ(session.run({"wmctrl", "-i", "-r", x.windowID, "-t", "1"}), 0);
+            const auto window = static_cast<uint32_t>(std::stoul(x.windowID, nullptr, 16));
+            ASSERT_TRUE(X11Test::askUntil(
+                {"wmctrl", "-i", "-r", x.windowID, "-t", "1"},
+                [&] { return X11Test::cardinalOf(window, "_NET_WM_DESKTOP") == 1u; },
+                X11Test::desktopProperties))
+                << x.title;
         }
-    session.run({"wmctrl", "-s", "0"});
+    auto showDesktop = [&](uint32_t index, const std::function<bool()>& seen) {
+        return X11Test::askUntil({"wmctrl", "-s", std::to_string(index)}, seen, X11Test::desktopProperties);
+    };
+    auto showing = [](uint32_t index) {
+        return [index] { return X11Test::cardinalOf(0, "_NET_CURRENT_DESKTOP") == index; };
+    };
+    ASSERT_TRUE(showDesktop(0, showing(0)));
 
     TestSupport::TempDir config;
     Platform::QtRunLoop loop;
@@ -218,15 +230,15 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
 
     // Every window is back; each desktop's bars hold exactly its xterms, on the monitor each stands on.
     for (int desktopIndex : {0, 1}) {
-        session.run({"wmctrl", "-s", std::to_string(desktopIndex)});
-        const bool held =
-            waitUntil([&] { return shownPids(app->barController()) == expected(desktopIndex); });
+        const bool held = static_cast<bool>(showDesktop(static_cast<uint32_t>(desktopIndex), [&] {
+            return shownPids(app->barController()) == expected(desktopIndex);
+        }));
         const auto shown = shownPids(app->barController());
         EXPECT_TRUE(held) << "desktop " << desktopIndex << ": left bar " << pidText(shown.first) << "(want "
                           << pidText(expected(desktopIndex).first) << "), right bar " << pidText(shown.second)
                           << "(want " << pidText(expected(desktopIndex).second) << ")";
     }
-    session.run({"wmctrl", "-s", "0"});
+    EXPECT_TRUE(showDesktop(0, showing(0)));
     waitUntil([] { return false; }, std::chrono::seconds(3));
     const long rssAfter = stressRSSKiB();
     const long long heapAfter = stressHeapBytes();
