@@ -104,9 +104,11 @@ TEST(ProcessEntry, ATerminationDuringAFloodOfWindowEventsIsAnsweredWithinASecond
     TestSupport::TempDir dir;
     const auto file = dir / "config/tavrelin/com.tavrelin.app.json";
     TestSupport::writeFile(file, Platform::PlistJson::encodeDomain(userSettings()));
-    // A hundred thousand title changes of one window, ten thousand a second, from the start on.
+    // Thirty thousand title changes of one window, ten thousand a second, from the start on: three
+    // seconds of flood outlast the one second the answer may take, and the sanitized app reads them
+    // in a third of the processor time a hundred thousand took, which a busy machine cannot spare.
     std::string scenario = std::string(oneDisplayScenario) + R"(, "timeline": [)";
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 30000; ++i) {
         char event[128];
         std::snprintf(event, sizeof event,
                       R"(%s{"at": %.4f, "event": "setTitle", "window": 11, "title": "t%d"})", i ? "," : "",
@@ -117,8 +119,8 @@ TEST(ProcessEntry, ATerminationDuringAFloodOfWindowEventsIsAnsweredWithinASecond
     TestSupport::writeFile(dir / "scenario.json", scenario);
     RunningApp app(dir / "config", dir / "scenario.json");
     ASSERT_GT(app.pid(), 0);
-    ASSERT_TRUE(app.waitForOutput("plays a timeline of 100000 events", 120)) << app.output();
-    // The flood runs for ten seconds from here; the termination comes at its start. The promise is
+    ASSERT_TRUE(app.waitForOutput("plays a timeline of 30000 events", 120)) << app.output();
+    // The flood runs for three seconds from here; the termination comes at its start. The promise is
     // held on the time the app's main thread and this one were not kept from a processor: on a busy
     // machine the scheduler alone may hold either for a second.
     const auto appWaited = TestSupport::runQueueWait(app.pid(), app.pid());
