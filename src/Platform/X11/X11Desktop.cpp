@@ -94,6 +94,18 @@ AppIdentityRules::ClientFacts x11ClientFacts(const X11Client& c, int32_t pid) {
     return facts;
 }
 
+/// The key of the app that `pid` was a process of among `apps`, or `pid` itself.
+int32_t appKeyIn(const std::vector<X11App>& apps, int32_t pid) {
+    for (const auto& a : apps)
+        if (std::find(a.processes.begin(), a.processes.end(), pid) != a.processes.end()) return a.pid;
+    return pid;
+}
+
+int32_t activePid(const X11State& s) {
+    auto it = s.clients.find(s.activeWindow);
+    return it == s.clients.end() ? 0 : it->second.pid;
+}
+
 } // namespace
 
 X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
@@ -927,16 +939,8 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>& app
                 posts.emplace_back(Workspace::didTerminateApplication, gone);
             }
         // Processes stand for their apps: a window of another process of the same app changes nothing.
-        auto keyBefore = [&](int32_t pid) {
-            for (const auto& b : appsBefore)
-                if (std::find(b.processes.begin(), b.processes.end(), pid) != b.processes.end()) return b.pid;
-            return pid;
-        };
+        auto keyBefore = [&](int32_t pid) { return appKeyIn(appsBefore, pid); };
         auto keyNow = [&](int32_t pid) { return appKeyOf(pid) ? appKeyOf(pid) : pid; };
-        auto activePid = [](const X11State& s) {
-            auto it = s.clients.find(s.activeWindow);
-            return it == s.clients.end() ? 0 : it->second.pid;
-        };
         int32_t wasPid = activePid(before);
         if (changed) {
             // The window that was active is as it was unless it changed since.

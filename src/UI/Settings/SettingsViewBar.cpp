@@ -360,6 +360,29 @@ void SettingsView::buildPinned(QVBoxLayout* layout) {
     });
 }
 
+/// "Add Shortcut…" in medium weight, marked with the Shortcuts app's own icon where this desktop
+/// has such an app.
+static QPushButton* addShortcutButton(SettingsModel& m) {
+    auto* addShortcut = new QPushButton("Add Shortcut…");
+    addShortcut->setObjectName("addShortcut");
+    addShortcut->setAutoDefault(false);
+    QFont medium = addShortcut->font();
+    medium.setWeight(QFont::Medium);
+    addShortcut->setFont(medium);
+    const std::string shortcutsApp = Platform::SystemLocations::current().shortcutsApp;
+    if (!shortcutsApp.empty())
+        if (const auto image = m.fileIcon(shortcutsApp, 18);
+            image &&
+            std::any_of(image->argb.begin(), image->argb.end(), [](uint32_t px) { return px != 0; })) {
+            QPixmap p = QPixmap::fromImage(
+                IconImage::view(*image).scaled(36, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            p.setDevicePixelRatio(2);
+            addShortcut->setIcon(QIcon(p));
+            addShortcut->setIconSize(QSize(18, 18));
+        }
+    return addShortcut;
+}
+
 void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
     auto& m = model_;
     auto* editor = group->add(new QWidget);
@@ -377,24 +400,7 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
     shortcutLine->setContentsMargins(12, 6, 12, 6);
     shortcutLine->setSpacing(8);
     shortcutLine->addWidget(barIndent());
-    auto* addShortcut = new QPushButton("Add Shortcut…");
-    addShortcut->setObjectName("addShortcut");
-    addShortcut->setAutoDefault(false);
-    QFont medium = addShortcut->font();
-    medium.setWeight(QFont::Medium);
-    addShortcut->setFont(medium);
-    // The Shortcuts app's own icon marks the menu, where this desktop has such an app.
-    const std::string shortcutsApp = Platform::SystemLocations::current().shortcutsApp;
-    if (!shortcutsApp.empty())
-        if (const auto image = m.fileIcon(shortcutsApp, 18);
-            image &&
-            std::any_of(image->argb.begin(), image->argb.end(), [](uint32_t px) { return px != 0; })) {
-            QPixmap p = QPixmap::fromImage(
-                IconImage::view(*image).scaled(36, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            p.setDevicePixelRatio(2);
-            addShortcut->setIcon(QIcon(p));
-            addShortcut->setIconSize(QSize(18, 18));
-        }
+    auto* addShortcut = addShortcutButton(m);
     auto* shortcutMenu = new QMenu(addShortcut);
     addShortcut->setMenu(shortcutMenu);
     shortcutLine->addWidget(addShortcut);
