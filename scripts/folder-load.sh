@@ -7,14 +7,10 @@
 # X11_SESSION run other builds (the figures of another commit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build}
-if [ -z "${TAVRELIN_APP:-}" ] || [ -z "${X11_SESSION:-}" ]; then
-  scripts/setup.sh
-  cmake -S . -B "$BUILD_DIR" >/dev/null
-  cmake --build "$BUILD_DIR" -j"${JOBS:-2}" --target tavrelin tavrelin_x11_session >/dev/null
-fi
-export TAVRELIN_APP=${TAVRELIN_APP:-$PWD/$BUILD_DIR/tavrelin}
-X11_SESSION=${X11_SESSION:-$PWD/$BUILD_DIR/tavrelin_x11_session}
+APP=${TAVRELIN_APP:-} SESSION=${X11_SESSION:-}
+source scripts/lib/x11-app.sh
+export TAVRELIN_APP=$APP
+X11_SESSION=$SESSION
 export LOAD_SECONDS=${LOAD_SECONDS:-10} REST_SECONDS=${REST_SECONDS:-60}
 export DRIVER="$PWD/scripts/folder-load-driver.py"
 for size in ${FOLDER_SIZES:-6000 100000}; do

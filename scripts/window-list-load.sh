@@ -6,14 +6,10 @@
 # and X11_SESSION run other builds (the figures of another commit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build}
-if [ -z "${TAVRELIN_APP:-}" ] || [ -z "${X11_SESSION:-}" ]; then
-  scripts/setup.sh
-  cmake -S . -B "$BUILD_DIR" >/dev/null
-  cmake --build "$BUILD_DIR" -j"${JOBS:-2}" --target tavrelin tavrelin_x11_session >/dev/null
-fi
-export TAVRELIN_APP=${TAVRELIN_APP:-$PWD/$BUILD_DIR/tavrelin}
-X11_SESSION=${X11_SESSION:-$PWD/$BUILD_DIR/tavrelin_x11_session}
+APP=${TAVRELIN_APP:-} SESSION=${X11_SESSION:-}
+source scripts/lib/x11-app.sh
+export TAVRELIN_APP=$APP
+X11_SESSION=$SESSION
 export CHURN_SECONDS=${CHURN_SECONDS:-20} REST_SECONDS=${REST_SECONDS:-40}
 export DRIVER="$PWD/scripts/window-list-driver.py"
 for n in ${WINDOW_COUNTS:-0 500 2000}; do

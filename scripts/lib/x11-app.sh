@@ -1,6 +1,6 @@
-# Sourced by the scripts that take pictures on a private X server: sets APP and SESSION to the app
-# and the X session runner, building both first unless the caller named prebuilt ones, and exports
-# APP. Expects to run from the checkout's root.
+# Sourced by the scripts that take pictures or measure on a private X server: sets APP and SESSION
+# to the app and the X session runner, building both first unless the caller named prebuilt ones,
+# and exports APP. Expects to run from the checkout's root.
 if [ -z "${APP:-}" ] || [ -z "${SESSION:-}" ]; then
   scripts/setup.sh
   BUILD_DIR=${BUILD_DIR:-build}
