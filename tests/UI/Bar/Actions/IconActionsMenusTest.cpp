@@ -48,6 +48,19 @@ Titles lastMenu(World& w, bool altHeld = false) {
     return visibleMenuTitles(w.menus.shown().back().menu, altHeld);
 }
 
+/// Mail opens plain text, and a letter is among the recent documents.
+void addRecentLetterOfMail(World& w) {
+    Platform::PlistValue::Dictionary info{
+        {"CFBundleIdentifier", Platform::PlistValue(std::string("com.example.mail"))},
+        {"CFBundleDocumentTypes",
+         Platform::PlistValue::Array{Platform::PlistValue::Dictionary{
+             {"LSItemContentTypes", Platform::PlistValue::Array{"public.plain-text"}}}}}};
+    w.desk->appBundles().addBundle("/Applications/Mail.app", {info, {}});
+    w.files.addFile("/home/u/letter.txt");
+    w.desk->recentDocuments().addDocument(
+        {"/home/u/letter.txt", {"public.plain-text", "public.text", "public.data"}, w.clock.now() - 60});
+}
+
 } // namespace
 
 TEST(IconActions, RunningAppMenuListsItsWindowsPinItemAndQuit) {
@@ -181,15 +194,7 @@ TEST(IconActions, OptionHeldAtOpeningOffersForceQuitInPlaceOfQuit) {
 
 TEST(IconActions, RecentFileOfTheAppOpensWithThatApp) {
     World w(mailOnMain());
-    Platform::PlistValue::Dictionary info{
-        {"CFBundleIdentifier", Platform::PlistValue(std::string("com.example.mail"))},
-        {"CFBundleDocumentTypes",
-         Platform::PlistValue::Array{Platform::PlistValue::Dictionary{
-             {"LSItemContentTypes", Platform::PlistValue::Array{"public.plain-text"}}}}}};
-    w.desk->appBundles().addBundle("/Applications/Mail.app", {info, {}});
-    w.files.addFile("/home/u/letter.txt");
-    w.desk->recentDocuments().addDocument(
-        {"/home/u/letter.txt", {"public.plain-text", "public.text", "public.data"}, w.clock.now() - 60});
+    addRecentLetterOfMail(w);
     w.start();
     const int slot = w.openSlot(mainDisplay, mailPID);
     // The first opening starts the search; the menu shows what was found before it.
@@ -209,15 +214,7 @@ TEST(IconActions, RecentFileOfTheAppOpensWithThatApp) {
 
 TEST(IconActions, RecentFileIconsComeFromTheSmallIconCacheAtSixteenPoints) {
     World w(mailOnMain());
-    Platform::PlistValue::Dictionary info{
-        {"CFBundleIdentifier", Platform::PlistValue(std::string("com.example.mail"))},
-        {"CFBundleDocumentTypes",
-         Platform::PlistValue::Array{Platform::PlistValue::Dictionary{
-             {"LSItemContentTypes", Platform::PlistValue::Array{"public.plain-text"}}}}}};
-    w.desk->appBundles().addBundle("/Applications/Mail.app", {info, {}});
-    w.files.addFile("/home/u/letter.txt");
-    w.desk->recentDocuments().addDocument(
-        {"/home/u/letter.txt", {"public.plain-text", "public.text", "public.data"}, w.clock.now() - 60});
+    addRecentLetterOfMail(w);
     w.start();
     const int slot = w.openSlot(mainDisplay, mailPID);
     w.menus.dismissNext();
