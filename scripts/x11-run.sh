@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs Tavrelin on the X11 desktop of a private X server (Xvfb with two 1280x1024 monitors, a
-# session bus and openbox) beside three xterms, clicks the first icon of the left bar twice with
-# xdotool (printing the active window after each click), saves a screenshot and prints its path.
+# session bus and openbox) beside three xterms and an editor, clicks the first icon of the left bar
+# twice with xdotool (printing the active window after each click), saves a screenshot and prints
+# its path.
 # Settings start fresh (Setup marked done) in a folder of their own.
 #
 #   TAVRELIN_RUN_SECONDS   how long the app runs before the clicks (default 4)
@@ -25,6 +26,10 @@ export TAVRELIN_APP="$APP"
   sleep 0.3
   xterm -title "left two" -geometry 60x20+500+300 2>/dev/null &
   xterm -title "right one" -geometry 80x24+1400+120 2>/dev/null &
+  # Every xterm is one app: an editor in front on the left makes the first click bring the xterms
+  # forward and the second send them back to it.
+  sleep 0.3
+  featherpad --standalone 2>/dev/null &
   QT_QPA_PLATFORM=xcb TAVRELIN_DESKTOP=x11 "$TAVRELIN_APP" &
   app=$!
   sleep "$TAVRELIN_RUN_SECONDS"
