@@ -597,29 +597,34 @@ TEST(FileDefaults, NoFileIsWrittenLargerThanIsReadBack) {
     const auto file = dir / "com.tavrelin.app.json";
     VirtualClock clock;
     ManualRunLoop loop(clock);
-    FileDefaults d("", file, loop);
+    // The app's files are bounded by the limit of every file it reads; a smaller one keeps the
+    // sanitized encoding of files at the limit short.
+    EXPECT_EQ(FileDefaults::defaultMaxBytes, InputLimits::maxFileBytes);
+    const std::size_t limit = 1024 * 1024;
+    FileDefaults d("", file, loop, limit);
     LogCapture log;
     // At the limit: written, and read back whole.
-    for (const auto& [key, value] : domainOfSize(InputLimits::maxFileBytes))
+    for (const auto& [key, value] : domainOfSize(limit))
         d.set(key, value);
     loop.runPending();
-    ASSERT_EQ(fs::file_size(file), InputLimits::maxFileBytes);
-    EXPECT_EQ(InputLimits::readFile(file.string()).status, InputLimits::FileContents::Status::read);
-    EXPECT_EQ(FileDefaults::openReadOnly("", file)->dictionaryRepresentation(), d.dictionaryRepresentation());
+    ASSERT_EQ(fs::file_size(file), limit);
+    EXPECT_EQ(InputLimits::readFile(file.string(), limit).status, InputLimits::FileContents::Status::read);
+    EXPECT_EQ(FileDefaults::openReadOnly("", file, limit)->dictionaryRepresentation(),
+              d.dictionaryRepresentation());
     EXPECT_FALSE(d.savingProblem().has_value());
     const std::string atLimit = TestSupport::readFile(file);
 
     // One byte past it: refused, said, and the file stays as it was.
-    for (const auto& [key, value] : domainOfSize(InputLimits::maxFileBytes + 1))
+    for (const auto& [key, value] : domainOfSize(limit + 1))
         d.set(key, value);
     loop.runPending();
     EXPECT_TRUE(
-        log.contains("Not saving defaults domain com.tavrelin.app: its file would take 16777217 bytes"));
+        log.contains("Not saving defaults domain com.tavrelin.app: its file would take 1048577 bytes"));
     EXPECT_TRUE(TestSupport::readFile(file) == atLimit)
         << "the file was written: " << fs::file_size(file) << " bytes";
     const auto problem = d.savingProblem();
     ASSERT_TRUE(problem.has_value());
-    EXPECT_NE(problem->find("larger than 16 MB"), std::string::npos) << *problem;
+    EXPECT_NE(problem->find("larger than 1 MB"), std::string::npos) << *problem;
     d.set("iconSize", 40);
     loop.runPending();
     EXPECT_TRUE(TestSupport::readFile(file) == atLimit) << "a later change wrote the oversized domain";
@@ -627,7 +632,7 @@ TEST(FileDefaults, NoFileIsWrittenLargerThanIsReadBack) {
     // Back under it: the next change is saved, and the notice goes.
     d.set("big", "small");
     loop.runPending();
-    const auto back = FileDefaults::openReadOnly("", file);
+    const auto back = FileDefaults::openReadOnly("", file, limit);
     EXPECT_EQ(back->object("big"), PlistValue("small"));
     EXPECT_EQ(back->object("iconSize"), PlistValue(40));
     EXPECT_FALSE(d.savingProblem().has_value());
@@ -637,20 +642,21 @@ TEST(FileDefaults, AFileLargerThanIsReadIsNoDamageAndIsNeverWrittenOver) {
     TempDir dir;
     const auto file = dir / "com.tavrelin.app.json";
     // Settings in good order, only too many of them; the start before kept a generation.
-    const std::string large = PlistJson::encodeDomain(domainOfSize(InputLimits::maxFileBytes + 1));
+    const std::size_t limit = 1024 * 1024;
+    const std::string large = PlistJson::encodeDomain(domainOfSize(limit + 1));
     TestSupport::writeFile(file, large);
     TestSupport::writeFile(FileDefaults::generationFile(file), R"({"iconSize": 40})");
     VirtualClock clock;
     ManualRunLoop loop(clock);
     LogCapture log;
     {
-        FileDefaults d("", file, loop);
+        FileDefaults d("", file, loop, limit);
         EXPECT_EQ(d.dictionaryRepresentation(), (PlistValue::Dictionary{{"iconSize", 40}}));
         EXPECT_FALSE(d.recovery().has_value());
-        EXPECT_TRUE(log.contains("is larger than 16 MB; it is left as it is"));
+        EXPECT_TRUE(log.contains("is larger than 1 MB; it is left as it is"));
         const auto problem = d.savingProblem();
         ASSERT_TRUE(problem.has_value());
-        EXPECT_NE(problem->find(file.string() + " is larger than 16 MB"), std::string::npos) << *problem;
+        EXPECT_NE(problem->find(file.string() + " is larger than 1 MB"), std::string::npos) << *problem;
         d.set("iconSize", 60);
         loop.runPending();
         d.flush();

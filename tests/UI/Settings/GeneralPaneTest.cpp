@@ -172,10 +172,12 @@ TEST(GeneralPane, SaysWhenChangesAreNotSavedAndWhy) {
         const char* said;
     };
     const Row rows[] = {
-        {"a file larger than is read", true, "is larger than 16 MB, so Tavrelin leaves it as it is"},
-        {"a change that would make it larger", false, "would be larger than 16 MB"},
+        {"a file larger than is read", true, "is larger than 1 MB, so Tavrelin leaves it as it is"},
+        {"a change that would make it larger", false, "would be larger than 1 MB"},
     };
-    const std::string large(Platform::FileDefaults::defaultMaxBytes + 1, 'x');
+    // A smaller limit than the app's keeps the sanitized encoding of such files short.
+    const std::size_t limit = 1024 * 1024;
+    const std::string large(limit + 1, 'x');
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         World world;
@@ -184,12 +186,14 @@ TEST(GeneralPane, SaysWhenChangesAreNotSavedAndWhy) {
             clean.show(SettingsPane::general);
             EXPECT_EQ(clean.find("unsavedSettings"), nullptr);
         }
+        world.defaultsLimit = limit;
         if (r.largeAtStart) {
             world.defaults->flush();
             TestSupport::writeFile(world.dir / "settings.json",
                                    Platform::PlistJson::encodeDomain({{"notes", large}}));
             world.openDefaults();
         } else {
+            world.openDefaults();
             world.defaults->set("notes", large);
             world.loop.runPending();
         }

@@ -205,6 +205,9 @@ struct World {
         desk->appBundles().addBundle(path, b);
     }
 
+    /// The largest settings file read or written.
+    std::size_t defaultsLimit = Platform::FileDefaults::defaultMaxBytes;
+
     /// (Re)opens the defaults file and everything over it, as a new launch would.
     void openDefaults() {
         model.reset();
@@ -216,7 +219,8 @@ struct World {
         if (defaults) defaults->flush();
         loop.runPending();
         defaults.reset();
-        defaults = std::make_shared<Platform::FileDefaults>("test", dir / "settings.json", loop);
+        defaults =
+            std::make_shared<Platform::FileDefaults>("test", dir / "settings.json", loop, defaultsLimit);
         prefs = std::make_unique<Preferences>(defaults);
         defaults->set(PinnedAppsStore::migratedKey, true);
         pinned = std::make_unique<PinnedAppsStore>(defaults, center, std::string("com.tavrelin.app"));
