@@ -303,7 +303,8 @@ TEST_F(X11EndToEnd, DesktopsThatGoAwayTakeTheirBarsAlong) {
     ASSERT_TRUE(askUntil({"wmctrl", "-n", "2"}, [&] { return desk_->state().desktopCount == 2; }));
     const std::map<std::pair<int, int>, int> oneEach{{{0, 0}, 1}, {{0, 1}, 1}, {{1, 0}, 1}, {{1, 1}, 1}};
     std::map<std::pair<int, int>, int> listed;
-    EXPECT_TRUE(waitUntil([&] { return (listed = listedBars()) == oneEach; }))
+    // The server's list and this process's model of it agree only once its events are read too.
+    EXPECT_TRUE(waitUntil([&] { return (listed = listedBars()) == oneEach && bars(1).size() == 2; }))
         << "bars per (desktop, monitor): " << [&] {
                std::string text;
                for (const auto& [where, n] : listed)
