@@ -15,9 +15,9 @@
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/Bar.h"
 
 /// The app started on the world `scenario` describes, over settings files in `folder`; a restart
 /// is a new one over the same folder. `settleSeconds` lets its own start-up moves and slides finish.

@@ -22,10 +22,10 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "TestSupport.h"
-#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/Bar.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace DesktopStormTestFile {

@@ -22,10 +22,10 @@
 #include "Platform/X11/X11Desktop.h"
 #include "Settings/Preferences.h"
 #include "TestSupport.h"
-#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/Bar.h"
 #include "X11Ask.h"
 #include "X11Session.h"
 

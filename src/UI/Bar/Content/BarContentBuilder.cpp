@@ -14,11 +14,11 @@
 #include "Platform/Pointer.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Content/BarContentSource.h"
-#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/Bar.h"
 
 BarContentBuilder::BarContentBuilder(BarController& c, std::unique_ptr<BarContentSource> source)
     : c_(c), source_(std::move(source)),

@@ -16,12 +16,12 @@
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/BarContentSource.h"
-#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Coordinator/BarCycle.h"
 #include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/Bar.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 
 BarController::BarController(Services services, BarStores stores,
@@ -124,6 +124,10 @@ Platform::NotificationCenter& BarControllerParts::storeCenter(BarController& c) 
 void BarController::forcePoll() {
     if (isStopped()) return;
     monitor().poll(true, false);
+}
+
+void BarController::barChanged(Bar& bar) {
+    cycle_->barChanged(bar);
 }
 
 void BarController::start() {

@@ -14,10 +14,11 @@
 #include "Model/WindowSnapshot.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
-#include "UI/Bar/Coordinator/BarControllerServices.h"
-#include "UI/Bar/Coordinator/BarSet.h"
-#include "UI/Bar/Coordinator/BarStores.h"
 #include "UI/Bar/Coordinator/BarsControlling.h"
+#include "UI/Bar/Parts/BarLooks.h"
+#include "UI/Bar/Parts/BarServices.h"
+#include "UI/Bar/Parts/BarSet.h"
+#include "UI/Bar/Parts/BarStores.h"
 
 // Components the controller holds by pointer or names in declarations.
 class Bar;
@@ -37,9 +38,9 @@ class WindowEnumerator;
 /// bars and the setup flow's sample bars, which show made-up content over stores of their own.
 ///
 /// Composes parts (UI/Bar/Actions, Content, Hiding, Placement, Coordinator's cycles). Main thread only.
-class BarController final : public BarsControlling {
+class BarController final : public BarsControlling, public BarLooks {
   public:
-    using Services = BarControllerServices;
+    using Services = BarServices;
 
     BarController(Services services, BarStores stores, std::unique_ptr<BarContentSource> contentSource);
     ~BarController() override;
@@ -88,8 +89,10 @@ class BarController final : public BarsControlling {
     /// The change monitor that feeds `apply`.
     ChangeMonitor& monitor() const { return *monitor_; }
     /// A fresh snapshot through the controller's own pipeline.
-    WindowSnapshot makeSnapshot() const { return makeSnapshot_(); }
-    bool isStopped() const { return isStopped_; }
+    WindowSnapshot makeSnapshot() const override { return makeSnapshot_(); }
+    bool isStopped() const override { return isStopped_; }
+    void lookNow() override { forcePoll(); }
+    void barChanged(Bar& bar) override;
     /// This process's own ID: its windows are never the bars' items.
     int32_t ownPID() const { return ownPID_; }
     /// Delayed calls and hooks hold this weakly and do nothing once the controller is gone.

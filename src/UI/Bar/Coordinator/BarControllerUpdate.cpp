@@ -1,10 +1,10 @@
 #include "Engine/Sensing/ChangeMonitor.h"
 #include "Platform/RunLoop.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
-#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Coordinator/BarCycle.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/Bar.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 
 void BarController::apply(const WindowSnapshot& given, bool screensChanged) {

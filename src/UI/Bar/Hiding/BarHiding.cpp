@@ -15,10 +15,10 @@
 #include "Platform/Support/Animator.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
-#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Hiding/PointerWatcher.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/Bar.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/PopUps/SamplePreviewLabelPanel.h"
 

@@ -10,6 +10,7 @@
 #include "Model/HidingMode.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Screens.h"
+#include "UI/Bar/Parts/BarVisibility.h"
 
 class Bar;
 class BarController;
@@ -19,7 +20,7 @@ class PointerWatcher;
 /// its edge and back), fading until hovered, the pointer watcher both run on, and the shortcut that
 /// hides every bar. Nothing runs while neither hiding nor fading is on. A part of the bars'
 /// coordinator; main thread only.
-class BarHiding {
+class BarHiding final : public BarVisibility {
   public:
     explicit BarHiding(BarController& bars);
     ~BarHiding();
@@ -42,17 +43,17 @@ class BarHiding {
 
     // Every bar hidden by the shortcut.
     void setAllBarsHidden(bool hidden);
-    bool barsHidden() const { return allBarsHidden_; }
+    bool barsHidden() const override { return allBarsHidden_; }
 
     // What placing a bar asks.
     /// The bar stands hidden at its edge.
-    bool isHidden(const Bar& bar) const;
+    bool isHidden(const Bar& bar) const override;
     /// The panel frame and content offset the bar takes now, hidden or shown.
-    BarPanelLayout desiredLayout(const Bar& bar, const Platform::ScreenInfo& screen) const;
+    BarPanelLayout desiredLayout(const Bar& bar, const Platform::ScreenInfo& screen) const override;
 
     // Reasons to look at the pointer again.
     /// Soon, once: a pop-up opened or closed, or a slide ended.
-    void requestPointerEvaluation();
+    void requestPointerEvaluation() override;
     /// After each look at the windows: the front app's windows may now cover a bar, or no longer.
     void windowsChanged();
 

@@ -14,6 +14,7 @@
 #include "Model/DockPlacement.h"
 #include "Model/SnapPosition.h"
 #include "Platform/Screens.h"
+#include "UI/Bar/Parts/BarFrames.h"
 
 class Bar;
 class BarController;
@@ -24,7 +25,7 @@ class DockRectMonitor;
 /// Where the bars stand: each display's snap position (saved, or a default beside the system Dock),
 /// the frames that follow from it, placing and sliding the panels, the user's drags that settle at
 /// the nearest snap position, and the Dock locator that keeps the bars clear of the Dock.
-class BarPlacement {
+class BarPlacement final : public BarFrames {
   public:
     /// `store` holds the saved positions; it outlives this part.
     BarPlacement(BarController& c, BarPositionStore& store);
@@ -33,7 +34,7 @@ class BarPlacement {
     BarPlacement& operator=(const BarPlacement&) = delete;
 
     // Screens.
-    std::optional<Platform::ScreenInfo> screen(uint32_t displayID) const;
+    std::optional<Platform::ScreenInfo> screen(uint32_t displayID) const override;
     std::string displayUUID(uint32_t displayID) const;
 
     // Positions.
@@ -55,8 +56,8 @@ class BarPlacement {
 
     // Frames and placing.
     Rect barFrame(const SnapPosition& position, Size size, const Platform::ScreenInfo& screen) const;
-    Rect shownFrame(const Bar& bar, const Platform::ScreenInfo& screen) const;
-    void place(Bar& bar, const Platform::ScreenInfo& screen, bool animated);
+    Rect shownFrame(const Bar& bar, const Platform::ScreenInfo& screen) const override;
+    void place(Bar& bar, const Platform::ScreenInfo& screen, bool animated) override;
     void move(Bar& bar, const BarPanelLayout& layout, bool animated);
     void apply(const SnapPosition& position, Bar& bar);
 

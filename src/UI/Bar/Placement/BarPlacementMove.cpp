@@ -4,12 +4,12 @@
 #include "Engine/Bar/BarSnapMath.h"
 #include "Platform/Pointer.h"
 #include "Settings/BarPositionStore.h"
-#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/Bar.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 #include "UI/Bar/Placement/SnapOverlayPanel.h"
 

@@ -24,11 +24,11 @@
 #include "Settings/Preferences.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/RealBarContentSource.h"
-#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Coordinator/BarControllerProbe.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/Bar.h"
 #include "UI/Bar/Placement/BarPlacement.h"
 
 namespace BarControllerWorld {

@@ -28,7 +28,7 @@ class SystemIcons;
 } // namespace Platform
 
 /// The platform facilities the bars stand on, chosen by the composition root.
-struct BarControllerServices {
+struct BarServices {
     Platform::RunLoop* loop = nullptr;
     Platform::Clock* clock = nullptr;
     Platform::Desktop* desktop = nullptr;

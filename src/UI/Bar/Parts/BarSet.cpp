@@ -1,9 +1,9 @@
-#include "UI/Bar/Coordinator/BarSet.h"
+#include "UI/Bar/Parts/BarSet.h"
 
 #include <algorithm>
 
-#include "UI/Bar/Coordinator/Bar.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/Bar.h"
 
 BarSet::BarSet(Closer close) : close_(std::move(close)) {}
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "UI/Bar/Coordinator/Bar.h"
-#include "UI/Bar/Coordinator/BarSet.h"
 #include "UI/Bar/Panel/BarPanelWorld.h"
+#include "UI/Bar/Parts/Bar.h"
+#include "UI/Bar/Parts/BarSet.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace BarSetTestFile {

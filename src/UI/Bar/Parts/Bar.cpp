@@ -1,4 +1,4 @@
-#include "UI/Bar/Coordinator/Bar.h"
+#include "UI/Bar/Parts/Bar.h"
 
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Placement/SnapOverlayPanel.h"
