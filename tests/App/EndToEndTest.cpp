@@ -272,7 +272,7 @@ TEST(EndToEnd, AutoHideLeavesAStripAndTheHotKeyHidesAndShowsAll) {
     e.bars().hiding().applyBehavior(); // what the Settings window does after writing it
     e.settle(3.0);
     const auto hidden = bar->panel->frame();
-    EXPECT_FALSE(bar->hide.shown);
+    EXPECT_TRUE(e.bars().hiding().isHidden(*bar));
     EXPECT_LT(hidden.maxY(), shown.maxY()); // slid down, out of the way
     EXPECT_GT(hidden.maxY(), 0.0);          // a strip stays on the screen
     e.app->preferences().defaults()->set(Preferences::Keys::hidingMode,

@@ -33,7 +33,7 @@ BarController::BarController(Services services, BarStores stores,
       folders_(std::make_unique<FolderLists>(*this)) {
     ownPID_ = services_.desktop->workspace().ownProcessID();
     if (!services_.smallIcons) services_.smallIcons = SmallIconCache::forDesktop(*services_.desktop);
-    hiding_ = std::make_unique<BarHiding>(*this);
+    hiding_ = std::make_unique<BarHiding>(services_, stores_.preferences, bars_, *placement_, *this);
     cycle_ = contentSource->cycle(*this);
     content_ = std::make_unique<BarContentBuilder>(*this, std::move(contentSource));
 
@@ -128,6 +128,22 @@ void BarController::forcePoll() {
 
 void BarController::barChanged(Bar& bar) {
     cycle_->barChanged(bar);
+}
+
+void BarController::pointerActive() {
+    // A monitor idling at its slow pace takes a look at once.
+    if (!monitor_->noteActivity()) return;
+    monitor_->lastSignature.reset();
+    monitor_->poll(false, false);
+}
+
+void BarController::lookAfresh() {
+    monitor_->poll(true, true);
+}
+
+void BarController::barsAway() {
+    content_->pause();
+    placement_->stopDockLocator();
 }
 
 void BarController::start() {

@@ -93,6 +93,9 @@ class BarController final : public BarsControlling, public BarLooks {
     bool isStopped() const override { return isStopped_; }
     void lookNow() override { forcePoll(); }
     void barChanged(Bar& bar) override;
+    void pointerActive() override;
+    void lookAfresh() override;
+    void barsAway() override;
     /// This process's own ID: its windows are never the bars' items.
     int32_t ownPID() const { return ownPID_; }
     /// Delayed calls and hooks hold this weakly and do nothing once the controller is gone.

@@ -3,6 +3,7 @@
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Coordinator/BarCycle.h"
+#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Parts/Bar.h"
 #include "UI/Bar/Placement/BarPlacement.h"
@@ -35,6 +36,7 @@ void BarController::removeBar(Bar& bar, uint32_t) {
     bar.settleWork.cancel();
     panel.onWindowMoved = nullptr;
     cycle_->barRemoved(bar);
+    hiding_->barClosed(bar);
     panel.orderOut();
     panel.close();
 }

@@ -1,25 +1,23 @@
 #include "UI/Bar/Hiding/BarHiding.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 #include "Engine/Bar/BarHideLayout.h"
-#include "Engine/Bar/BarHideMachine.h"
 #include "Engine/Bar/BarSnapMath.h"
-#include "Engine/Sensing/ChangeMonitor.h"
 #include "Engine/Sensing/FrontWindowProbe.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
 #include "Platform/Pointer.h"
 #include "Platform/Support/Animator.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/Content/BarContentBuilder.h"
-#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Hiding/PointerWatcher.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Parts/Bar.h"
-#include "UI/Bar/Placement/BarPlacement.h"
+#include "UI/Bar/Parts/BarFrames.h"
+#include "UI/Bar/Parts/BarLooks.h"
+#include "UI/Bar/Parts/BarServices.h"
+#include "UI/Bar/Parts/BarSet.h"
 #include "UI/Bar/PopUps/SamplePreviewLabelPanel.h"
 
 namespace {
@@ -37,22 +35,17 @@ bool hidingPanelBusy(DockPanel& p) {
     return p.previewIconIndex().has_value() || p.isRecentPanelOpen() || p.shownList().has_value() ||
            p.isMenuOpen() || p.pinnedDragStarted() || p.openDragStarted() || p.listDragActive();
 }
-
-double hidingDistance(const Rect& r, Point p) {
-    const double dx = std::max({r.minX() - p.x, 0.0, p.x - r.maxX()});
-    const double dy = std::max({r.minY() - p.y, 0.0, p.y - r.maxY()});
-    return std::hypot(dx, dy);
-}
 } // namespace
 
-BarHiding::BarHiding(BarController& bars) : c_(bars) {
-    const auto& services = c_.services();
-    GlobalHotKey::Router* router = services.hotKeyRouter;
+BarHiding::BarHiding(const BarServices& services, const Preferences& preferences, BarSet& bars,
+                     BarFrames& frames, BarLooks& looks)
+    : services_(services), preferences_(preferences), bars_(bars), frames_(frames), looks_(looks) {
+    GlobalHotKey::Router* router = services_.hotKeyRouter;
     if (!router) {
-        ownRouter_ = std::make_unique<GlobalHotKey::Router>(services.desktop->hotKeys());
+        ownRouter_ = std::make_unique<GlobalHotKey::Router>(services_.desktop->hotKeys());
         router = ownRouter_.get();
     }
-    hotKey_ = std::make_unique<GlobalHotKey>(*services.loop, *router);
+    hotKey_ = std::make_unique<GlobalHotKey>(*services_.loop, *router);
 }
 
 BarHiding::~BarHiding() {
@@ -77,15 +70,10 @@ void BarHiding::stop() {
 
 std::unique_ptr<PointerWatcher> BarHiding::makePointerWatcher() {
     const auto weak = life_.weak();
-    return std::make_unique<PointerWatcher>(*c_.services().pointer, *c_.services().loop, [weak](Point) {
+    return std::make_unique<PointerWatcher>(*services_.pointer, *services_.loop, [weak](Point) {
         auto* self = weak.get();
         if (!self) return;
-        ChangeMonitor& monitor = self->c_.monitor();
-        // Pointer moves are activity: a monitor idling at its slow pace takes a look at once.
-        if (monitor.noteActivity()) {
-            monitor.lastSignature.reset();
-            monitor.poll(false, false);
-        }
+        self->looks_.pointerActive();
         self->pointerTick();
     });
 }
@@ -95,7 +83,7 @@ bool BarHiding::watcherRunning() const {
 }
 
 std::vector<Rect> BarHiding::frontAppWindowFrames() const {
-    auto& desktop = *c_.services().desktop;
+    auto& desktop = *services_.desktop;
     const auto front = desktop.workspace().frontmostApplication();
     if (!front) return {};
     const auto list = desktop.windowServer().windowList(Platform::WindowListOption::onScreenOnly |
@@ -109,23 +97,23 @@ std::vector<Rect> BarHiding::frontAppWindowFrames() const {
 
 void BarHiding::pointerTick() {
     if (allBarsHidden_) return;
-    Tick tick;
-    tick.mode = c_.preferences().hidingMode();
-    tick.fading = c_.preferences().fadeUntilHovered();
+    BarHideStep::Tick tick;
+    tick.mode = preferences_.hidingMode();
+    tick.fading = preferences_.fadeUntilHovered();
     if (tick.mode == HidingMode::off && !tick.fading) return;
-    auto& pointer = *c_.services().pointer;
+    auto& pointer = *services_.pointer;
     tick.pointer = pointer.location();
-    tick.now = c_.services().clock->uptime();
+    tick.now = services_.clock->uptime();
     tick.leftDown = (pointer.pressedButtons() & Platform::PointerButton::left) != 0;
-    tick.strip = BarHideLayout::stripWidth(c_.preferences().leaveStrip());
+    tick.strip = BarHideLayout::stripWidth(preferences_.leaveStrip());
 
     // Placing may close a bar's pop-ups, which may ask for another evaluation: walk a copy.
     std::map<uint32_t, BarSet::List> all;
-    for (auto& [id, bar] : c_.bars().all())
+    for (auto& [id, bar] : bars_.all())
         all[id].push_back(bar);
     std::vector<std::optional<double>> deadlines;
     for (const auto& [id, bars] : all) {
-        const auto s = c_.placement().screen(id);
+        const auto s = frames_.screen(id);
         if (!s) continue;
         for (const auto& bar : bars)
             if (bar->panel->isOnActiveDesktop()) deadlines.push_back(tickBar(*bar, *s, tick));
@@ -133,77 +121,78 @@ void BarHiding::pointerTick() {
     scheduleDeadline(PointerDeadlines::earliest(deadlines), tick.now);
 }
 
-std::optional<double> BarHiding::tickBar(Bar& bar, const Platform::ScreenInfo& s, const Tick& tick) {
-    DockPanel& panel = *bar.panel;
-    const Point p = tick.pointer;
-    const Rect usable = hidingUsableArea(s);
-    const Rect shown = c_.placement().shownFrame(bar, s);
-    const Rect hiddenFrame = BarHideLayout::hiddenFrame(bar.position.edge, shown, usable, tick.strip);
-    const Rect stripRect = BarHideLayout::strip(hiddenFrame, usable);
-    const bool inStrip = !stripRect.isEmpty() && stripRect.contains(p);
-    const bool inside = shown.contains(p) || inStrip;
-    // What keeps the bar shown also keeps it from fading: a pop-up, a drag, a press on it, a move.
-    const bool hold = hidingPanelBusy(panel) || (inside && tick.leftDown) || bar.userMoved;
-    std::optional<double> deadline;
-    if (tick.mode != HidingMode::off) {
-        BarHideMachine::Inputs in;
-        in.mode = tick.mode;
-        in.pointerInside = bar.hide.shown ? inside : inStrip;
-        in.pointerAtEdge =
-            BarHideLayout::pointerAtEdge(bar.position.edge, p, s.frame, shown, isSharedEdge(bar, s));
-        in.hold = hold;
-        in.covered = isCovered(bar, s);
-        in.now = tick.now;
-        const bool wasShown = bar.hide.shown;
-        const bool nowShown = bar.hide.update(in);
-        if (nowShown != wasShown && !bar.userMoved) c_.placement().place(bar, s, true);
-        deadline = bar.hide.deadline(tick.now);
-    }
-    if (tick.fading) setFaded(bar, hold ? false : hidingDistance(desiredLayout(bar, s).panelFrame, p) > 0);
-    return deadline;
+std::optional<double> BarHiding::tickBar(Bar& bar, const Platform::ScreenInfo& s,
+                                         const BarHideStep::Tick& tick) {
+    BarHideStep::BarLook look;
+    look.edge = bar.position.edge;
+    look.screen = s.frame;
+    look.usable = hidingUsableArea(s);
+    look.shown = frames_.shownFrame(bar, s);
+    look.sharedEdge = isSharedEdge(bar, s);
+    look.covered = isCovered(bar, s);
+    look.busy = hidingPanelBusy(*bar.panel);
+    look.userMoved = bar.userMoved;
+    const auto out = BarHideStep::step(states_[&bar].machine, tick, look);
+    if (out.slide) frames_.place(bar, s, true);
+    if (out.faded) setFaded(bar, *out.faded);
+    return out.deadline;
 }
 
 void BarHiding::scheduleDeadline(std::optional<double> deadline, double now) {
     deadlineTimer_.cancel();
     if (!deadline) return;
     const auto weak = life_.weak();
-    deadlineTimer_ = c_.services().loop->timer(std::max(*deadline - now, 0.0) + hidingDeadlineSlack,
-                                               hidingDeadlineTolerance, false, [weak] {
-                                                   auto* self = weak.get();
-                                                   if (!self) return;
-                                                   self->deadlineTimer_ = {};
-                                                   self->pointerTick();
-                                               });
+    deadlineTimer_ = services_.loop->timer(std::max(*deadline - now, 0.0) + hidingDeadlineSlack,
+                                           hidingDeadlineTolerance, false, [weak] {
+                                               auto* self = weak.get();
+                                               if (!self) return;
+                                               self->deadlineTimer_ = {};
+                                               self->pointerTick();
+                                           });
+}
+
+const BarHiding::BarState& BarHiding::state(const Bar& bar) const {
+    static const BarState fresh;
+    const auto it = states_.find(&bar);
+    return it == states_.end() ? fresh : it->second;
+}
+
+void BarHiding::barSettled(const Bar& bar) {
+    if (auto it = states_.find(&bar); it != states_.end()) it->second.machine = BarHideMachine{};
+}
+
+void BarHiding::barClosed(const Bar& bar) {
+    states_.erase(&bar);
 }
 
 bool BarHiding::isHidden(const Bar& bar) const {
-    return c_.preferences().hidingMode() != HidingMode::off && !bar.hide.shown;
+    return preferences_.hidingMode() != HidingMode::off && !state(bar).machine.shown;
 }
 
 BarPanelLayout BarHiding::desiredLayout(const Bar& bar, const Platform::ScreenInfo& s) const {
-    return BarHideLayout::layout(bar.position.edge, c_.placement().shownFrame(bar, s), hidingUsableArea(s),
-                                 BarHideLayout::stripWidth(c_.preferences().leaveStrip()), isHidden(bar));
+    return BarHideLayout::layout(bar.position.edge, frames_.shownFrame(bar, s), hidingUsableArea(s),
+                                 BarHideLayout::stripWidth(preferences_.leaveStrip()), isHidden(bar));
 }
 
 bool BarHiding::isSharedEdge(const Bar& bar, const Platform::ScreenInfo& s) const {
     std::vector<Rect> others;
-    for (const auto& o : c_.services().desktop->screens().screens())
+    for (const auto& o : services_.desktop->screens().screens())
         if (!o.displayID || *o.displayID != bar.panel->displayID()) others.push_back(o.frame);
-    return BarSnapMath::isSharedEdge(bar.position.edge, c_.placement().shownFrame(bar, s), s.frame, others);
+    return BarSnapMath::isSharedEdge(bar.position.edge, frames_.shownFrame(bar, s), s.frame, others);
 }
 
 bool BarHiding::isCovered(const Bar& bar, const Platform::ScreenInfo& s) const {
-    if (c_.preferences().hidingMode() != HidingMode::hideWhenCovered) return false;
-    const auto screens = c_.services().desktop->screens().screens();
+    if (preferences_.hidingMode() != HidingMode::hideWhenCovered) return false;
+    const auto screens = services_.desktop->screens().screens();
     if (screens.empty()) return false;
     const double H = screens.front().frame.height;
     return CoverRule::isCovered(frontWindowFrames_, Platform::Screens::flipped(s.frame, H),
-                                Platform::Screens::flipped(c_.placement().shownFrame(bar, s), H));
+                                Platform::Screens::flipped(frames_.shownFrame(bar, s), H));
 }
 
 bool BarHiding::refreshFrontWindows() {
     std::vector<Rect> frames;
-    if (c_.preferences().hidingMode() == HidingMode::hideWhenCovered) frames = frontAppWindowFrames();
+    if (preferences_.hidingMode() == HidingMode::hideWhenCovered) frames = frontAppWindowFrames();
     const bool changed = frames != frontWindowFrames_;
     frontWindowFrames_ = std::move(frames);
     return changed;
@@ -214,8 +203,9 @@ void BarHiding::windowsChanged() {
 }
 
 void BarHiding::setFaded(Bar& bar, bool faded) {
-    if (bar.faded == faded) return;
-    bar.faded = faded;
+    bool& now = states_[&bar].faded;
+    if (now == faded) return;
+    now = faded;
     DockPanel& panel = *bar.panel;
     panel.window().setIgnoresMouse(faded);
     const double from = panel.alpha();
@@ -231,8 +221,8 @@ void BarHiding::setFaded(Bar& bar, bool faded) {
         // The label belongs to the bar; it is alive while the panel's bar still lists it.
         if (label && !weak.expired()) label->window().setAlpha(a);
     };
-    if (c_.services().animator)
-        c_.services().animator->animate(hidingFadeDuration, Platform::Easing::easeInEaseOut, apply);
+    if (services_.animator)
+        services_.animator->animate(hidingFadeDuration, Platform::Easing::easeInEaseOut, apply);
     else
         apply(1.0);
 }
@@ -241,7 +231,7 @@ void BarHiding::requestPointerEvaluation() {
     if (!watcherRunning() || evaluationQueued_) return;
     evaluationQueued_ = true;
     const auto weak = life_.weak();
-    c_.services().loop->post([weak] {
+    services_.loop->post([weak] {
         auto* self = weak.get();
         if (!self) return;
         self->evaluationQueued_ = false;
@@ -250,42 +240,42 @@ void BarHiding::requestPointerEvaluation() {
 }
 
 void BarHiding::applyBehavior() {
-    if (c_.isStopped()) return;
-    const HidingMode mode = c_.preferences().hidingMode();
-    const bool fading = c_.preferences().fadeUntilHovered();
+    if (looks_.isStopped()) return;
+    const HidingMode mode = preferences_.hidingMode();
+    const bool fading = preferences_.fadeUntilHovered();
     refreshFrontWindows();
     if (mode != HidingMode::off || fading) {
-        if (!watcher_ && c_.services().pointer) watcher_ = makePointerWatcher();
+        if (!watcher_ && services_.pointer) watcher_ = makePointerWatcher();
         if (watcher_) watcher_->start();
     } else {
         if (watcher_) watcher_->stop();
         deadlineTimer_.cancel();
     }
-    for (auto& [id, bar] : c_.bars().all()) {
-        const auto s = c_.placement().screen(id);
+    for (auto& [id, bar] : bars_.all()) {
+        const auto s = frames_.screen(id);
         if (!s || bar->userMoved) continue;
-        if (mode == HidingMode::off) bar->hide = BarHideMachine{};
-        if (!fading && bar->faded) setFaded(*bar, false);
+        if (mode == HidingMode::off) states_[bar.get()].machine = BarHideMachine{};
+        if (!fading && state(*bar).faded) setFaded(*bar, false);
         if (bar->animating > 0 && mode != HidingMode::off) continue;
-        c_.placement().place(*bar, *s, bar->panel->isVisible());
+        frames_.place(*bar, *s, bar->panel->isVisible());
     }
     if (mode != HidingMode::off || fading) pointerTick();
 }
 
 bool BarHiding::applyShortcut() {
-    const Preferences& prefs = c_.preferences();
+    const Preferences& prefs = preferences_;
     std::optional<KeyCombo> combo;
     bool unusable = false;
-    if (!shortcutPaused_ && !c_.isStopped()) {
+    if (!shortcutPaused_ && !looks_.isStopped()) {
         combo = prefs.toggleBarsShortcut();
         // A stored entry that does not read as a usable combination is a failure, not "no shortcut".
         unusable = !combo && !prefs.defaults()->object(Preferences::Keys::toggleBarsShortcut).isAbsent();
     }
     const bool result = hotKey_->set(combo) && !unusable;
-    if (allBarsHidden_ && !shortcutPaused_ && !c_.isStopped() && !hotKey_->combo()) {
+    if (allBarsHidden_ && !shortcutPaused_ && !looks_.isStopped() && !hotKey_->combo()) {
         // Without a shortcut the hidden bars would have no way back.
         allBarsHidden_ = false;
-        c_.monitor().poll(true, true);
+        looks_.lookAfresh();
     }
     return result;
 }
@@ -294,13 +284,12 @@ void BarHiding::setAllBarsHidden(bool hidden) {
     if (hidden == allBarsHidden_) return;
     allBarsHidden_ = hidden;
     if (!hidden) {
-        if (c_.isStopped()) return;
-        c_.monitor().poll(true, true);
+        if (looks_.isStopped()) return;
+        looks_.lookAfresh();
         return;
     }
-    c_.bars().closeAll();
+    bars_.closeAll();
     // Nothing is on screen: what only serves visible bars stops at once (live icon timer, badge
     // reads, Dock reads).
-    c_.content().pause();
-    c_.placement().stopDockLocator();
+    looks_.barsAway();
 }

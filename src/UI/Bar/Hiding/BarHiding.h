@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -6,6 +7,7 @@
 #include "Base/Geometry.h"
 #include "Base/Lifetime.h"
 #include "Engine/Actions/GlobalHotKey.h"
+#include "Engine/Bar/BarHideStep.h"
 #include "Model/BarPanelLayout.h"
 #include "Model/HidingMode.h"
 #include "Platform/RunLoop.h"
@@ -13,16 +15,22 @@
 #include "UI/Bar/Parts/BarVisibility.h"
 
 class Bar;
-class BarController;
+class BarFrames;
+class BarLooks;
+class BarSet;
 class PointerWatcher;
+class Preferences;
+struct BarServices;
 
 /// How the bars get out of the way: auto-hide and hide-when-covered (each bar slides to a strip at
 /// its edge and back), fading until hovered, the pointer watcher both run on, and the shortcut that
-/// hides every bar. Nothing runs while neither hiding nor fading is on. A part of the bars'
-/// coordinator; main thread only.
+/// hides every bar. Nothing runs while neither hiding nor fading is on. It keeps each bar's hiding
+/// state until the coordinator says the bar closed. Main thread only.
 class BarHiding final : public BarVisibility {
   public:
-    explicit BarHiding(BarController& bars);
+    /// Every argument outlives this part.
+    BarHiding(const BarServices& services, const Preferences& preferences, BarSet& bars, BarFrames& frames,
+              BarLooks& looks);
     ~BarHiding();
     BarHiding(const BarHiding&) = delete;
     BarHiding& operator=(const BarHiding&) = delete;
@@ -57,22 +65,25 @@ class BarHiding final : public BarVisibility {
     /// After each look at the windows: the front app's windows may now cover a bar, or no longer.
     void windowsChanged();
 
+    void barSettled(const Bar& bar) override;
+    /// The bar left the set: its hiding state goes with it.
+    void barClosed(const Bar& bar);
+
   private:
     friend struct BarControllerProbe;
+    friend struct BarHidingProbe;
 
-    /// What one evaluation of the pointer reads once for every bar.
-    struct Tick {
-        HidingMode mode = HidingMode::off;
-        bool fading = false;
-        Point pointer;
-        double now = 0;
-        bool leftDown = false;
-        double strip = 0;
+    /// What the hiding keeps of one bar.
+    struct BarState {
+        BarHideMachine machine;
+        bool faded = false;
     };
 
+    /// What one evaluation of the pointer reads once for every bar.
     void pointerTick();
     /// Moves one bar's hiding machine and fade on; the time its machine wants to be asked again.
-    std::optional<double> tickBar(Bar& bar, const Platform::ScreenInfo& screen, const Tick& tick);
+    std::optional<double> tickBar(Bar& bar, const Platform::ScreenInfo& screen,
+                                  const BarHideStep::Tick& tick);
     void scheduleDeadline(std::optional<double> deadline, double now);
     bool isSharedEdge(const Bar& bar, const Platform::ScreenInfo& screen) const;
     bool isCovered(const Bar& bar, const Platform::ScreenInfo& screen) const;
@@ -84,7 +95,15 @@ class BarHiding final : public BarVisibility {
     std::unique_ptr<PointerWatcher> makePointerWatcher();
     bool watcherRunning() const;
 
-    BarController& c_;
+    /// The bar's state; a bar the hiding has not met yet shows and is not faded.
+    const BarState& state(const Bar& bar) const;
+
+    const BarServices& services_;
+    const Preferences& preferences_;
+    BarSet& bars_;
+    BarFrames& frames_;
+    BarLooks& looks_;
+    std::map<const Bar*, BarState> states_;
     /// The bars' own router, when the owner hands in none.
     std::unique_ptr<GlobalHotKey::Router> ownRouter_;
     std::unique_ptr<GlobalHotKey> hotKey_;

@@ -5,7 +5,6 @@
 
 #include "Base/Geometry.h"
 #include "Base/ObserverToken.h"
-#include "Engine/Bar/BarHideMachine.h"
 #include "Model/SnapPosition.h"
 #include "Platform/RunLoop.h"
 
@@ -34,8 +33,6 @@ class Bar {
     /// The user is dragging the bar, until it settles on a snap position.
     bool userMoved = false;
     Platform::ScopedCancellable settleWork;
-    BarHideMachine hide;
-    bool faded = false;
     /// The last frame someone else gave the panel, the frame it was put back to and how often in a
     /// row: a window manager that insists is left alone rather than fought forever.
     Rect refusedFrame;

@@ -15,6 +15,12 @@ class BarLooks {
     virtual WindowSnapshot makeSnapshot() const = 0;
     /// One bar's frame or visibility changed (what stands beside it follows).
     virtual void barChanged(Bar& bar) = 0;
+    /// The pointer moved: looks idling at their slow pace take one at once.
+    virtual void pointerActive() = 0;
+    /// A new look at once, as after a change of screens: it makes the bars that are missing.
+    virtual void lookAfresh() = 0;
+    /// Every bar was closed: what serves only bars on screen (live icons, badge and Dock reads) stops.
+    virtual void barsAway() = 0;
 
   protected:
     ~BarLooks() = default;

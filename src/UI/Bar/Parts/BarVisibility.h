@@ -16,6 +16,8 @@ class BarVisibility {
     virtual bool barsHidden() const = 0;
     /// Soon, once: a pop-up opened or closed, or a slide ended.
     virtual void requestPointerEvaluation() = 0;
+    /// The person put the bar at a new place: it shows there and its hiding starts over.
+    virtual void barSettled(const Bar& bar) = 0;
 
   protected:
     ~BarVisibility() = default;

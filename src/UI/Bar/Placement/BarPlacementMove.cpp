@@ -98,7 +98,7 @@ void BarPlacement::settle(Bar& bar) {
     bar.userMoved = false;
     if (!s) return;
     bar.position = SnapPosition::all()[nearestSnapIndex(bar, *s)];
-    bar.hide = BarHideMachine{};
+    c_.hiding().barSettled(bar);
     store_.setSnap(bar.position, panel.displayUUID());
     // The position is the display's: its bars on the other desktops take it at once.
     for (const auto& other : BarSet::List(c_.bars().on(panel.displayID())))

@@ -5,7 +5,7 @@
 #include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Doubles/VirtualClock.h"
 #include "Platform/Sim/SimDesktop.h"
-#include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Hiding/BarHidingWorld.h"
 #include "UI/Bar/Hiding/PointerWatcher.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -23,7 +23,7 @@ TEST(PointerWatcher, ReportsEachNewPlaceOnceAndNothingOnceStopped) {
     for (const auto& r : rows) {
         Platform::VirtualClock clock;
         Platform::ManualRunLoop loop{clock};
-        Platform::Sim::SimDesktop desk(loop, clock, BarControllerWorld::world());
+        Platform::Sim::SimDesktop desk(loop, clock, BarHidingWorld::world());
         desk.pointer().setGlobalMonitorAvailable(r.globalMonitors);
         const std::size_t idleTimers = loop.pendingTimerCount();
         std::vector<Point> seen;
