@@ -206,3 +206,19 @@ int64_t ThumbnailProvider::byteCost(const Platform::Image& image) {
         return static_cast<int64_t>(image.pixelWidth) * static_cast<int64_t>(image.pixelHeight) * 4;
     return static_cast<int64_t>(image.pointSize.width * image.pointSize.height * 4);
 }
+
+std::vector<ThumbnailProvider::Target> ThumbnailProvider::targets(const std::vector<PreviewCard>& cards) {
+    std::vector<Target> result;
+    const std::size_t count = std::min<std::size_t>(cards.size(), 6);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& card = cards[i];
+        if (card.isMinimized) continue;
+        // Skip empty cards before dividing by their size.
+        if (!(card.size.width > 0) || !(card.size.height > 0)) continue;
+        const double f = std::min({125.0 / card.size.height, 200.0 / card.size.width, 1.0});
+        const Size scaled{card.size.width * f, card.size.height * f};
+        if (!(scaled.width > 0) || !(scaled.height > 0)) continue;
+        result.push_back({card.windowID, scaled});
+    }
+    return result;
+}

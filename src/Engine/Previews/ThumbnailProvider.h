@@ -11,6 +11,7 @@
 #include "Base/Geometry.h"
 #include "Base/Image.h"
 #include "Base/Lifetime.h"
+#include "Engine/Previews/PreviewCard.h"
 #include "Platform/Clock.h"
 #include "Platform/RunLoop.h"
 #include "Platform/ScreenCapture.h"
@@ -67,6 +68,9 @@ class ThumbnailProvider {
     int64_t totalBytes() const;
     /// 4 bytes per pixel, or per point when the picture has no pixels.
     static int64_t byteCost(const Platform::Image& image);
+    /// The windows a preview asks pictures of: of its first six cards, those neither minimized nor
+    /// empty, fitted into 200 x 125 pt and never enlarged.
+    static std::vector<Target> targets(const std::vector<PreviewCard>& cards);
 
     std::size_t count() const { return cache_.size(); }
     bool isReleasePending() const { return release_.isActive(); }

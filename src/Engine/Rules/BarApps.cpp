@@ -42,4 +42,10 @@ std::string cleanName(const std::string& name) {
     return UnicodeText::trimmed(UnicodeText::removingFormatCharacters(name, false));
 }
 
+std::string shownBundleName(const std::string& raw) {
+    std::string name = cleanName(raw);
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".app") == 0) name.erase(name.size() - 4);
+    return name;
+}
+
 } // namespace BarApps

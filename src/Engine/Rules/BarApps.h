@@ -17,4 +17,8 @@ std::vector<int32_t> orderedPIDs(const std::vector<int32_t>& windowPIDs,
 /// line breaks; control characters inside are kept. May be empty.
 std::string cleanName(const std::string& name);
 
+/// The name a pinned or recent app's bundle shows under its icon: `cleanName` of it, less a trailing
+/// ".app".
+std::string shownBundleName(const std::string& name);
+
 } // namespace BarApps

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "Engine/Previews/ThumbnailProvider.h"
 #include "Engine/SimOneDisplay.h"
 #include "Platform/Doubles/ManualRunLoop.h"
@@ -61,6 +64,44 @@ uint32_t thumbCorner(const Platform::Image& img) {
     return img.argb.front();
 }
 } // namespace
+
+TEST(ThumbnailProvider, TargetsSkipEmptyCardsBeforeScaling) {
+    struct Row {
+        const char* name;
+        PreviewCard card;
+        std::optional<Size> want;
+    };
+    const Row rows[] = {
+        {"large window fitted", {1, 9, "a", {1600, 1000}, false}, Size{200, 125}},
+        {"wide window fitted by its width", {6, 9, "f", {400, 100}, false}, Size{200, 50}},
+        {"tall window fitted by its height", {7, 9, "g", {100, 500}, false}, Size{25, 125}},
+        {"small window kept", {2, 9, "b", {100, 50}, false}, Size{100, 50}},
+        {"minimized skipped", {3, 9, "c", {800, 600}, true}, std::nullopt},
+        {"zero height skipped", {4, 9, "d", {800, 0}, false}, std::nullopt},
+        {"negative width skipped", {5, 9, "e", {-10, 300}, false}, std::nullopt},
+    };
+    for (const auto& r : rows) {
+        const auto targets = ThumbnailProvider::targets({r.card});
+        if (!r.want) {
+            EXPECT_TRUE(targets.empty()) << r.name;
+            continue;
+        }
+        ASSERT_EQ(targets.size(), 1u) << r.name;
+        EXPECT_EQ(targets[0].windowID, r.card.windowID) << r.name;
+        EXPECT_NEAR(targets[0].pointSize.width, r.want->width, 1e-9) << r.name;
+        EXPECT_NEAR(targets[0].pointSize.height, r.want->height, 1e-9) << r.name;
+    }
+    std::vector<PreviewCard> many;
+    for (uint32_t i = 1; i <= 8; ++i)
+        many.push_back({i, 9, "w", {400, 300}, false});
+    EXPECT_EQ(ThumbnailProvider::targets(many).size(), 6u);
+    // Only the first six cards are looked at: a minimized one among them leaves five pictures.
+    many[0].isMinimized = true;
+    const auto five = ThumbnailProvider::targets(many);
+    ASSERT_EQ(five.size(), 5u);
+    EXPECT_EQ(five.front().windowID, 2u);
+    EXPECT_EQ(five.back().windowID, 6u);
+}
 
 TEST(ThumbnailProvider, CapturesFromTheSimulatedDesktopAtTheCardsPixelSize) {
     ThumbWorld w;

@@ -52,4 +52,23 @@ TEST(BarApps, CleanName) {
         EXPECT_EQ(BarApps::cleanName(r.in), r.want) << r.name;
 }
 
+TEST(BarApps, ShownBundleName) {
+    struct Row {
+        const char* name;
+        std::string in, want;
+    };
+    const Row rows[] = {
+        {"a bundle's name loses its suffix", "Mail.app", "Mail"},
+        {"cleaned before the suffix is looked for", "\xE2\x80\x8EMail.app \n", "Mail"},
+        {"no suffix", "Calendar", "Calendar"},
+        {"the suffix is case-sensitive", "Maps.APP", "Maps.APP"},
+        {"only the last suffix goes", "Old.app.app", "Old.app"},
+        {"a suffix inside stays", "My.apps", "My.apps"},
+        {"the suffix alone leaves nothing", ".app", ""},
+        {"shorter than the suffix", "app", "app"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(BarApps::shownBundleName(r.in), r.want) << r.name;
+}
+
 } // namespace BarAppsTestFile

@@ -11,23 +11,47 @@
 #include "Engine/Sensing/SpaceInfo.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
+#include "Platform/FolderWatcher.h"
 #include "Platform/Pointer.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Content/BarContentSource.h"
-#include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Parts/Bar.h"
+#include "UI/Bar/Parts/BarLooks.h"
+#include "UI/Bar/Parts/BarSet.h"
+#include "UI/Bar/Parts/BarVisibility.h"
 
-BarContentBuilder::BarContentBuilder(BarController& c, std::unique_ptr<BarContentSource> source)
-    : c_(c), source_(std::move(source)),
+namespace {
+/// Watches a folder: `onChange` for changes in it, `onGone` when the folder itself is deleted or
+/// moved. Null when the folder cannot be watched; dropping the handle ends the watch.
+std::shared_ptr<void> watchFolder(const BarServices& services, const std::string& path,
+                                  std::function<void()> onChange, std::function<void()> onGone) {
+    if (!services.desktop) return nullptr;
+    auto watch = services.desktop->folderWatcher().watch(
+        path, [onChange = std::move(onChange), onGone = std::move(onGone)](uint32_t changes) {
+            // The folder itself went away: its watch has ended, so the owner must open a new one.
+            if (changes & (Platform::FolderChange::deleted | Platform::FolderChange::rename)) {
+                if (onGone) onGone();
+            } else if (onChange) {
+                onChange();
+            }
+        });
+    if (!watch) return nullptr;
+    return std::shared_ptr<Platform::FolderWatch>(std::move(watch));
+}
+} // namespace
+
+BarContentBuilder::BarContentBuilder(const BarServices& services, BarContentStores stores, const BarSet& bars,
+                                     BarLooks& looks, const BarVisibility& visibility,
+                                     std::unique_ptr<BarContentSource> source)
+    : services_(services), stores_(stores), bars_(bars), looks_(looks), visibility_(visibility),
+      ownPID_(services.desktop->workspace().ownProcessID()), source_(std::move(source)),
       trash_(
-          *c.services().loop, c.services().fileSystem, [this] { return trashFolder(); },
+          *services.loop, services.fileSystem, [this] { return trashFolder(); },
           [this](const std::string& path, std::function<void()> onChange, std::function<void()> onGone) {
-              return BarControllerParts::watchFolder(c_, path, std::move(onChange), std::move(onGone));
+              return watchFolder(services_, path, std::move(onChange), std::move(onGone));
           }) {
-    const auto& services = c.services();
     auto& desktop = *services.desktop;
     recentFiles_ = RecentFilesProvider::make(*services.loop, *services.clock, services.home,
                                              desktop.appBundles(), desktop.recentDocuments());
@@ -43,7 +67,7 @@ BarContentBuilder::BarContentBuilder(BarController& c, std::unique_ptr<BarConten
     trash_.onFullChanged = [weak] {
         auto* self = weak.get();
         if (!self) return;
-        for (auto& [id, bar] : self->c_.bars().all()) {
+        for (auto& [id, bar] : self->bars_.all()) {
             auto look = self->accessoryLook(bar->panel->displayUUID());
             bar->panel->model().accessoryIcons.setIfChanged(look.icons);
         }
@@ -60,7 +84,7 @@ void BarContentBuilder::start() {
     const auto weak = life_.weak();
     liveTicker_->onTick = [weak] {
         auto* self = weak.get();
-        if (self && !self->c_.isStopped()) self->redrawLiveIcons();
+        if (self && !self->looks_.isStopped()) self->redrawLiveIcons();
     };
     liveTicker_->start();
 }
@@ -91,7 +115,7 @@ void BarContentBuilder::forgetPinnedLookups() {
 }
 
 std::function<WindowSnapshot()> BarContentBuilder::snapshotMaker(const WindowEnumerator& enumerator) {
-    return source_->snapshotMaker(c_, enumerator);
+    return source_->snapshotMaker(*this, enumerator);
 }
 
 MinimizedWindowFinder* BarContentBuilder::minimizedFinder() {
@@ -99,9 +123,9 @@ MinimizedWindowFinder* BarContentBuilder::minimizedFinder() {
 }
 
 void BarContentBuilder::syncIconRendering() {
-    const double size = c_.preferences().iconSize();
+    const double size = stores_.preferences.iconSize();
     double scale = 0;
-    for (const auto& s : c_.services().desktop->screens().screens())
+    for (const auto& s : services_.desktop->screens().screens())
         scale = std::max(scale, s.scale);
     if (scale <= 0) scale = 2;
     if (size == renderedIconSize_ && scale == renderScale_) return;
@@ -133,7 +157,7 @@ std::vector<BarItems> BarContentBuilder::items(const std::vector<BarCyclePlan::D
     std::vector<BarItems> all;
     all.reserve(plans.size());
     for (const auto& plan : plans)
-        all.push_back(source_->items(c_, plan));
+        all.push_back(source_->items(*this, plan));
     pruneCaches(all, oldGroupIDs);
     return all;
 }
@@ -155,21 +179,21 @@ void BarContentBuilder::pruneCaches(const std::vector<BarItems>& kept,
 }
 
 std::vector<RecentApp> BarContentBuilder::recents(const BarItems& items) {
-    return source_->recents(c_, items);
+    return source_->recents(*this, items);
 }
 
 std::vector<BarApp> BarContentBuilder::runningApps(const BarCyclePlan::DisplayPlan& plan,
                                                    const BarItems& items, const WindowSnapshot& snapshot) {
-    return source_->runningApps(c_, plan, items, snapshot);
+    return source_->runningApps(*this, plan, items, snapshot);
 }
 
 BarContent BarContentBuilder::build(const BarCyclePlan::DisplayPlan& plan, const WindowSnapshot& snapshot) {
-    const BarItems items = source_->items(c_, plan);
+    const BarItems items = source_->items(*this, plan);
     BarContent content;
     content.pinned = items.pinned;
-    content.recents = source_->recents(c_, items);
+    content.recents = source_->recents(*this, items);
     content.stackIcon = stackIcon(content.recents);
-    content.apps = source_->runningApps(c_, plan, items, snapshot);
+    content.apps = source_->runningApps(*this, plan, items, snapshot);
     return content;
 }
 
@@ -189,7 +213,7 @@ void BarContentBuilder::prunePinnedCache(const std::set<std::string>& keeping) {
 }
 
 BarContentBuilder::PinnedBarChoices BarContentBuilder::pinnedBarChoices() const {
-    auto& desktop = *c_.services().desktop;
+    auto& desktop = *services_.desktop;
     const auto& ws = desktop.windowServer();
     std::vector<BarKeyRules::Display> named;
     std::vector<uint32_t> ids;
@@ -218,7 +242,7 @@ BarContentBuilder::PinnedBarChoices BarContentBuilder::pinnedBarChoices() const 
     };
     std::optional<BarKey> pointerKey, mainKey;
     const auto screens = desktop.screens().screens();
-    if (auto* pointer = c_.services().pointer) {
+    if (auto* pointer = services_.pointer) {
         const Point p = pointer->location();
         for (const auto& s : screens)
             if (s.frame.contains(p)) {

@@ -23,18 +23,33 @@
 #include "Model/WindowSnapshot.h"
 #include "Platform/Workspace.h"
 #include "UI/Bar/Content/BarContent.h"
+#include "UI/Bar/Parts/BarServices.h"
 #include "UI/Bar/PopUps/PreviewPanel.h"
 
 class BadgeMonitor;
 class BarContentSource;
-class BarController;
+class BarLooks;
+class BarSet;
+class BarVisibility;
 class DockPanel;
+class FolderListStore;
 class IconBitmapCache;
 class LiveIconProvider;
 class LiveIconTicker;
 class MinimizedWindowFinder;
+class PinnedAppsStore;
+class Preferences;
+class RecentAppsStore;
 class RecentFilesProvider;
 class WindowEnumerator;
+
+/// The stores what the bars show is read from.
+struct BarContentStores {
+    Preferences& preferences;
+    PinnedAppsStore& pinned;
+    RecentAppsStore& recents;
+    FolderListStore& folders;
+};
 
 /// Builds what the bars show from its content source: pinned items and group tiles, running apps,
 /// recent apps and their stack icon, the tail's items; draws every icon once per size and scale and
@@ -42,10 +57,20 @@ class WindowEnumerator;
 /// Trash the tail's icon shows. Main thread only.
 class BarContentBuilder {
   public:
-    BarContentBuilder(BarController& c, std::unique_ptr<BarContentSource> source);
+    /// `bars` are the bars it draws into (live icons, badges, the Trash's icon); `looks` tells it when
+    /// the bars stopped and takes the previews' snapshots; `visibility` says when every bar is hidden.
+    BarContentBuilder(const BarServices& services, BarContentStores stores, const BarSet& bars,
+                      BarLooks& looks, const BarVisibility& visibility,
+                      std::unique_ptr<BarContentSource> source);
     ~BarContentBuilder();
     BarContentBuilder(const BarContentBuilder&) = delete;
     BarContentBuilder& operator=(const BarContentBuilder&) = delete;
+
+    // What the content source reads through.
+    const BarServices& services() const { return services_; }
+    const BarContentStores& stores() const { return stores_; }
+    /// This process's own ID: its icon is the app's own.
+    int32_t ownPID() const { return ownPID_; }
 
     // Lifecycle.
     void start();
@@ -130,7 +155,7 @@ class BarContentBuilder {
     PreviewContent previewContent(const WindowSnapshot& snapshot, int32_t pid, const std::string& name,
                                   const Platform::ImageRef& icon, uint32_t displayID);
     static PreviewContent emptyPreviewContent();
-    /// The windows a preview asks pictures of: at most six, not minimized, fitted into 200 x 125 pt.
+    /// The windows a preview asks pictures of (`ThumbnailProvider::targets`).
     static std::vector<ThumbnailProvider::Target> thumbnailTargets(const PreviewContent& content);
     void loadThumbnails(const PreviewContent& content, double scale,
                         std::function<void(uint32_t, Platform::ImageRef)> completion);
@@ -156,7 +181,12 @@ class BarContentBuilder {
     void prunePinnedCache(const std::set<std::string>& keeping);
     void pruneRecentCaches(const std::vector<RecentAppEntry>& keeping);
 
-    BarController& c_;
+    const BarServices& services_;
+    const BarContentStores stores_;
+    const BarSet& bars_;
+    BarLooks& looks_;
+    const BarVisibility& visibility_;
+    const int32_t ownPID_;
     std::unique_ptr<BarContentSource> source_;
     std::unique_ptr<RecentFilesProvider> recentFiles_;
     std::unique_ptr<IconBitmapCache> iconBitmaps_;

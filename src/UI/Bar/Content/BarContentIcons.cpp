@@ -2,6 +2,7 @@
 
 #include "Engine/Actions/AppIcon.h"
 #include "Engine/Actions/AppName.h"
+#include "Engine/Bar/PinnedTiles.h"
 #include "Engine/Bar/RecentStackIcon.h"
 #include "Engine/Icons/IconBitmap.h"
 #include "Engine/Icons/IconBitmapCache.h"
@@ -18,29 +19,21 @@
 #include "Settings/PinnedGroups.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
-#include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Parts/Bar.h"
-
-namespace {
-/// A display name as shown under an icon: cleaned, without a trailing ".app".
-std::string contentsShownName(const std::string& raw) {
-    std::string name = BarApps::cleanName(raw);
-    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".app") == 0) name.erase(name.size() - 4);
-    return name;
-}
-} // namespace
+#include "UI/Bar/Parts/BarLooks.h"
+#include "UI/Bar/Parts/BarSet.h"
+#include "UI/Bar/Parts/BarVisibility.h"
 
 bool BarContentBuilder::digitalClock() const {
-    return Preferences::readBool(*c_.preferences().defaults(), Preferences::Keys::digitalClock, true);
+    return Preferences::readBool(*stores_.preferences.defaults(), Preferences::Keys::digitalClock, true);
 }
 
 std::string BarContentBuilder::liveStamp(const std::string& bundleID) {
     const auto kind = liveIcons_->kindOf(bundleID);
     if (!kind) return {};
-    return liveIcons_->stamp(*kind, c_.services().clock->now(), digitalClock());
+    return liveIcons_->stamp(*kind, services_.clock->now(), digitalClock());
 }
 
 Platform::ImageRef BarContentBuilder::rendered(const std::string& id, double pointSize,
@@ -52,14 +45,14 @@ Platform::ImageRef BarContentBuilder::liveIcon(const std::optional<std::string>&
     const auto kind = liveIcons_->kindOf(bundleID);
     if (!kind) return nullptr;
     liveUsed_.insert(*kind);
-    return liveIcons_->image(bundleID, pointSize, renderScale_, digitalClock(), c_.services().clock->now());
+    return liveIcons_->image(bundleID, pointSize, renderScale_, digitalClock(), services_.clock->now());
 }
 
 Platform::ImageRef BarContentBuilder::bundleIcon(const std::string& bundleID, const std::string& path,
                                                  double pointSize) {
     if (auto live = liveIcon(bundleID, pointSize)) return live;
-    auto& bundles = c_.services().desktop->appBundles();
-    auto* icons = c_.services().icons;
+    auto& bundles = services_.desktop->appBundles();
+    auto* icons = services_.icons;
     return rendered("path:" + path, pointSize,
                     [&bundles, icons, path] { return AppIcon::of(bundles, *icons, path); });
 }
@@ -69,12 +62,12 @@ Platform::ImageRef BarContentBuilder::icon(int32_t pid, const std::optional<Plat
         if (auto live = liveIcon(app->bundleID, renderedIconSize_)) return live;
     }
     if (auto it = iconCache_.find(pid); it != iconCache_.end()) return it->second;
-    auto& bundles = c_.services().desktop->appBundles();
-    auto& workspace = c_.services().desktop->workspace();
-    auto* icons = c_.services().icons;
+    auto& bundles = services_.desktop->appBundles();
+    auto& workspace = services_.desktop->workspace();
+    auto* icons = services_.icons;
     if (!app) return IconBitmap::render(icons->genericApplicationIcon(), renderedIconSize_, renderScale_);
     const auto path = app->bundlePath;
-    const bool own = pid == c_.ownPID();
+    const bool own = pid == ownPID_;
     auto image = rendered("pid:" + std::to_string(pid), renderedIconSize_,
                           [&bundles, &workspace, icons, path, pid, own] {
                               if (own)
@@ -106,7 +99,7 @@ Platform::ImageRef BarContentBuilder::stackIcon(const std::vector<RecentApp>& re
 }
 
 void BarContentBuilder::finishLiveLook() {
-    const bool hidden = c_.hiding().barsHidden();
+    const bool hidden = visibility_.barsHidden();
     const bool clock = !hidden && liveUsed_.contains(LiveIconKind::clock);
     const bool calendar = !hidden && liveUsed_.contains(LiveIconKind::calendar);
     // The ticker keeps an armed timer when nothing changed, so frequent updates do not push it back.
@@ -116,7 +109,7 @@ void BarContentBuilder::finishLiveLook() {
 
 void BarContentBuilder::redrawLiveIcons() {
     liveUsed_.clear();
-    for (auto& [id, bar] : c_.bars().all()) {
+    for (auto& [id, bar] : bars_.all()) {
         DockPanel& panel = *bar->panel;
         if (panel.pinnedDragStarted() || panel.openDragStarted() || panel.listDragActive()) continue;
         BarModel& model = panel.model();
@@ -143,7 +136,7 @@ void BarContentBuilder::redrawLiveIcons() {
 }
 
 std::optional<std::string> BarContentBuilder::resolvePinnedURL(const PinnedApp& app) {
-    const auto& services = c_.services();
+    const auto& services = services_;
     const auto& fs = *services.fileSystem;
     if (!app.path.empty() && fs.fileExists(app.path)) return app.path;
     const auto found = pinnedLookups_.resolve(app.bundleID, [&services](const std::string& id) {
@@ -162,11 +155,11 @@ BarContentBuilder::pinnedBarItems(const std::optional<BarKey>& key,
     for (const auto& item : items) {
         auto cached = pinnedCache_.find(item.url);
         if (cached == pinnedCache_.end()) {
-            auto& bundles = c_.services().desktop->appBundles();
-            auto* icons = c_.services().icons;
+            auto& bundles = services_.desktop->appBundles();
+            auto* icons = services_.icons;
             const std::string path = item.url;
             PinnedCacheEntry entry;
-            entry.name = contentsShownName(AppName::of(bundles, path));
+            entry.name = BarApps::shownBundleName(AppName::of(bundles, path));
             entry.icon = rendered("path:" + path, renderedIconSize_,
                                   [&bundles, icons, path] { return AppIcon::of(bundles, *icons, path); });
             cached = pinnedCache_.emplace(path, std::move(entry)).first;
@@ -182,22 +175,21 @@ BarContentBuilder::pinnedBarItems(const std::optional<BarKey>& key,
         app.isHidden = item.isHidden;
         plain.push_back(std::move(app));
     }
-    const auto units = PinnedGroups::units(c_.pinnedStore().entries(key));
-    if (std::none_of(units.begin(), units.end(), [](const auto& u) { return u.groupID.has_value(); }))
-        return plain;
-    std::unordered_map<std::string, const PinnedBarApp*> byID;
+    std::vector<std::string> shownIDs;
+    shownIDs.reserve(plain.size());
     for (const auto& app : plain)
-        byID.try_emplace(app.bundleID, &app);
+        shownIDs.push_back(app.bundleID);
     std::vector<PinnedBarApp> result;
-    for (const auto& unit : units) {
-        std::vector<PinnedBarApp> collected;
-        for (const auto& member : unit.members)
-            if (auto it = byID.find(member.bundleID); it != byID.end()) collected.push_back(*it->second);
-        if (collected.empty()) continue;
-        if (unit.groupID)
-            result.push_back(groupItem(*unit.groupID, collected));
-        else
-            result.push_back(std::move(collected.front()));
+    for (const auto& tile :
+         PinnedTiles::arrange(PinnedGroups::units(stores_.pinned.entries(key)), shownIDs)) {
+        if (!tile.groupID) {
+            result.push_back(plain[tile.items.front()]);
+            continue;
+        }
+        std::vector<PinnedBarApp> members;
+        for (const std::size_t i : tile.items)
+            members.push_back(plain[i]);
+        result.push_back(groupItem(*tile.groupID, members));
     }
     return result;
 }
@@ -217,7 +209,7 @@ PinnedBarApp BarContentBuilder::groupItem(const std::string& groupID,
     PinnedBarApp tile;
     tile.bundleID = "group:" + groupID;
     tile.url = "/";
-    tile.name = c_.pinnedStore().groupName(groupID);
+    tile.name = stores_.pinned.groupName(groupID);
     tile.icon =
         rendered(id, renderedIconSize_, [icons] { return LiveIconDrawer::groupImage(icons, 128, 2); });
     tile.showsDot = std::any_of(members.begin(), members.end(), [](const auto& m) { return m.showsDot; });
@@ -235,12 +227,12 @@ std::vector<RecentApp> BarContentBuilder::recentApps(const std::vector<RecentApp
         const std::string key = entry.bundleID + "|" + path;
         auto it = recentAppCache_.find(key);
         if (it == recentAppCache_.end()) {
-            auto& bundles = c_.services().desktop->appBundles();
-            auto* icons = c_.services().icons;
+            auto& bundles = services_.desktop->appBundles();
+            auto* icons = services_.icons;
             RecentApp app;
             app.bundleID = entry.bundleID;
             app.url = entry.url;
-            app.name = contentsShownName(AppName::of(bundles, path));
+            app.name = BarApps::shownBundleName(AppName::of(bundles, path));
             app.icon = rendered("path:" + path, 48,
                                 [&bundles, icons, path] { return AppIcon::of(bundles, *icons, path); });
             it = recentAppCache_.emplace(key, std::move(app)).first;

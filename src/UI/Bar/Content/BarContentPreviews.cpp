@@ -11,11 +11,12 @@
 #include "Platform/Desktop.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/BarContentSource.h"
-#include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Parts/Bar.h"
+#include "UI/Bar/Parts/BarLooks.h"
+#include "UI/Bar/Parts/BarSet.h"
+#include "UI/Bar/Parts/BarVisibility.h"
 
 namespace {
 // A window element read waits at most this long, and one preview at most `previewTitleBudget` for
@@ -28,7 +29,7 @@ constexpr double previewTitleBudget = 1.0;
 
 void BarContentBuilder::makeBadgeMonitor() {
     const auto weak = life_.weak();
-    const auto& services = c_.services();
+    const auto& services = services_;
     auto& desktop = *services.desktop;
     auto isWanted = [weak] {
         auto* self = weak.get();
@@ -52,18 +53,18 @@ void BarContentBuilder::makeBadgeMonitor() {
 }
 
 bool BarContentBuilder::badgesWanted() const {
-    if (!source_->readsBadges(c_) || c_.hiding().barsHidden()) return false;
+    if (!source_->readsBadges(*this) || visibility_.barsHidden()) return false;
     bool anyShown = false;
-    c_.bars().forEach([&](uint32_t, const Bar& bar) {
+    bars_.forEach([&](uint32_t, const Bar& bar) {
         anyShown = anyShown || (bar.panel->isVisible() && bar.panel->isOnActiveDesktop());
     });
-    return anyShown && c_.services().gate().isNormal();
+    return anyShown && services_.gate().isNormal();
 }
 
 std::vector<BadgeTarget> BarContentBuilder::badgeTargets() const {
     std::vector<BadgeTarget> targets;
     std::set<int32_t> taken;
-    c_.bars().forEach([&](uint32_t, const Bar& bar) {
+    bars_.forEach([&](uint32_t, const Bar& bar) {
         const BarModel& m = bar.panel->model();
         for (const auto& app : m.apps())
             if (taken.insert(app.pid).second)
@@ -76,7 +77,7 @@ std::vector<BadgeTarget> BarContentBuilder::badgeTargets() const {
 }
 
 void BarContentBuilder::applyBadges(const std::map<int32_t, std::string>& badges) {
-    for (auto& [id, bar] : c_.bars().all())
+    for (auto& [id, bar] : bars_.all())
         bar->panel->model().badges.setIfChanged(badges);
 }
 
@@ -89,19 +90,7 @@ PreviewContent BarContentBuilder::emptyPreviewContent() {
 }
 
 std::vector<ThumbnailProvider::Target> BarContentBuilder::thumbnailTargets(const PreviewContent& content) {
-    std::vector<ThumbnailProvider::Target> targets;
-    const std::size_t count = std::min<std::size_t>(content.cards.size(), 6);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto& card = content.cards[i];
-        if (card.isMinimized) continue;
-        // Skip empty cards before dividing by their size.
-        if (!(card.size.width > 0) || !(card.size.height > 0)) continue;
-        const double f = std::min({125.0 / card.size.height, 200.0 / card.size.width, 1.0});
-        const Size scaled{card.size.width * f, card.size.height * f};
-        if (!(scaled.width > 0) || !(scaled.height > 0)) continue;
-        targets.push_back({card.windowID, scaled});
-    }
-    return targets;
+    return ThumbnailProvider::targets(content.cards);
 }
 
 void BarContentBuilder::loadThumbnails(const PreviewContent& content, double scale,
@@ -114,7 +103,7 @@ void BarContentBuilder::loadThumbnails(const PreviewContent& content, double sca
 PreviewContent BarContentBuilder::previewContent(DockPanel& panel, int index) {
     const auto target = panel.model().runningTarget(index);
     if (!target) return emptyPreviewContent();
-    return previewContent(c_.makeSnapshot(), target->pid, target->name, target->icon, panel.displayID());
+    return previewContent(looks_.makeSnapshot(), target->pid, target->name, target->icon, panel.displayID());
 }
 
 PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot, int32_t pid,
@@ -132,9 +121,9 @@ PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot,
     for (const auto& w : visible)
         if (!w.title || !PreviewCards::isUsableTitle(*w.title))
             untitled.push_back({w.windowID, w.frame, w.title});
-    if (!untitled.empty() && c_.services().gate().isNormal()) {
-        auto& ax = c_.services().desktop->accessibility();
-        auto& clock = *c_.services().clock;
+    if (!untitled.empty() && services_.gate().isNormal()) {
+        auto& ax = services_.desktop->accessibility();
+        auto& clock = *services_.clock;
         const double started = clock.uptime();
         ax.setMessagingTimeout(ax.applicationElement(pid), previewMessagingTimeout);
         for (const auto& [windowID, element] : AXWindowMatcher::resolve(ax, pid, untitled)) {
@@ -159,13 +148,13 @@ PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot,
         if (card.isMinimized) continue;
         if (auto image = thumbnails_->cachedImage(card.windowID)) content.images[card.windowID] = image;
     }
-    content.screenRecordingGranted = c_.services().desktop->windowServer().screenCaptureAccess();
+    content.screenRecordingGranted = services_.desktop->windowServer().screenCaptureAccess();
     return content;
 }
 
 void BarContentBuilder::syncThumbnailMemory() {
     bool open = false;
-    c_.bars().forEach(
+    bars_.forEach(
         [&](uint32_t, const Bar& bar) { open = open || bar.panel->previewIconIndex().has_value(); });
     if (open)
         thumbnails_->cancelPendingRelease();
@@ -186,7 +175,7 @@ void BarContentBuilder::iconHovered(DockPanel& panel, std::optional<int> index) 
         url = item.url;
     } else if (slot->kind == BarLayout::Slot::Kind::open) {
         const auto& app = m.apps().at(slot->index);
-        if (app.pid == c_.ownPID() || !app.bundleID || !app.bundleURL) return;
+        if (app.pid == ownPID_ || !app.bundleID || !app.bundleURL) return;
         bundleID = app.bundleID;
         url = app.bundleURL;
     } else {

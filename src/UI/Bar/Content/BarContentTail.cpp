@@ -4,18 +4,18 @@
 #include "Platform/SystemLocations.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/BarContentSource.h"
-#include "UI/Bar/Coordinator/BarController.h"
+#include "UI/Bar/Parts/BarLooks.h"
 
 std::string BarContentBuilder::trashFolder() const {
-    const auto& folder = c_.services().trashFolder;
+    const auto& folder = services_.trashFolder;
     return folder.empty() ? Platform::SystemLocations::current().trashFolder : folder;
 }
 
 BarContentBuilder::AccessoryLook BarContentBuilder::accessoryLook(const std::string& uuid) {
     AccessoryLook look;
-    look.list = source_->accessories(c_, uuid);
-    auto& bundles = c_.services().desktop->appBundles();
-    auto* icons = c_.services().icons;
+    look.list = source_->accessories(*this, uuid);
+    auto& bundles = services_.desktop->appBundles();
+    auto* icons = services_.icons;
     for (const auto& item : look.list) {
         switch (item.kind) {
         case BarAccessory::Kind::shortcuts:
@@ -40,7 +40,7 @@ BarContentBuilder::AccessoryLook BarContentBuilder::accessoryLook(const std::str
 }
 
 void BarContentBuilder::syncTrashWatch() {
-    trash_.sync(source_->watchesTrash(c_) && !c_.isStopped());
+    trash_.sync(source_->watchesTrash(*this) && !looks_.isStopped());
 }
 
 void BarContentBuilder::lookAtTrash() {

@@ -17,8 +17,6 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
-#include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/Coordinator/LiveBarCycle.h"
 
 namespace {
 
@@ -53,17 +51,17 @@ std::vector<int32_t> candidatePIDs(const BarCyclePlan::DisplayPlan& plan, const 
 RealBarContentSource::RealBarContentSource() = default;
 RealBarContentSource::~RealBarContentSource() = default;
 
-std::unique_ptr<BarCycle> RealBarContentSource::cycle(BarController& c) {
-    return std::make_unique<LiveBarCycle>(c);
+BarContentSource::Kind RealBarContentSource::kind() const {
+    return Kind::user;
 }
 
-std::function<WindowSnapshot()> RealBarContentSource::snapshotMaker(BarController& c,
+std::function<WindowSnapshot()> RealBarContentSource::snapshotMaker(BarContentBuilder& b,
                                                                     const WindowEnumerator& enumerator) {
-    const auto& services = c.services();
+    const auto& services = b.services();
     auto& desktop = *services.desktop;
     auto& loop = *services.loop;
     auto& clock = *services.clock;
-    Preferences* prefs = &c.preferences();
+    Preferences* prefs = &b.stores().preferences;
     const auto normal = OperatingModePolicy::normalCheck(services.mode);
     windowFilter_ = std::make_unique<RealWindowFilter>(
         desktop.accessibility(), [prefs] { return prefs->onlyRealWindows(); }, normal);
@@ -89,10 +87,10 @@ std::function<WindowSnapshot()> RealBarContentSource::snapshotMaker(BarControlle
 }
 
 std::vector<BarPlanner::PinnedItem>
-RealBarContentSource::pinnedItems(BarController& c, const std::optional<BarKey>& key,
+RealBarContentSource::pinnedItems(BarContentBuilder& b, const std::optional<BarKey>& key,
                                   const std::unordered_set<int32_t>& windowPIDsHere,
                                   const std::unordered_set<int32_t>& hiddenHere) {
-    const auto entries = c.pinnedStore().entries(key);
+    const auto entries = b.stores().pinned.entries(key);
     if (entries.empty()) return {};
     // Some desktops run an app as one process per window: the pinned icon stands for the process
     // with windows on this bar's display, else one hidden here, else the first.
@@ -100,40 +98,39 @@ RealBarContentSource::pinnedItems(BarController& c, const std::optional<BarKey>&
         return windowPIDsHere.contains(pid) ? 0 : hiddenHere.contains(pid) ? 1 : 2;
     };
     std::unordered_map<std::string, BarPlanner::RunningApp> running;
-    for (const auto& app : c.services().desktop->workspace().runningApplications()) {
+    for (const auto& app : b.services().desktop->workspace().runningApplications()) {
         if (app.isTerminated || !app.bundleID) continue;
         auto [it, added] =
             running.try_emplace(*app.bundleID, BarPlanner::RunningApp{app.pid, app.bundlePath});
         if (!added && rank(app.pid) < rank(it->second.pid))
             it->second = BarPlanner::RunningApp{app.pid, app.bundlePath};
     }
-    BarContentBuilder& builder = c.content();
-    return BarPlanner::pinnedItems(
-        entries, running, windowPIDsHere, hiddenHere,
-        [&builder](const PinnedApp& app) { return builder.resolvePinnedURL(app); });
+    return BarPlanner::pinnedItems(entries, running, windowPIDsHere, hiddenHere,
+                                   [&b](const PinnedApp& app) { return b.resolvePinnedURL(app); });
 }
 
-BarItems RealBarContentSource::items(BarController& c, const BarCyclePlan::DisplayPlan& plan) {
+BarItems RealBarContentSource::items(BarContentBuilder& b, const BarCyclePlan::DisplayPlan& plan) {
     BarItems items;
-    items.pinnedItems = pinnedItems(c, plan.key, plan.windowPIDs, plan.hidden);
-    items.pinned = c.content().pinnedBarItems(plan.key, items.pinnedItems);
-    auto& preferences = c.preferences();
+    items.pinnedItems = pinnedItems(b, plan.key, plan.windowPIDs, plan.hidden);
+    items.pinned = b.pinnedBarItems(plan.key, items.pinnedItems);
+    auto& preferences = b.stores().preferences;
     if (preferences.showRecentApps()) {
         std::set<std::string> excluded;
-        for (const auto& e : c.pinnedStore().entries(plan.key))
+        for (const auto& e : b.stores().pinned.entries(plan.key))
             excluded.insert(e.bundleID);
-        items.recentEntries = c.recentStore().visible(preferences.recentAppCount(), excluded);
+        items.recentEntries = b.stores().recents.visible(preferences.recentAppCount(), excluded);
     }
     return items;
 }
 
-std::vector<RecentApp> RealBarContentSource::recents(BarController& c, const BarItems& items) {
-    return c.content().recentApps(items.recentEntries);
+std::vector<RecentApp> RealBarContentSource::recents(BarContentBuilder& b, const BarItems& items) {
+    return b.recentApps(items.recentEntries);
 }
 
-std::vector<BarApp> RealBarContentSource::runningApps(BarController& c, const BarCyclePlan::DisplayPlan& plan,
+std::vector<BarApp> RealBarContentSource::runningApps(BarContentBuilder& b,
+                                                      const BarCyclePlan::DisplayPlan& plan,
                                                       const BarItems& items, const WindowSnapshot& snapshot) {
-    auto& workspace = c.services().desktop->workspace();
+    auto& workspace = b.services().desktop->workspace();
     std::unordered_map<int32_t, std::optional<Platform::RunningApp>> apps;
     auto appOf = [&](int32_t pid) -> const std::optional<Platform::RunningApp>& {
         auto it = apps.find(pid);
@@ -159,28 +156,28 @@ std::vector<BarApp> RealBarContentSource::runningApps(BarController& c, const Ba
         bar.bundleID = app ? app->bundleID : std::nullopt;
         bar.bundleURL = app ? app->bundlePath : std::nullopt;
         bar.name = BarApps::cleanName(shownAppName(app, w.pid, snapshot));
-        bar.icon = c.content().icon(w.pid, app);
+        bar.icon = b.icon(w.pid, app);
         bar.isHidden = plan.hidden.contains(w.pid);
         result.push_back(std::move(bar));
     }
     return result;
 }
 
-std::vector<BarAccessory> RealBarContentSource::accessories(BarController& c,
+std::vector<BarAccessory> RealBarContentSource::accessories(BarContentBuilder& b,
                                                             const std::string& displayUUID) {
-    auto& preferences = c.preferences();
+    auto& preferences = b.stores().preferences;
     std::vector<BarAccessory> list;
     if (preferences.showShortcuts()) list.push_back(BarAccessory::shortcuts());
-    for (const auto& path : c.folderStore().shownPaths(displayUUID, preferences.foldersPerDisplay()))
+    for (const auto& path : b.stores().folders.shownPaths(displayUUID, preferences.foldersPerDisplay()))
         list.push_back(BarAccessory::folder(path));
     if (preferences.showTrash()) list.push_back(BarAccessory::trash());
     return list;
 }
 
-bool RealBarContentSource::watchesTrash(const BarController& c) const {
-    return c.preferences().showTrash();
+bool RealBarContentSource::watchesTrash(const BarContentBuilder& b) const {
+    return b.stores().preferences.showTrash();
 }
 
-bool RealBarContentSource::readsBadges(const BarController& c) const {
-    return c.preferences().showNotificationBadges();
+bool RealBarContentSource::readsBadges(const BarContentBuilder& b) const {
+    return b.stores().preferences.showNotificationBadges();
 }

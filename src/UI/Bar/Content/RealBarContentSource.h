@@ -16,22 +16,23 @@ class RealBarContentSource final : public BarContentSource {
     ~RealBarContentSource() override;
 
     /// One bar per display and desktop, following the apps, the recent apps and the Dock.
-    std::unique_ptr<BarCycle> cycle(BarController& c) override;
+    Kind kind() const override;
     /// The enumerator's windows, only those of ordinary apps and real windows where the settings ask
     /// so, with the minimized windows found through Accessibility.
-    std::function<WindowSnapshot()> snapshotMaker(BarController& c,
+    std::function<WindowSnapshot()> snapshotMaker(BarContentBuilder& b,
                                                   const WindowEnumerator& enumerator) override;
     MinimizedWindowFinder* minimizedFinder() override { return minimizedFinder_.get(); }
-    BarItems items(BarController& c, const BarCyclePlan::DisplayPlan& plan) override;
-    std::vector<RecentApp> recents(BarController& c, const BarItems& items) override;
-    std::vector<BarApp> runningApps(BarController& c, const BarCyclePlan::DisplayPlan& plan,
+    BarItems items(BarContentBuilder& b, const BarCyclePlan::DisplayPlan& plan) override;
+    std::vector<RecentApp> recents(BarContentBuilder& b, const BarItems& items) override;
+    std::vector<BarApp> runningApps(BarContentBuilder& b, const BarCyclePlan::DisplayPlan& plan,
                                     const BarItems& items, const WindowSnapshot& snapshot) override;
-    std::vector<BarAccessory> accessories(BarController& c, const std::string& displayUUID) override;
-    bool watchesTrash(const BarController& c) const override;
-    bool readsBadges(const BarController& c) const override;
+    std::vector<BarAccessory> accessories(BarContentBuilder& b, const std::string& displayUUID) override;
+    bool watchesTrash(const BarContentBuilder& b) const override;
+    bool readsBadges(const BarContentBuilder& b) const override;
 
     /// The pinned store's entries for `key`, each matched to the running process that stands for it.
-    static std::vector<BarPlanner::PinnedItem> pinnedItems(BarController& c, const std::optional<BarKey>& key,
+    static std::vector<BarPlanner::PinnedItem> pinnedItems(BarContentBuilder& b,
+                                                           const std::optional<BarKey>& key,
                                                            const std::unordered_set<int32_t>& windowPIDsHere,
                                                            const std::unordered_set<int32_t>& hiddenHere);
 

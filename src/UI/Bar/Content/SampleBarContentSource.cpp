@@ -3,8 +3,6 @@
 #include "Engine/Sensing/SnapshotPipeline.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
-#include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/Coordinator/SampleBarCycle.h"
 
 namespace {
 using Entry = SampleBarContentSource::Entry;
@@ -38,40 +36,39 @@ SampleBarContentSource::entries(const std::vector<Platform::SystemLocations::Sam
     return {{entry(0), entry(1), entry(2)}, {entry(3), entry(4)}, {entry(5), entry(6), entry(7)}};
 }
 
-std::unique_ptr<BarCycle> SampleBarContentSource::cycle(BarController& c) {
-    return std::make_unique<SampleBarCycle>(c);
+BarContentSource::Kind SampleBarContentSource::kind() const {
+    return Kind::sample;
 }
 
-std::function<WindowSnapshot()> SampleBarContentSource::snapshotMaker(BarController&,
+std::function<WindowSnapshot()> SampleBarContentSource::snapshotMaker(BarContentBuilder&,
                                                                       const WindowEnumerator& enumerator) {
     return SnapshotPipeline::sampleBars(enumerator);
 }
 
-BarItems SampleBarContentSource::items(BarController& c, const BarCyclePlan::DisplayPlan&) {
-    BarContentBuilder& builder = c.content();
+BarItems SampleBarContentSource::items(BarContentBuilder& b, const BarCyclePlan::DisplayPlan&) {
     BarItems items;
     for (const auto& e : currentEntries().pinned) {
         PinnedBarApp item;
         item.bundleID = e.bundleID;
         item.url = e.path;
         item.name = e.name;
-        item.icon = builder.bundleIcon(e.bundleID, e.path, builder.renderedIconSize());
+        item.icon = b.bundleIcon(e.bundleID, e.path, b.renderedIconSize());
         items.pinned.push_back(std::move(item));
     }
     return items;
 }
 
-std::vector<RecentApp> SampleBarContentSource::recents(BarController& c, const BarItems&) {
+std::vector<RecentApp> SampleBarContentSource::recents(BarContentBuilder& b, const BarItems&) {
     std::vector<RecentApp> recents;
-    if (!c.preferences().showRecentApps()) return recents;
+    if (!b.stores().preferences.showRecentApps()) return recents;
     for (const auto& e : currentEntries().recent)
-        recents.push_back({e.bundleID, e.path, e.name, c.content().bundleIcon(e.bundleID, e.path, 48)});
+        recents.push_back({e.bundleID, e.path, e.name, b.bundleIcon(e.bundleID, e.path, 48)});
     return recents;
 }
 
-std::vector<BarApp> SampleBarContentSource::runningApps(BarController& c, const BarCyclePlan::DisplayPlan&,
-                                                        const BarItems&, const WindowSnapshot&) {
-    BarContentBuilder& builder = c.content();
+std::vector<BarApp> SampleBarContentSource::runningApps(BarContentBuilder& b,
+                                                        const BarCyclePlan::DisplayPlan&, const BarItems&,
+                                                        const WindowSnapshot&) {
     std::vector<BarApp> apps;
     // Made-up processes: negative IDs name no process of the desktop.
     int pid = -1;
@@ -80,20 +77,20 @@ std::vector<BarApp> SampleBarContentSource::runningApps(BarController& c, const 
         app.pid = pid--;
         app.bundleID = e.bundleID;
         app.name = e.name;
-        app.icon = builder.bundleIcon(e.bundleID, e.path, builder.renderedIconSize());
+        app.icon = b.bundleIcon(e.bundleID, e.path, b.renderedIconSize());
         apps.push_back(std::move(app));
     }
     return apps;
 }
 
-std::vector<BarAccessory> SampleBarContentSource::accessories(BarController&, const std::string&) {
+std::vector<BarAccessory> SampleBarContentSource::accessories(BarContentBuilder&, const std::string&) {
     return {};
 }
 
-bool SampleBarContentSource::watchesTrash(const BarController&) const {
+bool SampleBarContentSource::watchesTrash(const BarContentBuilder&) const {
     return false;
 }
 
-bool SampleBarContentSource::readsBadges(const BarController&) const {
+bool SampleBarContentSource::readsBadges(const BarContentBuilder&) const {
     return false;
 }

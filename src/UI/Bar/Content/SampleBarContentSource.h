@@ -27,15 +27,15 @@ class SampleBarContentSource final : public BarContentSource {
     static Entries entries(const std::vector<Platform::SystemLocations::SampleApp>& installed);
 
     /// The same look on every display, tagged as a preview, taking no input.
-    std::unique_ptr<BarCycle> cycle(BarController& c) override;
+    Kind kind() const override;
     /// The displays only: the sample bars show no windows.
-    std::function<WindowSnapshot()> snapshotMaker(BarController& c,
+    std::function<WindowSnapshot()> snapshotMaker(BarContentBuilder& b,
                                                   const WindowEnumerator& enumerator) override;
-    BarItems items(BarController& c, const BarCyclePlan::DisplayPlan& plan) override;
-    std::vector<RecentApp> recents(BarController& c, const BarItems& items) override;
-    std::vector<BarApp> runningApps(BarController& c, const BarCyclePlan::DisplayPlan& plan,
+    BarItems items(BarContentBuilder& b, const BarCyclePlan::DisplayPlan& plan) override;
+    std::vector<RecentApp> recents(BarContentBuilder& b, const BarItems& items) override;
+    std::vector<BarApp> runningApps(BarContentBuilder& b, const BarCyclePlan::DisplayPlan& plan,
                                     const BarItems& items, const WindowSnapshot& snapshot) override;
-    std::vector<BarAccessory> accessories(BarController& c, const std::string& displayUUID) override;
-    bool watchesTrash(const BarController& c) const override;
-    bool readsBadges(const BarController& c) const override;
+    std::vector<BarAccessory> accessories(BarContentBuilder& b, const std::string& displayUUID) override;
+    bool watchesTrash(const BarContentBuilder& b) const override;
+    bool readsBadges(const BarContentBuilder& b) const override;
 };

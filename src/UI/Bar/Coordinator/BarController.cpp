@@ -18,6 +18,8 @@
 #include "UI/Bar/Content/BarContentSource.h"
 #include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Coordinator/BarCycle.h"
+#include "UI/Bar/Coordinator/LiveBarCycle.h"
+#include "UI/Bar/Coordinator/SampleBarCycle.h"
 #include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
@@ -34,10 +36,19 @@ BarController::BarController(Services services, BarStores stores,
     ownPID_ = services_.desktop->workspace().ownProcessID();
     if (!services_.smallIcons) services_.smallIcons = SmallIconCache::forDesktop(*services_.desktop);
     hiding_ = std::make_unique<BarHiding>(services_, stores_.preferences, bars_, *placement_, *this);
-    cycle_ = contentSource->cycle(*this);
-    content_ = std::make_unique<BarContentBuilder>(*this, std::move(contentSource));
-
     makeStores();
+    switch (contentSource->kind()) {
+    case BarContentSource::Kind::user:
+        cycle_ = std::make_unique<LiveBarCycle>(*this);
+        break;
+    case BarContentSource::Kind::sample:
+        cycle_ = std::make_unique<SampleBarCycle>(*this);
+        break;
+    }
+    content_ = std::make_unique<BarContentBuilder>(
+        services_, BarContentStores{preferences(), pinnedStore(), recentStore(), folderStore()}, bars_, *this,
+        *hiding_, std::move(contentSource));
+
     makeSnapshotPipeline();
     makeChangeMonitor();
     makeProbes();

@@ -30,12 +30,6 @@ Platform::NotificationCenter& storeCenter(BarController& c);
 /// The facilities a new bar panel gets: the controller's own.
 DockPanelServices panelServices(BarController& c);
 
-// The Trash and folders.
-/// Watches a folder: `onChange` for changes in it, `onGone` when the folder itself is deleted or
-/// moved. Null when the folder cannot be watched; dropping the handle ends the watch.
-std::shared_ptr<void> watchFolder(BarController& c, const std::string& path, std::function<void()> onChange,
-                                  std::function<void()> onGone);
-
 // The sample bars' labels.
 void setLabelGlass(SamplePreviewLabelPanel& label, bool on);
 

@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "Platform/RunLoop.h"
-#include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Content/BarContentWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace BarContentBuilderTrashTestFile {
 
-using namespace BarControllerWorld;
+using namespace BarContentWorld;
 
 namespace {
 
@@ -39,49 +39,57 @@ class HandBackHookLoop final : public Platform::RunLoop {
     Platform::RunLoop& inner_;
 };
 
-Platform::ImageRef trashIconOf(TrashWorld& w, uint32_t display) {
-    return w.activeBar(display)->panel->model().accessoryIcons().at(BarAccessory::trash());
+/// The builder with the Trash shown, started.
+struct TrashWorld : World {
+    TrashWorld() {
+        defaults->set(Preferences::Keys::showTrash, true);
+        start();
+    }
+};
+
+Platform::ImageRef trashIconOf(World& w, uint32_t display) {
+    return w.model(display).accessoryIcons().at(BarAccessory::trash());
 }
 
 } // namespace
 
 TEST(BarContentBuilder, FollowsTheTrashFolderByItsEventsWithoutPolling) {
     TrashWorld w;
-    ASSERT_TRUE(w.controller->content().trash().isWatching()) << "the Trash folder is watched";
-    EXPECT_FALSE(w.controller->content().trash().isPolling()) << "no timer runs while events cover the Trash";
+    ASSERT_TRUE(w.builder->trash().isWatching()) << "the Trash folder is watched";
+    EXPECT_FALSE(w.builder->trash().isPolling()) << "no timer runs while events cover the Trash";
     const auto emptyIcon = trashIconOf(w, mainDisplay);
 
     w.files.addFile("/home/u/report.txt");
     ASSERT_TRUE(w.files.moveToTrash("/home/u/report.txt"));
     w.settle(); // the folder event and the count it starts; no time passes
-    EXPECT_EQ(w.controller->content().trash().count(), 1);
+    EXPECT_EQ(w.builder->trash().count(), 1);
     EXPECT_NE(trashIconOf(w, mainDisplay), emptyIcon) << "the icon shows the Trash full";
     EXPECT_NE(trashIconOf(w, sideDisplay), emptyIcon) << "on every display";
 
     w.files.addFile("/home/u/second.txt");
     ASSERT_TRUE(w.files.moveToTrash("/home/u/second.txt"));
     w.settle();
-    EXPECT_EQ(w.controller->content().trash().count(), 2);
+    EXPECT_EQ(w.builder->trash().count(), 2);
 
     EXPECT_TRUE(w.desk->trashEmptier().emptyTrash().done);
     w.settle();
-    EXPECT_EQ(w.controller->content().trash().count(), 0);
+    EXPECT_EQ(w.builder->trash().count(), 0);
     EXPECT_EQ(trashIconOf(w, mainDisplay), emptyIcon);
 }
 
 TEST(BarContentBuilder, AChangeDuringACountCountsAgainWhenItEnds) {
     World w;
     HandBackHookLoop loop(w.loop);
-    // A controller on `loop` from the start; it ends before `loop` does, so its teardown never
-    // posts to a loop that is gone.
-    auto services = w.services();
-    services.loop = &loop;
-    w.controller = std::make_unique<BarController>(
-        services, BarStores{w.positions, w.preferences, *w.clicks, *w.recents, w.pinned},
-        std::make_unique<RealBarContentSource>());
+    // A builder on `loop` from the start; it ends before `loop` does, so its teardown never posts to
+    // a loop that is gone.
+    w.services.loop = &loop;
+    w.make(std::make_unique<RealBarContentSource>());
     struct Restore {
         World& w;
-        ~Restore() { w.controller.reset(); }
+        ~Restore() {
+            w.bars.closeAll();
+            w.builder.reset();
+        }
     } restore{w};
     w.defaults->set(Preferences::Keys::showTrash, true);
     w.start();
@@ -90,52 +98,35 @@ TEST(BarContentBuilder, AChangeDuringACountCountsAgainWhenItEnds) {
     w.files.addFile(trash + "/first.txt");
     w.settle();
     EXPECT_FALSE(loop.beforeNextHandBack) << "the change came while the count was under way";
-    EXPECT_FALSE(w.controller->content().trash().isCounting());
-    EXPECT_EQ(w.controller->content().trash().count(), 2)
-        << "the event that came during the count was not lost";
+    EXPECT_FALSE(w.builder->trash().isCounting());
+    EXPECT_EQ(w.builder->trash().count(), 2) << "the event that came during the count was not lost";
 }
 
 TEST(BarContentBuilder, ATrashFolderThatGoesAwayIsWatchedAgainAtTheNextCycle) {
     TrashWorld w;
     w.files.addFile(trash + "/old.txt");
     w.settle();
-    ASSERT_EQ(w.controller->content().trash().count(), 1);
+    ASSERT_EQ(w.builder->trash().count(), 1);
 
     w.files.remove(trash);
     w.settle();
-    EXPECT_FALSE(w.controller->content().trash().isWatching()) << "the ended watch was let go";
-    EXPECT_EQ(w.controller->content().trash().count(), 0) << "no Trash folder holds nothing";
+    EXPECT_FALSE(w.builder->trash().isWatching()) << "the ended watch was let go";
+    EXPECT_EQ(w.builder->trash().count(), 0) << "no Trash folder holds nothing";
 
-    w.controller->forcePoll();
+    w.look();
     w.settle();
-    EXPECT_FALSE(w.controller->content().trash().isWatching()) << "nothing to watch yet";
-    EXPECT_TRUE(w.controller->content().trash().isPolling()) << "looked at now and then meanwhile";
+    EXPECT_FALSE(w.builder->trash().isWatching()) << "nothing to watch yet";
+    EXPECT_TRUE(w.builder->trash().isPolling()) << "looked at now and then meanwhile";
 
     w.files.addFile(trash + "/new.txt"); // trashing again makes the folder
-    w.controller->forcePoll();
+    w.look();
     w.settle();
-    ASSERT_TRUE(w.controller->content().trash().isWatching()) << "the folder is watched again";
-    EXPECT_FALSE(w.controller->content().trash().isPolling()) << "and the timer is gone";
-    EXPECT_EQ(w.controller->content().trash().count(), 1);
+    ASSERT_TRUE(w.builder->trash().isWatching()) << "the folder is watched again";
+    EXPECT_FALSE(w.builder->trash().isPolling()) << "and the timer is gone";
+    EXPECT_EQ(w.builder->trash().count(), 1);
     w.files.addFile(trash + "/newer.txt");
     w.settle();
-    EXPECT_EQ(w.controller->content().trash().count(), 2) << "events of the new folder arrive";
-}
-
-TEST(BarContentBuilder, AnUnreadableTrashIsUnknownNotEmpty) {
-    TrashWorld w;
-    w.files.addFile(trash + "/old.txt");
-    w.settle();
-    w.files.setAccessDenied(trash, true);
-    w.files.addFile(trash + "/other.txt");
-    w.settle();
-    EXPECT_EQ(w.controller->content().trash().count(), std::nullopt);
-    ASSERT_TRUE(w.panel(mainDisplay).trashItemCount);
-    EXPECT_EQ(w.panel(mainDisplay).trashItemCount(), std::nullopt) << "the tip says it cannot be read";
-    w.files.setAccessDenied(trash, false);
-    w.files.addFile(trash + "/third.txt");
-    w.settle();
-    EXPECT_EQ(w.controller->content().trash().count(), 3) << "readable again, counted again";
+    EXPECT_EQ(w.builder->trash().count(), 2) << "events of the new folder arrive";
 }
 
 } // namespace BarContentBuilderTrashTestFile

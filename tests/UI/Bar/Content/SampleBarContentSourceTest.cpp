@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "UI/Bar/Content/BarContentBuilder.h"
+#include "UI/Bar/Content/BarContentWorld.h"
 #include "UI/Bar/Content/SampleBarContentSource.h"
-#include "UI/Bar/Coordinator/BarControllerWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace SampleBarContentSourceTestFile {
 
-using namespace BarControllerWorld;
+using namespace BarContentWorld;
 using Entry = SampleBarContentSource::Entry;
 
 namespace {
@@ -79,7 +79,7 @@ TEST(SampleBarContentSource, ShowsTheMadeUpSetAndNothingOfTheUsers) {
     w.defaults->set(Preferences::Keys::showNotificationBadges, true);
     w.start();
     SampleBarContentSource source;
-    BarController& c = *w.controller;
+    BarContentBuilder& c = *w.builder;
     BarCyclePlan::DisplayPlan plan;
     plan.displayID = mainDisplay;
     plan.key = BarKey{mainUUID, "first"};
@@ -94,7 +94,7 @@ TEST(SampleBarContentSource, ShowsTheMadeUpSetAndNothingOfTheUsers) {
     EXPECT_TRUE(items.pinned[0].icon);
     EXPECT_FALSE(items.pinned[0].pid);
 
-    const auto apps = source.runningApps(c, plan, items, c.makeSnapshot());
+    const auto apps = source.runningApps(c, plan, items, w.snapshot());
     ASSERT_EQ(apps.size(), 3u);
     for (std::size_t i = 0; i < apps.size(); ++i) {
         // Processes of no one: a made-up app must never be taken for a running one.
@@ -111,7 +111,7 @@ TEST(SampleBarContentSource, ShowsTheMadeUpSetAndNothingOfTheUsers) {
 TEST(SampleBarContentSource, RecentAppsFollowTheSetting) {
     World w;
     SampleBarContentSource source;
-    BarController& c = *w.controller;
+    BarContentBuilder& c = *w.builder;
     w.defaults->set(Preferences::Keys::showRecentApps, true);
     const auto shown = source.recents(c, {});
     ASSERT_EQ(shown.size(), 3u);
