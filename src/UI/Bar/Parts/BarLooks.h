@@ -15,6 +15,8 @@ class BarLooks {
     virtual WindowSnapshot makeSnapshot() const = 0;
     /// One bar's frame or visibility changed (what stands beside it follows).
     virtual void barChanged(Bar& bar) = 0;
+    /// Work was done that no look brought (a folder read): the quiet after it is counted anew.
+    virtual void noteWork() = 0;
 
   protected:
     ~BarLooks() = default;
