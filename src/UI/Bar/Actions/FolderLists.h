@@ -13,10 +13,14 @@
 #include "Engine/Rules/DownloadsFolder.h"
 #include "Model/ShortcutEntry.h"
 #include "UI/Bar/Panel/BarListKind.h"
+#include "UI/Bar/Parts/BarServices.h"
+#include "UI/Bar/Parts/BarStores.h"
 #include "UI/Bar/PopUps/ListPanelItem.h"
 
-class BarController;
+class BarLooks;
+class BarSet;
 class DockPanel;
+class IconActions;
 class ShortcutNotice;
 class SmallIconCache;
 struct ListContent;
@@ -29,7 +33,7 @@ struct FolderChanges;
 /// The bars' item lists: the rows of a group's, a folder's and the Shortcuts list and what a pick in
 /// them does. Folders are read off the main thread, watched while a bar shows them and read ahead;
 /// the Shortcuts list has its rows made ahead, an "Add Shortcut…" menu and a notice when a shortcut
-/// fails. A part of the bars' coordinator; main thread only.
+/// fails. A part of the bars; main thread only.
 class FolderLists {
   public:
     /// One folder's list as last read, for its pop-up.
@@ -49,7 +53,10 @@ class FolderLists {
         std::vector<ListPanelItem> items;
     };
 
-    explicit FolderLists(BarController& bars);
+    /// Every reference outlives the part; `stores` is read at each use and `services` names the
+    /// notification centre its list stores post to.
+    FolderLists(const BarServices& services, const BarStores& stores, BarSet& bars, BarLooks& looks,
+                IconActions& actions);
     ~FolderLists();
     FolderLists(const FolderLists&) = delete;
     FolderLists& operator=(const FolderLists&) = delete;
@@ -100,7 +107,11 @@ class FolderLists {
     void popAddShortcutMenu(DockPanel& panel, int row);
     void showNotice(const std::string& text, DockPanel& panel);
 
-    BarController& c_;
+    const BarServices& services_;
+    const BarStores& stores_;
+    BarSet& bars_;
+    BarLooks& looks_;
+    IconActions& actions_;
     std::map<std::string, FolderRead> folderReads_;
     std::map<std::string, std::unique_ptr<Platform::FolderWatch>> folderWatchers_;
     /// Folders that changed while being read or right after: read again once that is done.

@@ -16,11 +16,11 @@
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Actions/ShortcutNotice.h"
-#include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/Coordinator/BarControllerParts.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Parts/Bar.h"
+#include "UI/Bar/Parts/BarLooks.h"
+#include "UI/Bar/Parts/BarSet.h"
 
 namespace {
 
@@ -75,9 +75,9 @@ ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, SmallIconCache
     return r;
 }
 
-std::vector<DockPanel*> listsPanelsShowing(BarController& c, const BarListKind& kind) {
+std::vector<DockPanel*> listsPanelsShowing(const BarSet& bars, const BarListKind& kind) {
     std::vector<DockPanel*> panels;
-    c.bars().forEach([&](uint32_t, Bar& bar) {
+    bars.forEach([&](uint32_t, Bar& bar) {
         if (bar.panel && bar.panel->shownList() == kind) panels.push_back(bar.panel.get());
     });
     return panels;
@@ -85,24 +85,27 @@ std::vector<DockPanel*> listsPanelsShowing(BarController& c, const BarListKind& 
 
 } // namespace
 
-FolderLists::FolderLists(BarController& bars) : c_(bars) {}
+FolderLists::FolderLists(const BarServices& services, const BarStores& stores, BarSet& bars, BarLooks& looks,
+                         IconActions& actions)
+    : services_(services), stores_(stores), bars_(bars), looks_(looks), actions_(actions) {}
 
 FolderLists::~FolderLists() = default;
 
 void FolderLists::start() {
     const auto weak = life_.weak();
-    auto& center = BarControllerParts::storeCenter(c_);
+    auto& center = *services_.notifications;
     if (!folderObserver_)
-        folderObserver_ = center.observe(FolderListStore::didChange, &c_.folderStore(), [weak](const auto&) {
-            if (auto* self = weak.get()) self->c_.forcePoll();
-        });
+        folderObserver_ =
+            center.observe(FolderListStore::didChange, stores_.folders.get(), [weak](const auto&) {
+                if (auto* self = weak.get()) self->looks_.lookNow();
+            });
     if (!shortcutObserver_)
         shortcutObserver_ =
-            center.observe(ShortcutsListStore::didChange, &c_.shortcutStore(), [weak](const auto&) {
+            center.observe(ShortcutsListStore::didChange, stores_.shortcuts.get(), [weak](const auto&) {
                 auto* self = weak.get();
                 if (!self) return;
                 self->shortcutRows_.reset();
-                self->c_.forcePoll();
+                self->looks_.lookNow();
             });
 }
 
@@ -115,7 +118,7 @@ void FolderLists::stop() {
 }
 
 SmallIconCache& FolderLists::icons() {
-    if (!icons_) icons_ = c_.services().smallIcons;
+    if (!icons_) icons_ = services_.smallIcons;
     return *icons_;
 }
 
@@ -141,8 +144,7 @@ std::optional<ListContent> FolderLists::listContent(const BarListKind& kind, Doc
     }
     case BarListKind::Kind::shortcuts:
         if (!shortcutRows_)
-            shortcutRows_ =
-                makeShortcutRows(c_.shortcutStore().entries(), *c_.services().fileSystem, icons());
+            shortcutRows_ = makeShortcutRows(stores_.shortcuts->entries(), *services_.fileSystem, icons());
         return ListContent{std::string("Shortcuts"), shortcutRows_->items};
     }
     return std::nullopt;
@@ -160,13 +162,13 @@ FolderLists::folderContent(const std::string& path, DockPanel& panel) {
         return {it->second.name, it->second.items};
     }
     shownFolderLists_.erase(key);
-    return {c_.services().fileSystem->displayName(path),
+    return {services_.fileSystem->displayName(path),
             {listsRow("Loading…", icons().image(path, listsIconPoints, listsIconScale))}};
 }
 
 void FolderLists::startFolderRead(const std::string& path, double minAge) {
     FolderRead& record = folderReads_[path];
-    const auto& services = c_.services();
+    const auto& services = services_;
     const double now = services.clock->uptime();
     if (record.reading || !(now - record.readAt > minAge)) return;
     record.reading = true;
@@ -218,10 +220,10 @@ void FolderLists::folderRead(const std::string& path, bool readable,
     rec.entries = std::move(entries);
     rec.items = std::move(items);
     rec.name = std::move(name);
-    rec.readAt = c_.services().clock->uptime();
+    rec.readAt = services_.clock->uptime();
     rec.reading = false;
     // Work done off the window list's beat: what it left is given back once things are quiet.
-    c_.monitor().noteWork();
+    looks_.noteWork();
     const bool changed = rec.state != old.state || rec.entries != old.entries;
     if (folderRereadQueued_.count(path) > 0) {
         // A change arrived while this read ran: look once more a short while on, so a folder written
@@ -232,7 +234,7 @@ void FolderLists::folderRead(const std::string& path, bool readable,
     if (!changed) return;
     // Every open list of this folder shows the new rows, whichever read brought them.
     const BarListKind kind = BarListKind::folder(path);
-    for (DockPanel* p : listsPanelsShowing(c_, kind))
+    for (DockPanel* p : listsPanelsShowing(bars_, kind))
         p->showList(kind);
 }
 
@@ -255,7 +257,7 @@ void FolderLists::listPicked(const BarListKind& kind, int row, DockPanel& panel)
             if (item.bundleID != kind.text) continue;
             if (row < 0 || row >= static_cast<int>(item.members.size())) return;
             const PinnedBarApp member = item.members[static_cast<std::size_t>(row)];
-            IconActions& actions = c_.actions();
+            IconActions& actions = actions_;
             if (!member.pid)
                 actions.launchApp(member.url, member.bundleID);
             else if (member.isHidden)
@@ -279,7 +281,7 @@ void FolderLists::folderPicked(const std::string& path, int row, const DockPanel
         if (it == folderReads_.end()) return;
         record = &it->second;
     }
-    IconActions& actions = c_.actions();
+    IconActions& actions = actions_;
     switch (record->state) {
     case FolderRead::State::loading:
         return;
@@ -302,7 +304,7 @@ void FolderLists::folderPicked(const std::string& path, int row, const DockPanel
 void FolderLists::syncPrefetch() {
     std::set<std::string> wanted;
     bool showsShortcuts = false;
-    c_.bars().forEach([&](uint32_t, const Bar& bar) {
+    bars_.forEach([&](uint32_t, const Bar& bar) {
         if (!bar.panel) return;
         for (const auto& a : bar.panel->model().accessories()) {
             if (a.kind == BarAccessory::Kind::folder) wanted.insert(a.path);
@@ -332,11 +334,11 @@ void FolderLists::syncPrefetch() {
 
 void FolderLists::makeShortcutRowsAhead() {
     makingShortcutRows_ = true;
-    const auto entries = c_.shortcutStore().entries();
+    const auto entries = stores_.shortcuts->entries();
     const auto weak = life_.weak();
-    const auto* fs = c_.services().fileSystem;
+    const auto* fs = services_.fileSystem;
     auto rowIcons = (this->icons(), icons_);
-    auto* loop = c_.services().loop;
+    auto* loop = services_.loop;
     loop->global([=] {
         auto rows = makeShortcutRows(entries, *fs, *rowIcons);
         loop->post([weak, entries, rows = std::move(rows)] {
@@ -344,14 +346,14 @@ void FolderLists::makeShortcutRowsAhead() {
             if (!self) return;
             self->makingShortcutRows_ = false;
             // A list edited meanwhile leaves the cache empty, to be built on the next request.
-            if (self->c_.shortcutStore().entries() == entries) self->shortcutRows_ = rows;
+            if (self->stores_.shortcuts->entries() == entries) self->shortcutRows_ = rows;
         });
     });
 }
 
 void FolderLists::watch(const std::string& path) {
     const auto weak = life_.weak();
-    auto watch = c_.services().desktop->folderWatcher().watch(
+    auto watch = services_.desktop->folderWatcher().watch(
         path, Platform::FolderWatcher::OnNamedChange([weak, path](const Platform::FolderChanges& changes) {
             if (auto* self = weak.get()) self->folderChanged(path, changes);
         }));
@@ -368,7 +370,7 @@ void FolderLists::folderChanged(const std::string& path, const Platform::FolderC
         seen.whole = true;
         const auto found = folderWatchers_.find(path);
         const Platform::FolderWatch* ended = found == folderWatchers_.end() ? nullptr : found->second.get();
-        c_.services().loop->post([weak = life_.weak(), path, ended] {
+        services_.loop->post([weak = life_.weak(), path, ended] {
             auto* self = weak.get();
             if (!self) return;
             const auto it = self->folderWatchers_.find(path);
@@ -384,7 +386,7 @@ void FolderLists::folderChanged(const std::string& path, const Platform::FolderC
     }
     if (seen.whole) seen.names.clear();
     const FolderRead& rec = folderReads_[path];
-    const auto& services = c_.services();
+    const auto& services = services_;
     if (rec.reading || !(services.clock->uptime() - rec.readAt > listsWatcherMinAge)) {
         // Too soon after the last read, or while one runs: the change is not dropped but looked at
         // once that read is done.
@@ -400,7 +402,7 @@ void FolderLists::folderChanged(const std::string& path, const Platform::FolderC
 
 void FolderLists::rereadSoon(const std::string& path) {
     const auto weak = life_.weak();
-    c_.services().loop->postAfter(listsWatcherMinAge, [weak, path] {
+    services_.loop->postAfter(listsWatcherMinAge, [weak, path] {
         auto* self = weak.get();
         // A read started meanwhile (a list asked for) looks again itself once it is done.
         if (!self) return;

@@ -13,7 +13,6 @@
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Actions/IconMenuTarget.h"
 #include "UI/Bar/Actions/ShortcutNotice.h"
-#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/PopUps/ItemListPanel.h"
 
@@ -64,7 +63,7 @@ FolderLists::ShortcutRows FolderLists::makeShortcutRows(const std::vector<Shortc
 }
 
 ShortcutNotice* FolderLists::sharedNotice() {
-    const auto& services = c_.services();
+    const auto& services = services_;
     if (!notice_ && services.panels && services.loop)
         notice_ = std::make_unique<ShortcutNotice>(*services.panels, *services.loop);
     return notice_.get();
@@ -75,8 +74,8 @@ void FolderLists::showNotice(const std::string& text, DockPanel& panel) {
 }
 
 void FolderLists::runShortcut(const ShortcutEntry& entry, DockPanel& panel) {
-    const auto& services = c_.services();
-    IconActions& actions = c_.actions();
+    const auto& services = services_;
+    IconActions& actions = actions_;
     if (const auto* b = std::get_if<ShortcutEntry::Builtin>(&entry.value)) {
         if (b->id == "tavrelinSettings") {
             if (onOpenTavrelinSettings_) onOpenTavrelinSettings_();
@@ -110,8 +109,8 @@ void FolderLists::loadAppleShortcutChoices() {
     if (loadingAppleShortcutChoices_) return;
     loadingAppleShortcutChoices_ = true;
     const auto weak = life_.weak();
-    auto* runner = &c_.services().desktop->toolRunner();
-    auto* loop = c_.services().loop;
+    auto* runner = &services_.desktop->toolRunner();
+    auto* loop = services_.loop;
     loop->global([weak, runner, loop] {
         const auto result =
             ShortcutsCLI::run(*runner, ShortcutsCLI::listArguments(), ShortcutsCLI::listTimeout);
@@ -133,7 +132,7 @@ void FolderLists::popAddShortcutMenu(DockPanel& panel, int row) {
     loadAppleShortcutChoices();
     auto target = std::make_shared<IconMenuTarget>();
     const auto weak = life_.weak();
-    std::weak_ptr<DockPanel> weakPanelRef = c_.actions().weakPanel(panel);
+    std::weak_ptr<DockPanel> weakPanelRef = actions_.weakPanel(panel);
     Platform::MenuSpec menu;
     if (!appleShortcutChoices_) {
         auto loading = Platform::MenuItemSpec::item("Loading…", 0);
@@ -141,7 +140,7 @@ void FolderLists::popAddShortcutMenu(DockPanel& panel, int row) {
         menu.items.push_back(std::move(loading));
     } else {
         std::set<std::string> present;
-        for (const auto& e : c_.shortcutStore().entries())
+        for (const auto& e : stores_.shortcuts->entries())
             present.insert(e.key());
         bool any = false;
         for (const auto& [name, identifier] : *appleShortcutChoices_) {
@@ -151,7 +150,7 @@ void FolderLists::popAddShortcutMenu(DockPanel& panel, int row) {
             menu.items.push_back(Platform::MenuItemSpec::item(name, target->add([weak, weakPanelRef, entry] {
                 auto* self = weak.get();
                 if (!self) return;
-                self->c_.shortcutStore().add(entry);
+                self->stores_.shortcuts->add(entry);
                 self->shortcutRows_.reset();
                 if (auto p = weakPanelRef.lock()) p->showList(BarListKind::shortcuts());
             })));
@@ -168,17 +167,17 @@ void FolderLists::popAddShortcutMenu(DockPanel& panel, int row) {
         menu.items.push_back(Platform::MenuItemSpec::separator());
         menu.items.push_back(
             Platform::MenuItemSpec::item("Open Shortcuts App", target->add([weak, shortcutsApp] {
-                if (auto* self = weak.get()) self->c_.actions().launchApp(shortcutsApp, std::nullopt);
+                if (auto* self = weak.get()) self->actions_.launchApp(shortcutsApp, std::nullopt);
             })));
     }
     const auto tag = panel.popUpMenuFromListRow(menu, row);
-    auto* loop = c_.services().loop;
+    auto* loop = services_.loop;
     if (tag && *tag > 0) loop->post([target, t = *tag] { target->fire(t); });
     loop->postAfter(shortcutsCloseCheckDelay, [weak, weakPanelRef] {
         auto* self = weak.get();
         auto p = weakPanelRef.lock();
         if (!self || !p || p->shownList() != BarListKind::shortcuts()) return;
-        auto* pointer = self->c_.services().pointer;
+        auto* pointer = self->services_.pointer;
         const Point at = pointer ? pointer->location() : Point{};
         if (!p->listPanel().window().frame().contains(at)) p->closeList();
     });

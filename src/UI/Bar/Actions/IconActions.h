@@ -18,10 +18,17 @@
 #include "Model/PinnedBarApp.h"
 #include "Model/RecentApp.h"
 #include "Model/WindowInfo.h"
+#include "UI/Bar/Parts/BarServices.h"
+#include "UI/Bar/Parts/BarStores.h"
 
-class BarController;
+class AppIconContent;
+class BarAppStates;
+class BarLooks;
+class BarSet;
+class BarTrash;
 class ClickRecordStore;
 class DockPanel;
+class FolderLists;
 class IconMenuTarget;
 class WindowActivator;
 struct IconMenuAction;
@@ -33,11 +40,13 @@ struct TrashEmptyResult;
 
 /// What a person does to the icons of the bars: clicks (raise, minimize, send back, restore, launch,
 /// unhide), the context menus of apps, recent apps, folders, groups and the Trash, drops on a bar,
-/// and opening items, with an alert whenever nothing could open them. A part of the bars'
-/// coordinator; main thread only.
+/// and opening items, with an alert whenever nothing could open them. A part of the bars; main
+/// thread only.
 class IconActions {
   public:
-    IconActions(BarController& bars, ClickRecordStore& clickRecords);
+    /// Every reference outlives the part; `stores` is read at each use.
+    IconActions(const BarServices& services, const BarStores& stores, BarSet& bars, BarLooks& looks,
+                BarTrash& trash, AppIconContent& content, BarAppStates& apps);
     ~IconActions();
     IconActions(const IconActions&) = delete;
     IconActions& operator=(const IconActions&) = delete;
@@ -69,6 +78,8 @@ class IconActions {
 
     /// Whether Option (Alt) is held as an icon menu opens; the keyboard's state when unset.
     void setOptionHeld(std::function<bool()> probe) { optionHeld_ = std::move(probe); }
+    /// The item lists, whose notice the Trash menu puts away; set once both stand.
+    void setFolders(FolderLists& folders) { folders_ = &folders; }
 
   private:
     /// What an app menu's actions work on, captured when the menu opens.
@@ -107,8 +118,17 @@ class IconActions {
     void emptyTrash();
     void reportTrashFailure(const Platform::TrashEmptyResult& result, const std::string& folder);
 
-    BarController& c_;
+    const BarServices& services_;
+    const BarStores& stores_;
+    BarSet& bars_;
+    BarLooks& looks_;
+    BarTrash& trash_;
+    AppIconContent& content_;
+    BarAppStates& apps_;
+    FolderLists* folders_ = nullptr;
     ClickRecordStore& clickRecords_;
+    /// This process's own ID: its windows are brought forward by the bars themselves.
+    const int32_t ownPID_;
     /// Carries out the clicks' raises and minimizes; made on the first click.
     std::unique_ptr<WindowActivator> activator_;
     std::function<bool()> optionHeld_;

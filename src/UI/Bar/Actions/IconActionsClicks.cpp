@@ -15,19 +15,20 @@
 #include "Settings/ClickRecordStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/Content/BarContentBuilder.h"
-#include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/Coordinator/BarCycle.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/AppIconContent.h"
+#include "UI/Bar/Parts/BarAppStates.h"
+#include "UI/Bar/Parts/BarLooks.h"
+#include "UI/Bar/Parts/BarTrash.h"
 
 namespace {
 
 constexpr double clicksUnhideRetryDelay = 0.1;
 constexpr int clicksUnhideAttempts = 8;
 
-std::optional<Platform::RunningApp> clicksLiveApp(const BarController& c, int32_t pid) {
-    auto app = c.services().desktop->workspace().runningApplication(pid);
+std::optional<Platform::RunningApp> clicksLiveApp(const BarServices& services, int32_t pid) {
+    auto app = services.desktop->workspace().runningApplication(pid);
     if (!app || app->isTerminated) return std::nullopt;
     return app;
 }
@@ -77,13 +78,16 @@ WindowInfo clicksAsWindow(const MinimizedWindowInfo& m) {
 
 } // namespace
 
-IconActions::IconActions(BarController& bars, ClickRecordStore& clickRecords)
-    : c_(bars), clickRecords_(clickRecords) {}
+IconActions::IconActions(const BarServices& services, const BarStores& stores, BarSet& bars, BarLooks& looks,
+                         BarTrash& trash, AppIconContent& content, BarAppStates& apps)
+    : services_(services), stores_(stores), bars_(bars), looks_(looks), trash_(trash), content_(content),
+      apps_(apps), clickRecords_(stores.clickRecords), ownPID_(services.desktop->workspace().ownProcessID()) {
+}
 
 IconActions::~IconActions() = default;
 
 WindowActivator& IconActions::activator() {
-    const auto& services = c_.services();
+    const auto& services = services_;
     if (!activator_)
         activator_ = std::make_unique<WindowActivator>(*services.loop, services.desktop->workspace(),
                                                        services.desktop->accessibility(),
@@ -94,19 +98,19 @@ WindowActivator& IconActions::activator() {
 void IconActions::launchApp(const std::string& appPath, const std::optional<std::string>&) {
     if (appPath.empty()) return;
     // Launch failures are not shown: the launch notification alone drives the bars.
-    c_.services().desktop->workspace().launchApplication(appPath,
-                                                         [](std::optional<int32_t>, const std::string&) {});
+    services_.desktop->workspace().launchApplication(appPath,
+                                                     [](std::optional<int32_t>, const std::string&) {});
 }
 
 void IconActions::unhideApp(int32_t pid, uint32_t displayID) {
-    if (!clicksLiveApp(c_, pid)) return;
+    if (!clicksLiveApp(services_, pid)) return;
     clickRecords_.memory.reset();
-    auto& workspace = c_.services().desktop->workspace();
+    auto& workspace = services_.desktop->workspace();
     workspace.unhide(pid);
     workspace.activate(pid, Platform::ActivateOption::none);
-    c_.cycle().forgetHidden(pid);
+    apps_.forgetHidden(pid);
     raiseAfterUnhide(pid, displayID, 0);
-    c_.forcePoll();
+    looks_.lookNow();
 }
 
 void IconActions::handleIconClick(DockPanel& panel, int index) {
@@ -140,7 +144,7 @@ void IconActions::handleIconClick(DockPanel& panel, int index) {
         const auto tail = m.tailItems();
         if (i >= tail.size()) return;
         if (tail[i].kind == TailItem::Kind::accessory && tail[i].accessory.kind == BarAccessory::Kind::trash)
-            openItems({c_.content().trashFolder()}, std::nullopt);
+            openItems({trash_.trashFolder()}, std::nullopt);
         return;
     }
     }
@@ -148,11 +152,11 @@ void IconActions::handleIconClick(DockPanel& panel, int index) {
 
 void IconActions::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
     const uint32_t display = panel.displayID();
-    const WindowSnapshot snapshot = c_.makeSnapshot();
-    const auto& services = c_.services();
-    Preferences& preferences = c_.preferences();
+    const WindowSnapshot snapshot = looks_.makeSnapshot();
+    const auto& services = services_;
+    Preferences& preferences = stores_.preferences;
     const auto [appWindows, here] = clicksAppWindows(snapshot, pid, display);
-    if (pid == c_.ownPID()) {
+    if (pid == ownPID_) {
         bringOwnWindowsForward(ClickPlanner::targets(here, preferences.multiWindowClick()));
         return;
     }
@@ -165,17 +169,17 @@ void IconActions::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
     s.appWindows = clicksWindowIDs(appWindows);
     for (const auto& m : minimizedHere)
         s.minimizedHere.push_back({m.windowID, m.minimizedOrder});
-    s.inFullScreenHere = c_.cycle().isFullScreen(pid, display);
+    s.inFullScreenHere = apps_.isFullScreen(pid, display);
     s.isPinned = isPinned;
     auto& workspace = services.desktop->workspace();
     const auto front = workspace.frontmostApplication();
     s.isFrontmost = front && front->pid == pid;
-    s.mode = c_.services().gate().current();
+    s.mode = services_.gate().current();
     s.multiWindowClick = preferences.multiWindowClick();
     s.secondClick = clicksSecondClick(preferences);
     s.record = clickRecords_.memory;
     s.normalWindows = FrontWindowProbe::normalWindows(services.desktop->windowServer());
-    s.isRunningApp = [this](int32_t other) { return clicksLiveApp(c_, other).has_value(); };
+    s.isRunningApp = [this](int32_t other) { return clicksLiveApp(services_, other).has_value(); };
 
     const ClickDecision::Plan plan = ClickDecision::decide(s);
     if (plan.step == ClickDecision::Plan::Step::reopen) {
@@ -187,10 +191,10 @@ void IconActions::handleClick(DockPanel& panel, int32_t pid, bool isPinned) {
 }
 
 void IconActions::reopenApp(int32_t pid, bool hasAnyWindow) {
-    const auto app = clicksLiveApp(c_, pid);
+    const auto app = clicksLiveApp(services_, pid);
     if (!app) return;
     clickRecords_.memory.reset();
-    auto& workspace = c_.services().desktop->workspace();
+    auto& workspace = services_.desktop->workspace();
     const auto locations = Platform::SystemLocations::current();
     if (app->bundleID && *app->bundleID == locations.fileManagerBundleID && !hasAnyWindow) {
         // A file manager without windows opens one on the home folder.
@@ -207,16 +211,16 @@ void IconActions::reopenApp(int32_t pid, bool hasAnyWindow) {
 
 void IconActions::raiseAfterUnhide(int32_t pid, uint32_t displayID, int attempt) {
     const auto weak = life_.weak();
-    c_.services().loop->postAfter(clicksUnhideRetryDelay, [weak, pid, displayID, attempt] {
+    services_.loop->postAfter(clicksUnhideRetryDelay, [weak, pid, displayID, attempt] {
         if (auto* self = weak.get()) self->raiseUnhidden(pid, displayID, attempt);
     });
 }
 
 void IconActions::raiseUnhidden(int32_t pid, uint32_t displayID, int attempt) {
-    if (!clicksLiveApp(c_, pid)) return;
-    const WindowSnapshot snapshot = c_.makeSnapshot();
+    if (!clicksLiveApp(services_, pid)) return;
+    const WindowSnapshot snapshot = looks_.makeSnapshot();
     const auto [appWindows, here] = clicksAppWindows(snapshot, pid, displayID);
-    const bool normal = c_.services().gate().isNormal();
+    const bool normal = services_.gate().isNormal();
     if (!here.empty()) {
         execute(normal ? ClickAction::raise({here.front()}) : ClickAction::activateOnly(), pid, appWindows,
                 {});
@@ -239,8 +243,8 @@ void IconActions::raiseUnhidden(int32_t pid, uint32_t displayID, int attempt) {
 }
 
 void IconActions::bringOwnWindowsForward(const std::vector<uint32_t>& ids) {
-    const auto& services = c_.services();
-    services.desktop->workspace().activate(c_.ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    const auto& services = services_;
+    services.desktop->workspace().activate(ownPID_, Platform::ActivateOption::ignoringOtherApps);
     // Ordered front from the last to the first, so the first ends on top.
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
         if (auto* window = services.panels ? services.panels->panel(*it) : nullptr) window->orderFront();
@@ -248,18 +252,18 @@ void IconActions::bringOwnWindowsForward(const std::vector<uint32_t>& ids) {
 }
 
 void IconActions::bringWindowForward(int32_t pid, const PreviewCard& card) {
-    const WindowSnapshot snapshot = c_.makeSnapshot();
+    const WindowSnapshot snapshot = looks_.makeSnapshot();
     std::vector<WindowInfo> appWindows;
     for (const auto& w : snapshot.windows)
         if (w.ownerPID == pid) appWindows.push_back(w);
     const uint32_t id = card.windowID;
     const bool isAppWindow = std::any_of(appWindows.begin(), appWindows.end(),
                                          [id](const WindowInfo& w) { return w.windowID == id; });
-    if (pid == c_.ownPID()) {
+    if (pid == ownPID_) {
         bringOwnWindowsForward(isAppWindow ? std::vector<uint32_t>{id} : std::vector<uint32_t>{});
         return;
     }
-    const bool normal = c_.services().gate().isNormal();
+    const bool normal = services_.gate().isNormal();
     std::vector<MinimizedWindowInfo> minimized;
     for (const auto& m : snapshot.minimizedWindows)
         if (m.ownerPID == pid) minimized.push_back(m);
@@ -317,7 +321,7 @@ std::vector<WindowInfo> clicksSendBackWindows(Platform::Desktop& desktop, const 
 void IconActions::execute(const ClickAction& action, int32_t pid, const std::vector<WindowInfo>& appWindows,
                           const std::vector<MinimizedWindowInfo>& minimized) {
     using Kind = ClickAction::Kind;
-    auto& desktop = *c_.services().desktop;
+    auto& desktop = *services_.desktop;
     auto& workspace = desktop.workspace();
     const bool namesWindows = action.kind == Kind::raise || action.kind == Kind::minimize ||
                               action.kind == Kind::sendBack || action.kind == Kind::restore;
@@ -336,21 +340,20 @@ void IconActions::execute(const ClickAction& action, int32_t pid, const std::vec
         clickRecords_.memory.reset();
     }
 
-    const bool normal = c_.services().gate().isNormal();
+    const bool normal = services_.gate().isNormal();
     switch (action.kind) {
     case Kind::raise:
         activator().raise(pid, resolved, outcome);
         break;
     case Kind::minimize:
         activator().minimize(pid, resolved, outcome);
-        if (auto* finder = c_.content().minimizedFinder();
-            finder && c_.preferences().showMinimizedWindows()) {
+        if (auto* finder = content_.minimizedFinder(); finder && stores_.preferences.showMinimizedWindows()) {
             // Listed as minimized at once, before an Accessibility scan finds it.
-            const double now = c_.services().clock->now();
+            const double now = services_.clock->now();
             for (const auto& w : resolved)
                 finder->noteMinimized(w, now);
         }
-        c_.forcePoll();
+        looks_.lookNow();
         break;
     case Kind::sendBack:
         activator().raise(action.otherPID, clicksSendBackWindows(desktop, action), outcome);
@@ -371,7 +374,7 @@ void IconActions::execute(const ClickAction& action, int32_t pid, const std::vec
         break;
     }
     case Kind::activateOnly:
-        if (clicksLiveApp(c_, pid)) workspace.activate(pid, Platform::ActivateOption::none);
+        if (clicksLiveApp(services_, pid)) workspace.activate(pid, Platform::ActivateOption::none);
         break;
     case Kind::nothing:
         break;

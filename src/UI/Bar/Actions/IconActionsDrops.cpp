@@ -7,10 +7,9 @@
 #include "Settings/PinnedRules.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/Content/BarContentBuilder.h"
-#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/BarTrash.h"
 
 namespace {
 
@@ -49,18 +48,18 @@ bool IconActions::openDroppedFiles(const std::vector<std::string>& urls, int slo
 /// Adds each folder to the list in force for the bar's display. The drop is taken even when every
 /// folder was listed already: the store still keeps a list that was only implied until now.
 bool IconActions::addDroppedFolders(const std::vector<std::string>& urls, DockPanel& panel) {
-    const auto scope = c_.preferences().foldersPerDisplay() ? FolderScope::display(panel.displayUUID())
-                                                            : FolderScope::shared();
-    FolderListStore& folders = c_.folderStore();
+    const auto scope = stores_.preferences.foldersPerDisplay() ? FolderScope::display(panel.displayUUID())
+                                                               : FolderScope::shared();
+    FolderListStore& folders = *stores_.folders;
     for (const auto& path : urls)
-        if (c_.services().fileSystem->isDirectory(path)) folders.add(path, scope);
+        if (services_.fileSystem->isDirectory(path)) folders.add(path, scope);
     return true;
 }
 
 bool IconActions::handleDrop(const BarDropAction& action, DockPanel& panel) {
     switch (action.kind) {
     case BarDropAction::Kind::pinApps: {
-        auto& bundles = c_.services().desktop->appBundles();
+        auto& bundles = services_.desktop->appBundles();
         std::vector<std::pair<std::optional<std::string>, std::string>> apps;
         for (const auto& url : action.urls)
             apps.emplace_back(dropsBundleID(bundles, url), url);
@@ -85,7 +84,7 @@ bool IconActions::pinApps(const std::vector<std::pair<std::optional<std::string>
                           int insertAt, const std::vector<std::string>& shownIDs,
                           const std::optional<BarKey>& key) {
     if (!key) return false;
-    PinnedAppsStore& pinnedStore = c_.pinnedStore();
+    PinnedAppsStore& pinnedStore = stores_.pinned;
     int index = PinnedRules::storeIndex(insertAt, shownIDs, pinnedStore.entries(key));
     bool pinned = false;
     for (const auto& [bundleID, path] : apps) {
@@ -98,13 +97,13 @@ bool IconActions::pinApps(const std::vector<std::pair<std::optional<std::string>
 }
 
 bool IconActions::moveToTrash(const std::vector<std::string>& urls) {
-    const auto& services = c_.services();
+    const auto& services = services_;
     bool moved = false;
     for (const auto& path : urls)
         if (services.fileSystem->moveToTrash(path)) moved = true;
-    const auto weak = c_.life().weak();
+    const auto weak = life_.weak();
     services.loop->postAfter(dropsTrashRecountDelay, [weak] {
-        if (auto* c = weak.get()) c->content().lookAtTrash();
+        if (auto* self = weak.get()) self->trash_.lookAtTrash();
     });
     return moved;
 }

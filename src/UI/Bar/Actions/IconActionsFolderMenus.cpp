@@ -7,7 +7,6 @@
 #include "Settings/Preferences.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Actions/IconMenuTarget.h"
-#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Panel/DockPanel.h"
 
 void IconActions::showFolderMenu(DockPanel& panel, int index, const std::string& path) {
@@ -16,18 +15,18 @@ void IconActions::showFolderMenu(DockPanel& panel, int index, const std::string&
     const std::string uuid = panel.displayUUID();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item(
-        c_.services().desktop->words().text(Platform::Phrase::openInFileManager), target->add([weak, path] {
+        services_.desktop->words().text(Platform::Phrase::openInFileManager), target->add([weak, path] {
             if (auto* self = weak.get()) self->openItems({path}, std::nullopt);
         })));
     menu.items.push_back(Platform::MenuItemSpec::item("Remove from Bar", target->add([weak, path, uuid] {
         auto* self = weak.get();
         if (!self) return;
-        BarController& c = self->c_;
+        const BarStores& stores = self->stores_;
         // The list in force for this display; with per-display lists a display still showing the
         // shared list gets its own copy without the folder.
         const auto scope =
-            c.preferences().foldersPerDisplay() ? FolderScope::display(uuid) : FolderScope::shared();
-        c.folderStore().remove(path, scope);
+            stores.preferences.foldersPerDisplay() ? FolderScope::display(uuid) : FolderScope::shared();
+        stores.folders->remove(path, scope);
     })));
     fireLater(target, panel.popUp(menu, index));
 }
@@ -44,13 +43,13 @@ void IconActions::showGroupMenu(DockPanel& panel, int index, const PinnedBarApp&
         if (auto* self = weak.get()) self->askGroupName(groupID, name);
     })));
     menu.items.push_back(Platform::MenuItemSpec::item("Ungroup", target->add([weak, groupID, key] {
-        if (auto* self = weak.get()) self->c_.pinnedStore().ungroup(groupID, key);
+        if (auto* self = weak.get()) self->stores_.pinned.ungroup(groupID, key);
     })));
     fireLater(target, panel.popUp(menu, index));
 }
 
 void IconActions::askGroupName(const std::string& groupID, const std::string& current) {
-    const auto& services = c_.services();
+    const auto& services = services_;
     if (!services.alerts) return;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
@@ -58,8 +57,8 @@ void IconActions::askGroupName(const std::string& groupID, const std::string& cu
     alert.informativeText = "Choose a name for this group.";
     alert.buttons = {"Rename", "Cancel"};
     alert.textField = current;
-    services.desktop->workspace().activate(c_.ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    services.desktop->workspace().activate(ownPID_, Platform::ActivateOption::ignoringOtherApps);
     const auto response = services.alerts->run(alert);
     if (response.code != Platform::AlertResponse::firstButton) return;
-    c_.pinnedStore().renameGroup(groupID, response.text);
+    stores_.pinned.renameGroup(groupID, response.text);
 }

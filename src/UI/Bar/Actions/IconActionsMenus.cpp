@@ -15,11 +15,13 @@
 #include "Settings/Preferences.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Actions/IconMenuTarget.h"
-#include "UI/Bar/Content/BarContentBuilder.h"
-#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/AppIconContent.h"
 #include "UI/Bar/Parts/Bar.h"
+#include "UI/Bar/Parts/BarLooks.h"
+#include "UI/Bar/Parts/BarSet.h"
+#include "UI/Bar/PopUps/PreviewPanel.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ struct IconActions::MenuSubject {
 /// Acts on one picked item; shared by the app menus and the recent-app menus.
 void IconActions::perform(const MenuSubject& s, const IconMenuAction& action) {
     using Kind = IconMenuAction::Kind;
-    auto& desktop = *c_.services().desktop;
+    auto& desktop = *services_.desktop;
     auto& workspace = desktop.workspace();
     // An app that quit since the menu opened is not acted on (its pid may be taken by another).
     auto running = [&]() -> std::optional<Platform::RunningApp> {
@@ -71,8 +73,7 @@ void IconActions::perform(const MenuSubject& s, const IconMenuAction& action) {
     case Kind::newWindow: {
         if (!running()) return;
         auto& ax = desktop.accessibility();
-        if (const auto item =
-                AppMenuLookup::newWindowItem(ax, *c_.services().clock, *s.pid, c_.services().gate()))
+        if (const auto item = AppMenuLookup::newWindowItem(ax, *services_.clock, *s.pid, services_.gate()))
             ax.performAction(*item, "AXPress");
         workspace.activate(*s.pid, Platform::ActivateOption::none);
         return;
@@ -81,10 +82,10 @@ void IconActions::perform(const MenuSubject& s, const IconMenuAction& action) {
         if (s.location) launchApp(*s.location, s.bundleID);
         return;
     case Kind::keepInTavrelin:
-        if (s.location) c_.pinnedStore().pin(s.bundleID, *s.location, s.barKey);
+        if (s.location) stores_.pinned.pin(s.bundleID, *s.location, s.barKey);
         return;
     case Kind::removeFromTavrelin:
-        if (s.bundleID) c_.pinnedStore().unpin(*s.bundleID, s.barKey);
+        if (s.bundleID) stores_.pinned.unpin(*s.bundleID, s.barKey);
         return;
     case Kind::showInFinder:
         if (s.location) revealItem(*s.location);
@@ -102,19 +103,19 @@ void IconActions::perform(const MenuSubject& s, const IconMenuAction& action) {
         if (running() && confirmForceQuit(s.name) && running()) workspace.forceTerminate(*s.pid);
         return;
     case Kind::toggleDigitalClock:
-        c_.preferences().setDigitalClock(!c_.preferences().digitalClock());
-        if (!c_.isStopped()) c_.content().redrawLiveIcons();
+        stores_.preferences.setDigitalClock(!stores_.preferences.digitalClock());
+        if (!looks_.isStopped()) content_.redrawLiveIcons();
         return;
     }
 }
 
 void IconActions::fireLater(std::shared_ptr<IconMenuTarget> target, std::optional<int> tag) {
     if (!tag) return;
-    c_.services().loop->post([target, t = *tag] { target->fire(t); });
+    services_.loop->post([target, t = *tag] { target->fire(t); });
 }
 
 std::weak_ptr<DockPanel> IconActions::weakPanel(DockPanel& panel) {
-    if (Bar* bar = c_.bars().find(panel)) return bar->panel;
+    if (Bar* bar = bars_.find(panel)) return bar->panel;
     return {};
 }
 
@@ -137,7 +138,7 @@ Platform::MenuSpec IconActions::makeMenu(const std::vector<IconMenuItem>& items,
             spec.checked = item.isChecked;
             if (action.kind == IconMenuAction::Kind::openRecentFile)
                 spec.icon =
-                    c_.services().smallIcons->image(action.url, recentFileIconPoints, recentFileIconScale);
+                    services_.smallIcons->image(action.url, recentFileIconPoints, recentFileIconScale);
             menu.items.push_back(std::move(spec));
             if (action.kind == IconMenuAction::Kind::quit)
                 menu.items.push_back(Platform::MenuItemSpec::alternate("Force Quit…", target.add([perform] {
@@ -151,14 +152,14 @@ Platform::MenuSpec IconActions::makeMenu(const std::vector<IconMenuItem>& items,
 }
 
 bool IconActions::confirmForceQuit(const std::string& name) {
-    const auto& services = c_.services();
+    const auto& services = services_;
     if (!services.alerts) return false;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
     alert.message = "Force quit " + name + "?";
     alert.informativeText = "The app will quit immediately. Any unsaved changes will be lost.";
     alert.buttons = {"Force Quit", "Cancel"};
-    services.desktop->workspace().activate(c_.ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    services.desktop->workspace().activate(ownPID_, Platform::ActivateOption::ignoringOtherApps);
     return services.alerts->run(alert).code == Platform::AlertResponse::firstButton;
 }
 
@@ -183,7 +184,7 @@ bool IconActions::fillSubject(DockPanel& panel, int index, MenuSubject& s, Platf
     } else {
         if (i >= m.apps().size()) return false;
         const BarApp app = m.apps()[i];
-        if (app.pid == c_.ownPID()) return false;
+        if (app.pid == ownPID_) return false;
         s.name = app.name;
         s.bundleID = app.bundleID;
         s.location = app.bundleURL;
@@ -213,31 +214,31 @@ void IconActions::showIconMenu(DockPanel& panel, int index, Point) {
     Platform::ImageRef icon;
     if (!fillSubject(panel, index, s, icon)) return;
 
-    const auto& services = c_.services();
+    const auto& services = services_;
     auto& desktop = *services.desktop;
     std::optional<Platform::RunningApp> running;
     if (s.pid) running = desktop.workspace().runningApplication(*s.pid);
     IconMenuState state;
     state.isRunning = running && !running->isTerminated;
     if (!state.isRunning) s.pid.reset();
-    state.isPinned = c_.pinnedStore().isPinned(s.bundleID, s.barKey);
+    state.isPinned = stores_.pinned.isPinned(s.bundleID, s.barKey);
     state.hasLocation = s.location && services.fileSystem->fileExists(*s.location);
     state.canPin = s.bundleID && state.hasLocation && s.barKey;
     state.optionHeld = optionHeld();
     state.offersDigitalClock = s.bundleID == menusClockBundleID;
-    state.digitalClock = c_.preferences().digitalClock();
+    state.digitalClock = stores_.preferences.digitalClock();
     if (state.isRunning) {
         state.isHidden = running->isHidden;
         const auto content =
-            c_.content().previewContent(c_.makeSnapshot(), *s.pid, s.name, icon, s.displayID);
+            content_.previewContent(looks_.makeSnapshot(), *s.pid, s.name, icon, s.displayID);
         s.cards = content.cards;
         for (const auto& card : s.cards)
             state.windows.push_back({card.windowID, card.label, card.isMinimized});
-        state.hasNewWindow = c_.services().gate().isNormal() &&
-                             AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid,
-                                                          c_.services().gate())
-                                 .has_value();
-        RecentFilesProvider* recentFiles = &c_.content().recentFiles();
+        state.hasNewWindow =
+            services_.gate().isNormal() &&
+            AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid, services_.gate())
+                .has_value();
+        RecentFilesProvider* recentFiles = &content_.recentFiles();
         if (s.bundleID && s.location && recentFiles) {
             // The search runs in the background; this menu shows what was found before.
             recentFiles->refresh(*s.bundleID, *s.location, true);
@@ -257,7 +258,7 @@ void IconActions::showIconMenu(DockPanel& panel, int index, Point) {
 }
 
 void IconActions::showRecentMenu(const RecentApp& app, Point screenPoint, DockPanel& panel) {
-    const auto& services = c_.services();
+    const auto& services = services_;
     MenuSubject s;
     s.name = app.name;
     s.bundleID = app.bundleID.empty() ? std::nullopt : std::optional<std::string>(app.bundleID);
@@ -268,7 +269,7 @@ void IconActions::showRecentMenu(const RecentApp& app, Point screenPoint, DockPa
 
     IconMenuState state;
     if (s.barKey)
-        for (const auto& entry : c_.pinnedStore().entries(s.barKey))
+        for (const auto& entry : stores_.pinned.entries(s.barKey))
             if (entry.bundleID == app.bundleID) state.isPinned = true;
     state.hasLocation = s.location && services.fileSystem->fileExists(*s.location);
     state.canPin = s.barKey && state.hasLocation;

@@ -2,7 +2,6 @@
 #include "Platform/Desktop.h"
 #include "Platform/MenuPresenter.h"
 #include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/Coordinator/BarController.h"
 
 namespace {
 
@@ -22,21 +21,21 @@ void IconActions::openItems(const std::vector<std::string>& urls, const std::opt
     const auto weak = life_.weak();
     const std::string name =
         urls.size() == 1 ? openingName(urls.front()) : std::to_string(urls.size()) + " items";
-    c_.services().desktop->workspace().open(urls, appPath, [weak, name](bool ok, const std::string& error) {
+    services_.desktop->workspace().open(urls, appPath, [weak, name](bool ok, const std::string& error) {
         auto* self = weak.get();
-        if (ok || !self || !self->c_.services().alerts) return;
+        if (ok || !self || !self->services_.alerts) return;
         // Never silence: the person clicked something and nothing opened.
         Platform::AlertSpec alert;
         alert.style = Platform::AlertStyle::warning;
         alert.message = "\u201C" + name + "\u201D could not be opened.";
         alert.informativeText = error;
         alert.buttons = {"OK"};
-        self->c_.services().alerts->run(alert);
+        self->services_.alerts->run(alert);
     });
 }
 
 void IconActions::revealItem(const std::string& path) {
-    const auto& services = c_.services();
+    const auto& services = services_;
     if (services.desktop->workspace().revealInFileManager({path}) || !services.alerts) return;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;

@@ -1,5 +1,6 @@
 // The Trash item's menu and emptying the Trash.
 #include "Engine/Rules/TrashState.h"
+#include "Engine/Sensing/TrashWatch.h"
 #include "Platform/Desktop.h"
 #include "Platform/FileSystem.h"
 #include "Platform/MenuPresenter.h"
@@ -9,9 +10,8 @@
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Actions/IconMenuTarget.h"
 #include "UI/Bar/Actions/ShortcutNotice.h"
-#include "UI/Bar/Content/BarContentBuilder.h"
-#include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Parts/BarTrash.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr double trashLateRecount = 1.5;
 
 /// Says what could not be removed; the names of at most a few items, so the alert stays readable.
 void IconActions::reportTrashFailure(const Platform::TrashEmptyResult& result, const std::string& folder) {
-    const auto& services = c_.services();
+    const auto& services = services_;
     Platform::AlertSpec alert;
     alert.style = Platform::AlertStyle::warning;
     alert.buttons = {"OK"};
@@ -45,33 +45,33 @@ void IconActions::reportTrashFailure(const Platform::TrashEmptyResult& result, c
         alert.informativeText = "Not removed: " + names + ".";
     }
     if (!services.alerts) return;
-    services.desktop->workspace().activate(c_.ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    services.desktop->workspace().activate(ownPID_, Platform::ActivateOption::ignoringOtherApps);
     services.alerts->run(alert);
 }
 
 void IconActions::showTrashMenu(DockPanel& panel, int index) {
-    if (ShortcutNotice* notice = c_.folders().notice()) notice->hideTip();
+    if (ShortcutNotice* notice = folders_ ? folders_->notice() : nullptr) notice->hideTip();
     auto target = std::make_shared<IconMenuTarget>();
     const auto weak = life_.weak();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item("Open Trash", target->add([weak] {
         auto* self = weak.get();
         if (!self) return;
-        self->openItems({self->c_.content().trashFolder()}, std::nullopt);
+        self->openItems({self->trash_.trashFolder()}, std::nullopt);
     })));
     auto empty = Platform::MenuItemSpec::item("Empty Trash…", target->add([weak] {
         if (auto* self = weak.get()) self->confirmAndEmptyTrash();
     }));
     // A Trash that could not be counted may still hold items: emptying it stays possible.
-    const auto count = c_.content().trash().count();
+    const auto count = trash_.trash().count();
     empty.enabled = !count || *count > 0;
     menu.items.push_back(std::move(empty));
     fireLater(target, panel.popUp(menu, index));
 }
 
 void IconActions::confirmAndEmptyTrash() {
-    const auto& services = c_.services();
-    const std::string folder = c_.content().trashFolder();
+    const auto& services = services_;
+    const std::string folder = trash_.trashFolder();
     const auto count = TrashWatch::countItems(*services.fileSystem, folder);
     if (count && *count < 1) return;
     Platform::AlertSpec alert;
@@ -88,27 +88,27 @@ void IconActions::confirmAndEmptyTrash() {
     alert.destructiveButton = 0;
     alert.returnKeyButton = 1; // Return must not erase anything
     if (!services.alerts) return;
-    services.desktop->workspace().activate(c_.ownPID(), Platform::ActivateOption::ignoringOtherApps);
+    services.desktop->workspace().activate(ownPID_, Platform::ActivateOption::ignoringOtherApps);
     if (services.alerts->run(alert).code != Platform::AlertResponse::firstButton) return;
     emptyTrash();
 }
 
 void IconActions::emptyTrash() {
     const auto weak = life_.weak();
-    auto* loop = c_.services().loop;
-    auto* emptier = &c_.services().desktop->trashEmptier();
-    const std::string folder = c_.content().trashFolder();
+    auto* loop = services_.loop;
+    auto* emptier = &services_.desktop->trashEmptier();
+    const std::string folder = trash_.trashFolder();
     loop->queue(trashQueueName).async([weak, loop, emptier, folder] {
         const auto result = emptier->emptyTrash();
         loop->post([weak, loop, result, folder] {
             auto* self = weak.get();
             if (!self) return;
-            BarController& c = self->c_;
-            c.content().lookAtTrash();
-            const auto again = c.life().weak();
+            BarTrash& trash = self->trash_;
+            trash.lookAtTrash();
+            const auto again = self->life_.weak();
             loop->postAfter(trashLateRecount, [again] {
                 auto* s = again.get();
-                if (s && !s->content().trash().isCounting()) s->content().lookAtTrash();
+                if (s && !s->trash_.trash().isCounting()) s->trash_.lookAtTrash();
             });
             if (!result.done) self->reportTrashFailure(result, folder);
         });

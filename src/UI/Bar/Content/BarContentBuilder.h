@@ -23,6 +23,8 @@
 #include "Model/WindowSnapshot.h"
 #include "Platform/Workspace.h"
 #include "UI/Bar/Content/BarContent.h"
+#include "UI/Bar/Parts/AppIconContent.h"
+#include "UI/Bar/Parts/BarTrash.h"
 #include "UI/Bar/Parts/BarServices.h"
 #include "UI/Bar/PopUps/PreviewPanel.h"
 
@@ -55,7 +57,7 @@ struct BarContentStores {
 /// recent apps and their stack icon, the tail's items; draws every icon once per size and scale and
 /// keeps the live ones (calendar, clock) current. Also the badges, the previews' content and the
 /// Trash the tail's icon shows. Main thread only.
-class BarContentBuilder {
+class BarContentBuilder : public BarTrash, public AppIconContent {
   public:
     /// `bars` are the bars it draws into (live icons, badges, the Trash's icon); `looks` tells it when
     /// the bars stopped and takes the previews' snapshots; `visibility` says when every bar is hidden.
@@ -87,7 +89,7 @@ class BarContentBuilder {
     /// How the bars' window snapshot is taken from the enumerator's look; the source decides.
     std::function<WindowSnapshot()> snapshotMaker(const WindowEnumerator& enumerator);
     /// Where the snapshot's minimized windows come from; none when it shows none.
-    MinimizedWindowFinder* minimizedFinder();
+    MinimizedWindowFinder* minimizedFinder() override;
 
     // The update cycle.
     /// Follows the icon size and the displays' scale; every drawn icon goes when either changed.
@@ -104,7 +106,7 @@ class BarContentBuilder {
     BarContent build(const BarCyclePlan::DisplayPlan& plan, const WindowSnapshot& snapshot);
     /// Keeps the live icons' timer running for the kinds this cycle drew.
     void finishLiveLook();
-    void redrawLiveIcons();
+    void redrawLiveIcons() override;
     /// The badges as last read.
     const std::map<int32_t, std::string>& badges() const;
 
@@ -138,10 +140,10 @@ class BarContentBuilder {
     };
     AccessoryLook accessoryLook(const std::string& displayUUID);
     /// The Trash as the tail's icon shows it.
-    const TrashWatch& trash() const { return trash_; }
-    std::string trashFolder() const;
+    const TrashWatch& trash() const override { return trash_; }
+    std::string trashFolder() const override;
     void syncTrashWatch();
-    void lookAtTrash();
+    void lookAtTrash() override;
 
     // Badges.
     bool badgesWanted() const;
@@ -153,7 +155,7 @@ class BarContentBuilder {
     // Previews.
     PreviewContent previewContent(DockPanel& panel, int index);
     PreviewContent previewContent(const WindowSnapshot& snapshot, int32_t pid, const std::string& name,
-                                  const Platform::ImageRef& icon, uint32_t displayID);
+                                  const Platform::ImageRef& icon, uint32_t displayID) override;
     static PreviewContent emptyPreviewContent();
     /// The windows a preview asks pictures of (`ThumbnailProvider::targets`).
     static std::vector<ThumbnailProvider::Target> thumbnailTargets(const PreviewContent& content);
@@ -162,7 +164,7 @@ class BarContentBuilder {
     void syncThumbnailMemory();
     /// Reads the recent files of a hovered app ahead of its menu.
     void iconHovered(DockPanel& panel, std::optional<int> slot);
-    RecentFilesProvider& recentFiles() { return *recentFiles_; }
+    RecentFilesProvider& recentFiles() override { return *recentFiles_; }
 
   private:
     /// A pinned app's name and plain rendered icon.

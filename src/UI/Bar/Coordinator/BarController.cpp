@@ -30,9 +30,7 @@ BarController::BarController(Services services, BarStores stores,
                              std::unique_ptr<BarContentSource> contentSource)
     : services_(std::move(services)), stores_(std::move(stores)),
       placement_(std::make_unique<BarPlacement>(*this, stores_.positions)),
-      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
-      actions_(std::make_unique<IconActions>(*this, stores_.clickRecords)),
-      folders_(std::make_unique<FolderLists>(*this)) {
+      bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }) {
     ownPID_ = services_.desktop->workspace().ownProcessID();
     if (!services_.smallIcons) services_.smallIcons = SmallIconCache::forDesktop(*services_.desktop);
     hiding_ = std::make_unique<BarHiding>(services_, stores_.preferences, bars_, *placement_, *this);
@@ -48,7 +46,7 @@ BarController::BarController(Services services, BarStores stores,
     content_ = std::make_unique<BarContentBuilder>(
         services_, BarContentStores{preferences(), pinnedStore(), recentStore(), folderStore()}, bars_, *this,
         *hiding_, std::move(contentSource));
-
+    makeActions();
     makeSnapshotPipeline();
     makeChangeMonitor();
     makeProbes();
@@ -64,6 +62,12 @@ void BarController::makeStores() {
             defaults, center, [prefs] { return prefs->showDownloads(); }, *services().fileSystem);
     }
     if (!stores_.openOrder) stores_.openOrder = std::make_shared<OpenAppsOrderStore>(defaults);
+}
+
+void BarController::makeActions() {
+    actions_ = std::make_unique<IconActions>(services_, stores_, bars_, *this, *content_, *content_, *cycle_);
+    folders_ = std::make_unique<FolderLists>(services_, stores_, bars_, *this, *actions_);
+    actions_->setFolders(*folders_);
 }
 
 void BarController::makeSnapshotPipeline() {
@@ -135,6 +139,10 @@ Platform::NotificationCenter& BarControllerParts::storeCenter(BarController& c) 
 void BarController::forcePoll() {
     if (isStopped()) return;
     monitor().poll(true, false);
+}
+
+void BarController::noteWork() {
+    monitor().noteWork();
 }
 
 void BarController::barChanged(Bar& bar) {

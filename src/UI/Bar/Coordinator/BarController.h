@@ -96,6 +96,7 @@ class BarController final : public BarsControlling, public BarLooks {
     void pointerActive() override;
     void lookAfresh() override;
     void barsAway() override;
+    void noteWork() override;
     /// This process's own ID: its windows are never the bars' items.
     int32_t ownPID() const { return ownPID_; }
     /// Delayed calls and hooks hold this weakly and do nothing once the controller is gone.
@@ -115,9 +116,10 @@ class BarController final : public BarsControlling, public BarLooks {
     /// The tests' one way to the state no part shows (tests/UI/Bar/Coordinator/BarControllerProbe.h).
     friend struct BarControllerProbe;
 
-    // Construction, in order: the list stores, the look's stages, the change monitor, the probe
-    // the placement reads (Dock display) and what the cycle follows.
+    // Construction, in order: the list stores, the icons' actions and item lists, the look's stages,
+    // the change monitor, the probe the placement reads (Dock display) and what the cycle follows.
     void makeStores();
+    void makeActions();
     void makeSnapshotPipeline();
     void makeChangeMonitor();
     void makeProbes();

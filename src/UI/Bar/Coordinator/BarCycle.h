@@ -8,6 +8,7 @@
 #include "Model/RecentApp.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/Screens.h"
+#include "UI/Bar/Parts/BarAppStates.h"
 
 class Bar;
 class BarController;
@@ -17,7 +18,7 @@ class WindowEnumerator;
 /// gives one: the user's bars (`LiveBarCycle`) plan a bar per display and desktop, follow the apps,
 /// the recent apps and the Dock, and take input; the setup flow's preview (`SampleBarCycle`) shows
 /// one made-up look on every display, follows nothing else and takes no input.
-class BarCycle {
+class BarCycle : public BarAppStates {
   public:
     virtual ~BarCycle() = default;
 
@@ -32,11 +33,6 @@ class BarCycle {
     virtual void barChanged(Bar& bar) = 0;
     /// `bar` is going: what stands beside it goes first.
     virtual void barRemoved(Bar& bar) = 0;
-
-    /// Whether the last cycle kept `pid` on the display's bar for a full-screen window.
-    virtual bool isFullScreen(int32_t pid, uint32_t displayID) const = 0;
-    /// The user brought `pid` back: it is no longer kept as hidden.
-    virtual void forgetHidden(int32_t pid) = 0;
 
   protected:
     /// The cycle's last step for one bar: writes what changed into its model, keeps it placed, and

@@ -21,6 +21,8 @@ class BarLooks {
     virtual void lookAfresh() = 0;
     /// Every bar was closed: what serves only bars on screen (live icons, badge and Dock reads) stops.
     virtual void barsAway() = 0;
+    /// Work was done that no look brought (a folder read): the quiet after it is counted anew.
+    virtual void noteWork() = 0;
 
   protected:
     ~BarLooks() = default;

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Actions/IconActionsWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace IconActionsClicksTestFile {
 
-using namespace BarControllerWorld;
+using namespace IconActionsWorld;
 
 namespace {
 
@@ -15,9 +14,14 @@ constexpr uint32_t mailHere = 2002, mailHere2 = 2003, mailHere3 = 2004;
 /// Notes in front on the main display; Mail has a window behind it there and one on the side display.
 Platform::Sim::SimWorld mailBehindNotes() {
     auto w = world();
-    w.windows.push_back(window(mailHere, mailPID, Rect{300, 200, 500, 400}, mainDesk1, std::string("Inbox")));
+    w.windows.push_back(window(mailHere, mailPID, Rect{300, 200, 500, 400}, mainDesk, std::string("Inbox")));
     w.zOrder = {1001, mailHere, 2001};
     return w;
+}
+
+/// The main display's bar shows both running apps, as the cycle would.
+void showBoth(World& w) {
+    w.show(mainDisplay, {}, {w.openApp(notesPID), w.openApp(mailPID)});
 }
 
 uint32_t frontWindow(World& w) {
@@ -35,16 +39,17 @@ int32_t frontmost(World& w) {
 
 void click(World& w, int slot) {
     ASSERT_GE(slot, 0);
-    w.controller->actions().handleIconClick(w.panel(mainDisplay), slot);
+    w.actions->handleIconClick(w.panel(mainDisplay), slot);
     // The activator's follow-ups and the next look of the bars.
     w.advance(1.0);
+    w.look();
 }
 
 } // namespace
 
 TEST(IconActions, FirstClickRaisesSecondSendsBackThirdRaisesAgain) {
     World w(mailBehindNotes());
-    w.start();
+    showBoth(w);
     const int slot = w.openSlot(mainDisplay, mailPID);
     click(w, slot);
     EXPECT_EQ(frontmost(w), mailPID);
@@ -67,12 +72,15 @@ TEST(IconActions, SecondClickMinimizesAndTheNextLookListsTheWindowAsMinimized) {
     World w(mailBehindNotes());
     w.defaults->set(Preferences::Keys::secondClick, std::string("minimize"));
     w.defaults->set(Preferences::Keys::showMinimizedWindows, true);
-    w.start();
+    showBoth(w);
+    w.look();
     click(w, w.openSlot(mainDisplay, mailPID));
     ASSERT_EQ(frontmost(w), mailPID);
+    const int looks = w.looksAsked;
     click(w, w.openSlot(mainDisplay, mailPID));
     EXPECT_TRUE(w.desk->window(mailHere)->minimized);
-    const auto snapshot = w.controller->makeSnapshot();
+    EXPECT_GT(w.looksAsked, looks) << "the bars look again at once";
+    const auto snapshot = w.makeSnapshot();
     bool listed = false;
     for (const auto& m : snapshot.minimizedWindows)
         listed |= m.windowID == mailHere;
@@ -82,15 +90,17 @@ TEST(IconActions, SecondClickMinimizesAndTheNextLookListsTheWindowAsMinimized) {
 TEST(IconActions, RestoresTheNewestMinimizedWindowFirst) {
     auto sim = mailBehindNotes();
     sim.windows.push_back(
-        window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk1, std::string("Drafts")));
+        window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk, std::string("Drafts")));
     sim.zOrder = {1001, mailHere, mailHere2, 2001};
     World w(sim);
     w.defaults->set(Preferences::Keys::showMinimizedWindows, true);
     w.desk->minimizeWindow(mailHere2);
     w.advance(1.0);
     w.desk->minimizeWindow(mailHere);
-    w.start();
+    showBoth(w);
+    w.look();
     w.advance(3.0); // a scan of the minimized windows
+    w.look();
     click(w, w.openSlot(mainDisplay, mailPID));
     EXPECT_FALSE(w.desk->window(mailHere)->minimized);
     EXPECT_TRUE(w.desk->window(mailHere2)->minimized);
@@ -98,6 +108,7 @@ TEST(IconActions, RestoresTheNewestMinimizedWindowFirst) {
     click(w, w.openSlot(mainDisplay, notesPID));
     w.desk->minimizeWindow(mailHere);
     w.advance(3.0);
+    w.look();
     // Minimized again, it is the newest once more.
     click(w, w.openSlot(mainDisplay, mailPID));
     EXPECT_FALSE(w.desk->window(mailHere)->minimized);
@@ -106,18 +117,18 @@ TEST(IconActions, RestoresTheNewestMinimizedWindowFirst) {
 
 TEST(IconActions, AllWindowsRaisesEveryWindowHereWithTheFrontmostOnTop) {
     auto sim = mailBehindNotes();
-    sim.windows.push_back(window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk1));
-    sim.windows.push_back(window(mailHere3, mailPID, Rect{340, 240, 500, 400}, mainDesk1));
+    sim.windows.push_back(window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk));
+    sim.windows.push_back(window(mailHere3, mailPID, Rect{340, 240, 500, 400}, mainDesk));
     sim.zOrder = {mailHere2, 1001, mailHere, mailHere3, 2001};
     sim.frontmost = notesPID;
     World w(sim);
     w.defaults->set(Preferences::Keys::multiWindowClick, std::string("allWindows"));
-    w.start();
+    showBoth(w);
     click(w, w.openSlot(mainDisplay, mailPID));
     // Front to back among the main display's windows.
     std::vector<uint32_t> front;
     for (uint32_t id : w.desk->onScreenWindowIDs())
-        if (w.desk->window(id)->space == mainDesk1 && w.desk->window(id)->pid != ownPID) front.push_back(id);
+        if (w.desk->window(id)->space == mainDesk && w.desk->window(id)->pid != ownPID) front.push_back(id);
     const std::vector<uint32_t> want{mailHere2, mailHere, mailHere3, 1001};
     EXPECT_EQ(front, want);
     EXPECT_EQ(frontmost(w), mailPID);
@@ -127,12 +138,12 @@ TEST(IconActions, PinnedAppThatIsNotRunningIsLaunched) {
     auto sim = world();
     Platform::Sim::SimInstalledApp calc;
     calc.app = app(0, "com.example.calc", "Calc");
-    calc.windows = {window(0, 0, Rect{50, 50, 300, 300}, mainDesk1, std::string("Calc"))};
+    calc.windows = {window(0, 0, Rect{50, 50, 300, 300}, mainDesk, std::string("Calc"))};
     sim.installed.push_back(calc);
     World w(sim);
     w.files.addFolder("/Applications/Calc.app");
     w.pinned.pin(std::string("com.example.calc"), "/Applications/Calc.app", BarKey{mainUUID, "first"});
-    w.start();
+    w.show(mainDisplay, {w.pinnedApp("com.example.calc", "/Applications/Calc.app")}, {w.openApp(notesPID)});
     click(w, w.pinnedSlot(mainDisplay, "com.example.calc"));
     bool running = false;
     for (const auto& a : w.desk->world().apps)
@@ -145,14 +156,16 @@ TEST(IconActions, PinnedAppThatIsNotRunningIsLaunched) {
 
 TEST(IconActions, HiddenAppIsUnhiddenForgottenAndItsWindowHereRaised) {
     World w(mailBehindNotes());
-    w.start();
+    showBoth(w);
     w.desk->hideApp(mailPID);
     w.advance(1.0);
+    showBoth(w); // a hidden app keeps its icon on the bar where it was
     const int slot = w.openSlot(mainDisplay, mailPID);
-    ASSERT_GE(slot, 0); // a hidden app keeps its icon on the bar where it was
-    w.controller->actions().handleIconClick(w.panel(mainDisplay), slot);
+    ASSERT_GE(slot, 0);
+    ASSERT_TRUE(w.panel(mainDisplay).model().apps()[1].isHidden);
+    w.actions->handleIconClick(w.panel(mainDisplay), slot);
     EXPECT_FALSE(w.desk->app(mailPID)->hidden);
-    EXPECT_EQ(BarControllerProbe::hiddenMemory(*w.controller).kept.count(mailPID), 0u);
+    EXPECT_EQ(w.forgottenHidden, std::vector<int32_t>{mailPID}) << "no longer kept as hidden";
     w.advance(1.0);
     EXPECT_EQ(frontmost(w), mailPID);
     EXPECT_EQ(frontWindow(w), mailHere);
@@ -160,11 +173,12 @@ TEST(IconActions, HiddenAppIsUnhiddenForgottenAndItsWindowHereRaised) {
 
 TEST(IconActions, StrictModeOnlyActivates) {
     auto sim = mailBehindNotes();
-    sim.windows.push_back(window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk1));
+    sim.windows.push_back(window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk));
     sim.zOrder = {1001, mailHere, mailHere2, 2001};
     World w(sim);
     w.desk->minimizeWindow(mailHere2);
-    w.start();
+    showBoth(w);
+    w.look();
     w.desk->setAccessibilityTrusted(false);
     click(w, w.openSlot(mainDisplay, mailPID));
     EXPECT_EQ(frontmost(w), mailPID);
@@ -174,7 +188,7 @@ TEST(IconActions, StrictModeOnlyActivates) {
 TEST(IconActions, ClickOnTheTrashOpensTheTrashFolder) {
     World w;
     w.defaults->set(Preferences::Keys::showTrash, true);
-    w.start();
+    w.show(mainDisplay, {}, {w.openApp(notesPID)}, {BarAccessory::trash()});
     click(w, w.tailSlot(mainDisplay, BarAccessory::trash()));
     const auto opened = w.desk->openedURLs();
     ASSERT_EQ(opened.size(), 1u);
@@ -185,7 +199,8 @@ TEST(IconActions, ClickOnTheTrashOpensTheTrashFolder) {
 TEST(IconActions, PinnedAppWithWindowsOnlyElsewhereIsReopened) {
     World w;
     w.pinned.pin(std::string("com.example.mail"), "/Applications/Mail.app", BarKey{mainUUID, "first"});
-    w.start();
+    w.show(mainDisplay, {w.pinnedApp("com.example.mail", "/Applications/Mail.app", mailPID)},
+           {w.openApp(notesPID)});
     // Mail's only window is on the side display: the main bar's pinned icon reopens it.
     click(w, w.pinnedSlot(mainDisplay, "com.example.mail"));
     EXPECT_EQ(frontmost(w), mailPID);
@@ -195,11 +210,14 @@ TEST(IconActions, UnhiddenAppWithoutAWindowHereGetsItsNewestMinimizedOneBack) {
     World w(mailBehindNotes());
     w.defaults->set(Preferences::Keys::showMinimizedWindows, true);
     w.desk->minimizeWindow(mailHere);
-    w.start();
+    showBoth(w);
+    w.look();
     w.advance(3.0); // a scan of the minimized windows
+    w.look();
     w.desk->hideApp(mailPID);
     w.advance(1.0);
-    w.controller->actions().unhideApp(mailPID, mainDisplay);
+    w.look();
+    w.actions->unhideApp(mailPID, mainDisplay);
     w.advance(0.5);
     EXPECT_TRUE(w.desk->window(mailHere)->minimized) << "it waits for a window to come back first";
     w.advance(1.0); // eight checks 0.1 s apart, then the restore

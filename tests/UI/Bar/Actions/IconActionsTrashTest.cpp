@@ -3,22 +3,30 @@
 #include <functional>
 #include <utility>
 
-#include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Actions/IconActionsWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace IconActionsTrashTestFile {
 
-using namespace BarControllerWorld;
+using namespace IconActionsWorld;
 
 namespace {
 
 /// The Trash's menu, chosen from as a person would.
-struct TrashMenuWorld : TrashWorld {
+struct TrashMenuWorld : World {
+    /// The main display's bar with the Trash shown, counted once.
+    TrashMenuWorld() {
+        defaults->set(Preferences::Keys::showTrash, true);
+        show(mainDisplay, {}, {}, {BarAccessory::trash()});
+        lookAtTrash();
+        settle();
+    }
+    /// The Trash's place on the main display's bar.
+    int slot() { return tailSlot(mainDisplay, BarAccessory::trash()); }
     /// Opens the Trash menu, choosing `title`, and runs what the choice starts.
     void choose(const std::string& title) {
         menus.chooseNext(title);
-        controller->actions().showIconMenu(panel(mainDisplay), slot(), Point{});
+        actions->showIconMenu(panel(mainDisplay), slot(), Point{});
         advance(2.0); // the emptying, the recount at once and the one 1.5 s later
     }
     const Platform::MenuItemSpec* item(const std::string& title) {
@@ -43,9 +51,9 @@ TEST(IconActions, EmptyTrashIsShownDisabledWhileTheTrashIsEmpty) {
 TEST(IconActions, EmptyingAsksFirstAndCancelKeepsEverything) {
     TrashMenuWorld w;
     w.files.addFile(trash + "/old.txt");
-    w.controller->content().lookAtTrash();
+    w.lookAtTrash();
     w.settle();
-    ASSERT_EQ(w.controller->content().trash().count(), 1);
+    ASSERT_EQ(w.trash().count(), 1);
 
     w.alerts.answerNext("Cancel");
     w.choose("Empty Trash…");
@@ -66,14 +74,14 @@ TEST(IconActions, EmptyingAsksFirstAndCancelKeepsEverything) {
               "Are you sure you want to permanently erase the 2 items in the Trash?");
     EXPECT_FALSE(w.files.fileExists(trash + "/old.txt"));
     EXPECT_FALSE(w.files.fileExists(trash + "/older.txt"));
-    EXPECT_EQ(w.controller->content().trash().count(), 0) << "the icon turns empty with the recount";
+    EXPECT_EQ(w.trash().count(), 0) << "the icon turns empty with the recount";
     EXPECT_EQ(w.alerts.shown().size(), 2u) << "a complete emptying says nothing more";
 }
 
 TEST(IconActions, TrashEmptiedElsewhereAsksNothing) {
     TrashMenuWorld w;
     w.files.addFile(trash + "/old.txt");
-    w.controller->content().lookAtTrash();
+    w.lookAtTrash();
     w.settle();
     w.files.remove(trash + "/old.txt");
     w.choose("Empty Trash…");
@@ -86,7 +94,7 @@ TEST(IconActions, ItemsThatCouldNotBeRemovedAreReported) {
     w.files.addFile(trash + "/stuck.txt");
     w.files.addFile(trash + "/gone.txt");
     w.files.setLocked(trash + "/stuck.txt", true);
-    w.controller->content().lookAtTrash();
+    w.lookAtTrash();
     w.settle();
     w.alerts.answerNext("Empty Trash");
     w.choose("Empty Trash…");
@@ -94,16 +102,16 @@ TEST(IconActions, ItemsThatCouldNotBeRemovedAreReported) {
     EXPECT_EQ(w.alerts.shown()[1].message, "The Trash could not be emptied: 1 item could not be removed.");
     EXPECT_EQ(w.alerts.shown()[1].informativeText, "Not removed: stuck.txt.");
     EXPECT_FALSE(w.files.fileExists(trash + "/gone.txt"));
-    EXPECT_EQ(w.controller->content().trash().count(), 1);
+    EXPECT_EQ(w.trash().count(), 1);
 }
 
 TEST(IconActions, UnreadableTrashKeepsEmptyTrashUsableAndSaysWhatFailed) {
     TrashMenuWorld w;
     w.files.addFile(trash + "/old.txt");
     w.files.setAccessDenied(trash, true);
-    w.controller->content().lookAtTrash();
+    w.lookAtTrash();
     w.settle();
-    ASSERT_EQ(w.controller->content().trash().count(), std::nullopt);
+    ASSERT_EQ(w.trash().count(), std::nullopt);
     w.alerts.answerNext("Empty Trash");
     w.choose("Empty Trash…");
     ASSERT_NE(w.item("Empty Trash…"), nullptr);
