@@ -243,6 +243,9 @@ struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
     WindowSnapshot makeSnapshot() const override { return maker(); }
     void barChanged(Bar&) override {}
     void noteWork() override { ++workNoted; }
+    void pointerActive() override {}
+    void lookAfresh() override {}
+    void barsAway() override {}
     // BarTrash
     std::string trashFolder() const override { return IconActionsWorld::trash; }
     const TrashWatch& trash() const override { return *trashWatch; }

@@ -52,6 +52,10 @@ class Looks final : public BarLooks {
     void lookNow() override { ++looksAsked; }
     WindowSnapshot makeSnapshot() const override { return snapshot ? snapshot() : WindowSnapshot{}; }
     void barChanged(Bar&) override {}
+    void pointerActive() override {}
+    void lookAfresh() override {}
+    void barsAway() override {}
+    void noteWork() override {}
 };
 
 /// The bars shown, unless the test hides every bar.

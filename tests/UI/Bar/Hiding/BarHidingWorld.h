@@ -157,6 +157,7 @@ class CountedLooks final : public BarLooks {
         if (makeMissingBars) makeMissingBars();
     }
     void barsAway() override { ++awayCalls; }
+    void noteWork() override {}
 };
 
 inline Platform::ImageRef colourIcon(uint32_t argb) {
