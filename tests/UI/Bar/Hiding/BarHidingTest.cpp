@@ -58,6 +58,24 @@ TEST(BarHiding, AutoHideSlidesToA24PointStripAndBack) {
     EXPECT_EQ(side.bar->panel->frame(), side.shown);
 }
 
+TEST(BarHiding, TurningHidingOffAndOnAgainStartsEveryBarShown) {
+    World w;
+    w.start();
+    w.desk->movePointer({2400, 700});
+    hidingModeIs(w, "autoHide");
+    w.advance(1.0);
+    auto side = sideBar(w);
+    ASSERT_TRUE(w.hiding->isHidden(*side.bar));
+    hidingModeIs(w, "off");
+    EXPECT_EQ(side.bar->panel->frame(), side.shown);
+    // Back on with the pointer still away: the bar waits out its delay again before it goes.
+    hidingModeIs(w, "autoHide");
+    EXPECT_FALSE(w.hiding->isHidden(*side.bar));
+    EXPECT_EQ(side.bar->panel->frame(), side.shown);
+    w.advance(1.0);
+    EXPECT_TRUE(w.hiding->isHidden(*side.bar));
+}
+
 TEST(BarHiding, LeaveStripOffKeepsOnePoint) {
     World w;
     w.defaults->set(Preferences::Keys::leaveStripVisible, false);
