@@ -9,8 +9,8 @@
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Actions/IconMenuTarget.h"
-#include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Panel/ShortcutNotice.h"
 #include "UI/Bar/Parts/BarTrash.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include "Engine/Previews/PreviewCard.h"
 #include "Engine/Rules/TrashState.h"
-#include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Panel/DockPanelState.h"
+#include "UI/Bar/Panel/ShortcutNotice.h"
 #include "UI/Bar/PopUps/PreviewPanel.h"
 
 void DockPanel::pointerMoved(Point local) {

@@ -1,10 +1,10 @@
 #include <cmath>
 
 #include "Platform/Pointer.h"
-#include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Panel/DockPanelState.h"
 #include "UI/Bar/Panel/DragGhostWindow.h"
+#include "UI/Bar/Panel/ShortcutNotice.h"
 #include "UI/Bar/PopUps/RecentAppsPanel.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "Platform/Sim/SimFileSystem.h"
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/Actions/FolderLists.h"
-#include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Panel/ShortcutNotice.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace ShortcutRowsTestFile {

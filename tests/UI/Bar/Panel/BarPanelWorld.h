@@ -16,9 +16,9 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Support/Animator.h"
-#include "UI/Bar/Actions/ShortcutNotice.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
+#include "UI/Bar/Panel/ShortcutNotice.h"
 
 namespace BarTest {
 

@@ -1,4 +1,4 @@
-#include "UI/Bar/Actions/ShortcutNotice.h"
+#include "UI/Bar/Panel/ShortcutNotice.h"
 
 #include <QLabel>
 #include <QPainter>
