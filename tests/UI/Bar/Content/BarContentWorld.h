@@ -67,6 +67,7 @@ class Visibility final : public BarVisibility {
     BarPanelLayout desiredLayout(const Bar&, const Platform::ScreenInfo&) const override { return {}; }
     bool barsHidden() const override { return allHidden; }
     void requestPointerEvaluation() override {}
+    void barSettled(const Bar&) override {}
 };
 
 /// The builder and what it stands on; `look()` takes one look as the coordinator does.
