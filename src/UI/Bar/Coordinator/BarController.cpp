@@ -27,13 +27,15 @@
 BarController::BarController(Services services, BarStores stores,
                              std::unique_ptr<BarContentSource> contentSource)
     : services_(std::move(services)), stores_(std::move(stores)),
-      placement_(std::make_unique<BarPlacement>(*this, stores_.positions)),
+      placement_(
+          std::make_unique<BarPlacement>(services_, stores_.preferences, stores_.positions, bars_, *this)),
       bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }),
       actions_(std::make_unique<IconActions>(*this, stores_.clickRecords)),
       folders_(std::make_unique<FolderLists>(*this)) {
     ownPID_ = services_.desktop->workspace().ownProcessID();
     if (!services_.smallIcons) services_.smallIcons = SmallIconCache::forDesktop(*services_.desktop);
     hiding_ = std::make_unique<BarHiding>(*this);
+    placement_->setVisibility(*hiding_);
     cycle_ = contentSource->cycle(*this);
     content_ = std::make_unique<BarContentBuilder>(*this, std::move(contentSource));
 

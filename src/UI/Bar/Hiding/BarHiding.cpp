@@ -143,7 +143,8 @@ std::optional<double> BarHiding::tickBar(Bar& bar, const Platform::ScreenInfo& s
     const bool inStrip = !stripRect.isEmpty() && stripRect.contains(p);
     const bool inside = shown.contains(p) || inStrip;
     // What keeps the bar shown also keeps it from fading: a pop-up, a drag, a press on it, a move.
-    const bool hold = hidingPanelBusy(panel) || (inside && tick.leftDown) || bar.userMoved;
+    const bool hold =
+        hidingPanelBusy(panel) || (inside && tick.leftDown) || c_.placement().isMovedByPerson(bar);
     std::optional<double> deadline;
     if (tick.mode != HidingMode::off) {
         BarHideMachine::Inputs in;
@@ -156,7 +157,7 @@ std::optional<double> BarHiding::tickBar(Bar& bar, const Platform::ScreenInfo& s
         in.now = tick.now;
         const bool wasShown = bar.hide.shown;
         const bool nowShown = bar.hide.update(in);
-        if (nowShown != wasShown && !bar.userMoved) c_.placement().place(bar, s, true);
+        if (nowShown != wasShown && !c_.placement().isMovedByPerson(bar)) c_.placement().place(bar, s, true);
         deadline = bar.hide.deadline(tick.now);
     }
     if (tick.fading) setFaded(bar, hold ? false : hidingDistance(desiredLayout(bar, s).panelFrame, p) > 0);
@@ -263,7 +264,7 @@ void BarHiding::applyBehavior() {
     }
     for (auto& [id, bar] : c_.bars().all()) {
         const auto s = c_.placement().screen(id);
-        if (!s || bar->userMoved) continue;
+        if (!s || c_.placement().isMovedByPerson(*bar)) continue;
         if (mode == HidingMode::off) bar->hide = BarHideMachine{};
         if (!fading && bar->faded) setFaded(*bar, false);
         if (bar->animating > 0 && mode != HidingMode::off) continue;

@@ -7,6 +7,7 @@
 #include "UI/Bar/Coordinator/BarControllerWorld.h"
 #include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Hiding/PointerWatcher.h"
+#include "UI/Bar/Placement/BarPlacementProbe.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace BarHidingTestFile {
@@ -125,13 +126,13 @@ TEST(BarHiding, WhatHoldsABarShownAlsoKeepsItFromFading) {
     w.advance(0.3);
     ASSERT_FALSE(side.bar->faded);
     // The person is moving the bar: the pointer runs ahead of it, yet the bar keeps its full look.
-    side.bar->userMoved = true;
+    BarPlacementProbe::setMovedByPerson(w.controller->placement(), *side.bar, true);
     w.desk->movePointer({2400, 700});
     w.advance(0.3);
     EXPECT_FALSE(side.bar->faded);
     EXPECT_NEAR(side.bar->panel->alpha(), 1.0, 1e-9);
     // Once nothing holds it, the same pointer fades it.
-    side.bar->userMoved = false;
+    BarPlacementProbe::setMovedByPerson(w.controller->placement(), *side.bar, false);
     w.desk->movePointer({2410, 700});
     w.advance(0.3);
     EXPECT_TRUE(side.bar->faded);
