@@ -208,4 +208,24 @@ TEST(BarPlacement, ResetAllPositionsGoesBackToTheDefaults) {
     EXPECT_EQ(w.activeBar(sideDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::middle}));
 }
 
+TEST(BarPlacement, AClosedBarLeavesNoFrameStateBehindEvenMidDrag) {
+    World w;
+    w.start();
+    w.advance(1.0);
+    Bar* bar = w.activeBar(sideDisplay);
+    ASSERT_NE(bar, nullptr);
+    const Rect f = bar->panel->frame();
+    w.takeBarTo(*bar, {f.x + 300, f.y + 400});
+    ASSERT_TRUE(w.snapOverlay(*bar));
+    const std::size_t windows = w.desk->panelHost().visiblePanels().size();
+    w.bars.closeDisplaysNotIn({mainDisplay});
+    EXPECT_FALSE(BarPlacementProbe::keeps(*w.placement, *bar)) << "the overlay and settle went with it";
+    EXPECT_LT(w.desk->panelHost().visiblePanels().size(), windows - 1)
+        << "the bar's panel and its overlay closed";
+    w.desk->releaseButton();
+    w.advance(1.0);
+    EXPECT_FALSE(w.positions.snap(sideUUID)) << "nothing settles for a closed bar";
+    EXPECT_TRUE(BarPlacementProbe::keeps(*w.placement, *w.activeBar(mainDisplay)));
+}
+
 } // namespace BarPlacementTestFile
