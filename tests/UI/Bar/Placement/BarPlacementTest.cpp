@@ -82,6 +82,43 @@ TEST(BarPlacement, DraggedBarSettlesAtTheNearestSnapPositionAndIsSaved) {
     EXPECT_EQ(BarPlacementProbe::lastApplied(*w.placement, *bar), bar->panel->frame());
 }
 
+TEST(BarPlacement, ADraggedBarMovesItsDisplaysBarsOnEveryDesktop) {
+    World w;
+    int announced = 0;
+    auto token = w.center.observe(BarPositionStore::didChange, &w.positions,
+                                  [&](const Platform::Notification&) { ++announced; });
+    w.start();
+    // The second desktop of the main display has been visited: it has a bar of its own.
+    ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk2));
+    w.advance(1.0);
+    w.makeBar(mainDisplay);
+    ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk1));
+    w.advance(1.0);
+    ASSERT_EQ(w.bars.on(mainDisplay).size(), 2u);
+    Bar* dragged = w.activeBar(mainDisplay);
+    Bar* other = w.bars.on(mainDisplay)[0].get() == dragged ? w.bars.on(mainDisplay)[1].get()
+                                                            : w.bars.on(mainDisplay)[0].get();
+    const auto s = w.placement->screen(mainDisplay);
+    const Rect f = dragged->panel->frame();
+    w.takeBarTo(*dragged, {s->frame.maxX() - f.width - 40, s->visibleFrame.maxY() - f.height - 30});
+    w.desk->releaseButton();
+    w.advance(0.6);
+    const SnapPosition topEnd{BarEdge::top, BarSpot::end};
+    EXPECT_EQ(dragged->position, topEnd);
+    EXPECT_EQ(w.positions.snap(mainUUID), topEnd);
+    EXPECT_EQ(announced, 1);
+    // The other desktop's bar stands there too when its desktop shows.
+    EXPECT_EQ(other->position, topEnd);
+    ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk2));
+    w.advance(1.0);
+    ASSERT_EQ(w.activeBar(mainDisplay), other);
+    EXPECT_EQ(other->panel->frame(), w.placement->shownFrame(*other, *s));
+    EXPECT_GT(other->panel->frame().midX(), s->frame.midX());
+    EXPECT_GT(other->panel->frame().midY(), s->frame.midY());
+    // The side display's bar stays where it was.
+    EXPECT_EQ(w.activeBar(sideDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::middle}));
+}
+
 TEST(BarPlacement, ProgramMovesAreNotTakenForTheUsers) {
     World w;
     w.start();
@@ -206,6 +243,31 @@ TEST(BarPlacement, ResetAllPositionsGoesBackToTheDefaults) {
     EXPECT_FALSE(w.positions.snap(sideUUID));
     EXPECT_EQ(w.activeBar(mainDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::start}));
     EXPECT_EQ(w.activeBar(sideDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::middle}));
+}
+
+TEST(BarPlacement, BarGrowsFromItsLeftEndDuringAnOpenAppDrag) {
+    World w;
+    w.start();
+    w.advance(1.0);
+    Bar* bar = w.activeBar(sideDisplay); // bottom-middle, one app alone in the open area
+    ASSERT_NE(bar, nullptr);
+    const Rect before = bar->panel->frame();
+    const Point app = bar->panel->slotCenterOnScreen(0);
+    w.desk->movePointer(app);
+    w.desk->pressButton();
+    w.desk->movePointer({app.x - 20, app.y}); // into the pinned area: an empty pinned spot opens
+    w.settle();
+    ASSERT_TRUE(bar->panel->openDragStarted());
+    const Rect during = bar->panel->frame();
+    EXPECT_GT(during.width, before.width);
+    EXPECT_EQ(during.minX(), before.minX()); // the left end and the icons stay put
+    EXPECT_EQ(during.minY(), before.minY());
+    EXPECT_FALSE(w.placement->isMovedByPerson(*bar));
+    // Back out of the pinned area and let go: the bar settles at its snap position again.
+    w.desk->movePointer(app);
+    w.desk->releaseButton();
+    w.advance(1.0);
+    EXPECT_EQ(bar->panel->frame(), before);
 }
 
 TEST(BarPlacement, AClosedBarLeavesNoFrameStateBehindEvenMidDrag) {
