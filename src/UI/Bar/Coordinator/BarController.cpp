@@ -29,11 +29,13 @@
 BarController::BarController(Services services, BarStores stores,
                              std::unique_ptr<BarContentSource> contentSource)
     : services_(std::move(services)), stores_(std::move(stores)),
-      placement_(std::make_unique<BarPlacement>(*this, stores_.positions)),
+      placement_(
+          std::make_unique<BarPlacement>(services_, stores_.preferences, stores_.positions, bars_, *this)),
       bars_([this](Bar& bar, uint32_t display) { removeBar(bar, display); }) {
     ownPID_ = services_.desktop->workspace().ownProcessID();
     if (!services_.smallIcons) services_.smallIcons = SmallIconCache::forDesktop(*services_.desktop);
     hiding_ = std::make_unique<BarHiding>(services_, stores_.preferences, bars_, *placement_, *this);
+    placement_->setVisibility(*hiding_);
     makeStores();
     switch (contentSource->kind()) {
     case BarContentSource::Kind::user:

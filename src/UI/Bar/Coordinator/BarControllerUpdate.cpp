@@ -28,12 +28,11 @@ void BarController::apply(const WindowSnapshot& given, bool screensChanged) {
 }
 
 void BarController::removeBar(Bar& bar, uint32_t) {
-    placement().removeSnapOverlay(bar);
+    placement().barClosed(bar);
     DockPanel& panel = *bar.panel;
     panel.onPreviewStateChanged = nullptr;
     panel.closeList();
     if (panel.isRecentPanelOpen()) panel.hideRecentPanel();
-    bar.settleWork.cancel();
     panel.onWindowMoved = nullptr;
     cycle_->barRemoved(bar);
     hiding_->barClosed(bar);

@@ -46,6 +46,6 @@ void BarCycle::writeBar(BarController& c, Bar& bar, const std::vector<BarApp>& a
         barChanged(bar);
         return;
     }
-    if (!bar.userMoved && !openDrag) c.placement().place(bar, screenInfo, false);
+    if (!c.placement().isMovedByPerson(bar) && !openDrag) c.placement().place(bar, screenInfo, false);
     barChanged(bar);
 }

@@ -197,7 +197,7 @@ void connectMoveHooks(DockPanel& panel, const HookContext& h) {
     panel.onPressFinished = [weak, barOf] {
         auto* self = weak.get();
         Bar* b = barOf();
-        if (self && b && b->userMoved) self->placement().settle(*b);
+        if (self && b && self->placement().isMovedByPerson(*b)) self->placement().settle(*b);
     };
     panel.onWindowMoved = [weak, barOf] {
         auto* self = weak.get();
@@ -259,6 +259,7 @@ std::shared_ptr<Bar> LiveBarCycle::createBar(uint32_t displayID, const Platform:
     model.accessories = look.list;
 
     auto bar = std::make_shared<Bar>(c_.bars().takeSeq(), panel, position);
+    c_.placement().barOpened(*bar);
     connectHooks(c_, *bar);
     panel->orderFrontRegardless();
     return bar;

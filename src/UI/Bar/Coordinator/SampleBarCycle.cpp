@@ -71,6 +71,7 @@ std::shared_ptr<Bar> SampleBarCycle::createBar(uint32_t displayID, const Platfor
     model.stackIcon = look.stackIcon;
     model.recents = look.recents;
     auto bar = std::make_shared<Bar>(c_.bars().takeSeq(), panel, p);
+    c_.placement().barOpened(*bar);
     panel->orderFrontRegardless();
     barChanged(*bar);
     return bar;

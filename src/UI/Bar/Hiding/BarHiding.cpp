@@ -131,7 +131,7 @@ std::optional<double> BarHiding::tickBar(Bar& bar, const Platform::ScreenInfo& s
     look.sharedEdge = isSharedEdge(bar, s);
     look.covered = isCovered(bar, s);
     look.busy = hidingPanelBusy(*bar.panel);
-    look.userMoved = bar.userMoved;
+    look.userMoved = frames_.isMovedByPerson(bar);
     const auto out = BarHideStep::step(states_[&bar].machine, tick, look);
     if (out.slide) frames_.place(bar, s, true);
     if (out.faded) setFaded(bar, *out.faded);
@@ -253,7 +253,7 @@ void BarHiding::applyBehavior() {
     }
     for (auto& [id, bar] : bars_.all()) {
         const auto s = frames_.screen(id);
-        if (!s || bar->userMoved) continue;
+        if (!s || frames_.isMovedByPerson(*bar)) continue;
         if (mode == HidingMode::off) states_[bar.get()].machine = BarHideMachine{};
         if (!fading && state(*bar).faded) setFaded(*bar, false);
         if (bar->animating > 0 && mode != HidingMode::off) continue;

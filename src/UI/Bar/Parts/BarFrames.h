@@ -16,6 +16,8 @@ class BarFrames {
     virtual Rect shownFrame(const Bar& bar, const Platform::ScreenInfo& screen) const = 0;
     /// Sets the bar's panel to the frame its position and visibility give.
     virtual void place(Bar& bar, const Platform::ScreenInfo& screen, bool animated) = 0;
+    /// The person is moving the bar, until it settles on a snap position.
+    virtual bool isMovedByPerson(const Bar& bar) const = 0;
 
   protected:
     ~BarFrames() = default;

@@ -1,6 +1,8 @@
-#include <cmath>
-#include <limits>
+#include "UI/Bar/Placement/BarPlacement.h"
 
+#include <algorithm>
+
+#include "Engine/Bar/BarPlacementRules.h"
 #include "Engine/Bar/BarSnapMath.h"
 #include "Engine/Bar/DisplayUUIDText.h"
 #include "Engine/Sensing/DockRectMonitor.h"
@@ -11,41 +13,75 @@
 #include "Platform/Support/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/Preferences.h"
-#include "UI/Bar/Coordinator/BarController.h"
-#include "UI/Bar/Coordinator/BarCycle.h"
-#include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Parts/Bar.h"
-#include "UI/Bar/Placement/BarPlacement.h"
+#include "UI/Bar/Parts/BarLooks.h"
+#include "UI/Bar/Parts/BarServices.h"
+#include "UI/Bar/Parts/BarSet.h"
+#include "UI/Bar/Parts/BarVisibility.h"
+#include "UI/Bar/Placement/BarPlacementState.h"
 
 namespace {
 constexpr double placementSlideDuration = 0.2;
 } // namespace
 
-BarPlacement::BarPlacement(BarController& c, BarPositionStore& store) : c_(c), store_(store) {}
+BarPlacement::BarPlacement(const BarServices& services, const Preferences& preferences,
+                           BarPositionStore& store, const BarSet& bars, BarLooks& looks)
+    : services_(services), preferences_(preferences), store_(store), bars_(bars), looks_(looks) {}
 
 BarPlacement::~BarPlacement() {
     life_.end();
     stopDockLocator();
 }
 
+BarPlacement::FrameState& BarPlacement::state(const Bar& bar) {
+    auto& slot = frames_[&bar];
+    if (!slot) {
+        slot = std::make_unique<FrameState>();
+        slot->lastApplied = bar.panel->frame();
+    }
+    return *slot;
+}
+
+void BarPlacement::barOpened(const Bar& bar) {
+    state(bar);
+}
+
+const BarPlacement::FrameState* BarPlacement::findState(const Bar& bar) const {
+    const auto it = frames_.find(&bar);
+    return it == frames_.end() ? nullptr : it->second.get();
+}
+
+bool BarPlacement::isMovedByPerson(const Bar& bar) const {
+    const FrameState* s = findState(bar);
+    return s && s->movedByPerson;
+}
+
+void BarPlacement::barClosed(const Bar& bar) {
+    const auto it = frames_.find(&bar);
+    if (it == frames_.end()) return;
+    // Out of the map first: closing the overlay must not find the state half gone.
+    std::unique_ptr<FrameState> gone = std::move(it->second);
+    frames_.erase(it);
+    gone->settleWork.cancel();
+    if (gone->snapOverlay) gone->snapOverlay->close();
+}
+
 std::optional<Platform::ScreenInfo> BarPlacement::screen(uint32_t displayID) const {
-    for (const auto& s : c_.services().desktop->screens().screens())
+    for (const auto& s : services_.desktop->screens().screens())
         if (s.displayID && *s.displayID == displayID) return s;
     return std::nullopt;
 }
 
 std::string BarPlacement::displayUUID(uint32_t displayID) const {
-    return DisplayUUIDText::of(displayID, c_.services().desktop->windowServer());
+    return DisplayUUIDText::of(displayID, services_.desktop->windowServer());
 }
 
 SnapPosition BarPlacement::defaultPosition(uint32_t displayID) const {
     if (fallback_) return *fallback_;
     const auto [dockDisplay, orientation] = dockInfo_();
-    if (dockDisplay && *dockDisplay == displayID && orientation != "left" && orientation != "right")
-        return {BarEdge::bottom, BarSpot::start};
-    return {BarEdge::bottom, BarSpot::middle};
+    return BarPlacementRules::defaultPosition(displayID, fallback_, dockDisplay, orientation);
 }
 
 SnapPosition BarPlacement::resolvedPosition(const std::string& uuid, const Platform::ScreenInfo& screenInfo,
@@ -54,28 +90,13 @@ SnapPosition BarPlacement::resolvedPosition(const std::string& uuid, const Platf
     if (auto snap = store_.snap(uuid)) return *snap;
     if (!store_.hasMigratedLegacy(uuid)) {
         if (auto origin = store_.legacyPosition(uuid)) {
-            const double s = c_.preferences().iconSize();
-            const Size old = BarSnapMath::barSize(BarEdge::bottom, s, iconCount, pinnedCount, tail,
-                                                  c_.services().measuredEmptyTextWidth());
-            const Point centre{screenInfo.frame.minX() + origin->x + old.width / 2,
-                               screenInfo.frame.minY() + origin->y + old.height / 2};
-            std::optional<SnapPosition> best;
-            double bestDistance = std::numeric_limits<double>::infinity();
-            for (const auto& p : SnapPosition::all()) {
-                const Size size = BarSnapMath::barSize(p.edge, s, iconCount, pinnedCount, tail,
-                                                       c_.services().measuredEmptyTextWidth());
-                const Rect f = BarSnapMath::frame(p, size, screenInfo.visibleFrame);
-                const double d = std::hypot(f.midX() - centre.x, f.midY() - centre.y);
-                if (d < bestDistance) {
-                    bestDistance = d;
-                    best = p;
-                }
-            }
-            if (best) {
-                store_.setSnap(*best, uuid);
-                store_.markLegacyMigrated(uuid);
-                return *best;
-            }
+            const Size old = BarSnapMath::barSize(BarEdge::bottom, preferences_.iconSize(), iconCount,
+                                                  pinnedCount, tail, services_.measuredEmptyTextWidth());
+            const SnapPosition best =
+                BarPlacementRules::legacySnap(*origin, old, screenInfo.frame, screenInfo.visibleFrame);
+            store_.setSnap(best, uuid);
+            store_.markLegacyMigrated(uuid);
+            return best;
         }
     }
     return defaultPosition(displayID);
@@ -89,7 +110,7 @@ SnapPosition BarPlacement::position(uint32_t displayID) const {
         return defaultPosition(displayID);
     }
     int open = 0, pinned = 0, tail = 0;
-    if (const auto& bars = c_.bars().on(displayID); !bars.empty()) {
+    if (const auto& bars = bars_.on(displayID); !bars.empty()) {
         const BarModel& m = bars.front()->panel->model();
         open = m.openCount();
         pinned = static_cast<int>(m.pinned().size());
@@ -102,7 +123,7 @@ SnapPosition BarPlacement::position(uint32_t displayID) const {
 void BarPlacement::setPosition(const SnapPosition& p, uint32_t displayID) {
     const std::string uuid = displayUUID(displayID);
     store_.setSnap(p, uuid);
-    for (const auto& bar : BarSet::List(c_.bars().on(displayID)))
+    for (const auto& bar : BarSet::List(bars_.on(displayID)))
         if (bar->panel->displayUUID() == uuid) apply(p, *bar);
 }
 
@@ -113,13 +134,13 @@ bool BarPlacement::hasSavedPosition(uint32_t displayID) const {
 void BarPlacement::resetPosition(uint32_t displayID) {
     const std::string uuid = displayUUID(displayID);
     store_.removePosition(uuid);
-    for (const auto& bar : BarSet::List(c_.bars().on(displayID)))
+    for (const auto& bar : BarSet::List(bars_.on(displayID)))
         if (bar->panel->displayUUID() == uuid) apply(defaultPosition(displayID), *bar);
 }
 
 void BarPlacement::resetAllPositions() {
     store_.removeAllPositions();
-    for (auto& [id, bar] : c_.bars().all())
+    for (auto& [id, bar] : bars_.all())
         apply(defaultPosition(id), *bar);
 }
 
@@ -128,7 +149,7 @@ std::set<std::string> BarPlacement::savedPositionUUIDs() const {
 }
 
 Platform::ObserverToken BarPlacement::observePositions(std::function<void()> changed) {
-    auto* center = c_.services().notifications;
+    auto* center = services_.notifications;
     if (!center) return {};
     return center->observe(BarPositionStore::didChange, &store_,
                            [changed = std::move(changed)](const Platform::Notification&) { changed(); });
@@ -148,9 +169,9 @@ void BarPlacement::place(Bar& bar, const Platform::ScreenInfo& screenInfo, bool 
     const Rect shown = shownFrame(bar, screenInfo);
     panel.settledFrame = shown;
     if (panel.fullSize() != shown.size()) panel.setFullSize(shown.size());
-    panel.setHiddenState(c_.hiding().isHidden(bar));
-    move(bar, c_.hiding().desiredLayout(bar, screenInfo), animated);
-    c_.cycle().barChanged(bar);
+    panel.setHiddenState(visibility_->isHidden(bar));
+    move(bar, visibility_->desiredLayout(bar, screenInfo), animated);
+    looks_.barChanged(bar);
 }
 
 void BarPlacement::move(Bar& bar, const BarPanelLayout& layout, bool animated) {
@@ -173,25 +194,26 @@ void BarPlacement::move(Bar& bar, const BarPanelLayout& layout, bool animated) {
             auto p = weakPanel.lock();
             if (!self || !p) return;
             // The bar is alive exactly while the controller still lists it.
-            if (!self->c_.bars().contains(raw)) return;
+            if (!self->bars_.contains(raw)) return;
             raw->animating = std::max(raw->animating - 1, 0);
-            if (raw->animating == 0) raw->lastApplied = p->frame();
-            self->c_.hiding().requestPointerEvaluation();
+            if (raw->animating == 0) self->state(*raw).lastApplied = p->frame();
+            self->visibility_->requestPointerEvaluation();
         });
         return;
     }
     panel.cancelSlide();
     // Known before the panel reports the move, so the report is taken for ours.
-    bar.lastApplied = layout.panelFrame;
+    state(bar).lastApplied = layout.panelFrame;
     panel.setFrame(layout.panelFrame);
     panel.setContentOffset(layout.contentOffset);
     if (panel.hasShadow()) panel.setHasShadow(false);
-    bar.lastApplied = panel.frame();
+    state(bar).lastApplied = panel.frame();
 }
 
 void BarPlacement::apply(const SnapPosition& p, Bar& bar) {
-    bar.settleWork.cancel();
-    bar.userMoved = false;
+    FrameState& st = state(bar);
+    st.settleWork.cancel();
+    st.movedByPerson = false;
     bar.position = p;
     DockPanel& panel = *bar.panel;
     panel.closePreview();
@@ -204,39 +226,39 @@ void BarPlacement::apply(const SnapPosition& p, Bar& bar) {
 }
 
 bool BarPlacement::dockRectWanted() const {
-    if (!dockLocator_ || c_.isStopped() || !c_.services().gate().isNormal()) return false;
+    if (!dockLocator_ || looks_.isStopped() || !services_.gate().isNormal()) return false;
     bool any = false;
-    c_.bars().forEach([&](uint32_t, const Bar&) { any = true; });
+    bars_.forEach([&](uint32_t, const Bar&) { any = true; });
     return any;
 }
 
 void BarPlacement::dockPlacementChanged(const std::optional<DockPlacement>& placement) {
     if (placement == dockPlacement_) return;
     dockPlacement_ = placement;
-    if (c_.isStopped()) return;
-    for (auto& [id, bar] : c_.bars().all()) {
+    if (looks_.isStopped()) return;
+    for (auto& [id, bar] : bars_.all()) {
         const auto s = screen(id);
-        if (s && !bar->userMoved) place(*bar, *s, bar->panel->isVisible());
+        // A bar the person is moving keeps to the pointer; it settles beside the new Dock later.
+        if (s && !isMovedByPerson(*bar)) place(*bar, *s, bar->panel->isVisible());
     }
 }
 
 void BarPlacement::makeDockLocator() {
     const auto weak = life_.weak();
-    const auto controller = c_.life().weak();
-    auto& desktop = *c_.services().desktop;
+    auto& desktop = *services_.desktop;
     Platform::Desktop* d = &desktop;
     dockLocator_ = DockRectMonitor::live(
-        *c_.services().loop, desktop.workspace(), desktop.accessibility(), desktop.screens(),
+        *services_.loop, desktop.workspace(), desktop.accessibility(), desktop.screens(),
         [d] { return d->foreignDefaults("com.apple.dock"); },
-        [controller]() -> Point {
-            auto* c = controller.get();
-            return c && c->services().pointer ? c->services().pointer->location() : Point{};
+        [weak]() -> Point {
+            auto* self = weak.get();
+            return self && self->services_.pointer ? self->services_.pointer->location() : Point{};
         },
         [weak] {
             auto* self = weak.get();
             return self && self->dockRectWanted();
         },
-        OperatingModePolicy::normalCheck(c_.services().mode));
+        OperatingModePolicy::normalCheck(services_.mode));
     dockLocator_->onChange = [weak](const std::optional<DockPlacement>& placement) {
         if (auto* self = weak.get()) self->dockPlacementChanged(placement);
     };

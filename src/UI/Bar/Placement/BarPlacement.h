@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "Base/Geometry.h"
@@ -17,21 +18,29 @@
 #include "UI/Bar/Parts/BarFrames.h"
 
 class Bar;
-class BarController;
+class BarLooks;
 class BarPositionStore;
+class BarSet;
+class BarVisibility;
 class DockPanel;
 class DockRectMonitor;
+class Preferences;
+class SnapOverlayPanel;
+struct BarServices;
 
 /// Where the bars stand: each display's snap position (saved, or a default beside the system Dock),
 /// the frames that follow from it, placing and sliding the panels, the user's drags that settle at
 /// the nearest snap position, and the Dock locator that keeps the bars clear of the Dock.
 class BarPlacement final : public BarFrames {
   public:
-    /// `store` holds the saved positions; it outlives this part.
-    BarPlacement(BarController& c, BarPositionStore& store);
+    /// Everything given outlives this part; `bars` may still be under construction.
+    BarPlacement(const BarServices& services, const Preferences& preferences, BarPositionStore& store,
+                 const BarSet& bars, BarLooks& looks);
     ~BarPlacement();
     BarPlacement(const BarPlacement&) = delete;
     BarPlacement& operator=(const BarPlacement&) = delete;
+    /// The hiding, made after this part; set before the first bar is placed.
+    void setVisibility(BarVisibility& visibility) { visibility_ = &visibility; }
 
     // Screens.
     std::optional<Platform::ScreenInfo> screen(uint32_t displayID) const override;
@@ -68,6 +77,11 @@ class BarPlacement final : public BarFrames {
     void settle(Bar& bar);
     void removeSnapOverlay(Bar& bar);
     void dragLayoutChanged(DockPanel& panel);
+    bool isMovedByPerson(const Bar& bar) const override;
+    /// A new bar stands at its panel's first frame, the program's own.
+    void barOpened(const Bar& bar);
+    /// The bar closed: its frame state goes, with its snap overlay and pending settle.
+    void barClosed(const Bar& bar);
 
     // The Dock locator.
     /// The system Dock's display and its "orientation" preference, as the owner reads them.
@@ -83,14 +97,26 @@ class BarPlacement final : public BarFrames {
     void dockPlacementChanged(const std::optional<DockPlacement>& placement);
 
   private:
+    /// What the placement keeps of one bar's frame.
+    struct FrameState;
+    /// The tests' view of the frame state (tests/UI/Bar/Placement/BarPlacementProbe.h).
+    friend struct BarPlacementProbe;
+
+    FrameState& state(const Bar& bar);
+    const FrameState* findState(const Bar& bar) const;
     void putBack(Bar& bar);
     void scheduleSettle(Bar& bar);
     void updateSnapOverlay(Bar& bar);
     /// Index into `SnapPosition::all()` of the plain snap frame nearest to where the panel stands.
     static int nearestSnapIndex(const Bar& bar, const Platform::ScreenInfo& screen);
 
-    BarController& c_;
+    const BarServices& services_;
+    const Preferences& preferences_;
     BarPositionStore& store_;
+    const BarSet& bars_;
+    BarLooks& looks_;
+    BarVisibility* visibility_ = nullptr;
+    std::unordered_map<const Bar*, std::unique_ptr<FrameState>> frames_;
     std::optional<SnapPosition> fallback_;
     DockInfo dockInfo_;
     std::optional<DockPlacement> dockPlacement_; // none until the Dock locator reports one

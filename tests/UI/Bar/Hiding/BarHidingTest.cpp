@@ -143,13 +143,13 @@ TEST(BarHiding, WhatHoldsABarShownAlsoKeepsItFromFading) {
     w.advance(0.3);
     ASSERT_FALSE(w.faded(*side.bar));
     // The person is moving the bar: the pointer runs ahead of it, yet the bar keeps its full look.
-    side.bar->userMoved = true;
+    w.frames.movedByPerson.insert(side.bar);
     w.desk->movePointer({2400, 700});
     w.advance(0.3);
     EXPECT_FALSE(w.faded(*side.bar));
     EXPECT_NEAR(side.bar->panel->alpha(), 1.0, 1e-9);
     // Once nothing holds it, the same pointer fades it.
-    side.bar->userMoved = false;
+    w.frames.movedByPerson.erase(side.bar);
     w.desk->movePointer({2410, 700});
     w.advance(0.3);
     EXPECT_TRUE(w.faded(*side.bar));

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ class PlainFrames final : public BarFrames {
     explicit PlainFrames(Platform::Screens& screens) : screens_(screens) {}
     BarVisibility* visibility = nullptr;
     int slides = 0;
+    /// The bars the person is moving now.
+    std::set<const Bar*> movedByPerson;
 
     std::optional<Platform::ScreenInfo> screen(uint32_t displayID) const override {
         for (const auto& s : screens_.screens())
@@ -132,9 +135,9 @@ class PlainFrames final : public BarFrames {
         const BarPanelLayout layout = visibility->desiredLayout(bar, s);
         panel.setFrame(layout.panelFrame);
         panel.setContentOffset(layout.contentOffset);
-        bar.lastApplied = layout.panelFrame;
         if (animated) ++slides;
     }
+    bool isMovedByPerson(const Bar& bar) const override { return movedByPerson.contains(&bar); }
 
   private:
     Platform::Screens& screens_;

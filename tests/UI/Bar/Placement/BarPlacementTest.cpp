@@ -1,55 +1,88 @@
 #include <gtest/gtest.h>
 
-#include "Engine/Bar/BarSnapMath.h"
-#include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Placement/BarPlacementWorld.h"
 #include "UI/Bar/Placement/SnapOverlayPanel.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
-namespace BarControllerMoveTestFile {
+namespace BarPlacementTestFile {
 
-using namespace BarControllerWorld;
+using namespace BarPlacementWorld;
 
-/// Takes the bar by its empty start and moves the pointer in four steps until the panel's origin
-/// would stand at `origin`, the button held.
-void takeBarTo(World& w, Bar& bar, Point origin) {
-    const Rect f = bar.panel->frame();
-    const Point grip{f.x + 3, f.midY()};
-    const Point drop{grip.x + origin.x - f.x, grip.y + origin.y - f.y};
-    w.desk->movePointer(grip);
-    w.desk->pressButton();
-    for (int i = 1; i <= 4; ++i)
-        w.desk->movePointer({grip.x + (drop.x - grip.x) * i / 4, grip.y + (drop.y - grip.y) * i / 4});
+TEST(BarPlacement, ADraggedBarKeepsItsPlaceWhenTheDockMovesWhileAnUnmovedBarStepsAsideAtOnce) {
+    // The Dock settles with room to spare at its left: a bottom bar clear of it stands level with it,
+    // 12 pt above the screen's bottom, instead of above the space the Dock reserves.
+    const DockPlacement dock{{420, 4, 600, 62}, BarEdge::bottom};
+    struct Case {
+        const char* what;
+        bool personHolds;
+    };
+    const Case cases[] = {{"unmoved", false}, {"held by the person", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        Bar& bar = w.makeBar(mainDisplay);
+        ASSERT_EQ(bar.position, (SnapPosition{BarEdge::bottom, BarSpot::start}));
+        const auto s = w.placement->screen(mainDisplay);
+        ASSERT_TRUE(s);
+        const Rect before = bar.panel->frame();
+        const Rect plain = w.placement->barFrame(bar.position, before.size(), *s);
+        ASSERT_EQ(before, plain);
+        if (c.personHolds) w.takeBarTo(bar, {before.x + 200, before.y + 300});
+        const Rect held = bar.panel->frame();
+        ASSERT_EQ(w.placement->isMovedByPerson(bar), c.personHolds);
+
+        w.placement->dockPlacementChanged(dock);
+        const Rect beside = w.shownFrame(bar);
+        ASSERT_NE(beside, plain) << "the new Dock gives the bar another frame";
+        ASSERT_EQ(beside.minY(), s->frame.minY() + 12);
+        w.advance(0.3); // one slide
+        if (!c.personHolds) {
+            EXPECT_EQ(bar.panel->frame(), beside) << "stepped aside";
+            continue;
+        }
+        EXPECT_EQ(bar.panel->frame(), held) << "still where the person holds it";
+        EXPECT_TRUE(w.placement->isMovedByPerson(bar));
+        EXPECT_FALSE(w.positions.snap(mainUUID)) << "nothing saved while it is held";
+        // Let go back over its old place: it settles there, beside the Dock as it stands now.
+        w.desk->movePointer({before.x + 3, before.midY()});
+        w.desk->releaseButton();
+        w.advance(1.0);
+        EXPECT_FALSE(w.placement->isMovedByPerson(bar));
+        EXPECT_EQ(bar.position, (SnapPosition{BarEdge::bottom, BarSpot::start}));
+        EXPECT_EQ(bar.panel->frame(), beside);
+    }
 }
 
-TEST(BarControllerMove, DraggedBarSettlesAtTheNearestSnapPositionAndIsSaved) {
+TEST(BarPlacement, DraggedBarSettlesAtTheNearestSnapPositionAndIsSaved) {
     World w;
     w.start();
     w.advance(1.0); // the program's own moves of the start are over
     Bar* bar = w.activeBar(sideDisplay);
     ASSERT_NE(bar, nullptr);
-    const auto s = w.controller->placement().screen(sideDisplay);
+    const auto s = w.placement->screen(sideDisplay);
     // The user drags the bar near the top right corner of the side display.
     const Rect f = bar->panel->frame();
-    takeBarTo(w, *bar, {s->frame.maxX() - f.width - 40, s->visibleFrame.maxY() - f.height - 30});
-    EXPECT_TRUE(bar->userMoved);
-    ASSERT_TRUE(bar->snapOverlay);
-    EXPECT_EQ(bar->snapOverlay->places().size(), 12u);
-    EXPECT_EQ(bar->snapOverlay->highlighted(), 5); // top-end: edge-major, spot-minor
+    w.takeBarTo(*bar, {s->frame.maxX() - f.width - 40, s->visibleFrame.maxY() - f.height - 30});
+    EXPECT_TRUE(w.placement->isMovedByPerson(*bar));
+    ASSERT_TRUE(BarPlacementProbe::snapOverlay(*w.placement, *bar));
+    EXPECT_EQ(BarPlacementProbe::snapOverlay(*w.placement, *bar)->places().size(), 12u);
+    EXPECT_EQ(BarPlacementProbe::snapOverlay(*w.placement, *bar)->highlighted(),
+              5); // top-end: edge-major, spot-minor
     // While the button is held nothing settles.
     w.advance(0.6);
-    EXPECT_TRUE(bar->userMoved);
+    EXPECT_TRUE(w.placement->isMovedByPerson(*bar));
     w.desk->releaseButton();
     w.advance(0.6);
-    EXPECT_FALSE(bar->userMoved);
-    EXPECT_FALSE(bar->snapOverlay);
+    EXPECT_FALSE(w.placement->isMovedByPerson(*bar));
+    EXPECT_FALSE(BarPlacementProbe::snapOverlay(*w.placement, *bar));
     const SnapPosition topEnd{BarEdge::top, BarSpot::end};
     EXPECT_EQ(bar->position, topEnd);
     EXPECT_EQ(w.positions.snap(sideUUID), topEnd);
-    EXPECT_EQ(bar->panel->frame(), w.controller->placement().shownFrame(*bar, *s));
-    EXPECT_EQ(bar->lastApplied, bar->panel->frame());
+    EXPECT_EQ(bar->panel->frame(), w.placement->shownFrame(*bar, *s));
+    EXPECT_EQ(BarPlacementProbe::lastApplied(*w.placement, *bar), bar->panel->frame());
 }
 
-TEST(BarControllerMove, ADraggedBarMovesItsDisplaysBarsOnEveryDesktop) {
+TEST(BarPlacement, ADraggedBarMovesItsDisplaysBarsOnEveryDesktop) {
     World w;
     int announced = 0;
     auto token = w.center.observe(BarPositionStore::didChange, &w.positions,
@@ -58,15 +91,16 @@ TEST(BarControllerMove, ADraggedBarMovesItsDisplaysBarsOnEveryDesktop) {
     // The second desktop of the main display has been visited: it has a bar of its own.
     ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk2));
     w.advance(1.0);
+    w.makeBar(mainDisplay);
     ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk1));
     w.advance(1.0);
-    ASSERT_EQ(w.bars(mainDisplay).size(), 2u);
+    ASSERT_EQ(w.bars.on(mainDisplay).size(), 2u);
     Bar* dragged = w.activeBar(mainDisplay);
-    Bar* other =
-        w.bars(mainDisplay)[0].get() == dragged ? w.bars(mainDisplay)[1].get() : w.bars(mainDisplay)[0].get();
-    const auto s = w.controller->placement().screen(mainDisplay);
+    Bar* other = w.bars.on(mainDisplay)[0].get() == dragged ? w.bars.on(mainDisplay)[1].get()
+                                                            : w.bars.on(mainDisplay)[0].get();
+    const auto s = w.placement->screen(mainDisplay);
     const Rect f = dragged->panel->frame();
-    takeBarTo(w, *dragged, {s->frame.maxX() - f.width - 40, s->visibleFrame.maxY() - f.height - 30});
+    w.takeBarTo(*dragged, {s->frame.maxX() - f.width - 40, s->visibleFrame.maxY() - f.height - 30});
     w.desk->releaseButton();
     w.advance(0.6);
     const SnapPosition topEnd{BarEdge::top, BarSpot::end};
@@ -78,26 +112,26 @@ TEST(BarControllerMove, ADraggedBarMovesItsDisplaysBarsOnEveryDesktop) {
     ASSERT_TRUE(w.desk->switchSpace(mainDisplay, mainDesk2));
     w.advance(1.0);
     ASSERT_EQ(w.activeBar(mainDisplay), other);
-    EXPECT_EQ(other->panel->frame(), w.controller->placement().shownFrame(*other, *s));
+    EXPECT_EQ(other->panel->frame(), w.placement->shownFrame(*other, *s));
     EXPECT_GT(other->panel->frame().midX(), s->frame.midX());
     EXPECT_GT(other->panel->frame().midY(), s->frame.midY());
     // The side display's bar stays where it was.
     EXPECT_EQ(w.activeBar(sideDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::middle}));
 }
 
-TEST(BarControllerMove, ProgramMovesAreNotTakenForTheUsers) {
+TEST(BarPlacement, ProgramMovesAreNotTakenForTheUsers) {
     World w;
     w.start();
     w.advance(1.0);
     Bar* bar = w.activeBar(sideDisplay);
-    w.controller->placement().setPosition({BarEdge::left, BarSpot::middle}, sideDisplay);
+    w.placement->setPosition({BarEdge::left, BarSpot::middle}, sideDisplay);
     w.advance(1.0);
-    EXPECT_FALSE(bar->userMoved);
-    EXPECT_FALSE(bar->snapOverlay);
+    EXPECT_FALSE(w.placement->isMovedByPerson(*bar));
+    EXPECT_FALSE(BarPlacementProbe::snapOverlay(*w.placement, *bar));
     EXPECT_EQ(bar->position, (SnapPosition{BarEdge::left, BarSpot::middle}));
 }
 
-TEST(BarControllerMove, AFrameTheWindowManagerGivesABarIsPutBackWithoutOverlayOrSaving) {
+TEST(BarPlacement, AFrameTheWindowManagerGivesABarIsPutBackWithoutOverlayOrSaving) {
     // Right after the bar was placed, or long after; with no button down, or while the person holds
     // it pressed somewhere else; moved away, or only given another size.
     struct Case {
@@ -118,7 +152,7 @@ TEST(BarControllerMove, AFrameTheWindowManagerGivesABarIsPutBackWithoutOverlayOr
         Bar* bar = w.activeBar(sideDisplay);
         ASSERT_NE(bar, nullptr);
         const Rect placed = bar->panel->frame();
-        const auto s = w.controller->placement().screen(sideDisplay);
+        const auto s = w.placement->screen(sideDisplay);
         if (c.buttonDown) {
             w.desk->movePointer({s->frame.midX(), s->frame.midY()});
             w.desk->pressButton();
@@ -129,8 +163,8 @@ TEST(BarControllerMove, AFrameTheWindowManagerGivesABarIsPutBackWithoutOverlayOr
         ASSERT_TRUE(
             w.desk->panelHost().windowManagerSetsFrame(bar->panel->window().windowNumber(), elsewhere));
         EXPECT_EQ(bar->panel->frame(), placed) << "put back at once";
-        EXPECT_FALSE(bar->userMoved);
-        EXPECT_FALSE(bar->snapOverlay);
+        EXPECT_FALSE(w.placement->isMovedByPerson(*bar));
+        EXPECT_FALSE(BarPlacementProbe::snapOverlay(*w.placement, *bar));
         if (c.buttonDown) w.desk->releaseButton();
         w.advance(2.0);
         EXPECT_EQ(bar->panel->frame(), placed);
@@ -140,7 +174,7 @@ TEST(BarControllerMove, AFrameTheWindowManagerGivesABarIsPutBackWithoutOverlayOr
     }
 }
 
-TEST(BarControllerMove, AWindowManagerThatInsistsIsNotFoughtForever) {
+TEST(BarPlacement, AWindowManagerThatInsistsIsNotFoughtForever) {
     World w;
     w.start();
     w.advance(1.0);
@@ -159,10 +193,10 @@ TEST(BarControllerMove, AWindowManagerThatInsistsIsNotFoughtForever) {
     EXPECT_LT(putBack, 10);
     EXPECT_EQ(bar->panel->frame(), held) << "left where the window manager holds it";
     w.advance(2.0);
-    EXPECT_FALSE(bar->userMoved);
+    EXPECT_FALSE(w.placement->isMovedByPerson(*bar));
     EXPECT_FALSE(w.positions.snap(sideUUID));
     // The next frame the program sets is defended again.
-    w.controller->placement().setPosition({BarEdge::top, BarSpot::middle}, sideDisplay);
+    w.placement->setPosition({BarEdge::top, BarSpot::middle}, sideDisplay);
     w.advance(1.0);
     const Rect top = bar->panel->frame();
     ASSERT_NE(top, held);
@@ -170,7 +204,7 @@ TEST(BarControllerMove, AWindowManagerThatInsistsIsNotFoughtForever) {
     EXPECT_EQ(bar->panel->frame(), top);
 }
 
-TEST(BarControllerMove, APersonsDragRightAfterAProgramMoveIsStillTheirs) {
+TEST(BarPlacement, APersonsDragRightAfterAProgramMoveIsStillTheirs) {
     // The pointer takes the bar by its empty end while the program's own move is still sliding or
     // just over; both ways the drag settles where the bar was dropped.
     for (const double after : {0.05, 0.3}) {
@@ -180,8 +214,8 @@ TEST(BarControllerMove, APersonsDragRightAfterAProgramMoveIsStillTheirs) {
         w.advance(1.0);
         Bar* bar = w.activeBar(sideDisplay);
         ASSERT_NE(bar, nullptr);
-        const auto s = w.controller->placement().screen(sideDisplay);
-        w.controller->placement().setPosition({BarEdge::bottom, BarSpot::start}, sideDisplay);
+        const auto s = w.placement->screen(sideDisplay);
+        w.placement->setPosition({BarEdge::bottom, BarSpot::start}, sideDisplay);
         w.advance(after);
         const Rect f = bar->panel->frame();
         const Point end{f.x + 3, f.midY()};
@@ -195,45 +229,65 @@ TEST(BarControllerMove, APersonsDragRightAfterAProgramMoveIsStillTheirs) {
         const SnapPosition topEnd{BarEdge::top, BarSpot::end};
         EXPECT_EQ(bar->position, topEnd);
         EXPECT_EQ(w.positions.snap(sideUUID), topEnd);
-        EXPECT_EQ(bar->panel->frame(), w.controller->placement().shownFrame(*bar, *s));
+        EXPECT_EQ(bar->panel->frame(), w.placement->shownFrame(*bar, *s));
     }
 }
 
-TEST(BarControllerMove, ResetAllPositionsGoesBackToTheDefaults) {
+TEST(BarPlacement, ResetAllPositionsGoesBackToTheDefaults) {
     World w;
     w.start();
-    w.controller->placement().setPosition({BarEdge::top, BarSpot::start}, sideDisplay);
-    w.controller->placement().setPosition({BarEdge::top, BarSpot::start}, mainDisplay);
-    w.controller->placement().resetAllPositions();
+    w.placement->setPosition({BarEdge::top, BarSpot::start}, sideDisplay);
+    w.placement->setPosition({BarEdge::top, BarSpot::start}, mainDisplay);
+    w.placement->resetAllPositions();
     w.advance(1.0);
     EXPECT_FALSE(w.positions.snap(sideUUID));
     EXPECT_EQ(w.activeBar(mainDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::start}));
     EXPECT_EQ(w.activeBar(sideDisplay)->position, (SnapPosition{BarEdge::bottom, BarSpot::middle}));
 }
 
-TEST(BarControllerMove, BarGrowsFromItsLeftEndDuringAnOpenAppDrag) {
+TEST(BarPlacement, BarGrowsFromItsLeftEndDuringAnOpenAppDrag) {
     World w;
     w.start();
     w.advance(1.0);
-    Bar* bar = w.activeBar(sideDisplay); // bottom-middle, Mail alone in the open area
+    Bar* bar = w.activeBar(sideDisplay); // bottom-middle, one app alone in the open area
     ASSERT_NE(bar, nullptr);
     const Rect before = bar->panel->frame();
-    const Point mail = bar->panel->slotCenterOnScreen(0);
-    w.desk->movePointer(mail);
+    const Point app = bar->panel->slotCenterOnScreen(0);
+    w.desk->movePointer(app);
     w.desk->pressButton();
-    w.desk->movePointer({mail.x - 20, mail.y}); // into the pinned area: an empty pinned spot opens
+    w.desk->movePointer({app.x - 20, app.y}); // into the pinned area: an empty pinned spot opens
     w.settle();
     ASSERT_TRUE(bar->panel->openDragStarted());
     const Rect during = bar->panel->frame();
     EXPECT_GT(during.width, before.width);
     EXPECT_EQ(during.minX(), before.minX()); // the left end and the icons stay put
     EXPECT_EQ(during.minY(), before.minY());
-    EXPECT_FALSE(bar->userMoved);
+    EXPECT_FALSE(w.placement->isMovedByPerson(*bar));
     // Back out of the pinned area and let go: the bar settles at its snap position again.
-    w.desk->movePointer(mail);
+    w.desk->movePointer(app);
     w.desk->releaseButton();
     w.advance(1.0);
     EXPECT_EQ(bar->panel->frame(), before);
 }
 
-} // namespace BarControllerMoveTestFile
+TEST(BarPlacement, AClosedBarLeavesNoFrameStateBehindEvenMidDrag) {
+    World w;
+    w.start();
+    w.advance(1.0);
+    Bar* bar = w.activeBar(sideDisplay);
+    ASSERT_NE(bar, nullptr);
+    const Rect f = bar->panel->frame();
+    w.takeBarTo(*bar, {f.x + 300, f.y + 400});
+    ASSERT_TRUE(w.snapOverlay(*bar));
+    const std::size_t windows = w.desk->panelHost().visiblePanels().size();
+    w.bars.closeDisplaysNotIn({mainDisplay});
+    EXPECT_FALSE(BarPlacementProbe::keeps(*w.placement, *bar)) << "the overlay and settle went with it";
+    EXPECT_LT(w.desk->panelHost().visiblePanels().size(), windows - 1)
+        << "the bar's panel and its overlay closed";
+    w.desk->releaseButton();
+    w.advance(1.0);
+    EXPECT_FALSE(w.positions.snap(sideUUID)) << "nothing settles for a closed bar";
+    EXPECT_TRUE(BarPlacementProbe::keeps(*w.placement, *w.activeBar(mainDisplay)));
+}
+
+} // namespace BarPlacementTestFile
