@@ -7,10 +7,10 @@
 
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Rules/RecentAppsStore.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Sim/SimSystemIcons.h"
 #include "Platform/Support/Animator.h"
-#include "Platform/Support/NotificationCenter.h"
 #include "SensingBenchWorld.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/ClickRecordStore.h"

@@ -7,9 +7,9 @@
 #include "FuzzSupport.h"
 #include "Platform/Clock.h"
 #include "Platform/Doubles/VirtualClock.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Platform/Support/MemoryDefaults.h"
-#include "Platform/Support/NotificationCenter.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/FolderRules.h"
 

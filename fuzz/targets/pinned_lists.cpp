@@ -5,8 +5,8 @@
 #include <set>
 
 #include "FuzzSupport.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Support/MemoryDefaults.h"
-#include "Platform/Support/NotificationCenter.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/PinnedGroups.h"
 #include "Settings/PinnedRules.h"

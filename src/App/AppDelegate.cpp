@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPixmap>
 #include <QShortcut>
@@ -15,6 +14,7 @@
 
 #include "App/About/AboutText.h"
 #include "App/About/FeedbackMail.h"
+#include "App/AppLog.h"
 #include "App/MainBundle.h"
 #include "App/SampleBars.h"
 #include "App/SetupBars.h"
@@ -51,8 +51,6 @@
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Settings/SettingsView.h"
 #include "UI/Settings/SettingsWindowController.h"
-
-Q_LOGGING_CATEGORY(lcDelegate, "tavrelin.app")
 
 namespace {
 
@@ -186,8 +184,8 @@ void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
 
     auto& item = root_->statusItem();
     if (!item.isAvailable())
-        qCInfo(lcDelegate) << "No status area on this desktop yet; the status item appears when one starts,"
-                              " and the desktop entry's actions reach its commands meanwhile";
+        qCInfo(lcApp) << "No status area on this desktop yet; the status item appears when one starts,"
+                         " and the desktop entry's actions reach its commands meanwhile";
     item.setToolTip("Tavrelin");
     item.setIcon(root_->desktop().workspace().ownAppIcon());
     item.onWillOpen = [weak] {
@@ -370,8 +368,7 @@ void AppDelegate::sendFeedback() {
     };
     desktop.openURL = [&workspace](const std::string& url) {
         workspace.open({url}, std::nullopt, [](bool ok, const std::string& error) {
-            if (!ok)
-                qCWarning(lcDelegate).noquote() << "The feedback mail could not be opened:" << error.c_str();
+            if (!ok) qCWarning(lcApp).noquote() << "The feedback mail could not be opened:" << error.c_str();
         });
         return true;
     };

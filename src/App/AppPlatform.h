@@ -6,10 +6,10 @@
 #include "Platform/Defaults.h"
 #include "Platform/Desktop.h"
 #include "Platform/MenuPresenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Relauncher.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Support/Animator.h"
-#include "Platform/Support/NotificationCenter.h"
 #include "Platform/SystemIcons.h"
 
 /// The platform facilities the app's object graph stands on, as the composition root chose them.

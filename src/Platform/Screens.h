@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Base/Geometry.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 namespace Platform {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Base/Image.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 namespace Platform {
 

@@ -7,7 +7,7 @@
 #include "Base/Geometry.h"
 #include "Model/SnapPosition.h"
 #include "Platform/Defaults.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 /// The snap position chosen for each display's bars, by display UUID text, under "barSnaps"; it also
 /// reads the free origins an earlier scheme kept under "barPositions" (never written) and records under

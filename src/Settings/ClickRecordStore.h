@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "Base/Lifetime.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Settings/ClickRecord.h"
 
 namespace Platform {

@@ -7,7 +7,7 @@
 
 #include "Platform/Defaults.h"
 #include "Platform/FileSystem.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Settings/BarFolder.h"
 #include "Settings/FolderScope.h"
 

@@ -3,7 +3,7 @@
 #include <QUuid>
 #include <algorithm>
 
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Settings/PinnedGroups.h"
 
 using Platform::PlistValue;

@@ -8,7 +8,7 @@
 #include "Model/BarKey.h"
 #include "Model/PinnedApp.h"
 #include "Platform/Defaults.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Settings/PinnedRules.h"
 
 /// The pinned apps of every bar, with group names, kept in the defaults domain. Reads come from a

@@ -1,6 +1,6 @@
 #include "Settings/ShortcutsListStore.h"
 
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/SystemLocations.h"
 #include "Settings/ShortcutRules.h"
 

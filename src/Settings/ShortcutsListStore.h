@@ -5,7 +5,7 @@
 
 #include "Model/ShortcutEntry.h"
 #include "Platform/Defaults.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 /// The one Shortcuts list of all bars, kept under "shortcutEntries". The list is read afresh on every
 /// use; every write announces `didChange` with this store as the sender.

@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
+#include "Platform/NotificationCenter.h"
 #include "Platform/Support/MemoryDefaults.h"
-#include "Platform/Support/NotificationCenter.h"
 
 namespace StoreTestSupport {
 

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLoggingCategory>
 #include <QThread>
 
 #include "Platform/Posix/FileDefaultsProvider.h"
@@ -18,10 +17,9 @@
 #include "Platform/Sim/SimWorldView.h"
 #include "Platform/Support/BudgetedDesktop.h"
 #ifdef TAVRELIN_HAVE_X11
+#include "App/AppLog.h"
 #include "Platform/X11/X11Desktop.h"
 #endif
-
-Q_LOGGING_CATEGORY(lcRoot, "tavrelin.app")
 
 namespace {
 
@@ -58,8 +56,8 @@ CompositionRoot::Options CompositionRoot::optionsFromEnvironment(const QProcessE
     if (desktop == "x11" || desktop == "sim" || desktop == "auto")
         o.desktop = desktop.toStdString();
     else if (!desktop.isEmpty())
-        qCWarning(lcRoot).noquote() << "Unknown desktop" << desktop
-                                    << "in TAVRELIN_DESKTOP (x11, sim or auto) - using auto";
+        qCWarning(lcApp).noquote() << "Unknown desktop" << desktop
+                                   << "in TAVRELIN_DESKTOP (x11, sim or auto) - using auto";
     const QString scenario = env.value("TAVRELIN_SCENARIO");
     o.scenarioPath = scenario.isEmpty() ? defaultScenarioPath() : scenario.toStdString();
     return o;
@@ -86,9 +84,8 @@ CompositionRoot::CompositionRoot(Options options)
         std::string error;
         auto sim = Platform::Sim::SimDesktop::fromScenarioFile(options.scenarioPath, *loop_, clock(), &error);
         if (!sim) {
-            qCWarning(lcRoot).noquote()
-                << "The scenario could not be loaded:" << QString::fromStdString(error)
-                << "- starting on a plain one-display desktop";
+            qCWarning(lcApp).noquote() << "The scenario could not be loaded:" << QString::fromStdString(error)
+                                       << "- starting on a plain one-display desktop";
             sim = Platform::Sim::SimDesktop::fromScenario(fallbackScenario, *loop_, clock());
         }
         sim_ = sim.get();
@@ -110,8 +107,8 @@ CompositionRoot::CompositionRoot(Options options)
 void CompositionRoot::giveMemoryBack() {
     if (!givesMemoryBack_) return;
     const auto r = Platform::Posix::MemoryTrim::giveBack();
-    qCDebug(lcRoot) << "Gave memory back after a quiet spell:" << r.residentBefore << "KiB resident before,"
-                    << r.residentAfter << "after, in" << r.cpuMilliseconds << "ms";
+    qCDebug(lcApp) << "Gave memory back after a quiet spell:" << r.residentBefore << "KiB resident before,"
+                   << r.residentAfter << "after, in" << r.cpuMilliseconds << "ms";
 }
 
 std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::string& name,
@@ -134,7 +131,7 @@ std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::strin
         return found(x11->hasServer() ? DesktopProblem::Kind::noWindowManager
                                       : DesktopProblem::Kind::noXServer,
                      x11->whyNotUsable());
-    qCInfo(lcRoot).noquote() << "Running on the X11 desktop";
+    qCInfo(lcApp).noquote() << "Running on the X11 desktop";
     Platform::SystemLocations::install(Platform::X11::X11Desktop::locations(x11->entries()));
     return x11;
 #else

@@ -1,7 +1,6 @@
 #include "App/Root/ProcessEntry.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
@@ -12,14 +11,12 @@
 
 #include "App/AppCommand.h"
 #include "App/AppDelegate.h"
+#include "App/AppLog.h"
 #include "App/Root/CompositionRoot.h"
 #include "Engine/Icons/IconImage.h"
 #include "Platform/Posix/TerminationSignals.h"
 #include "Platform/Qt/QtSingleInstance.h"
 #include "Platform/Support/OwnAppIcon.h"
-
-Q_LOGGING_CATEGORY(lcEntry, "tavrelin.app")
-Q_DECLARE_LOGGING_CATEGORY(lcRoot)
 
 namespace ProcessEntry {
 
@@ -41,7 +38,7 @@ void runExitFlush(int status, void*) {
 /// no window to anyone get the log line alone.
 int explainDesktop(const DesktopProblem& problem, Platform::QtSingleInstance& instance,
                    Platform::TerminationSignals& termination) {
-    qCWarning(lcEntry).noquote() << QString::fromStdString(DesktopNeededText::logText(problem));
+    qCWarning(lcApp).noquote() << QString::fromStdString(DesktopNeededText::logText(problem));
     const QString qpa = QGuiApplication::platformName();
     if (qpa == "offscreen" || qpa == "minimal") return 1;
     DesktopNeededWindow window(problem, windowIcon().pixmap(128));
@@ -134,8 +131,8 @@ int run(int argc, char** argv) {
         arguments.push_back(a.toStdString());
     const std::optional<AppCommand> command = AppCommands::fromArguments(arguments, &unknown);
     for (const auto& u : unknown)
-        qCWarning(lcEntry).noquote() << "Unknown argument" << QString::fromStdString(u)
-                                     << "(--settings, --permissions, --about or --quit) - left out";
+        qCWarning(lcApp).noquote() << "Unknown argument" << QString::fromStdString(u)
+                                   << "(--settings, --permissions, --about or --quit) - left out";
 
     // One instance per session: a later start hands its command to the first and ends.
     Platform::QtSingleInstance instance(busName, busPath);
@@ -143,13 +140,13 @@ int run(int argc, char** argv) {
     case Platform::QtSingleInstance::Claim::another: {
         const std::string action = command ? AppCommands::name(*command) : std::string();
         if (!instance.handOver(action)) return sayNoAnswer(instance);
-        qCInfo(lcEntry).noquote() << "Tavrelin already runs in this session"
-                                  << (action.empty() ? QString()
-                                                     : "and was asked for " + QString::fromStdString(action));
+        qCInfo(lcApp).noquote() << "Tavrelin already runs in this session"
+                                << (action.empty() ? QString()
+                                                   : "and was asked for " + QString::fromStdString(action));
         return 0;
     }
     case Platform::QtSingleInstance::Claim::noBus:
-        qCInfo(lcEntry)
+        qCInfo(lcApp)
             << "No session bus: another instance of Tavrelin in this session cannot be found or told";
         break;
     case Platform::QtSingleInstance::Claim::first:
@@ -172,7 +169,7 @@ int run(int argc, char** argv) {
     // teardown then meets, and the loop ends so the rest tears down in order.
     termination.listen([&delegate](int signal) {
         if (delegate) delegate->root().defaults().flush();
-        qCInfo(lcRoot, "Asked to stop by signal %d; the settings are saved", signal);
+        qCInfo(lcApp, "Asked to stop by signal %d; the settings are saved", signal);
         // exit, not quit: an open window of ours would cancel a quit.
         QCoreApplication::exit(0);
     });

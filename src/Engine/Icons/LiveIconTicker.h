@@ -8,8 +8,8 @@
 #include "Base/Lifetime.h"
 #include "Engine/Icons/LiveIconCalendar.h"
 #include "Platform/Clock.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
-#include "Platform/Support/NotificationCenter.h"
 
 /// Tells its owner when the live Calendar and Clock icons must be redrawn: at the next minute
 /// while a clock is shown, at the next midnight while only a calendar is, and at once when the

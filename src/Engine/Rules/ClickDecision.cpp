@@ -29,9 +29,8 @@ ClickAction sendBackOrNothing(const Situation& s, const std::vector<uint32_t>& t
     if (std::set<uint32_t>(r.targets.begin(), r.targets.end()) !=
         std::set<uint32_t>(targets.begin(), targets.end()))
         return ClickAction::nothing();
-    const auto entry =
-        std::find_if(s.normalWindows.begin(), s.normalWindows.end(),
-                     [&](const FrontWindowProbe::Entry& e) { return e.id == r.previousWindow; });
+    const auto entry = std::find_if(s.normalWindows.begin(), s.normalWindows.end(),
+                                    [&](const NormalWindow& e) { return e.id == r.previousWindow; });
     if (entry == s.normalWindows.end() || entry->pid != r.previousPID) return ClickAction::nothing();
     return ClickAction::sendBack(r.previousPID, r.previousWindow);
 }
@@ -69,13 +68,12 @@ Plan decide(const Situation& s) {
 
 std::optional<ClickRecord> recordAfter(const ClickAction& action, int32_t clickedPID,
                                        std::optional<int32_t> frontmostBefore,
-                                       const std::vector<FrontWindowProbe::Entry>& normalWindowsBefore) {
+                                       const std::vector<NormalWindow>& normalWindowsBefore) {
     if (action.kind != ClickAction::Kind::raise && action.kind != ClickAction::Kind::restore)
         return std::nullopt;
     if (!frontmostBefore || *frontmostBefore == clickedPID) return std::nullopt;
-    const auto entry =
-        std::find_if(normalWindowsBefore.begin(), normalWindowsBefore.end(),
-                     [&](const FrontWindowProbe::Entry& e) { return e.pid == *frontmostBefore; });
+    const auto entry = std::find_if(normalWindowsBefore.begin(), normalWindowsBefore.end(),
+                                    [&](const NormalWindow& e) { return e.pid == *frontmostBefore; });
     if (entry == normalWindowsBefore.end()) return std::nullopt;
     return ClickRecord{clickedPID, action.windows, *frontmostBefore, entry->id, false};
 }

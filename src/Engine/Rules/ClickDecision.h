@@ -6,7 +6,7 @@
 
 #include "Engine/Rules/ClickAction.h"
 #include "Engine/Rules/MinimizedRestore.h"
-#include "Engine/Sensing/FrontWindowProbe.h"
+#include "Engine/Rules/NormalWindow.h"
 #include "Model/EffectiveMode.h"
 #include "Model/MultiWindowClick.h"
 #include "Model/SecondClick.h"
@@ -29,7 +29,7 @@ struct Situation {
     SecondClick secondClick = SecondClick::sendBack;
     std::optional<ClickRecord> record;
     /// The normal on-screen windows now, front to back.
-    std::vector<FrontWindowProbe::Entry> normalWindows;
+    std::vector<NormalWindow> normalWindows;
     /// Whether a process id is a running app that has not terminated.
     std::function<bool(int32_t pid)> isRunningApp;
 };
@@ -51,6 +51,6 @@ Plan decide(const Situation& s);
 /// anything else or when there was no such app or window.
 std::optional<ClickRecord> recordAfter(const ClickAction& action, int32_t clickedPID,
                                        std::optional<int32_t> frontmostBefore,
-                                       const std::vector<FrontWindowProbe::Entry>& normalWindowsBefore);
+                                       const std::vector<NormalWindow>& normalWindowsBefore);
 
 } // namespace ClickDecision

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Engine/Rules/RecentAppsRules.h"
-#include "Engine/Sensing/AppProcessWatcher.h"
+#include "Engine/Rules/RunningAppTracker.h"
 
 using Platform::PlistValue;
 
@@ -25,7 +25,7 @@ bool isURL(const std::string& text) {
 RecentAppsStore::RecentAppsStore(std::shared_ptr<Platform::Defaults> defaults,
                                  std::optional<std::string> ownBundleID, Platform::Workspace& workspace,
                                  const Platform::FileSystem& fileSystem, Platform::Clock& clock,
-                                 std::shared_ptr<AppProcessWatcher> watcher, RunningIDs runningBundleIDs,
+                                 std::shared_ptr<RunningAppTracker> watcher, RunningIDs runningBundleIDs,
                                  BundleExists bundleExists)
     : defaults_(std::move(defaults)), ownBundleID_(std::move(ownBundleID)), workspace_(workspace),
       clock_(clock), watcher_(std::move(watcher)), runningBundleIDs_(std::move(runningBundleIDs)),

@@ -10,10 +10,10 @@
 #include "Platform/Clock.h"
 #include "Platform/Defaults.h"
 #include "Platform/FileSystem.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Workspace.h"
 
-class AppProcessWatcher;
+class RunningAppTracker;
 
 /// The regular apps the user launched, newest first, at most 30, kept under "recentApps". A bar's
 /// recents stack shows those that are not running now. Main thread only.
@@ -29,7 +29,7 @@ class RecentAppsStore {
     /// workspace lists. Without `bundleExists`, a bundle exists when something is at its path.
     RecentAppsStore(std::shared_ptr<Platform::Defaults> defaults, std::optional<std::string> ownBundleID,
                     Platform::Workspace& workspace, const Platform::FileSystem& fileSystem,
-                    Platform::Clock& clock, std::shared_ptr<AppProcessWatcher> watcher = nullptr,
+                    Platform::Clock& clock, std::shared_ptr<RunningAppTracker> watcher = nullptr,
                     RunningIDs runningBundleIDs = {}, BundleExists bundleExists = {});
     ~RecentAppsStore();
     RecentAppsStore(const RecentAppsStore&) = delete;
@@ -64,7 +64,7 @@ class RecentAppsStore {
     const std::optional<std::string> ownBundleID_;
     Platform::Workspace& workspace_;
     Platform::Clock& clock_;
-    std::shared_ptr<AppProcessWatcher> watcher_;
+    std::shared_ptr<RunningAppTracker> watcher_;
     RunningIDs runningBundleIDs_;
     BundleExists bundleExists_;
     std::vector<RecentAppEntry> entries_;

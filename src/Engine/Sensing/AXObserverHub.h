@@ -12,7 +12,7 @@
 #include "Engine/Sensing/AppChangeSource.h"
 #include "Engine/Sensing/ObserverBook.h"
 #include "Platform/Accessibility.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 namespace Platform {
 class Clock;

@@ -8,25 +8,16 @@
 #include <vector>
 
 #include "Base/Lifetime.h"
+#include "Engine/Rules/RunningAppTracker.h"
 #include "Platform/ProcessExitWatcher.h"
 
 namespace Platform {
 class Workspace;
 }
 
-/// One process as the app process watcher sees it.
-struct WatchedProcessInfo {
-    int32_t pid = 0;
-    std::optional<std::string> bundleID;
-    /// The app has a regular activation policy (not an accessory or a background agent).
-    bool isRegular = false;
-
-    bool operator==(const WatchedProcessInfo&) const = default;
-};
-
 /// Watches the exit of every process of a running regular app, and reports through `onAppClosed` the
 /// bundle ID of an app whose last tracked process has exited. Main thread only.
-class AppProcessWatcher {
+class AppProcessWatcher : public RunningAppTracker {
   public:
     using ProcessList = std::function<std::vector<WatchedProcessInfo>()>;
     /// Subscribes to a pid's exit; absent when the process is already gone.
@@ -42,16 +33,14 @@ class AppProcessWatcher {
     static ProcessList systemList(Platform::Workspace& workspace);
     static SourceMaker systemSource(Platform::ProcessExitWatcher& exits);
 
-    void start();
-    void stop();
+    void start() override;
+    void stop() override;
     /// Tracks the processes the workspace lists now and forgets exited pids it no longer lists.
     void reconcile();
     /// A workspace app-launch notification.
-    void launched(const WatchedProcessInfo& info);
+    void launched(const WatchedProcessInfo& info) override;
     /// After reconciling: the bundle IDs with at least one live tracked regular process.
-    std::set<std::string> runningBundleIDs();
-
-    std::function<void(const std::string& bundleID)> onAppClosed;
+    std::set<std::string> runningBundleIDs() override;
 
   private:
     enum class AddResult { ignored, watching, gone };

@@ -9,8 +9,8 @@
 #include "Engine/Sensing/SnapshotChange.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/Clock.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
-#include "Platform/Support/NotificationCenter.h"
 
 /// The single pulse that decides when the bars are rebuilt. It takes full looks through the snapshot
 /// maker it is given and calls its handler when the relevant part of a look changed or the look was

@@ -11,8 +11,8 @@
 #include "Base/ObserverToken.h"
 #include "Engine/Sensing/DockRectSettler.h"
 #include "Model/DockPlacement.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
-#include "Platform/Support/NotificationCenter.h"
 
 namespace Platform {
 class Accessibility;

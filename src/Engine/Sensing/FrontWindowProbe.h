@@ -6,6 +6,7 @@
 
 #include "Base/Geometry.h"
 #include "Base/PlistValue.h"
+#include "Engine/Rules/NormalWindow.h"
 
 namespace Platform {
 class WindowServer;
@@ -14,13 +15,7 @@ class WindowServer;
 /// The normal app windows of the window server's list, front to back.
 namespace FrontWindowProbe {
 
-struct Entry {
-    uint32_t id = 0;
-    int32_t pid = 0;
-    Rect frame; // global, y down, as the window list reports it
-    std::optional<std::string> title;
-    bool operator==(const Entry&) const = default;
-};
+using Entry = NormalWindow;
 
 /// Reads a window list (an array of window dictionaries, front to back) into its normal windows
 /// (layer 0 or -1, or no layer given), keeping the order. Entries without a window number or an

@@ -16,7 +16,7 @@
 #include "Engine/Sensing/WindowMemory.h"
 #include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 namespace Platform {
 class Accessibility;

@@ -11,6 +11,7 @@
 #include "Base/Lifetime.h"
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimFileSystem.h"
@@ -24,7 +25,6 @@
 #include "Platform/Sim/SimToolRunner.h"
 #include "Platform/Sim/SimTrashEmptier.h"
 #include "Platform/Sim/SimWorld.h"
-#include "Platform/Support/NotificationCenter.h"
 
 namespace Platform {
 class ElementObserver;

@@ -10,8 +10,8 @@
 
 #include "Base/Lifetime.h"
 #include "Platform/Desktop.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
-#include "Platform/Support/NotificationCenter.h"
 #include "Platform/SystemLocations.h"
 #include "Platform/X11/DesktopEntry.h"
 

@@ -12,7 +12,7 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/SystemEvents.h"
 #include "Platform/Workspace.h"
 

@@ -1,4 +1,5 @@
 #include "Engine/Rules/ClickDecision.h"
+#include "Engine/Sensing/FrontWindowProbe.h"
 #include "Engine/SimOneDisplay.h"
 
 #include "Platform/Doubles/ManualRunLoop.h"

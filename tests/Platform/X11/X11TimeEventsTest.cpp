@@ -11,7 +11,7 @@
 #include "Engine/Icons/LiveIconProvider.h"
 #include "Platform/Clock.h"
 #include "Platform/Doubles/VirtualClock.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/SystemEvents.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Platform/X11/X11TimeEvents.h"

@@ -8,9 +8,9 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Doubles/ManualRunLoop.h"
+#include "Platform/NotificationCenter.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Posix/PosixFileSystem.h"
-#include "Platform/Support/NotificationCenter.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/PinnedAppsStore.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "UI/Bar/Panel/BarPanelWorld.h"
-#include "UI/Bar/Panel/GlassBackgroundView.h"
+#include "UI/Bar/PopUps/GlassBackgroundView.h"
 #include "UI/Bar/PopUps/ItemListPanel.h"
 #include "UI/Bar/PopUps/PreviewPanel.h"
 #include "UI/Bar/PopUps/RecentAppsPanel.h"

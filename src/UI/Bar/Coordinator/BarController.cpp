@@ -6,7 +6,7 @@
 #include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Engine/Sensing/WindowEnumerator.h"
 #include "Platform/Desktop.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Settings/FolderListStore.h"
 #include "Settings/OpenAppsOrderStore.h"
 #include "Settings/PinnedAppsStore.h"

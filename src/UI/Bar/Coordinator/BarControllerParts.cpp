@@ -13,16 +13,9 @@ void BarControllerParts::setLabelGlass(SamplePreviewLabelPanel& label, bool on) 
 }
 
 DockPanelServices BarControllerParts::panelServices(BarController& c) {
-    DockPanelServices s;
-    s.loop = c.services().loop;
-    s.clock = c.services().clock;
-    s.panels = c.services().panels;
-    s.pointer = c.services().pointer;
-    s.animator = c.services().animator;
-    s.menus = c.services().menus;
+    DockPanelServices s{c.services()};
     s.workspaceCenter = &c.services().desktop->workspace().notificationCenter();
     s.screens = &c.services().desktop->screens();
-    s.fileSystem = c.services().fileSystem;
     s.ownPID = c.ownPID();
     return s;
 }

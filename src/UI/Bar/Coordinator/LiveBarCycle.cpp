@@ -14,7 +14,7 @@
 #include "Engine/Sensing/SpaceInfo.h"
 #include "Engine/Sensing/WindowEnumerator.h"
 #include "Platform/Desktop.h"
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/Actions/FolderLists.h"

@@ -12,6 +12,7 @@
 #include "Engine/Rules/BarDropAction.h"
 #include "Model/BarKey.h"
 #include "UI/Bar/Panel/BarListKind.h"
+#include "UI/Bar/Panel/BarPlatform.h"
 #include "UI/Bar/PopUps/ListPanelItem.h"
 
 class BarModel;
@@ -46,20 +47,13 @@ class ShortcutNotice;
 enum class DragRemoveState { none, remove, trash };
 
 /// The facilities a bar panel stands on; the coordinator hands in its own, tests the simulated ones.
-/// Pointers left null are facilities the panel then does without (no menus, no pointer polling).
-struct DockPanelServices {
-    Platform::RunLoop* loop = nullptr;
-    Platform::Clock* clock = nullptr;
-    Platform::PanelHost* panels = nullptr;
-    Platform::Pointer* pointer = nullptr;
-    Platform::Animator* animator = nullptr;
-    Platform::MenuPresenter* menus = nullptr;
+/// Pointers left null are facilities the panel then does without (no menus, no pointer polling);
+/// the file system tells folders apart for drops.
+struct DockPanelServices : BarPlatform {
     /// Posts the desktop-switch notification, which dismisses the pop-ups.
     Platform::NotificationCenter* workspaceCenter = nullptr;
     /// The screens; their change notification dismisses the pop-ups too.
     Platform::Screens* screens = nullptr;
-    /// Tells folders apart for drops.
-    Platform::FileSystem* fileSystem = nullptr;
     /// The one notice of the process, for the Trash tip.
     ShortcutNotice* notice = nullptr;
     /// This app's own process id: a drop on our own running icon is a drop on the bar.

@@ -6,7 +6,7 @@
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Panel/DockPanelState.h"
 #include "UI/Bar/Panel/DragGhostWindow.h"
-#include "UI/Bar/Panel/GlassBackgroundView.h"
+#include "UI/Bar/PopUps/GlassBackgroundView.h"
 
 namespace {
 double pinnedDragDistance(Point a, Point b) {

@@ -8,7 +8,7 @@
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Panel/DockPanelState.h"
 #include "UI/Bar/Panel/DragGhostWindow.h"
-#include "UI/Bar/Panel/GlassBackgroundView.h"
+#include "UI/Bar/PopUps/GlassBackgroundView.h"
 #include "UI/Bar/PopUps/ItemListPanel.h"
 #include "UI/Bar/PopUps/PopUpWindow.h"
 #include "UI/Bar/PopUps/RecentAppsPanel.h"
@@ -17,10 +17,9 @@
 ItemListPanel& DockPanel::listPanel() {
     State& st = *state_;
     if (st.listStorage) return *st.listStorage;
-    st.listStorage = std::make_unique<ItemListPanel>(*st.services.panels, st.services.pointer);
-    st.popUpMade(st.popUpsSeen.list);
-    ItemListPanel& list = *st.listStorage;
-    list.background().setGlass(st.glassOn);
+    ItemListPanel& list =
+        st.makeListPopUp(st.listStorage, st.popUpsSeen.list,
+                         [this](std::optional<int> icon) { return listKind(icon).has_value(); });
     auto w = st.alive.weak();
     State* s = &st;
     list.onPick = [w, s](int row) {
@@ -48,12 +47,16 @@ ItemListPanel& DockPanel::listPanel() {
     list.onRowDrag = [w, s](int row, ListDragPhase phase, Point q) {
         if (!w.expired()) s->listRowDragged(row, phase, q);
     };
-    list.shouldIgnoreLocalPress = [w, s](const Platform::PointerEvent& e) {
-        if (w.expired() || e.type != Platform::PointerEventType::leftDown) return false;
-        if (e.windowNumber != s->window->windowNumber()) return false;
-        return s->self.listKind(s->self.iconIndex(s->contentPoint(e.location))).has_value();
-    };
     return list;
+}
+
+std::function<bool(const Platform::PointerEvent&)>
+DockPanel::State::pressOnIconThat(std::function<bool(std::optional<int> icon)> opensIt) {
+    return [w = alive.weak(), this, opensIt = std::move(opensIt)](const Platform::PointerEvent& e) {
+        if (w.expired() || e.type != Platform::PointerEventType::leftDown) return false;
+        if (e.windowNumber != window->windowNumber()) return false;
+        return opensIt(self.iconIndex(contentPoint(e.location)));
+    };
 }
 
 void DockPanel::showList(const BarListKind& kind) {
@@ -263,10 +266,8 @@ std::optional<int> DockPanel::popUp(const Platform::MenuSpec& menu, int slotInde
 RecentAppsPanel& DockPanel::recentPanel() {
     State& st = *state_;
     if (st.recentStorage) return *st.recentStorage;
-    st.recentStorage = std::make_unique<RecentAppsPanel>(*st.services.panels, st.services.pointer);
-    st.popUpMade(st.popUpsSeen.recent);
-    RecentAppsPanel& grid = *st.recentStorage;
-    grid.background().setGlass(st.glassOn);
+    RecentAppsPanel& grid = st.makeListPopUp(st.recentStorage, st.popUpsSeen.recent,
+                                             [this](std::optional<int> icon) { return isStackSlot(icon); });
     auto w = st.alive.weak();
     State* s = &st;
     grid.onPick = [w, s](int cell) {
@@ -290,11 +291,6 @@ RecentAppsPanel& DockPanel::recentPanel() {
         if (w.expired()) return;
         s->self.closeList();
         s->self.hideRecentPanel();
-    };
-    grid.shouldIgnoreLocalPress = [w, s](const Platform::PointerEvent& e) {
-        if (w.expired() || e.type != Platform::PointerEventType::leftDown) return false;
-        if (e.windowNumber != s->window->windowNumber()) return false;
-        return s->self.isStackSlot(s->self.iconIndex(s->contentPoint(e.location)));
     };
     return grid;
 }

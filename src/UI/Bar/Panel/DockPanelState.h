@@ -1,5 +1,6 @@
 #pragma once
 // The private state and steps of DockPanel, shared by its files (one per concern). Not for callers.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -132,6 +133,20 @@ struct DockPanel::State {
     Platform::ScopedCancellable popUpReleaseTimer;
     /// Notes that a pop-up was made now and arms the release check.
     void popUpMade(double& seen);
+    /// Makes the list pop-up kept in `storage` on this bar's panels and pointer, in the bar's glass,
+    /// counted in `seen`; a left press on an icon of this bar that `opensIt` is not a press outside it.
+    template <class ListPopUp>
+    ListPopUp& makeListPopUp(std::unique_ptr<ListPopUp>& storage, double& seen,
+                             std::function<bool(std::optional<int> icon)> opensIt) {
+        storage = std::make_unique<ListPopUp>(*services.panels, services.pointer);
+        popUpMade(seen);
+        storage->background().setGlass(glassOn);
+        storage->shouldIgnoreLocalPress = pressOnIconThat(std::move(opensIt));
+        return *storage;
+    }
+    /// Whether a press event is a left press in this bar's window on an icon that `opensIt`.
+    std::function<bool(const Platform::PointerEvent&)>
+    pressOnIconThat(std::function<bool(std::optional<int> icon)> opensIt);
     /// Releases each pop-up hidden for `popUpReleaseDelay`; checks again while any is left.
     void releaseHiddenPopUps();
 

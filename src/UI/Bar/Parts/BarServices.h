@@ -10,33 +10,21 @@
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Icons/LiveIconKind.h"
 #include "Engine/Icons/LiveIconTicker.h"
+#include "UI/Bar/Panel/BarPlatform.h"
 
 class IconGlyphs;
 class SmallIconCache;
 namespace Platform {
 class AlertPresenter;
-class Animator;
-class Clock;
 class Desktop;
-class FileSystem;
-class MenuPresenter;
 class NotificationCenter;
-class PanelHost;
-class Pointer;
-class RunLoop;
 class SystemIcons;
 } // namespace Platform
 
-/// The platform facilities the bars stand on, chosen by the composition root.
-struct BarServices {
-    Platform::RunLoop* loop = nullptr;
-    Platform::Clock* clock = nullptr;
+/// The platform facilities the bars stand on, chosen by the composition root; those the bars'
+/// windows stand on too come as one `BarPlatform`, which each window's services copy whole.
+struct BarServices : BarPlatform {
     Platform::Desktop* desktop = nullptr;
-    Platform::FileSystem* fileSystem = nullptr;
-    Platform::PanelHost* panels = nullptr;
-    Platform::Pointer* pointer = nullptr;
-    Platform::Animator* animator = nullptr;
-    Platform::MenuPresenter* menus = nullptr;
     Platform::AlertPresenter* alerts = nullptr;
     /// Glyphs for the text on the live icons; without them the icons carry no text.
     std::shared_ptr<const IconGlyphs> glyphs;

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "Engine/Icons/IconImage.h"
-#include "UI/Bar/Panel/GlassBackgroundView.h"
+#include "UI/Bar/PopUps/GlassBackgroundView.h"
 #include "UI/Bar/PopUps/PopUpWindow.h"
 #include "UI/SystemFont.h"
 
@@ -149,11 +149,7 @@ Size ItemListPanel::buildContent(const std::optional<std::string>& title,
     // 26 pt below the top edge to its bottom (Qt places from the top).
     header_->setGeometry(16, 10, int(std::lround(W - 32)), 16);
 
-    for (auto* row : rows_) {
-        row->hide();
-        row->deleteLater();
-    }
-    rows_.clear();
+    discard(rows_);
     const double top = title ? 28 : 8;
     auto w = weakPanel();
     for (int k = 0; k < n; ++k) {
@@ -178,13 +174,7 @@ Size ItemListPanel::buildContent(const std::optional<std::string>& title,
 }
 
 void ItemListPanel::hide() {
-    removeMonitors();
     isOpen = false;
-    for (auto* row : rows_) {
-        row->hide();
-        row->deleteLater(); // a row may be inside its own click handler
-    }
-    rows_.clear();
     items_.clear();
-    window_->orderOut();
+    closeList(rows_);
 }

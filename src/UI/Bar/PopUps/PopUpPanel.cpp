@@ -1,6 +1,8 @@
 #include "UI/Bar/PopUps/PopUpPanel.h"
 
-#include "UI/Bar/Panel/GlassBackgroundView.h"
+#include <QWidget>
+
+#include "UI/Bar/PopUps/GlassBackgroundView.h"
 #include "UI/Bar/PopUps/PopUpWindow.h"
 
 namespace {
@@ -38,4 +40,9 @@ void PopUpPanel::installMonitors() {
 
 void PopUpPanel::removeMonitors() {
     monitors_.remove();
+}
+
+void PopUpPanel::discardLater(QWidget* view) {
+    view->hide();
+    view->deleteLater();
 }

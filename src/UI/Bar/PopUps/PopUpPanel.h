@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Base/Lifetime.h"
 #include "Platform/PanelHost.h"
@@ -9,6 +10,7 @@
 
 class GlassBackgroundView;
 class HoverGlassBackgroundView;
+class QWidget;
 
 /// The shell every pop-up beside a bar shares: a rounded glass background in a floating window
 /// at the pop-ups' level, the pointer coming in and going out, and the monitors of a press
@@ -41,10 +43,27 @@ class PopUpPanel {
     /// From the subclass's destructor, before its members go.
     void endLife() { alive_.end(); }
 
+    /// Hides `views` at once and deletes them once control is back in the loop: one may be inside
+    /// its own click handler.
+    template <class View> static void discard(std::vector<View*>& views) {
+        for (View* view : views)
+            discardLater(view);
+        views.clear();
+    }
+    /// The end of a list's hide, after the subclass has let go of what it showed: the outside-click
+    /// monitors go, then `views`, then the window leaves the screen.
+    template <class View> void closeList(std::vector<View*>& views) {
+        removeMonitors();
+        discard(views);
+        window_->orderOut();
+    }
+
     HoverGlassBackgroundView* const background_;
     std::unique_ptr<Platform::PanelWindow> window_;
 
   private:
+    static void discardLater(QWidget* view);
+
     Platform::Pointer* pointer_;
     OutsideClickMonitors monitors_;
     Platform::Lifetime<PopUpPanel> alive_{this};

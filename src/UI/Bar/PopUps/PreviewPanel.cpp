@@ -13,7 +13,7 @@
 #include "Engine/Bar/PopUpPlacement.h"
 #include "Engine/Icons/IconImage.h"
 #include "Engine/Previews/PreviewLayout.h"
-#include "UI/Bar/Panel/GlassBackgroundView.h"
+#include "UI/Bar/PopUps/GlassBackgroundView.h"
 #include "UI/Bar/PopUps/PopUpWindow.h"
 #include "UI/SystemFont.h"
 

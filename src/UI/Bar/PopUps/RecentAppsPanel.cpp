@@ -10,7 +10,7 @@
 
 #include "Engine/Bar/RecentLayout.h"
 #include "Engine/Icons/IconImage.h"
-#include "UI/Bar/Panel/GlassBackgroundView.h"
+#include "UI/Bar/PopUps/GlassBackgroundView.h"
 #include "UI/Bar/PopUps/PopUpWindow.h"
 #include "UI/SystemFont.h"
 
@@ -123,11 +123,7 @@ Size RecentAppsPanel::buildContent(const std::vector<RecentApp>& apps, int perRo
     clearButton_->setGeometry(int(std::lround(W - 12 - buttonW)), 12, int(std::lround(buttonW)), 16);
     header_->setGeometry(12, 12, int(std::lround(W - 12 - buttonText - 8 - 12)), 16);
     const double shift = (W - gridW) / 2;
-    for (auto* cell : cells_) {
-        cell->hide();
-        cell->deleteLater();
-    }
-    cells_.clear();
+    discard(cells_);
     auto w = weakPanel();
     for (int i = 0; i < n; ++i) {
         auto* cell = new RecentAppCellView(apps[size_t(i)], background_);
@@ -148,15 +144,9 @@ Size RecentAppsPanel::buildContent(const std::vector<RecentApp>& apps, int perRo
 }
 
 void RecentAppsPanel::hide() {
-    removeMonitors();
     isOpen = false;
-    for (auto* cell : cells_) {
-        cell->hide();
-        cell->deleteLater(); // a cell may be inside its own click handler
-    }
-    cells_.clear();
     apps_.clear();
-    window_->orderOut();
+    closeList(cells_);
 }
 
 void RecentAppsPanel::clearPressed() {

@@ -5,7 +5,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "Platform/PanelHost.h"
-#include "UI/Bar/Panel/GlassBackgroundView.h"
+#include "UI/Bar/PopUps/GlassBackgroundView.h"
 #include "UI/SystemFont.h"
 
 SamplePreviewLabelPanel::SamplePreviewLabelPanel(Platform::PanelHost& host, bool glass) {

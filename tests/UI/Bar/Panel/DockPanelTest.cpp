@@ -681,6 +681,13 @@ TEST(DockPanel, StackClickOpensTheRecentGridAndAPickReportsTheApp) {
     w.press();
     w.release();
     EXPECT_FALSE(p.isRecentPanelOpen());
+    w.moveTo(w.slotCentre(1));
+    w.press();
+    w.release();
+    ASSERT_TRUE(p.isRecentPanelOpen());
+    w.press();
+    w.release();
+    EXPECT_FALSE(p.isRecentPanelOpen()) << "the press on the stack is not outside the grid";
 }
 
 TEST(DockPanel, MenuWhoseLoopClosesTheBarLeavesNothingBehind) {

@@ -1,6 +1,8 @@
 #include "UI/Bar/Panel/BarPanelWorld.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 
 #include "UI/Bar/PopUps/ItemListPanel.h"
 #include "UI/Bar/PopUps/PopUpWindow.h"
@@ -81,6 +83,25 @@ TEST(ItemListPanel, OutsidePressesCloseInsideOnesAndExemptedOnesDoNot) {
     w.press();
     w.release();
     EXPECT_EQ(outside, 2) << "no monitors once hidden";
+}
+
+TEST(ItemListPanel, HideTakesItsRowsAndItsWindowOffTheScreen) {
+    World w;
+    ItemListPanel list(w.desk->panelHost(), &w.desk->pointer());
+    list.buildContent(std::string("Folder"),
+                      {{"one", nullptr, false, false}, {"two", nullptr, false, false}});
+    list.window().orderFront();
+    list.isOpen = true;
+    QPointer<QWidget> row = list.rows()[0];
+    list.hide();
+    EXPECT_FALSE(list.window().isVisible());
+    EXPECT_FALSE(list.isOpen);
+    EXPECT_TRUE(list.rows().empty());
+    EXPECT_TRUE(list.items().empty());
+    ASSERT_TRUE(row) << "a row may be inside its own click handler: it stays until the loop turns";
+    EXPECT_TRUE(row->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(row);
 }
 
 } // namespace ItemListPanelTestFile

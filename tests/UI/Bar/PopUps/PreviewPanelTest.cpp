@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "UI/Bar/Panel/GlassBackgroundView.h"
+#include "UI/Bar/PopUps/GlassBackgroundView.h"
 #include "UI/Bar/PopUps/PreviewPanel.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.

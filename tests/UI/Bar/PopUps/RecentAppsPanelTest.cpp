@@ -94,6 +94,8 @@ TEST(RecentAppsPanel, ClearListCallsTheHookOnceAndCloses) {
     EXPECT_EQ(clears, 1);
     EXPECT_FALSE(grid.isOpen);
     EXPECT_TRUE(grid.cells().empty());
+    EXPECT_TRUE(grid.apps().empty());
+    EXPECT_FALSE(grid.window().isVisible());
 }
 
 TEST(RecentAppsPanel, ControlClickAsksForTheMenuAndNeverPicks) {

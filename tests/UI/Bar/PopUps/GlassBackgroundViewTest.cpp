@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QPointer>
 
-#include "UI/Bar/Panel/GlassBackgroundView.h"
+#include "UI/Bar/PopUps/GlassBackgroundView.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace GlassBackgroundViewTestFile {

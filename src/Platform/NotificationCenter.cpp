@@ -1,4 +1,4 @@
-#include "Platform/Support/NotificationCenter.h"
+#include "Platform/NotificationCenter.h"
 
 #include <QLoggingCategory>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "UI/Bar/Panel/GlassBackgroundView.h"
+#include "UI/Bar/PopUps/GlassBackgroundView.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>
