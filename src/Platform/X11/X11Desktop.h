@@ -173,6 +173,11 @@ class X11Desktop final : public Desktop {
     /// The same over the entries installed now.
     static SystemLocations locations();
 
+    /// The windows in the listing `was` but not in `now`, and those in `now` but not in `was` (in
+    /// their order, each once).
+    static std::pair<std::vector<uint32_t>, std::vector<uint32_t>>
+    listingChanges(const std::vector<uint32_t>& was, const std::vector<uint32_t>& now);
+
     /// A copy of the model (tests and the world view).
     X11State state() const;
     std::vector<X11App> apps() const;
@@ -197,10 +202,6 @@ class X11Desktop final : public Desktop {
     /// Reads the root's lists and the windows new to them; answers the windows whose place must be
     /// read (the new ones, or every one after a desktop switch).
     std::vector<uint32_t> readRoot();
-    /// The windows in `was` but not in `now`, and those in `now` but not in `was` (in their order,
-    /// each once).
-    static std::pair<std::vector<uint32_t>, std::vector<uint32_t>>
-    listingChanges(const std::vector<uint32_t>& was, const std::vector<uint32_t>& now);
     void readMonitors();
     void readClients(const std::vector<uint32_t>& ids);
     void readGeometry(const std::vector<uint32_t>& ids);
