@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,23 @@ struct WindowSignatureEntry {
     std::optional<Rect> bounds;
 };
 
+/// One listed window as a reader that keeps entries between reads sees it: the window (the server's
+/// own key, whatever its entry says) and the revision of its entry, which changes whenever anything
+/// in the entry may have.
+struct WindowStamp {
+    uint32_t window = 0;
+    uint64_t revision = 0;
+    bool operator==(const WindowStamp&) const = default;
+};
+
+/// The window list told against what a reader holds: every listed window front to back, and the
+/// entries of only those whose stamp the reader did not know, each with its index in `windows`
+/// (ascending).
+struct WindowListUpdate {
+    std::vector<WindowStamp> windows;
+    std::vector<std::pair<size_t, PlistValue>> entries;
+};
+
 /// The space mask that asks for every Space a window lies in.
 inline constexpr int allSpacesMask = 7;
 
@@ -72,6 +90,12 @@ class WindowServer {
     /// Window-list entries (dictionaries keyed by `WindowKey`), front to back. An absent value
     /// means the window server gave no answer.
     virtual PlistValue windowList(uint32_t options) const = 0;
+
+    /// `windowList(options)` as stamps, with the entries of the windows whose stamp `known` does
+    /// not hold: a reader that keeps entries reads only those of windows that came or changed.
+    /// Absent when the window server gave no answer.
+    virtual std::optional<WindowListUpdate>
+    windowListUpdate(uint32_t options, const std::function<bool(const WindowStamp&)>& known) const = 0;
 
     /// The signature fields of `windowList(options)`, entry for entry; absent when the window
     /// server gave no answer. Backends that can answer without building whole entries override it.

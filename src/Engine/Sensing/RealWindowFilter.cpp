@@ -1,5 +1,7 @@
 #include "Engine/Sensing/RealWindowFilter.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <unordered_set>
 
@@ -51,14 +53,15 @@ WindowSnapshot RealWindowFilter::apply(const WindowSnapshot& snapshot, double no
         }
     }
 
+    auto isReal = [&](const WindowInfo& w) {
+        auto k = cache_.known.find(w.windowID);
+        return k == cache_.known.end() || k->second == standardSubrole;
+    };
+    // Most looks drop nothing: then the windows are not copied one by one.
+    if (std::all_of(snapshot.windows.begin(), snapshot.windows.end(), isReal)) return snapshot;
     std::vector<WindowInfo> kept;
     kept.reserve(snapshot.windows.size());
-    for (const auto& w : snapshot.windows) {
-        auto k = cache_.known.find(w.windowID);
-        if (k != cache_.known.end() && k->second != standardSubrole) continue;
-        kept.push_back(w);
-    }
-    if (kept.size() == snapshot.windows.size()) return snapshot;
+    std::copy_if(snapshot.windows.begin(), snapshot.windows.end(), std::back_inserter(kept), isReal);
 
     WindowSnapshot filtered;
     filtered.displays = snapshot.displays;

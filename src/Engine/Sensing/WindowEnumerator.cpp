@@ -74,6 +74,51 @@ WindowEnumerator::Displays WindowEnumerator::currentDisplays() const {
     return result;
 }
 
+WindowEnumerator::ReadEntry WindowEnumerator::read(const PlistValue& value) {
+    static const PlistValue::Dictionary none;
+    const auto* entry = value.asDictionary();
+    const auto& e = entry ? *entry : none;
+    ReadEntry r;
+    const int64_t layer = PlistNumbers::exact<int64_t>(field(e, Platform::WindowKey::layer)).value_or(0);
+    if (layer != 0 && layer != -1) return r;
+    r.frame = Platform::WindowServer::rectFromBounds(field(e, Platform::WindowKey::bounds)).value_or(Rect{});
+    if (!(r.frame.width >= minimumSide) || !(r.frame.height >= minimumSide)) return r;
+    const double alpha = field(e, Platform::WindowKey::alpha).asNumber().value_or(1.0);
+    if (!(alpha > 0)) return r;
+    r.eligible = true;
+    r.pid = PlistNumbers::exact<int32_t>(field(e, Platform::WindowKey::ownerPID)).value_or(0);
+    r.number = PlistNumbers::exact<uint32_t>(field(e, Platform::WindowKey::number)).value_or(0);
+    const auto* owner = field(e, Platform::WindowKey::ownerName).asString();
+    r.ownerName = owner ? *owner : unknownOwner;
+    if (const auto* title = field(e, Platform::WindowKey::name).asString(); title && !title->empty())
+        r.title = *title;
+    return r;
+}
+
+std::optional<std::vector<const WindowEnumerator::ReadEntry*>> WindowEnumerator::currentEntries() const {
+    const uint64_t look = ++looks_;
+    auto update = windowServer_.windowListUpdate(listOptions, [this](const Platform::WindowStamp& s) {
+        const auto it = kept_.find(s.window);
+        return it != kept_.end() && it->second.revision == s.revision;
+    });
+    if (!update) return std::nullopt;
+    for (auto& [index, entry] : update->entries) {
+        const Platform::WindowStamp& s = update->windows[index];
+        kept_[s.window] = KeptEntry{read(entry), s.revision, look};
+    }
+    std::vector<const ReadEntry*> out;
+    out.reserve(update->windows.size());
+    for (const auto& s : update->windows) {
+        KeptEntry& k = kept_[s.window];
+        k.look = look;
+        out.push_back(&k.entry);
+    }
+    // The windows no longer listed are forgotten once they outnumber the listed ones.
+    if (kept_.size() > 2 * out.size() + 64)
+        std::erase_if(kept_, [&](const auto& kv) { return kv.second.look != look; });
+    return out;
+}
+
 WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
                                               const std::optional<PlistValue>& rawWindows) const {
     auto [displays, method] = currentDisplays();
@@ -82,48 +127,47 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
     for (const auto& d : displays)
         pairs.push_back({d.displayID, d.bounds});
 
-    const PlistValue list = rawWindows ? *rawWindows : windowServer_.windowList(listOptions);
-    const auto* entries = list.asArray();
-
     WindowSnapshot snapshot;
     snapshot.displays = std::move(displays);
     snapshot.dockDetection = method;
-    if (!entries) return snapshot;
+
+    // Given entries are read as they come; the window server's through what is kept.
+    std::vector<ReadEntry> given;
+    std::optional<std::vector<const ReadEntry*>> entries;
+    if (rawWindows) {
+        const auto* list = rawWindows->asArray();
+        if (!list) return snapshot;
+        given.reserve(list->size());
+        entries.emplace();
+        for (const auto& value : *list)
+            given.push_back(read(value));
+        for (const auto& r : given)
+            entries->push_back(&r);
+    } else {
+        entries = currentEntries();
+        if (!entries) return snapshot;
+    }
 
     std::unordered_map<int32_t, std::optional<Platform::RunningApp>> apps;
     snapshot.windows.reserve(entries->size());
-    for (const auto& value : *entries) {
-        const auto* entry = value.asDictionary();
-        static const PlistValue::Dictionary none;
-        const auto& e = entry ? *entry : none;
-
-        const int64_t layer = PlistNumbers::exact<int64_t>(field(e, Platform::WindowKey::layer)).value_or(0);
-        if (layer != 0 && layer != -1) continue;
-        const Rect frame =
-            Platform::WindowServer::rectFromBounds(field(e, Platform::WindowKey::bounds)).value_or(Rect{});
-        if (!(frame.width >= minimumSide) || !(frame.height >= minimumSide)) continue;
-        const double alpha = field(e, Platform::WindowKey::alpha).asNumber().value_or(1.0);
-        if (!(alpha > 0)) continue;
-
-        const int32_t pid = PlistNumbers::exact<int32_t>(field(e, Platform::WindowKey::ownerPID)).value_or(0);
-        auto found = apps.find(pid);
-        if (found == apps.end()) found = apps.emplace(pid, workspace_.runningApplication(pid)).first;
+    for (const ReadEntry* r : *entries) {
+        if (!r->eligible) continue;
+        auto found = apps.find(r->pid);
+        if (found == apps.end()) found = apps.emplace(r->pid, workspace_.runningApplication(r->pid)).first;
         const auto& app = found->second;
         if (normalAppsOnly && (!app || app->activationPolicy != Platform::ActivationPolicy::regular))
             continue;
 
-        const auto displayID = DisplayAssignment::display(frame, pairs);
+        const auto displayID = DisplayAssignment::display(r->frame, pairs);
         if (!displayID) continue;
 
         WindowInfo w;
-        w.windowID = PlistNumbers::exact<uint32_t>(field(e, Platform::WindowKey::number)).value_or(0);
-        w.ownerPID = pid;
-        const auto* owner = field(e, Platform::WindowKey::ownerName).asString();
-        w.ownerName = owner ? *owner : unknownOwner;
-        if (const auto* title = field(e, Platform::WindowKey::name).asString(); title && !title->empty())
-            w.title = *title;
+        w.windowID = r->number;
+        w.ownerPID = r->pid;
+        w.ownerName = r->ownerName;
+        w.title = r->title;
         if (app) w.bundleID = app->bundleID;
-        w.frame = frame;
+        w.frame = r->frame;
         w.displayID = *displayID;
         snapshot.windows.push_back(std::move(w));
     }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/PlistValue.h"
@@ -16,7 +17,8 @@
 
 /// Turns the window server's view of the desktop into a snapshot: the active displays (with the one
 /// holding the system Dock marked), and the on-screen windows that can belong on a bar, each assigned
-/// to a display. Holds no state between calls. Main thread.
+/// to a display. Keeps each window's entry as last read between looks, and reads again only the
+/// entries of windows that came or changed: a look among many windows costs what changed. Main thread.
 class WindowEnumerator {
   public:
     struct Displays {
@@ -48,8 +50,31 @@ class WindowEnumerator {
         Platform::WindowListOption::onScreenOnly | Platform::WindowListOption::excludeDesktopElements;
 
   private:
+    /// What a snapshot takes from one window-list entry; `eligible` is false for a window that
+    /// cannot be on a bar whatever else holds (its layer, size or opacity).
+    struct ReadEntry {
+        bool eligible = false;
+        int32_t pid = 0;
+        uint32_t number = 0;
+        std::string ownerName;
+        std::optional<std::string> title;
+        Rect frame;
+    };
+    struct KeptEntry {
+        ReadEntry entry;
+        uint64_t revision = 0;
+        uint64_t look = 0;
+    };
+    static ReadEntry read(const Platform::PlistValue& value);
+    /// The window list front to back, each entry read anew or kept from the last look; none when the
+    /// window server gave no answer.
+    std::optional<std::vector<const ReadEntry*>> currentEntries() const;
+
     Platform::WindowServer& windowServer_;
     Platform::Screens& screens_;
     Platform::Workspace& workspace_;
     std::shared_ptr<const Platform::Defaults> dockDefaults_;
+    // A memo of the window server's answers: snapshots are what reading every entry would give.
+    mutable std::unordered_map<uint32_t, KeptEntry> kept_;
+    mutable uint64_t looks_ = 0;
 };

@@ -334,6 +334,11 @@ std::vector<uint32_t> SimDesktop::onScreenWindowIDs() const {
     return ids;
 }
 
+uint64_t SimDesktop::windowEntriesBuilt() const {
+    std::lock_guard lock(mutex_);
+    return entriesBuilt_;
+}
+
 std::vector<std::pair<std::string, std::string>> SimDesktop::openedURLs() const {
     std::lock_guard lock(mutex_);
     return opened_;

@@ -116,6 +116,8 @@ class SimDesktop final : public Desktop {
     std::optional<SimApp> app(int32_t pid) const;
     /// The ids of the windows on screen now, front to back.
     std::vector<uint32_t> onScreenWindowIDs() const;
+    /// How many window-list entries the window server has built since the desktop was made.
+    uint64_t windowEntriesBuilt() const;
     /// What was opened through the workspace: each URL with the app asked for ("" for the default app).
     std::vector<std::pair<std::string, std::string>> openedURLs() const;
     /// What was revealed in the file manager, one list of paths per request.
@@ -258,6 +260,9 @@ class SimDesktop final : public Desktop {
     void doRestore(SimWindow& w);
     std::vector<ScreenInfo> screenInfos() const;
     PlistValue windowEntry(const SimWindow& w, bool onScreen) const;
+    /// The revision of the window's entry: a new one whenever what the entry is made of changed
+    /// since the last query.
+    uint64_t entryRevision(const SimWindow& w, bool onScreen) const;
     /// The windows a window-list query names, front to back, each with whether it is on screen.
     std::vector<std::pair<const SimWindow*, bool>> listedWindows(uint32_t options) const;
     PlistValue spaceDictionary(const SimSpace& s) const;
@@ -288,6 +293,25 @@ class SimDesktop final : public Desktop {
     Clock& clock_;
     mutable std::recursive_mutex mutex_;
     std::unordered_map<uint32_t, std::size_t> windowIndex_; // see findWindow
+    /// What each window's entry was last made of, and its revision then; compared at each query, so
+    /// every way the world changes is caught.
+    struct EntrySource {
+        int32_t pid = 0;
+        std::optional<std::string> ownerName, title;
+        Rect frame;
+        int64_t layer = 0;
+        double alpha = 1.0;
+        bool onScreen = false;
+        PlistValue::Dictionary overrides;
+        bool operator==(const EntrySource&) const = default;
+    };
+    struct EntryMemo {
+        EntrySource source;
+        uint64_t revision = 0;
+    };
+    mutable std::unordered_map<uint32_t, EntryMemo> entryMemos_;
+    mutable uint64_t lastRevision_ = 0;
+    mutable uint64_t entriesBuilt_ = 0;
     SimWorld world_;
     // Delivers on the desktop's loop, as the system delivers its notifications on the main thread.
     NotificationCenter center_{&loop_};

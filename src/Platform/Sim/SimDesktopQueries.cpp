@@ -55,6 +55,7 @@ std::vector<ScreenInfo> SimDesktop::screenInfos() const {
 }
 
 PlistValue SimDesktop::windowEntry(const SimWindow& w, bool onScreen) const {
+    ++entriesBuilt_;
     PlistValue::Dictionary e;
     e[WindowKey::number] = static_cast<int64_t>(w.id);
     e[WindowKey::ownerPID] = static_cast<int64_t>(w.pid);
@@ -72,6 +73,27 @@ PlistValue SimDesktop::windowEntry(const SimWindow& w, bool onScreen) const {
             e[key] = value;
     }
     return e;
+}
+
+uint64_t SimDesktop::entryRevision(const SimWindow& w, bool onScreen) const {
+    EntrySource source;
+    source.pid = w.pid;
+    if (const SimApp* app = findApp(w.pid)) source.ownerName = app->name;
+    if (world_.screenRecordingGranted || w.pid == world_.ownPID) source.title = w.title;
+    source.frame = w.frame;
+    source.layer = w.layer;
+    source.alpha = w.alpha;
+    source.onScreen = onScreen;
+    source.overrides = w.entryOverrides;
+    // Memos of windows long gone are dropped now and then, so the table follows the world's size.
+    if (entryMemos_.size() > 2 * world_.windows.size() + 64)
+        std::erase_if(entryMemos_, [&](const auto& kv) { return !findWindow(kv.first); });
+    auto [memo, added] = entryMemos_.try_emplace(w.id);
+    if (added || !(memo->second.source == source)) {
+        memo->second.source = std::move(source);
+        memo->second.revision = ++lastRevision_;
+    }
+    return memo->second.revision;
 }
 
 PlistValue SimDesktop::spaceDictionary(const SimSpace& s) const {
@@ -137,6 +159,23 @@ PlistValue SimDesktop::WindowServerView::windowList(uint32_t options) const {
     for (const auto& [w, onScreen] : listed)
         list.push_back(desk_.windowEntry(*w, onScreen));
     return list;
+}
+
+std::optional<WindowListUpdate>
+SimDesktop::WindowServerView::windowListUpdate(uint32_t options,
+                                               const std::function<bool(const WindowStamp&)>& known) const {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.world_.windowListAvailable) return std::nullopt;
+    WindowListUpdate update;
+    const auto listed = desk_.listedWindows(options);
+    update.windows.reserve(listed.size());
+    for (const auto& [w, onScreen] : listed) {
+        const WindowStamp stamp{w->id, desk_.entryRevision(*w, onScreen)};
+        if (!known(stamp))
+            update.entries.emplace_back(update.windows.size(), desk_.windowEntry(*w, onScreen));
+        update.windows.push_back(stamp);
+    }
+    return update;
 }
 
 std::optional<std::vector<WindowSignatureEntry>>

@@ -20,6 +20,8 @@ class SimDesktop::WindowServerView final : public WindowServer {
   public:
     explicit WindowServerView(SimDesktop& desk) : desk_(desk) {}
     PlistValue windowList(uint32_t options) const override;
+    std::optional<WindowListUpdate>
+    windowListUpdate(uint32_t options, const std::function<bool(const WindowStamp&)>& known) const override;
     std::optional<std::vector<WindowSignatureEntry>> windowSignatures(uint32_t options) const override;
     std::vector<uint32_t> activeDisplays() const override;
     Rect displayBounds(uint32_t displayID) const override;

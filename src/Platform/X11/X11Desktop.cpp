@@ -248,6 +248,7 @@ void X11Desktop::start() {
     {
         std::lock_guard lock(mutex_);
         recomputeApps(before);
+        sharedRevision_ = ++lastRevision_;
     }
     // The first picture is the starting state, not a change.
     if (const auto error = loginItems_->followThisProgram())
@@ -409,6 +410,40 @@ void X11Desktop::rescanEntries() {
 
 // ---- Reading the server -----------------------------------------------------------------------
 
+std::pair<std::vector<uint32_t>, std::vector<uint32_t>>
+X11Desktop::listingChanges(const std::vector<uint32_t>& was, const std::vector<uint32_t>& now) {
+    // A change leaves most of the list as it was: only the stretch between the common start and the
+    // common end is compared, which is one window when one came or went.
+    size_t head = 0, tail = 0;
+    while (head < was.size() && head < now.size() && was[head] == now[head])
+        ++head;
+    while (tail < was.size() - head && tail < now.size() - head &&
+           was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    std::vector<uint32_t> before(was.begin() + head, was.end() - tail);
+    std::vector<uint32_t> after(now.begin() + head, now.end() - tail);
+    auto sorted = [](std::vector<uint32_t>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    };
+    std::vector<uint32_t> gone, came;
+    if (before.empty() && after.empty()) return {gone, came};
+    sorted(before);
+    std::vector<uint32_t> order = after; // the windows that came, in the order listed
+    sorted(after);
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
+    // A window listed twice may stand outside the stretch too: it did not go.
+    std::erase_if(gone, [&](uint32_t id) { return std::find(now.begin(), now.end(), id) != now.end(); });
+    std::vector<bool> taken(after.size());
+    for (uint32_t id : order) {
+        const size_t at = std::lower_bound(after.begin(), after.end(), id) - after.begin();
+        if (taken[at] || std::binary_search(before.begin(), before.end(), id)) continue;
+        taken[at] = true;
+        came.push_back(id);
+    }
+    return {gone, came};
+}
+
 std::vector<uint32_t> X11Desktop::readRoot() {
     Connection& x = *conn_;
     const xcb_window_t root = x.root();
@@ -459,14 +494,17 @@ std::vector<uint32_t> X11Desktop::readRoot() {
         } else {
             state_.workarea.reset();
         }
-        const std::unordered_set<uint32_t> listed(ids.begin(), ids.end());
-        std::erase_if(state_.clients, [&](const auto& kv) {
-            if (listed.count(kv.first)) return false;
-            touch(kv.first);
-            return true;
-        });
-        for (uint32_t id : ids)
-            if (!state_.clients.count(id)) fresh.push_back(id);
+        if (started_) {
+            const auto [gone, came] = listingChanges(listed_, ids);
+            for (uint32_t id : gone)
+                if (state_.clients.count(id)) {
+                    touch(id);
+                    state_.clients.erase(id);
+                }
+            for (uint32_t id : came)
+                if (!state_.clients.count(id)) fresh.push_back(id);
+            listed_ = ids;
+        }
         // Switching desktops maps and unmaps frames without telling the clients, and another manager
         // frames them anew: then every window's place and viewability is read again.
         everyWindow = state_.currentDesktop != desktopBefore || state_.desktopCount != countBefore ||
@@ -610,14 +648,23 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
         read.push_back(std::move(cl));
     }
     std::lock_guard lock(mutex_);
-    std::unordered_set<uint32_t> listed;
     // Fresh windows are not in the model yet: only the listing says whether they are still wanted.
-    if (std::any_of(read.begin(), read.end(),
-                    [&](const X11Client& cl) { return !state_.clients.count(cl.id); }))
-        listed.insert(state_.stacking.begin(), state_.stacking.end());
+    // A few are looked for in it; many, in a sorted copy.
+    const size_t fresh = static_cast<size_t>(std::count_if(
+        read.begin(), read.end(), [&](const X11Client& cl) { return !state_.clients.count(cl.id); }));
+    std::vector<uint32_t> sorted;
+    if (fresh > 8) {
+        sorted = state_.stacking;
+        std::sort(sorted.begin(), sorted.end());
+    }
+    auto listed = [&](uint32_t id) {
+        return fresh > 8
+                   ? std::binary_search(sorted.begin(), sorted.end(), id)
+                   : std::find(state_.stacking.begin(), state_.stacking.end(), id) != state_.stacking.end();
+    };
     for (auto& cl : read) {
         // Only windows still listed are kept; geometry is read on its own.
-        if (!state_.clients.count(cl.id) && !listed.count(cl.id)) continue;
+        if (!state_.clients.count(cl.id) && !listed(cl.id)) continue;
         touch(cl.id);
         auto& slot = state_.clients[cl.id];
         cl.clientRect = slot.clientRect;
@@ -719,6 +766,23 @@ void X11Desktop::touch(uint32_t id) {
     touched_->emplace(id, it == state_.clients.end() ? std::nullopt : std::optional<X11Client>(it->second));
 }
 
+void X11Desktop::reviseEntries(const X11State& before,
+                               const std::unordered_map<uint32_t, std::optional<X11Client>>& changed) {
+    for (const auto& [id, was] : changed)
+        if (state_.clients.count(id))
+            revisions_[id] = ++lastRevision_;
+        else
+            revisions_.erase(id);
+    if (before.wmCompliant != state_.wmCompliant || before.currentDesktop != state_.currentDesktop ||
+        before.monitors != state_.monitors)
+        sharedRevision_ = ++lastRevision_;
+}
+
+uint64_t X11Desktop::entryRevision(uint32_t id) const {
+    const auto it = revisions_.find(id);
+    return it == revisions_.end() ? sharedRevision_ : std::max(it->second, sharedRevision_);
+}
+
 void X11Desktop::applyPending() {
     if (!started_) return;
     // The windows are not copied: those that change are kept as they were when first touched.
@@ -768,6 +832,7 @@ void X11Desktop::applyPending() {
         recomputeApps(before);
         changed = std::move(*touched_);
         touched_.reset();
+        reviseEntries(before, changed);
     }
     announce(before, appsBefore, &changed);
 }
@@ -874,6 +939,8 @@ void X11Desktop::groupApps() {
                 hiddenWindows_[app.pid] = std::move(hiddenWindows_[was.pid]);
                 hiddenWindows_.erase(was.pid);
             }
+    // Every window-list entry names its owner by app: when the apps change, every entry may.
+    if (next != apps_) sharedRevision_ = ++lastRevision_;
     apps_ = std::move(next);
     appOfProcess_.clear();
     for (const auto& a : apps_)

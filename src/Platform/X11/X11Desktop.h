@@ -173,6 +173,11 @@ class X11Desktop final : public Desktop {
     /// The same over the entries installed now.
     static SystemLocations locations();
 
+    /// The windows in the listing `was` but not in `now`, and those in `now` but not in `was` (in
+    /// their order, each once).
+    static std::pair<std::vector<uint32_t>, std::vector<uint32_t>>
+    listingChanges(const std::vector<uint32_t>& was, const std::vector<uint32_t>& now);
+
     /// A copy of the model (tests and the world view).
     X11State state() const;
     std::vector<X11App> apps() const;
@@ -207,6 +212,14 @@ class X11Desktop final : public Desktop {
                   const std::unordered_map<uint32_t, std::optional<X11Client>>* changed = nullptr);
     /// Keeps the window as it is now for the next announcement, once. Mutex held.
     void touch(uint32_t id);
+    /// Gives the windows that changed, and every window when what all entries share changed, new
+    /// revisions. Mutex held.
+    void reviseEntries(const X11State& before,
+                       const std::unordered_map<uint32_t, std::optional<X11Client>>& changed);
+    /// The revision of a window's window-list entry. Mutex held.
+    uint64_t entryRevision(uint32_t id) const;
+    /// A window's window-list entry. Mutex held.
+    PlistValue entryOf(const X11Client& c, bool onScreen, const Rect& origin) const;
 
     // Helpers (mutex held).
     Rect origin() const;
@@ -282,6 +295,14 @@ class X11Desktop final : public Desktop {
     std::set<uint32_t> geometryDirty_;
     /// While the server's events are applied: the windows changed, as they were before.
     std::optional<std::unordered_map<uint32_t, std::optional<X11Client>>> touched_;
+    /// The root's client listing the model's windows were last brought in line with.
+    std::vector<uint32_t> listed_;
+    /// Window-list entry revisions: each window's own, and one for what every entry shares (the
+    /// origin, the current desktop, the apps and their names). An entry's revision is the later of
+    /// the two; both come from one counter, so a change of either gives a new one.
+    std::unordered_map<uint32_t, uint64_t> revisions_;
+    uint64_t sharedRevision_ = 0;
+    uint64_t lastRevision_ = 0;
 
     NotificationCenter center_;
     NotificationCenter distributed_;

@@ -18,6 +18,8 @@ class X11Desktop::WindowServerView final : public WindowServer {
   public:
     explicit WindowServerView(X11Desktop& desk) : desk_(desk) {}
     PlistValue windowList(uint32_t options) const override;
+    std::optional<WindowListUpdate>
+    windowListUpdate(uint32_t options, const std::function<bool(const WindowStamp&)>& known) const override;
     std::optional<std::vector<WindowSignatureEntry>> windowSignatures(uint32_t options) const override;
     std::vector<uint32_t> activeDisplays() const override;
     Rect displayBounds(uint32_t displayID) const override;

@@ -108,29 +108,49 @@ std::vector<ScreenInfo> X11Desktop::ScreensView::screens() const {
     return out;
 }
 
+PlistValue X11Desktop::entryOf(const X11Client& c, bool onScreen, const Rect& o) const {
+    PlistValue::Dictionary e;
+    e[WindowKey::number] = static_cast<int64_t>(c.id);
+    if (const int32_t owner = ownerOf(c)) e[WindowKey::ownerPID] = static_cast<int64_t>(owner);
+    if (const X11App* app = findApp(c.pid)) {
+        const std::string name = appName(*app);
+        if (!name.empty()) e[WindowKey::ownerName] = name;
+    } else if (!c.wmClass.empty()) {
+        e[WindowKey::ownerName] = c.wmClass;
+    }
+    if (c.title) e[WindowKey::name] = *c.title;
+    e[WindowKey::bounds] = WindowServer::boundsValue(x11Shifted(c.frame(), o));
+    e[WindowKey::layer] = layerOf(c);
+    e[WindowKey::alpha] = 1.0;
+    e[WindowKey::isOnScreen] = onScreen;
+    return e;
+}
+
 PlistValue X11Desktop::WindowServerView::windowList(uint32_t options) const {
     std::lock_guard lock(desk_.mutex_);
     if (!desk_.state_.wmCompliant) return {};
     const Rect o = desk_.origin();
     PlistValue::Array list;
-    for (const auto& [c, onScreen] : desk_.listed(options)) {
-        PlistValue::Dictionary e;
-        e[WindowKey::number] = static_cast<int64_t>(c->id);
-        if (const int32_t owner = desk_.ownerOf(*c)) e[WindowKey::ownerPID] = static_cast<int64_t>(owner);
-        if (const X11App* app = desk_.findApp(c->pid)) {
-            const std::string name = desk_.appName(*app);
-            if (!name.empty()) e[WindowKey::ownerName] = name;
-        } else if (!c->wmClass.empty()) {
-            e[WindowKey::ownerName] = c->wmClass;
-        }
-        if (c->title) e[WindowKey::name] = *c->title;
-        e[WindowKey::bounds] = WindowServer::boundsValue(x11Shifted(c->frame(), o));
-        e[WindowKey::layer] = desk_.layerOf(*c);
-        e[WindowKey::alpha] = 1.0;
-        e[WindowKey::isOnScreen] = onScreen;
-        list.emplace_back(std::move(e));
-    }
+    for (const auto& [c, onScreen] : desk_.listed(options))
+        list.emplace_back(desk_.entryOf(*c, onScreen, o));
     return list;
+}
+
+std::optional<WindowListUpdate>
+X11Desktop::WindowServerView::windowListUpdate(uint32_t options,
+                                               const std::function<bool(const WindowStamp&)>& known) const {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.state_.wmCompliant) return std::nullopt;
+    const Rect o = desk_.origin();
+    WindowListUpdate update;
+    const auto listed = desk_.listed(options);
+    update.windows.reserve(listed.size());
+    for (const auto& [c, onScreen] : listed) {
+        const WindowStamp stamp{c->id, desk_.entryRevision(c->id)};
+        if (!known(stamp)) update.entries.emplace_back(update.windows.size(), desk_.entryOf(*c, onScreen, o));
+        update.windows.push_back(stamp);
+    }
+    return update;
 }
 
 // The idle tick's query: the fields of the signature straight from the model, without the names,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "Engine/SensingWorld.h"
@@ -244,6 +245,96 @@ TEST(WindowEnumerator, BoundsBeyondAnyWholeNumberAreSafe) {
         const int64_t signature = f.enumerator.quickSignature();
         EXPECT_EQ(f.enumerator.quickSignature(), signature);
         EXPECT_TRUE(f.ids().empty());
+    }
+}
+
+// What a fresh enumerator, which has read nothing before, makes of the same desktop.
+WindowSnapshot readAfresh(Desk& d) {
+    WindowEnumerator fresh(d->windowServer(), d->screens(), d->workspace(), d.dockDefaults);
+    return fresh.makeSnapshot(true);
+}
+
+TEST(WindowEnumerator, AChangeAmongManyWindowsRebuildsOnlyThatWindow) {
+    Fixture f;
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 2000; ++i)
+        ids.push_back(f.desk->openWindow(
+            window(0, i % 2 ? notes : mail, {double(i % 700), double(i % 500), 300, 200}, mainDesk1)));
+    // The entries the window server builds while `look` runs.
+    auto reads = [&](const std::function<void()>& look) {
+        const uint64_t before = f.desk->windowEntriesBuilt();
+        look();
+        return f.desk->windowEntriesBuilt() - before;
+    };
+    WindowSnapshot s;
+    const auto snap = [&] { s = f.enumerator.makeSnapshot(true); };
+    EXPECT_EQ(reads(snap), 2000u) << "the first look reads every window";
+    ASSERT_EQ(s.windows.size(), 2000u);
+    EXPECT_EQ(reads(snap), 0u) << "nothing changed, nothing read";
+
+    f.desk->setWindowTitle(ids[700], "renamed");
+    EXPECT_EQ(reads(snap), 1u);
+    EXPECT_EQ(s, readAfresh(f));
+
+    const uint32_t opened = f.desk->openWindow(window(0, notes, {40, 40, 300, 200}, mainDesk1));
+    EXPECT_EQ(reads(snap), 1u);
+    ASSERT_EQ(s.windows.size(), 2001u);
+    EXPECT_EQ(s.windows.front().windowID, opened);
+    EXPECT_EQ(s, readAfresh(f));
+
+    f.desk->closeWindow(opened);
+    EXPECT_EQ(reads(snap), 0u);
+    EXPECT_EQ(s.windows.size(), 2000u);
+    EXPECT_EQ(s, readAfresh(f));
+}
+
+TEST(WindowEnumerator, AWindowThatChangedIsReadAgain) {
+    using Platform::Sim::SimDesktop;
+    struct Change {
+        const char* name;
+        std::function<void(SimDesktop&, uint32_t window)> apply;
+        uint64_t entriesRead; // the changed window's and those of the windows that came with it
+    };
+    const std::vector<Change> changes{
+        {"title", [](SimDesktop& d, uint32_t w) { d.setWindowTitle(w, "renamed"); }, 1},
+        {"frame",
+         [](SimDesktop& d, uint32_t w) {
+             d.moveWindow(w, {120, 130, 500, 300});
+         },
+         1},
+        {"to the other display",
+         [](SimDesktop& d, uint32_t w) {
+             d.moveWindow(w, {1600, 100, 400, 300});
+         },
+         1},
+        {"minimized", [](SimDesktop& d, uint32_t w) { d.minimizeWindow(w); }, 0},
+        {"desktop shown", [](SimDesktop& d, uint32_t) { d.switchSpace(mainDisplay, mainDesk2); }, 2},
+        {"app hidden", [](SimDesktop& d, uint32_t) { d.hideApp(mail); }, 0},
+        {"made transparent", [](SimDesktop& d, uint32_t w) { d.setWindowEntryOverride(w, Key::alpha, 0.0); },
+         1},
+        {"titles withheld", [](SimDesktop& d, uint32_t) { d.setScreenRecordingGranted(false); }, 6},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        Fixture f;
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < 4; ++i)
+            ids.push_back(f.desk->openWindow(
+                window(0, notes, {100.0 + 30 * i, 100, 400, 300}, mainDesk1, "note " + std::to_string(i))));
+        f.desk->openWindow(window(0, mail, {1500, 100, 400, 300}, sideDesk, "mail"));
+        f.desk->openWindow(window(0, mail, {1700, 200, 400, 300}, sideDesk, "mail 2"));
+        f.desk->openWindow(window(0, notes, {100, 100, 400, 300}, mainDesk2, "away"));
+        f.desk->openWindow(window(0, mail, {200, 100, 400, 300}, mainDesk2, "away 2"));
+        const WindowSnapshot before = f.enumerator.makeSnapshot(true);
+        ASSERT_EQ(before.windows.size(), 6u);
+        change.apply(*f.desk, ids[1]);
+        const uint64_t read = f.desk->windowEntriesBuilt();
+        const WindowSnapshot after = f.enumerator.makeSnapshot(true);
+        EXPECT_EQ(f.desk->windowEntriesBuilt() - read, change.entriesRead);
+        EXPECT_NE(after, before) << "the change shows";
+        EXPECT_EQ(after, readAfresh(f));
+        EXPECT_EQ(after, f.enumerator.makeSnapshot(
+                             true, f.desk->windowServer().windowList(WindowEnumerator::listOptions)));
     }
 }
 

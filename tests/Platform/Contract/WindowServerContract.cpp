@@ -1,5 +1,6 @@
 #include <QString>
 
+#include <map>
 #include <set>
 
 #include "DesktopContract.h"
@@ -155,6 +156,55 @@ TEST_P(WindowServerContract, ShowingAnotherDesktopTakesItsWindowsOffScreenAndPos
         }
     EXPECT_GE(count, 4u);
     EXPECT_EQ(ids.size(), count);
+}
+
+TEST_P(WindowServerContract, TheListToldAgainstWhatAReaderHoldsGivesTheEntriesOfWindowsThatChanged) {
+    const ShownWindow still = driver().openWindow("tav-still", {50, 60});
+    const ShownWindow changed = driver().openWindow("tav-changed", {500, 60});
+    ASSERT_NE(still.id, 0u);
+    ASSERT_NE(changed.id, 0u);
+    auto& ws = desk().windowServer();
+    const uint32_t options = WindowListOption::allWindows;
+    // A reader that holds nothing gets every entry, as the full list has them.
+    const auto all = ws.windowListUpdate(options, [](const WindowStamp&) { return false; });
+    const PlistValue full = ws.windowList(options);
+    ASSERT_TRUE(all && full.asArray());
+    ASSERT_EQ(all->windows.size(), full.asArray()->size());
+    ASSERT_EQ(all->entries.size(), all->windows.size());
+    for (size_t i = 0; i < all->entries.size(); ++i) {
+        EXPECT_EQ(all->entries[i].first, i);
+        EXPECT_EQ(all->entries[i].second, (*full.asArray())[i]) << i;
+        EXPECT_EQ(all->windows[i].window, numberOf((*full.asArray())[i], WindowKey::number)) << i;
+    }
+    // A reader that holds them all gets none.
+    std::map<uint32_t, uint64_t> held;
+    for (const auto& s : all->windows)
+        held[s.window] = s.revision;
+    const auto known = [&](const WindowStamp& s) {
+        const auto it = held.find(s.window);
+        return it != held.end() && it->second == s.revision;
+    };
+    const auto same = ws.windowListUpdate(options, known);
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->windows, all->windows);
+    EXPECT_TRUE(same->entries.empty());
+
+    // A window that changed comes with its new entry; one nobody touched does not.
+    driver().minimize(changed.id);
+    ASSERT_TRUE(driver().waitUntil([&] { return !isOnScreen(changed.id); }));
+    const auto after = ws.windowListUpdate(options, known);
+    const PlistValue fullAfter = ws.windowList(options);
+    ASSERT_TRUE(after && fullAfter.asArray());
+    ASSERT_EQ(after->windows.size(), fullAfter.asArray()->size());
+    std::set<uint32_t> given;
+    for (const auto& [index, entry] : after->entries) {
+        ASSERT_LT(index, after->windows.size());
+        EXPECT_FALSE(known(after->windows[index])) << "only what the reader lacks";
+        EXPECT_EQ(entry, (*fullAfter.asArray())[index]);
+        given.insert(after->windows[index].window);
+    }
+    EXPECT_TRUE(given.count(changed.id));
+    EXPECT_FALSE(given.count(still.id));
 }
 
 } // namespace DesktopContract
