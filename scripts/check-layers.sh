@@ -56,44 +56,9 @@ report "A timer member other than Platform::ScopedCancellable:" "$timer"
 report "A setting written past Preferences:" "$writes"
 # The folders of src include each other without a cycle (src/UI/Bar's parts among them), and no
 # part of a bar includes the coordinator that makes and wires the parts: only the app's composition
-# root and the settings window's adapter to the bars do. The includes listed are the ones still being
-# taken out of the parts: each is let through only while it is there, so the list only shrinks.
-graph=$(python3 scripts/check-include-graph.py --known - --top UI/Bar/Coordinator \
-        --top-users src/App/ src/UI/Settings/BarControllerBars.cpp -- src <<'KNOWN'
-src/UI/Bar/Actions/FolderListsReads.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Actions/FolderListsReads.cpp -> UI/Bar/Coordinator/BarControllerParts.h
-src/UI/Bar/Actions/FolderListsShortcuts.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Actions/IconActionsClicks.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Actions/IconActionsClicks.cpp -> UI/Bar/Coordinator/BarCycle.h
-src/UI/Bar/Actions/IconActionsDrops.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Actions/IconActionsFolderMenus.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Actions/IconActionsMenus.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Actions/IconActionsOpening.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Actions/IconActionsTrash.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Content/BarContentBuilder.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Content/BarContentBuilder.cpp -> UI/Bar/Coordinator/BarControllerParts.h
-src/UI/Bar/Content/BarContentIcons.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Content/BarContentPreviews.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Content/BarContentTail.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Content/RealBarContentSource.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Content/RealBarContentSource.cpp -> UI/Bar/Coordinator/LiveBarCycle.h
-src/UI/Bar/Content/SampleBarContentSource.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Content/SampleBarContentSource.cpp -> UI/Bar/Coordinator/SampleBarCycle.h
-src/UI/Bar/Hiding/BarHiding.cpp -> UI/Bar/Content/BarContentBuilder.h
-src/UI/Bar/Hiding/BarHiding.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Panel/DockPanelHover.cpp -> UI/Bar/Actions/ShortcutNotice.h
-src/UI/Bar/Panel/DockPanelPress.cpp -> UI/Bar/Actions/ShortcutNotice.h
-src/UI/Bar/Parts/Bar.cpp -> UI/Bar/Placement/SnapOverlayPanel.h
-src/UI/Bar/Placement/BarPlacement.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Placement/BarPlacement.cpp -> UI/Bar/Coordinator/BarCycle.h
-src/UI/Bar/Placement/BarPlacement.cpp -> UI/Bar/Hiding/BarHiding.h
-src/UI/Bar/Placement/BarPlacementDragResize.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Placement/BarPlacementDragResize.cpp -> UI/Bar/Coordinator/BarControllerParts.h
-src/UI/Bar/Placement/BarPlacementMove.cpp -> UI/Bar/Coordinator/BarController.h
-src/UI/Bar/Placement/BarPlacementMove.cpp -> UI/Bar/Coordinator/BarControllerParts.h
-src/UI/Bar/Placement/BarPlacementMove.cpp -> UI/Bar/Hiding/BarHiding.h
-KNOWN
-) || status=1
+# root and the settings window's adapter to the bars do.
+graph=$(python3 scripts/check-include-graph.py --top UI/Bar/Coordinator \
+        --top-users src/App/ src/UI/Settings/BarControllerBars.cpp -- src) || status=1
 echo "$graph"
 # Each function reads on one screen; the floor plan's anchors follow the code they point at.
 lengths=$(python3 scripts/check-function-length.py src) || { echo "$lengths"; status=1; }
