@@ -24,8 +24,8 @@
 #include "Platform/Workspace.h"
 #include "UI/Bar/Content/BarContent.h"
 #include "UI/Bar/Parts/AppIconContent.h"
-#include "UI/Bar/Parts/BarTrash.h"
 #include "UI/Bar/Parts/BarServices.h"
+#include "UI/Bar/Parts/BarTrash.h"
 #include "UI/Bar/PopUps/PreviewPanel.h"
 
 class BadgeMonitor;
