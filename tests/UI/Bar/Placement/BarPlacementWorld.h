@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Bar/BarSnapMath.h"
 #include "Platform/Doubles/ManualRunLoop.h"
