@@ -83,8 +83,9 @@ class FolderLists {
     ShortcutNotice* sharedNotice();
 
   private:
-    /// The tests' way to the cached reads and watches (tests/UI/Bar/Coordinator/BarControllerProbe.h).
+    /// The tests' way to the cached reads and watches (BarControllerProbe.h, IconActionsWorld.h).
     friend struct BarControllerProbe;
+    friend struct FolderListsProbe;
 
     SmallIconCache& icons();
     std::pair<std::optional<std::string>, std::vector<ListPanelItem>> folderContent(const std::string& path,

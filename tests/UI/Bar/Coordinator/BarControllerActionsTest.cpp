@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Sim/SimAppBundles.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Coordinator/BarControllerWorld.h"
 
@@ -13,6 +14,7 @@ using namespace BarControllerWorld;
 namespace {
 
 constexpr uint32_t mailHere = 2002;
+const BarKey mainKey{mainUUID, "first"};
 
 int32_t frontmost(World& w) {
     return w.desk->world().frontmost;
@@ -24,6 +26,26 @@ uint32_t frontWindow(World& w) {
         if (win && win->pid != ownPID) return id;
     }
     return 0;
+}
+
+/// An app bundle on disk whose information list names its bundle identifier.
+void addAppBundle(World& w, const std::string& path, const std::string& bundleID) {
+    w.files.addFolder(path);
+    w.desk->appBundles().addBundle(
+        path, {Platform::PlistValue::Dictionary{{"CFBundleIdentifier", Platform::PlistValue(bundleID)}}, {}});
+}
+
+std::vector<std::string> pinnedIDs(World& w, const BarKey& key) {
+    std::vector<std::string> ids;
+    for (const auto& e : w.pinned.entries(key))
+        ids.push_back(e.bundleID);
+    return ids;
+}
+
+bool drop(World& w, const BarDropAction& action, uint32_t display = mainDisplay) {
+    const bool taken = w.controller->actions().handleDrop(action, w.panel(display));
+    w.settle();
+    return taken;
 }
 
 } // namespace
@@ -45,6 +67,22 @@ TEST(BarController, HiddenAppClickedIsUnhiddenForgottenAndItsWindowHereRaised) {
     w.advance(1.0);
     EXPECT_EQ(frontmost(w), mailPID);
     EXPECT_EQ(frontWindow(w), mailHere);
+}
+
+// The bars follow the pinned list's announcement, which the coordinator observes.
+TEST(BarController, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
+    World w;
+    for (const char* id : {"a", "b", "c", "first", "second"})
+        addAppBundle(w, std::string("/Applications/") + id + ".app", std::string("com.example.") + id);
+    for (const char* id : {"a", "b", "c"})
+        w.pinned.pin(std::string("com.example.") + id, std::string("/Applications/") + id + ".app", mainKey);
+    w.start();
+    EXPECT_TRUE(drop(w, BarDropAction::pinApps({"/Applications/first.app", "/Applications/second.app"}, 1)));
+    const std::vector<std::string> want{"com.example.a", "com.example.first", "com.example.second",
+                                        "com.example.b", "com.example.c"};
+    EXPECT_EQ(pinnedIDs(w, mainKey), want);
+    // The bars follow the store's announcement.
+    EXPECT_EQ(w.panel(mainDisplay).model().pinned().size(), 5u);
 }
 
 } // namespace BarControllerActionsTestFile
