@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Sim/SimAppBundles.h"
+#include "Settings/FolderListStore.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Coordinator/BarControllerWorld.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uint32_t mailHere = 2002;
 const BarKey mainKey{mainUUID, "first"};
+const std::string downloads = "/home/u/Downloads";
 
 int32_t frontmost(World& w) {
     return w.desk->world().frontmost;
@@ -47,6 +49,16 @@ bool drop(World& w, const BarDropAction& action, uint32_t display = mainDisplay)
     w.settle();
     return taken;
 }
+
+/// Bars that show one folder item.
+struct FolderWorld : World {
+    explicit FolderWorld(const std::string& folder = downloads) {
+        files.addFolder(folder);
+        start();
+        controller->folderStore().set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
+        settle();
+    }
+};
 
 } // namespace
 
@@ -83,6 +95,38 @@ TEST(BarController, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
     EXPECT_EQ(pinnedIDs(w, mainKey), want);
     // The bars follow the store's announcement.
     EXPECT_EQ(w.panel(mainDisplay).model().pinned().size(), 5u);
+}
+
+// The coordinator stops and starts the folder lists with the bars.
+TEST(BarController, StoppedBarsWatchNoFolderAndFollowTheListAgainOnceStarted) {
+    FolderWorld w;
+    ASSERT_EQ(w.desk->folderWatcher().watchCount(), 1u);
+    w.controller->stop();
+    w.settle();
+    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 0u) << "no watch outlives the bars";
+    w.controller->start();
+    w.settle();
+    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 1u);
+    w.files.addFolder("/home/u/Projects");
+    w.controller->folderStore().add("/home/u/Projects", FolderScope::shared());
+    w.settle();
+    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 2u) << "an edit of the list is followed again";
+}
+
+// The change monitor gives memory back once the folder reads are quiet too.
+TEST(BarController, ABurstOfFolderReadsIsFollowedByGivingMemoryBack) {
+    FolderWorld w;
+    int quiet = 0;
+    w.controller->monitor().onQuiet = [&] { ++quiet; };
+    w.advance(120.0);
+    ASSERT_EQ(quiet, 1) << "the quiet after the start";
+    for (int i = 0; i < 50; ++i) {
+        w.files.addFile(downloads + "/part" + std::to_string(i), 1000 + i);
+        w.advance(0.1);
+    }
+    EXPECT_EQ(quiet, 1);
+    w.advance(40.0);
+    EXPECT_EQ(quiet, 2) << "the reads' leftovers are given back once the folder is quiet too";
 }
 
 } // namespace BarControllerActionsTestFile
