@@ -83,8 +83,7 @@ class FolderLists {
     ShortcutNotice* sharedNotice();
 
   private:
-    /// The tests' way to the cached reads and watches (BarControllerProbe.h, IconActionsWorld.h).
-    friend struct BarControllerProbe;
+    /// The tests' way to the cached reads and watches (tests/UI/Bar/Actions/IconActionsWorld.h).
     friend struct FolderListsProbe;
 
     SmallIconCache& icons();
