@@ -83,8 +83,8 @@ class FolderLists {
     ShortcutNotice* sharedNotice();
 
   private:
-    /// The tests' way to the cached reads and watches (tests/UI/Bar/Coordinator/BarControllerProbe.h).
-    friend struct BarControllerProbe;
+    /// The tests' way to the cached reads and watches (tests/UI/Bar/Actions/IconActionsWorld.h).
+    friend struct FolderListsProbe;
 
     SmallIconCache& icons();
     std::pair<std::optional<std::string>, std::vector<ListPanelItem>> folderContent(const std::string& path,

@@ -2,12 +2,12 @@
 
 #include "Settings/FolderListStore.h"
 #include "UI/Bar/Actions/FolderLists.h"
-#include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Actions/IconActionsWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace FolderListsTestFile {
 
-using namespace BarControllerWorld;
+using namespace IconActionsWorld;
 
 namespace {
 
@@ -21,7 +21,7 @@ struct FolderWorld : World {
     explicit FolderWorld(const std::string& folder = downloads) {
         files.addFolder(folder);
         start();
-        controller->folderStore().set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
+        folderStore->set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
         settle();
         DockPanel& p = panel(mainDisplay);
         auto inner = p.listProvider;
@@ -40,7 +40,7 @@ struct FolderWorld : World {
         return out;
     }
     void pick(const std::string& folder, int row) {
-        controller->folders().listPicked(BarListKind::folder(folder), row, panel(mainDisplay));
+        folders->listPicked(BarListKind::folder(folder), row, panel(mainDisplay));
         settle();
     }
     std::vector<std::string> opened() const {
@@ -57,7 +57,7 @@ TEST(FolderLists, AFolderListShowsLoadingUntilTheReadCompletesThenItsEntries) {
     FolderWorld w("/home/u/Projects");
     w.files.addFile("/home/u/Projects/a.txt", 100);
     w.files.addFile("/home/u/Projects/b.txt", 200);
-    BarControllerProbe::folderReads(*w.controller).clear(); // as if never read before
+    FolderListsProbe::folderReads(*w.folders).clear(); // as if never read before
     w.loop.holdBackground(true);
     w.panel(mainDisplay).showList(BarListKind::folder("/home/u/Projects"));
     ASSERT_TRUE(w.shown);
@@ -133,7 +133,7 @@ TEST(FolderLists, APickResolvesAgainstTheRowsThePanelShows) {
     w.settle();
     ASSERT_EQ(w.titles(), (std::vector<std::string>{"report.pdf", "Open in Finder"}));
     // The cached read moves on without this panel's list being shown again.
-    auto& record = BarControllerProbe::folderReads(*w.controller)[downloads];
+    auto& record = FolderListsProbe::folderReads(*w.folders)[downloads];
     record.entries.insert(record.entries.begin(), DownloadsFolder::Entry{downloads + "/new.zip", 500, 500});
     w.pick(downloads, 0);
     EXPECT_EQ(w.opened(), std::vector<std::string>{downloads + "/report.pdf"});
@@ -159,25 +159,10 @@ TEST(FolderLists, EntriesAreOpenedAsDocumentsNeverRun) {
 TEST(FolderLists, AFolderNoLongerShownLosesItsWatcher) {
     FolderWorld w;
     EXPECT_EQ(w.desk->folderWatcher().watchCount(), 1u);
-    w.controller->folderStore().set({}, FolderScope::shared());
+    w.folderStore->set({}, FolderScope::shared());
     w.settle();
     EXPECT_EQ(w.desk->folderWatcher().watchCount(), 0u);
-    EXPECT_EQ(BarControllerProbe::folderWatchCount(*w.controller), 0u);
-}
-
-TEST(FolderLists, StoppedBarsWatchNoFolderAndFollowTheListAgainOnceStarted) {
-    FolderWorld w;
-    ASSERT_EQ(w.desk->folderWatcher().watchCount(), 1u);
-    w.controller->stop();
-    w.settle();
-    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 0u) << "no watch outlives the bars";
-    w.controller->start();
-    w.settle();
-    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 1u);
-    w.files.addFolder("/home/u/Projects");
-    w.controller->folderStore().add("/home/u/Projects", FolderScope::shared());
-    w.settle();
-    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 2u) << "an edit of the list is followed again";
+    EXPECT_EQ(FolderListsProbe::folderWatchCount(*w.folders), 0u);
 }
 
 TEST(FolderLists, AChangeIsReadByTheNamesItsWatchGaveNeverByListingTheFolderAgain) {
@@ -209,7 +194,7 @@ TEST(FolderLists, AFolderWrittenWithoutPauseIsReadOncePerShortWhile) {
     const std::string big = downloads + "/big.iso";
     w.files.addFile(big, 100);
     w.advance(1.5);
-    auto& reads = BarControllerProbe::folderReads(*w.controller);
+    auto& reads = FolderListsProbe::folderReads(*w.folders);
     const auto calls = [&] { return w.files.listingCount() + w.files.entryLookCount(); };
     // A read that takes its time: the download grows on while it runs.
     w.loop.holdBackground(true);
@@ -232,21 +217,6 @@ TEST(FolderLists, AFolderWrittenWithoutPauseIsReadOncePerShortWhile) {
     w.loop.holdBackground(false);
 }
 
-TEST(FolderLists, ABurstOfFolderReadsIsFollowedByGivingMemoryBack) {
-    FolderWorld w;
-    int quiet = 0;
-    w.controller->monitor().onQuiet = [&] { ++quiet; };
-    w.advance(120.0);
-    ASSERT_EQ(quiet, 1) << "the quiet after the start";
-    for (int i = 0; i < 50; ++i) {
-        w.files.addFile(downloads + "/part" + std::to_string(i), 1000 + i);
-        w.advance(0.1);
-    }
-    EXPECT_EQ(quiet, 1);
-    w.advance(40.0);
-    EXPECT_EQ(quiet, 2) << "the reads' leftovers are given back once the folder is quiet too";
-}
-
 TEST(FolderLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
     auto sim = world();
     Platform::Sim::SimInstalledApp calc;
@@ -262,16 +232,16 @@ TEST(FolderLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
     const PinnedBarApp group = w.panel(mainDisplay).model().pinned().at(0);
     ASSERT_TRUE(group.isGroup());
     const auto kind = BarListKind::group(group.bundleID);
-    const auto content = w.controller->folders().listContent(kind, w.panel(mainDisplay));
+    const auto content = w.folders->listContent(kind, w.panel(mainDisplay));
     ASSERT_TRUE(content);
     ASSERT_EQ(content->items.size(), 2u);
     EXPECT_EQ(content->items[0].title, "Notes");
     EXPECT_TRUE(content->items[0].showsDot);
     EXPECT_FALSE(content->items[1].showsDot);
     EXPECT_TRUE(content->items[0].canDrag && content->items[1].canDrag);
-    EXPECT_FALSE(w.controller->folders().listContent(BarListKind::group("group:none"), w.panel(mainDisplay)));
+    EXPECT_FALSE(w.folders->listContent(BarListKind::group("group:none"), w.panel(mainDisplay)));
 
-    w.controller->folders().listPicked(kind, 1, w.panel(mainDisplay));
+    w.folders->listPicked(kind, 1, w.panel(mainDisplay));
     w.settle();
     bool calcRuns = false;
     for (const auto& a : w.desk->world().apps)
@@ -280,7 +250,7 @@ TEST(FolderLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
 
     w.desk->hideApp(notesPID);
     w.advance(1.0);
-    w.controller->folders().listPicked(kind, 0, w.panel(mainDisplay));
+    w.folders->listPicked(kind, 0, w.panel(mainDisplay));
     w.advance(1.0);
     EXPECT_FALSE(w.desk->app(notesPID)->hidden);
     EXPECT_EQ(w.desk->world().frontmost, notesPID);
@@ -290,7 +260,7 @@ TEST(FolderLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
 
 namespace BarControllerOpeningTestFile {
 
-using namespace BarControllerWorld;
+using namespace IconActionsWorld;
 
 // A row that nothing can open says so; an item that opens says nothing.
 TEST(FolderLists, AnItemNothingCanOpenGetsAnAlertNeverSilence) {
@@ -301,16 +271,16 @@ TEST(FolderLists, AnItemNothingCanOpenGetsAnAlertNeverSilence) {
     w.files.addFile(folder + "/drawing.xyz", 100);
     w.desk->setUnopenableEndings({".xyz"});
     w.start();
-    w.controller->folderStore().set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
+    w.folderStore->set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
     w.settle();
     w.advance(1.5);
     w.panel(mainDisplay).showList(BarListKind::folder(folder));
     w.settle();
-    w.controller->folders().listPicked(BarListKind::folder(folder), 0,
-                                       w.panel(mainDisplay)); // notes.txt, the newest
+    w.folders->listPicked(BarListKind::folder(folder), 0,
+                          w.panel(mainDisplay)); // notes.txt, the newest
     w.settle();
     EXPECT_TRUE(w.alerts.shown().empty());
-    w.controller->folders().listPicked(BarListKind::folder(folder), 1, w.panel(mainDisplay)); // drawing.xyz
+    w.folders->listPicked(BarListKind::folder(folder), 1, w.panel(mainDisplay)); // drawing.xyz
     w.settle();
     ASSERT_EQ(w.alerts.shown().size(), 1u);
     EXPECT_EQ(w.alerts.shown()[0].message, "\u201Cdrawing.xyz\u201D could not be opened.");

@@ -4,12 +4,12 @@
 #include "Settings/FolderListStore.h"
 #include "Settings/FolderRules.h"
 #include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Actions/IconActionsWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace IconActionsDropsTestFile {
 
-using namespace BarControllerWorld;
+using namespace IconActionsWorld;
 
 namespace {
 
@@ -41,27 +41,12 @@ bool sharedListStored(World& w) {
 }
 
 bool drop(World& w, const BarDropAction& action, uint32_t display = mainDisplay) {
-    const bool taken = w.controller->actions().handleDrop(action, w.panel(display));
+    const bool taken = w.actions->handleDrop(action, w.panel(display));
     w.settle();
     return taken;
 }
 
 } // namespace
-
-TEST(IconActions, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
-    World w;
-    for (const char* id : {"a", "b", "c", "first", "second"})
-        addAppBundle(w, std::string("/Applications/") + id + ".app", std::string("com.example.") + id);
-    for (const char* id : {"a", "b", "c"})
-        w.pinned.pin(std::string("com.example.") + id, std::string("/Applications/") + id + ".app", mainKey);
-    w.start();
-    EXPECT_TRUE(drop(w, BarDropAction::pinApps({"/Applications/first.app", "/Applications/second.app"}, 1)));
-    const std::vector<std::string> want{"com.example.a", "com.example.first", "com.example.second",
-                                        "com.example.b", "com.example.c"};
-    EXPECT_EQ(pinnedIDs(w, mainKey), want);
-    // The bars follow the store's announcement.
-    EXPECT_EQ(w.panel(mainDisplay).model().pinned().size(), 5u);
-}
 
 TEST(IconActions, PinDropsThatPinNothingAreRefused) {
     World w;
@@ -139,13 +124,13 @@ TEST(IconActions, FilesDroppedOnTheTrashAreTrashedAndTheIconTurnsFull) {
     w.files.addFile("/home/u/old.txt");
     w.files.addFile("/home/u/older.txt");
     w.start();
-    ASSERT_EQ(w.controller->content().trash().count(), 0);
+    ASSERT_EQ(w.trash().count(), 0);
     EXPECT_TRUE(
         drop(w, BarDropAction::trash({"/home/u/old.txt", "/home/u/missing.txt", "/home/u/older.txt"})));
     EXPECT_FALSE(w.files.fileExists("/home/u/old.txt"));
     EXPECT_FALSE(w.files.fileExists("/home/u/older.txt"));
     w.advance(0.5); // the recount after 0.4 s
-    EXPECT_EQ(w.controller->content().trash().count(), 2);
+    EXPECT_EQ(w.trash().count(), 2);
     // Nothing that could be moved: refused.
     EXPECT_FALSE(drop(w, BarDropAction::trash({"/home/u/missing.txt"})));
 }
@@ -156,11 +141,11 @@ TEST(IconActions, FoldersAreAddedToTheSharedListAndARepeatChangesNothing) {
     w.files.addFolder("/home/u/Music");
     w.start();
     EXPECT_TRUE(drop(w, BarDropAction::addFolders({"/home/u/Projects", "/home/u/Music"})));
-    EXPECT_EQ(paths(w.controller->folderStore().sharedList()),
+    EXPECT_EQ(paths(w.folderStore->sharedList()),
               (std::vector<std::string>{"/home/u/Projects", "/home/u/Music"}));
     // Already listed: the list stays as it is, and the drop is still taken.
     EXPECT_TRUE(drop(w, BarDropAction::addFolders({"/home/u/Music"})));
-    EXPECT_EQ(w.controller->folderStore().sharedList().size(), 2u);
+    EXPECT_EQ(w.folderStore->sharedList().size(), 2u);
     // The bars show the folders.
     EXPECT_GE(w.tailSlot(mainDisplay, BarAccessory::folder("/home/u/Music")), 0);
 }
@@ -172,16 +157,16 @@ TEST(IconActions, DroppingAFolderOfTheImpliedListStoresThatListAndIsTaken) {
     w.files.addFolder(downloads);
     w.start();
     // Shown by default, never stored.
-    ASSERT_EQ(paths(w.controller->folderStore().sharedList()), std::vector<std::string>{downloads});
+    ASSERT_EQ(paths(w.folderStore->sharedList()), std::vector<std::string>{downloads});
     ASSERT_FALSE(sharedListStored(w));
     EXPECT_TRUE(drop(w, BarDropAction::addFolders({downloads})));
     EXPECT_TRUE(sharedListStored(w));
-    EXPECT_EQ(paths(w.controller->folderStore().sharedList()), std::vector<std::string>{downloads});
+    EXPECT_EQ(paths(w.folderStore->sharedList()), std::vector<std::string>{downloads});
     // The same with lists per display: the display gets its own copy, and the drop is taken.
     w.defaults->set(Preferences::Keys::foldersPerDisplay, true);
     w.settle();
     EXPECT_TRUE(drop(w, BarDropAction::addFolders({downloads}), sideDisplay));
-    EXPECT_EQ(paths(w.controller->folderStore().ownList(sideUUID).value_or(std::vector<BarFolder>{})),
+    EXPECT_EQ(paths(w.folderStore->ownList(sideUUID).value_or(std::vector<BarFolder>{})),
               std::vector<std::string>{downloads});
 }
 
@@ -190,14 +175,14 @@ TEST(IconActions, WithListsPerDisplayADisplayGetsTheSharedListPlusTheFolder) {
     w.files.addFolder("/home/u/Projects");
     w.files.addFolder("/home/u/Music");
     w.start();
-    w.controller->folderStore().set({BarFolder{"/home/u/Projects", std::nullopt}}, FolderScope::shared());
+    w.folderStore->set({BarFolder{"/home/u/Projects", std::nullopt}}, FolderScope::shared());
     w.defaults->set(Preferences::Keys::foldersPerDisplay, true);
     w.settle();
     EXPECT_TRUE(drop(w, BarDropAction::addFolders({"/home/u/Music"}), sideDisplay));
-    EXPECT_EQ(paths(w.controller->folderStore().ownList(sideUUID).value_or(std::vector<BarFolder>{})),
+    EXPECT_EQ(paths(w.folderStore->ownList(sideUUID).value_or(std::vector<BarFolder>{})),
               (std::vector<std::string>{"/home/u/Projects", "/home/u/Music"}));
-    EXPECT_EQ(paths(w.controller->folderStore().sharedList()), std::vector<std::string>{"/home/u/Projects"});
-    EXPECT_FALSE(w.controller->folderStore().ownList(mainUUID));
+    EXPECT_EQ(paths(w.folderStore->sharedList()), std::vector<std::string>{"/home/u/Projects"});
+    EXPECT_FALSE(w.folderStore->ownList(mainUUID));
 }
 
 } // namespace IconActionsDropsTestFile

@@ -5,12 +5,12 @@
 #include "Platform/Sim/SimRecentDocuments.h"
 #include "Settings/FolderListStore.h"
 #include "UI/Bar/Actions/IconActions.h"
-#include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Actions/IconActionsWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace IconActionsMenusTestFile {
 
-using namespace BarControllerWorld;
+using namespace IconActionsWorld;
 using Platform::Sim::visibleMenuTitles;
 
 namespace {
@@ -20,7 +20,7 @@ using Titles = std::vector<std::string>;
 /// Mail runs with its inbox on the main display and a menu bar that has "New Window".
 Platform::Sim::SimWorld mailOnMain() {
     auto w = world();
-    w.windows.push_back(window(2002, mailPID, Rect{300, 200, 500, 400}, mainDesk1, std::string("Inbox")));
+    w.windows.push_back(window(2002, mailPID, Rect{300, 200, 500, 400}, mainDesk, std::string("Inbox")));
     w.zOrder = {1001, 2002, 2001};
     for (auto& a : w.apps)
         if (a.pid == mailPID) a.menuBar = Platform::Sim::standardMenuBar();
@@ -34,7 +34,7 @@ bool running(World& w, int32_t pid) {
 /// Opens the icon menu of `slot` on the main bar; the answer was scripted before.
 void openMenu(World& w, int slot) {
     ASSERT_GE(slot, 0);
-    w.controller->actions().showIconMenu(w.panel(mainDisplay), slot, Point{});
+    w.actions->showIconMenu(w.panel(mainDisplay), slot, Point{});
 }
 
 uint32_t frontWindow(World& w) {
@@ -88,7 +88,7 @@ TEST(IconActions, PinnedAppThatIsNotRunningOffersOpenAndRemove) {
 
 TEST(IconActions, OwnIconShortcutsAndStackOpenNoMenu) {
     auto sim = world();
-    sim.windows.push_back(window(7001, ownPID, Rect{200, 200, 400, 300}, mainDesk1, std::string("Settings")));
+    sim.windows.push_back(window(7001, ownPID, Rect{200, 200, 400, 300}, mainDesk, std::string("Settings")));
     sim.apps.push_back(app(ownPID, "com.tavrelin.app", "Tavrelin"));
     World w(sim);
     w.defaults->set(Preferences::Keys::showShortcuts, true);
@@ -130,7 +130,7 @@ TEST(IconActions, QuitHideKeepRemoveNewWindowAndWindowRows) {
     EXPECT_EQ(w.desk->world().windows.size(), windowsBefore + 1);
     EXPECT_EQ(w.desk->world().frontmost, mailPID);
 
-    w.controller->actions().handleIconClick(w.panel(mainDisplay), w.openSlot(mainDisplay, notesPID));
+    w.actions->handleIconClick(w.panel(mainDisplay), w.openSlot(mainDisplay, notesPID));
     w.advance(0.5);
     w.menus.chooseNext("Inbox");
     openMenu(w, w.pinnedSlot(mainDisplay, "com.example.mail"));
@@ -183,7 +183,7 @@ TEST(IconActions, ForceQuitAsksFirstAndQuitsOnlyOnForceQuit) {
 
 TEST(IconActions, OptionHeldAtOpeningOffersForceQuitInPlaceOfQuit) {
     World w(mailOnMain());
-    w.controller->actions().setOptionHeld([] { return true; });
+    w.actions->setOptionHeld([] { return true; });
     w.start();
     w.menus.dismissNext();
     openMenu(w, w.openSlot(mainDisplay, mailPID));
@@ -239,7 +239,7 @@ TEST(IconActions, RecentFileIconsComeFromTheSmallIconCacheAtSixteenPoints) {
         EXPECT_EQ(item->icon.get(), first.get()) << "the same picture every time";
     }
     EXPECT_EQ(w.desk->appBundles().fileIconReads("/home/u/letter.txt"), 1);
-    EXPECT_EQ(w.controller->services().smallIcons->image("/home/u/letter.txt", 16, 2).get(), first.get());
+    EXPECT_EQ(w.services.smallIcons->image("/home/u/letter.txt", 16, 2).get(), first.get());
 }
 
 TEST(IconActions, GroupMenuUngroupsAndRenames) {
@@ -284,7 +284,7 @@ TEST(IconActions, GroupMenuUngroupsAndRenames) {
 TEST(IconActions, DigitalClockFlipsTheSetting) {
     auto sim = world();
     sim.apps.push_back(app(300, "com.apple.clock", "Clock"));
-    sim.windows.push_back(window(3001, 300, Rect{600, 100, 300, 300}, mainDesk1, std::string("Clock")));
+    sim.windows.push_back(window(3001, 300, Rect{600, 100, 300, 300}, mainDesk, std::string("Clock")));
     sim.zOrder = {1001, 3001, 2001};
     World w(sim);
     w.start();
@@ -311,7 +311,7 @@ TEST(IconActions, RecentAppMenuPinsTheAppAndClosesTheGrid) {
     calc.url = "/Applications/Calc.app";
     calc.name = "Calc";
     w.menus.chooseNext("Keep in Tavrelin");
-    w.controller->actions().showRecentMenu(calc, Point{100, 100}, w.panel(mainDisplay));
+    w.actions->showRecentMenu(calc, Point{100, 100}, w.panel(mainDisplay));
     EXPECT_EQ(lastMenu(w), (Titles{"Open", "Show in Finder", "Keep in Tavrelin"}));
     w.settle();
     const auto entries = w.pinned.entries(BarKey{mainUUID, "first"});
@@ -340,14 +340,14 @@ TEST(IconActions, RemoveFromBarEditsTheFolderListInForce) {
         w.files.addFolder("/home/u/Music");
         w.defaults->set(Preferences::Keys::foldersPerDisplay, r.perDisplay);
         w.start();
-        w.controller->folderStore().set(
+        w.folderStore->set(
             {BarFolder{"/home/u/Projects", std::nullopt}, BarFolder{"/home/u/Music", std::nullopt}},
             FolderScope::shared());
         w.settle();
         const int slot = w.tailSlot(sideDisplay, BarAccessory::folder("/home/u/Projects"));
         ASSERT_GE(slot, 0) << r.name;
         w.menus.chooseNext("Remove from Bar");
-        w.controller->actions().showIconMenu(w.panel(sideDisplay), slot, Point{});
+        w.actions->showIconMenu(w.panel(sideDisplay), slot, Point{});
         w.settle();
         EXPECT_EQ(visibleMenuTitles(w.menus.shown().back().menu),
                   (Titles{"Open in Finder", "Remove from Bar"}))
@@ -358,10 +358,9 @@ TEST(IconActions, RemoveFromBarEditsTheFolderListInForce) {
                 out.push_back(f.path);
             return out;
         };
-        EXPECT_EQ(paths(w.controller->folderStore().sharedList()), r.shared) << r.name;
-        EXPECT_EQ(paths(w.controller->folderStore().list(FolderScope::display(mainUUID))), r.mainOwn)
-            << r.name;
-        const auto side = w.controller->folderStore().ownList(sideUUID);
+        EXPECT_EQ(paths(w.folderStore->sharedList()), r.shared) << r.name;
+        EXPECT_EQ(paths(w.folderStore->list(FolderScope::display(mainUUID))), r.mainOwn) << r.name;
+        const auto side = w.folderStore->ownList(sideUUID);
         EXPECT_EQ(side ? std::optional<Titles>(paths(*side)) : std::nullopt, r.sideOwn) << r.name;
         EXPECT_EQ(w.tailSlot(sideDisplay, BarAccessory::folder("/home/u/Projects")), -1) << r.name;
     }

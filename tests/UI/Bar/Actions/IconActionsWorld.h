@@ -5,8 +5,12 @@
 // virtual clock. What the actions ask of the rest of the bars is answered here, simply: the looks go
 // through the real snapshot stages (windows, then minimized windows), the Trash is counted on the
 // simulated file system, and the cycle's and content's other answers are recorded for the tests.
+// Once `start()` ran, each look also draws the bars with the real content builder, as the
+// coordinator's cycle does, so a test sees what the bars show after an action.
+#include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -19,10 +23,12 @@
 #include "Engine/Icons/IconImage.h"
 #include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Previews/PreviewCards.h"
+#include "Engine/Rules/BarCyclePlan.h"
 #include "Engine/Rules/BarLayout.h"
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/MinimizedWindowFinder.h"
 #include "Engine/Sensing/SnapshotPipeline.h"
+#include "Engine/Sensing/SpaceInfo.h"
 #include "Engine/Sensing/TrashWatch.h"
 #include "Engine/Sensing/WindowEnumerator.h"
 #include "Platform/Doubles/ManualRunLoop.h"
@@ -42,6 +48,9 @@
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Actions/IconActions.h"
+#include "UI/Bar/Content/BarContentBuilder.h"
+#include "UI/Bar/Content/RealBarContentSource.h"
+#include "UI/Bar/Panel/BarListKind.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Parts/AppIconContent.h"
@@ -50,7 +59,19 @@
 #include "UI/Bar/Parts/BarLooks.h"
 #include "UI/Bar/Parts/BarSet.h"
 #include "UI/Bar/Parts/BarTrash.h"
+#include "UI/Bar/Parts/BarVisibility.h"
 #include "UI/Bar/PopUps/PreviewPanel.h"
+
+/// The tests' view of the folder lists' reads, watches and shortcut choices.
+struct FolderListsProbe {
+    /// The folder lists' reads as cached, by folder.
+    static std::map<std::string, FolderLists::FolderRead>& folderReads(FolderLists& f) {
+        return f.folderReads_;
+    }
+    static std::size_t folderWatchCount(const FolderLists& f) { return f.folderWatchers_.size(); }
+    /// As right after start-up, before the user's shortcuts were listed.
+    static void forgetShortcutChoices(FolderLists& f) { f.appleShortcutChoices_.reset(); }
+};
 
 namespace IconActionsWorld {
 
@@ -117,6 +138,16 @@ inline Platform::ImageRef colourIcon(uint32_t argb) {
     return Platform::Image::filled(8, 8, {8, 8}, argb);
 }
 
+/// Every bar shown: the content builder asks it only whether every bar is hidden.
+class ShownBars final : public BarVisibility {
+  public:
+    bool isHidden(const Bar&) const override { return false; }
+    BarPanelLayout desiredLayout(const Bar&, const Platform::ScreenInfo&) const override { return {}; }
+    bool barsHidden() const override { return false; }
+    void requestPointerEvaluation() override {}
+    void barSettled(const Bar&) override {}
+};
+
 /// The whole graph of one test. It stands in for the rest of the bars: the looks, the Trash, what
 /// the content knows of an app and what the cycle keeps of the apps.
 struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
@@ -161,6 +192,10 @@ struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
     BarSet bars{[](Bar&, uint32_t) {}};
     std::unique_ptr<IconActions> actions;
     std::unique_ptr<FolderLists> folders;
+    /// What the bars show, drawn at each look once `start()` ran.
+    ShownBars shownBars;
+    std::unique_ptr<BarContentBuilder> content;
+    std::optional<Platform::ObserverToken> pinnedObserver;
 
     explicit World(Platform::Sim::SimWorld w = world())
         : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, std::move(w))) {
@@ -192,8 +227,11 @@ struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
         folders->start();
     }
     ~World() {
+        pinnedObserver.reset();
+        if (content) content->stop();
         folders->stop();
         bars.closeAll();
+        content.reset();
         Platform::SystemLocations::install(std::nullopt);
     }
 
@@ -239,7 +277,10 @@ struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
 
     // BarLooks
     bool isStopped() const override { return stopped; }
-    void lookNow() override { ++looksAsked; }
+    void lookNow() override {
+        ++looksAsked;
+        if (content && !stopped) draw(makeSnapshot());
+    }
     WindowSnapshot makeSnapshot() const override { return maker(); }
     void barChanged(Bar&) override {}
     void noteWork() override { ++workNoted; }
@@ -279,8 +320,54 @@ struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
     /// the minimized windows).
     WindowSnapshot look() {
         auto snapshot = makeSnapshot();
+        if (content && !stopped) draw(snapshot);
         settle();
         return snapshot;
+    }
+
+    /// Starts the content as the coordinator does: the recent apps observed, a new look whenever the
+    /// pinned list changes, and a first look that puts a bar on each display.
+    void start() {
+        content = std::make_unique<BarContentBuilder>(
+            services, BarContentStores{preferences, pinned, *recents, *folderStore}, bars, *this, shownBars,
+            std::make_unique<RealBarContentSource>());
+        pinnedObserver = center.observe(PinnedAppsStore::didChange, &pinned, [this](const auto&) {
+            content->forgetPinnedLookups();
+            lookNow();
+        });
+        recents->startObserving();
+        content->start();
+        look();
+    }
+
+    /// The content's part of one of the coordinator's cycles, in its order: the builder draws each
+    /// display's items and the display's bar (made on first sight) shows them.
+    void draw(const WindowSnapshot& shot) {
+        content->beginLook();
+        content->syncIconRendering();
+        content->pruneThumbnails(shot);
+        std::vector<uint32_t> ids;
+        for (const auto& d : shot.displays)
+            ids.push_back(d.displayID);
+        const auto plans =
+            BarCyclePlan::plan(ids, SpaceInfo::desktops(desk->windowServer(), ids), shot, {}, {});
+        const auto items = content->items(plans);
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            BarModel& m = panel(plans[i].displayID).model();
+            const auto recentApps = content->recents(items[i]);
+            m.apps.setIfChanged(content->runningApps(plans[i], items[i], shot));
+            m.pinned.setIfChanged(items[i].pinned);
+            m.badges.setIfChanged(content->badges());
+            m.stackIcon = content->stackIcon(recentApps);
+            m.recents.setIfChanged(recentApps);
+            auto tail = content->accessoryLook(panel(plans[i].displayID).displayUUID());
+            m.accessoryIcons.setIfChanged(tail.icons);
+            m.accessories.setIfChanged(tail.list);
+        }
+        content->updateBadges();
+        content->finishLiveLook();
+        // The folders and shortcuts the bars now show are read ahead, as after each of the cycle's looks.
+        folders->syncPrefetch();
     }
 
     /// The running app as its icon shows it on a bar.
@@ -333,6 +420,14 @@ struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
         auto p = std::make_shared<DockPanel>(display, display == mainDisplay ? mainUUID : sideUUID,
                                              Rect{at.x + 100, at.y + 20, 200, 64}, s);
         p->barKey = BarKey{display == mainDisplay ? mainUUID : sideUUID, "first"};
+        // The list pop-ups read and pick through the folder lists, as the cycle wires each bar.
+        FolderLists* f = folders.get();
+        p->listProvider = [f](DockPanel& panel, const BarListKind& kind) {
+            return f->listContent(kind, panel);
+        };
+        p->onListPicked = [f](DockPanel& panel, const BarListKind& kind, int row) {
+            f->listPicked(kind, row, panel);
+        };
         bars.add(display, std::make_shared<Bar>(bars.takeSeq(), p, SnapPosition{}));
         return *p;
     }

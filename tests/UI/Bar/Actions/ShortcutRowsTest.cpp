@@ -5,13 +5,13 @@
 #include "Platform/Sim/SimFileSystem.h"
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/Actions/FolderLists.h"
-#include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Actions/IconActionsWorld.h"
 #include "UI/Bar/Panel/ShortcutNotice.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace ShortcutRowsTestFile {
 
-using namespace BarControllerWorld;
+using namespace IconActionsWorld;
 
 namespace {
 
@@ -36,14 +36,14 @@ struct ShortcutsWorld : World {
     int slot() { return tailSlot(mainDisplay, BarAccessory::shortcuts()); }
     std::vector<std::string> listTitles() {
         std::vector<std::string> out;
-        if (auto c = controller->folders().listContent(BarListKind::shortcuts(), panel(mainDisplay)))
+        if (auto c = folders->listContent(BarListKind::shortcuts(), panel(mainDisplay)))
             for (const auto& item : c->items)
                 out.push_back(item.title);
         return out;
     }
     void pick(int row) {
         panel(mainDisplay).showList(BarListKind::shortcuts());
-        controller->folders().listPicked(BarListKind::shortcuts(), row, panel(mainDisplay));
+        folders->listPicked(BarListKind::shortcuts(), row, panel(mainDisplay));
         settle();
     }
 };
@@ -90,26 +90,26 @@ TEST(ShortcutRows, OnlyUsableEntriesGetARowThenAddShortcut) {
 
 TEST(ShortcutRows, PickingAShortcutRunsItByIdentifierAndAFailureIsShown) {
     ShortcutsWorld w({{"Backup", std::string(backupID), false}, {"Broken", std::nullopt, true}});
-    w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Backup", std::string(backupID)),
-                                       ShortcutEntry::appleShortcut("Broken")});
+    w.shortcutStore->set({ShortcutEntry::appleShortcut("Backup", std::string(backupID)),
+                          ShortcutEntry::appleShortcut("Broken")});
     w.settle();
     EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Backup", "Broken", "Add Shortcut…"}));
     w.pick(0);
     const auto runs = w.desk->toolRunner().runs();
     ASSERT_FALSE(runs.empty());
     EXPECT_EQ(runs.back(), (std::vector<std::string>{"/usr/bin/shortcuts", "run", "--", backupID}));
-    EXPECT_FALSE(w.controller->folders().notice() && w.controller->folders().notice()->isShown());
+    EXPECT_FALSE(w.folders->notice() && w.folders->notice()->isShown());
     w.pick(1);
-    ASSERT_TRUE(w.controller->folders().notice());
-    EXPECT_TRUE(w.controller->folders().notice()->isShown());
-    EXPECT_EQ(w.controller->folders().notice()->text(), "That shortcut could not be run.");
+    ASSERT_TRUE(w.folders->notice());
+    EXPECT_TRUE(w.folders->notice()->isShown());
+    EXPECT_EQ(w.folders->notice()->text(), "That shortcut could not be run.");
 }
 
 TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
     ShortcutsWorld w({{"Backup", std::string(backupID), false}, {"Tidy", std::nullopt, false}});
-    BarControllerProbe::forgetShortcutChoices(*w.controller); // as right after start-up
+    FolderListsProbe::forgetShortcutChoices(*w.folders); // as right after start-up
     w.loop.holdBackground(true);
-    w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Tidy")});
+    w.shortcutStore->set({ShortcutEntry::appleShortcut("Tidy")});
     w.settle();
     const int addRow = static_cast<int>(w.listTitles().size()) - 1;
     w.menus.dismissNext();
@@ -125,7 +125,7 @@ TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
     w.pick(addRow);
     EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu),
               (std::vector<std::string>{"Backup", "-", "Open Shortcuts App"}));
-    const auto entries = w.controller->shortcutStore().entries();
+    const auto entries = w.shortcutStore->entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1], ShortcutEntry::appleShortcut("Backup", std::string(backupID)));
     EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Tidy", "Backup", "Add Shortcut…"}));
@@ -152,7 +152,7 @@ TEST(ShortcutRows, TheAddMenuOffersToOpenTheShortcutsAppOnlyWhereTheTableNamesOn
         auto table = Platform::SystemLocations::current();
         table.shortcutsApp = r.shortcutsApp;
         Platform::SystemLocations::install(table);
-        w.controller->shortcutStore().set({});
+        w.shortcutStore->set({});
         w.settle();
         w.menus.dismissNext();
         w.pick(0);
@@ -162,22 +162,22 @@ TEST(ShortcutRows, TheAddMenuOffersToOpenTheShortcutsAppOnlyWhereTheTableNamesOn
 
 TEST(ShortcutRows, WithoutAShortcutsToolNothingCanBeAddedAndARunSaysItFailed) {
     ShortcutsWorld w({}, false);
-    w.controller->shortcutStore().set({ShortcutEntry::appleShortcut("Backup")});
+    w.shortcutStore->set({ShortcutEntry::appleShortcut("Backup")});
     w.settle();
     w.menus.dismissNext();
     w.pick(1);
     EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu),
               (std::vector<std::string>{"No shortcuts found", "-", "Open Shortcuts App"}));
     w.pick(0);
-    ASSERT_TRUE(w.controller->folders().notice());
-    EXPECT_EQ(w.controller->folders().notice()->text(), "That shortcut could not be run.");
+    ASSERT_TRUE(w.folders->notice());
+    EXPECT_EQ(w.folders->notice()->text(), "That shortcut could not be run.");
 }
 
 TEST(ShortcutRows, SettingsEntryOpensTheSettingsAndAnAppEntryOpensTheApp) {
     ShortcutsWorld w;
     int settingsOpened = 0;
-    w.controller->folders().setOnOpenTavrelinSettings([&] { ++settingsOpened; });
-    w.controller->shortcutStore().set(
+    w.folders->setOnOpenTavrelinSettings([&] { ++settingsOpened; });
+    w.shortcutStore->set(
         {ShortcutEntry::builtin("tavrelinSettings"), ShortcutEntry::app("/Applications/Mail.app")});
     w.settle();
     EXPECT_EQ(w.listTitles(), (std::vector<std::string>{"Tavrelin Settings", "Mail", "Add Shortcut…"}));

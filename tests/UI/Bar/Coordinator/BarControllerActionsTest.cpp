@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Platform/Sim/SimAppBundles.h"
+#include "Settings/FolderListStore.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Coordinator/BarControllerWorld.h"
 
@@ -13,6 +15,8 @@ using namespace BarControllerWorld;
 namespace {
 
 constexpr uint32_t mailHere = 2002;
+const BarKey mainKey{mainUUID, "first"};
+const std::string downloads = "/home/u/Downloads";
 
 int32_t frontmost(World& w) {
     return w.desk->world().frontmost;
@@ -25,6 +29,36 @@ uint32_t frontWindow(World& w) {
     }
     return 0;
 }
+
+/// An app bundle on disk whose information list names its bundle identifier.
+void addAppBundle(World& w, const std::string& path, const std::string& bundleID) {
+    w.files.addFolder(path);
+    w.desk->appBundles().addBundle(
+        path, {Platform::PlistValue::Dictionary{{"CFBundleIdentifier", Platform::PlistValue(bundleID)}}, {}});
+}
+
+std::vector<std::string> pinnedIDs(World& w, const BarKey& key) {
+    std::vector<std::string> ids;
+    for (const auto& e : w.pinned.entries(key))
+        ids.push_back(e.bundleID);
+    return ids;
+}
+
+bool drop(World& w, const BarDropAction& action, uint32_t display = mainDisplay) {
+    const bool taken = w.controller->actions().handleDrop(action, w.panel(display));
+    w.settle();
+    return taken;
+}
+
+/// Bars that show one folder item.
+struct FolderWorld : World {
+    explicit FolderWorld(const std::string& folder = downloads) {
+        files.addFolder(folder);
+        start();
+        controller->folderStore().set({BarFolder{folder, std::nullopt}}, FolderScope::shared());
+        settle();
+    }
+};
 
 } // namespace
 
@@ -45,6 +79,54 @@ TEST(BarController, HiddenAppClickedIsUnhiddenForgottenAndItsWindowHereRaised) {
     w.advance(1.0);
     EXPECT_EQ(frontmost(w), mailPID);
     EXPECT_EQ(frontWindow(w), mailHere);
+}
+
+// The bars follow the pinned list's announcement, which the coordinator observes.
+TEST(BarController, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
+    World w;
+    for (const char* id : {"a", "b", "c", "first", "second"})
+        addAppBundle(w, std::string("/Applications/") + id + ".app", std::string("com.example.") + id);
+    for (const char* id : {"a", "b", "c"})
+        w.pinned.pin(std::string("com.example.") + id, std::string("/Applications/") + id + ".app", mainKey);
+    w.start();
+    EXPECT_TRUE(drop(w, BarDropAction::pinApps({"/Applications/first.app", "/Applications/second.app"}, 1)));
+    const std::vector<std::string> want{"com.example.a", "com.example.first", "com.example.second",
+                                        "com.example.b", "com.example.c"};
+    EXPECT_EQ(pinnedIDs(w, mainKey), want);
+    // The bars follow the store's announcement.
+    EXPECT_EQ(w.panel(mainDisplay).model().pinned().size(), 5u);
+}
+
+// The coordinator stops and starts the folder lists with the bars.
+TEST(BarController, StoppedBarsWatchNoFolderAndFollowTheListAgainOnceStarted) {
+    FolderWorld w;
+    ASSERT_EQ(w.desk->folderWatcher().watchCount(), 1u);
+    w.controller->stop();
+    w.settle();
+    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 0u) << "no watch outlives the bars";
+    w.controller->start();
+    w.settle();
+    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 1u);
+    w.files.addFolder("/home/u/Projects");
+    w.controller->folderStore().add("/home/u/Projects", FolderScope::shared());
+    w.settle();
+    EXPECT_EQ(w.desk->folderWatcher().watchCount(), 2u) << "an edit of the list is followed again";
+}
+
+// The change monitor gives memory back once the folder reads are quiet too.
+TEST(BarController, ABurstOfFolderReadsIsFollowedByGivingMemoryBack) {
+    FolderWorld w;
+    int quiet = 0;
+    w.controller->monitor().onQuiet = [&] { ++quiet; };
+    w.advance(120.0);
+    ASSERT_EQ(quiet, 1) << "the quiet after the start";
+    for (int i = 0; i < 50; ++i) {
+        w.files.addFile(downloads + "/part" + std::to_string(i), 1000 + i);
+        w.advance(0.1);
+    }
+    EXPECT_EQ(quiet, 1);
+    w.advance(40.0);
+    EXPECT_EQ(quiet, 2) << "the reads' leftovers are given back once the folder is quiet too";
 }
 
 } // namespace BarControllerActionsTestFile
