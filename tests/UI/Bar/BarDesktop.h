@@ -77,6 +77,14 @@ inline Platform::Sim::SimWorld world() {
     return w;
 }
 
+/// The same two displays with one desktop each, and nothing else of `world()` changed.
+inline Platform::Sim::SimWorld oneDeskEach() {
+    auto w = world();
+    w.displays[0].spaces = {{mainDesk1, "", 0}};
+    w.displays[1].spaces = {{sideDesk, "", 0}};
+    return w;
+}
+
 /// The simulated desktop, except that with `hang` set, window-title reads wait for the element's
 /// messaging time-out (6 s unless one was set), as a hanging app's windows do.
 class TitleHangingDesktop final : public Platform::Desktop {

@@ -48,6 +48,7 @@
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Actions/IconActions.h"
+#include "UI/Bar/BarDesktop.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/RealBarContentSource.h"
 #include "UI/Bar/Panel/BarListKind.h"
@@ -75,62 +76,23 @@ struct FolderListsProbe {
 
 namespace IconActionsWorld {
 
-inline constexpr uint32_t mainDisplay = 1, sideDisplay = 2;
-inline constexpr int64_t mainDesk = 11, sideDesk = 21;
-inline constexpr int32_t notesPID = 100, mailPID = 200, ownPID = 7;
-inline const std::string mainUUID = "AAAAAAAA-0000-0000-0000-000000000001";
-inline const std::string sideUUID = "BBBBBBBB-0000-0000-0000-000000000002";
-inline const std::string trash = "/home/u/.local/share/Trash/files";
+using BarDesktop::app;
+using BarDesktop::mailPID;
+using BarDesktop::mainDisplay;
+using BarDesktop::mainUUID;
+using BarDesktop::notesPID;
+using BarDesktop::ownPID;
+using BarDesktop::sideDesk;
+using BarDesktop::sideDisplay;
+using BarDesktop::sideUUID;
+using BarDesktop::trash;
+using BarDesktop::window;
+inline constexpr int64_t mainDesk = BarDesktop::mainDesk1;
 
-inline Platform::Sim::SimApp app(int32_t pid, const std::string& bundleID, const std::string& name) {
-    Platform::Sim::SimApp a;
-    a.pid = pid;
-    a.bundleID = bundleID;
-    a.bundlePath = "/Applications/" + name + ".app";
-    a.name = name;
-    a.launchDate = 1000 + pid;
-    return a;
-}
-
-inline Platform::Sim::SimWindow window(uint32_t id, int32_t pid, Rect frame, int64_t space,
-                                       std::optional<std::string> title = std::string("Doc")) {
-    Platform::Sim::SimWindow w;
-    w.id = id;
-    w.pid = pid;
-    w.frame = frame;
-    w.space = space;
-    w.title = std::move(title);
-    return w;
-}
-
-/// Notes with a window on the main display, in front; Mail with one on the side display.
+/// Notes with a window on the main display, in front; Mail with one on the side display; no Dock.
 inline Platform::Sim::SimWorld world() {
-    using namespace Platform::Sim;
-    SimWorld w;
-    SimDisplay main;
-    main.id = mainDisplay;
-    main.uuid = mainUUID;
-    main.name = "Built-in";
-    main.bounds = Rect{0, 0, 1440, 900};
-    main.spacesIdentifier = main.uuid;
-    main.spaces = {{mainDesk, "", 0}};
-    main.currentSpace = mainDesk;
-    SimDisplay side;
-    side.id = sideDisplay;
-    side.uuid = sideUUID;
-    side.name = "Studio";
-    side.bounds = Rect{1440, 0, 1920, 1080};
-    side.spacesIdentifier = side.uuid;
-    side.spaces = {{sideDesk, "", 0}};
-    side.currentSpace = sideDesk;
-    w.displays = {main, side};
-    w.apps = {app(notesPID, "com.example.notes", "Notes"), app(mailPID, "com.example.mail", "Mail")};
-    w.windows = {window(1001, notesPID, Rect{100, 100, 600, 400}, mainDesk),
-                 window(2001, mailPID, Rect{1600, 100, 600, 400}, sideDesk)};
-    w.zOrder = {1001, 2001};
-    w.frontmost = notesPID;
-    w.ownPID = ownPID;
-    w.screenRecordingGranted = true;
+    auto w = BarDesktop::oneDeskEach();
+    w.dock = {};
     return w;
 }
 

@@ -18,6 +18,7 @@
 #include "Platform/Support/Animator.h"
 #include "Platform/Support/MemoryDefaults.h"
 #include "Settings/Preferences.h"
+#include "UI/Bar/BarDesktop.h"
 #include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Hiding/PointerWatcher.h"
 #include "UI/Bar/Panel/BarModel.h"
@@ -39,56 +40,17 @@ struct BarHidingProbe {
 
 namespace BarHidingWorld {
 
-inline constexpr uint32_t mainDisplay = 1, sideDisplay = 2;
-inline constexpr int64_t mainDesk = 11, sideDesk = 21;
-inline constexpr int32_t notesPID = 100, mailPID = 200;
+using BarDesktop::mailPID;
+using BarDesktop::mainDisplay;
+using BarDesktop::notesPID;
+using BarDesktop::sideDesk;
+using BarDesktop::sideDisplay;
+inline constexpr int64_t mainDesk = BarDesktop::mainDesk1;
 
+/// Notes with a window on the main display, Mail with one on the side display, the Dock on the main.
 inline Platform::Sim::SimWorld world() {
-    using namespace Platform::Sim;
-    SimWorld w;
-    SimDisplay main;
-    main.id = mainDisplay;
-    main.uuid = "AAAAAAAA-0000-0000-0000-000000000001";
-    main.bounds = Rect{0, 0, 1440, 900};
-    main.spacesIdentifier = main.uuid;
-    main.spaces = {{mainDesk, "", 0}};
-    main.currentSpace = mainDesk;
-    SimDisplay side;
-    side.id = sideDisplay;
-    side.uuid = "BBBBBBBB-0000-0000-0000-000000000002";
-    side.bounds = Rect{1440, 0, 1920, 1080};
-    side.spacesIdentifier = side.uuid;
-    side.spaces = {{sideDesk, "", 0}};
-    side.currentSpace = sideDesk;
-    w.displays = {main, side};
-    SimApp notes;
-    notes.pid = notesPID;
-    notes.bundleID = "com.example.notes";
-    notes.name = "Notes";
-    SimApp mail;
-    mail.pid = mailPID;
-    mail.bundleID = "com.example.mail";
-    mail.name = "Mail";
-    w.apps = {notes, mail};
-    SimWindow note;
-    note.id = 1001;
-    note.pid = notesPID;
-    note.frame = Rect{100, 100, 600, 400};
-    note.space = mainDesk;
-    note.title = "Doc";
-    SimWindow letter = note;
-    letter.id = 2001;
-    letter.pid = mailPID;
-    letter.frame = Rect{1600, 100, 600, 400};
-    letter.space = sideDesk;
-    w.windows = {note, letter};
-    w.zOrder = {1001, 2001};
-    w.frontmost = notesPID;
-    w.ownPID = 7;
-    w.dock.present = true;
-    w.dock.pid = 50;
-    w.dock.display = mainDisplay;
-    w.dock.orientation = "bottom";
+    auto w = BarDesktop::oneDeskEach();
+    w.screenRecordingGranted = false;
     return w;
 }
 

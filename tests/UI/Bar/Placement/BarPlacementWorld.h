@@ -20,6 +20,7 @@
 #include "Platform/Support/MemoryDefaults.h"
 #include "Settings/BarPositionStore.h"
 #include "Settings/Preferences.h"
+#include "UI/Bar/BarDesktop.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Parts/Bar.h"
@@ -32,36 +33,23 @@
 
 namespace BarPlacementWorld {
 
-inline constexpr uint32_t mainDisplay = 1, sideDisplay = 2;
-inline constexpr int64_t mainDesk1 = 11, mainDesk2 = 12, sideDesk = 21;
-inline const std::string mainUUID = "AAAAAAAA-0000-0000-0000-000000000001";
-inline const std::string sideUUID = "BBBBBBBB-0000-0000-0000-000000000002";
+using BarDesktop::mainDesk1;
+using BarDesktop::mainDesk2;
+using BarDesktop::mainDisplay;
+using BarDesktop::mainUUID;
+using BarDesktop::sideDesk;
+using BarDesktop::sideDisplay;
+using BarDesktop::sideUUID;
 
+/// The two displays (two desktops on the main, one on the side) and the Dock on the main; no app.
 inline Platform::Sim::SimWorld desktops() {
-    using namespace Platform::Sim;
-    SimWorld w;
-    SimDisplay main;
-    main.id = mainDisplay;
-    main.uuid = mainUUID;
-    main.name = "Built-in";
-    main.bounds = Rect{0, 0, 1440, 900};
-    main.spacesIdentifier = main.uuid;
-    main.spaces = {{mainDesk1, "", 0}, {mainDesk2, "desk-two", 0}};
-    main.currentSpace = mainDesk1;
-    SimDisplay side;
-    side.id = sideDisplay;
-    side.uuid = sideUUID;
-    side.name = "Studio";
-    side.bounds = Rect{1440, 0, 1920, 1080};
-    side.spacesIdentifier = side.uuid;
-    side.spaces = {{sideDesk, "", 0}};
-    side.currentSpace = sideDesk;
-    w.displays = {main, side};
-    w.ownPID = 7;
-    w.dock.present = true;
-    w.dock.pid = 50;
-    w.dock.display = mainDisplay;
-    w.dock.orientation = "bottom";
+    auto w = BarDesktop::world();
+    w.displays[1].spaces = {{sideDesk, "", 0}};
+    w.apps.clear();
+    w.windows.clear();
+    w.zOrder.clear();
+    w.frontmost = 0;
+    w.screenRecordingGranted = false;
     return w;
 }
 
