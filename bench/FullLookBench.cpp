@@ -23,8 +23,8 @@ void look(benchmark::State& state, bool warmFilter) {
     MinimizedWindowFinder finder(d.loop, d.clock, d.desk->workspace(), &d.desk->accessibility(), options);
     auto make = SnapshotPipeline::compose(
         enumerator, d.clock,
-        {[] { return true; }, [&](const WindowSnapshot& s, double now) { return filter->apply(s, now); },
-         [&](const WindowSnapshot& s, double now) { return finder.apply(s, now); }});
+        {[] { return true; }, [&](WindowSnapshot s, double now) { return filter->apply(std::move(s), now); },
+         [&](WindowSnapshot s, double now) { return finder.apply(std::move(s), now); }});
     // Warm up: the first look starts a full scan of minimized windows; between scans the finder
     // answers from its cache, which is what a look costs on the main thread.
     make();

@@ -12,7 +12,8 @@
 
 namespace SensingBenchWorld {
 
-inline Platform::Sim::SimWorld make(int windows, int displays) {
+/// `appCount` 0 spreads the windows over up to 80 apps; otherwise over that many.
+inline Platform::Sim::SimWorld make(int windows, int displays, int appCount = 0) {
     using namespace Platform::Sim;
     SimWorld w;
     for (int d = 0; d < displays; ++d) {
@@ -26,7 +27,8 @@ inline Platform::Sim::SimWorld make(int windows, int displays) {
         display.currentSpace = 100 + d;
         w.displays.push_back(display);
     }
-    const int apps = std::clamp(windows / 10, 1, 80); // a busy desktop runs dozens of apps, not thousands
+    // A busy desktop runs dozens of apps, not thousands.
+    const int apps = appCount > 0 ? appCount : std::clamp(windows / 10, 1, 80);
     for (int a = 0; a < apps; ++a) {
         SimApp app;
         app.pid = 1000 + a;
@@ -62,8 +64,8 @@ struct Desk {
     std::unique_ptr<Platform::Sim::SimDesktop> desk;
     std::shared_ptr<Platform::MemoryDefaults> dockDefaults =
         std::make_shared<Platform::MemoryDefaults>("dock");
-    Desk(int windows, int displays)
-        : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, make(windows, displays))) {}
+    Desk(int windows, int displays, int appCount = 0)
+        : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, make(windows, displays, appCount))) {}
 };
 
 /// Keeps freed memory in the process. A window list of thousands of entries is built and freed on

@@ -212,6 +212,14 @@ class Accessibility {
     virtual bool hasWindowIDLookup() const = 0;
     /// The window server's id of a window element.
     virtual AXWindowIDResult windowID(const AXElement& element) = 0;
+    /// The element of the window `windowID` among the windows the application element `app` lists,
+    /// asked in one request without listing them all; `noValue` when the app lists no such window.
+    /// Systems without the lookup answer `notImplemented`: then the app's window list is read.
+    virtual AXResult windowElement(const AXElement& app, uint32_t windowID) {
+        (void)app;
+        (void)windowID;
+        return {AXError::notImplemented, {}};
+    }
 
     virtual AXObserverResult createObserver(int32_t pid, AXObserver::Callback callback) = 0;
 };

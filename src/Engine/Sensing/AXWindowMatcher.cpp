@@ -30,9 +30,25 @@ AXWindowDescriptor descriptor(Platform::Accessibility& ax, const AXElement& wind
 }
 
 std::unordered_map<uint32_t, AXElement> resolve(Platform::Accessibility& ax, int32_t pid,
-                                                const std::vector<CGWindowDescriptor>& requested) {
+                                                const std::vector<CGWindowDescriptor>& given) {
     std::unordered_map<uint32_t, AXElement> result;
     const AXElement app = ax.applicationElement(pid);
+    // A window or two that came among an app's thousands is looked up alone; more are matched
+    // against the app's list in one request, which costs a slow app one wait instead of many.
+    std::vector<CGWindowDescriptor> requested;
+    if (given.size() <= directLookups && ax.hasWindowIDLookup()) {
+        for (const auto& w : given) {
+            ax.setMessagingTimeout(app, Platform::Accessibility::messagingTimeout);
+            const auto r = ax.windowElement(app, w.id);
+            if (const auto element = r.ok() ? r.value.asElement() : std::nullopt)
+                result[w.id] = *element;
+            else
+                requested.push_back(w);
+        }
+        if (requested.empty()) return result;
+    } else {
+        requested = given;
+    }
     const auto elements = windows(ax, app);
 
     std::unordered_set<uint32_t> wanted;

@@ -12,7 +12,11 @@
 /// runs with the messaging timeout, so a hanging app costs a bounded wait.
 namespace AXWindowMatcher {
 
+/// Windows asked about at most one by one before the app's whole window list is read instead.
+inline constexpr std::size_t directLookups = 4;
+
 /// The elements of `pid`'s windows among `windows`, by window id; only windows it could match.
+
 std::unordered_map<uint32_t, Platform::AXElement> resolve(Platform::Accessibility& ax, int32_t pid,
                                                           const std::vector<CGWindowDescriptor>& windows);
 

@@ -93,12 +93,13 @@ MinimizedWindowFinder::ScanKey MinimizedWindowFinder::currentKey() const {
 }
 
 WindowSnapshot MinimizedWindowFinder::apply(WindowSnapshot snapshot, double now) {
-    const std::vector<WindowInfo> previous = std::move(lastVisible_);
-    lastVisible_ = snapshot.windows;
+    const std::vector<VanishedWindowTracker::Listed> previous = std::move(lastVisible_);
+    lastVisible_ = VanishedWindowTracker::listed(snapshot.windows);
     memory_.observeVisible(snapshot.windows);
-    std::unordered_set<uint32_t> visibleIDs;
+    std::vector<uint32_t> visibleIDs;
+    visibleIDs.reserve(snapshot.windows.size());
     for (const auto& w : snapshot.windows)
-        visibleIDs.insert(w.windowID);
+        visibleIDs.push_back(w.windowID);
 
     const bool spaceChanged = spaceChanged_;
     spaceChanged_ = false;
@@ -108,17 +109,21 @@ WindowSnapshot MinimizedWindowFinder::apply(WindowSnapshot snapshot, double now)
         return snapshot;
     }
 
-    scheduleScans(previous, snapshot.windows, spaceChanged, now);
+    scheduleScans(previous, visibleIDs, spaceChanged, now);
 
+    size_t questions = own_.size();
+    for (const auto& [pid, windows] : cachedByPID_)
+        questions += windows.size();
+    const IDLookup visible(visibleIDs, questions);
     std::erase_if(own_, [&](const auto& entry) {
-        return visibleIDs.count(entry.first) || now - entry.second.since >= ownMinimizedGrace - dateSlack;
+        return visible.holds(entry.first) || now - entry.second.since >= ownMinimizedGrace - dateSlack;
     });
 
-    snapshot.minimizedWindows = minimizedList(snapshot, visibleIDs);
+    snapshot.minimizedWindows = minimizedList(snapshot, visible);
     return snapshot;
 }
 
-void MinimizedWindowFinder::forgetWhileDisabled(const std::unordered_set<uint32_t>& visibleIDs) {
+void MinimizedWindowFinder::forgetWhileDisabled(const std::vector<uint32_t>& visibleIDs) {
     if (observers_) observers_->stop();
     cachedByPID_.clear();
     cachedKey_.reset();
@@ -129,18 +134,19 @@ void MinimizedWindowFinder::forgetWhileDisabled(const std::unordered_set<uint32_
     pendingApps_.clear();
     vanished_.handled.clear();
     pendingFull_ = false;
-    if (memory_.seen.size() > memoryLimitWhileDisabled) memory_.prune(visibleIDs);
+    if (memory_.seen.size() > memoryLimitWhileDisabled)
+        memory_.prune(std::unordered_set<uint32_t>(visibleIDs.begin(), visibleIDs.end()));
 }
 
-void MinimizedWindowFinder::scheduleScans(const std::vector<WindowInfo>& previous,
-                                          const std::vector<WindowInfo>& visible, bool spaceChanged,
+void MinimizedWindowFinder::scheduleScans(const std::vector<VanishedWindowTracker::Listed>& previous,
+                                          const std::vector<uint32_t>& visibleIDs, bool spaceChanged,
                                           double now) {
     const ScanKey key = currentKey();
     if (observers_) observers_->start(key.allApps);
     const bool keyUnchanged = requestedKey_ && *requestedKey_ == key;
     if (!cachedKey_ || *cachedKey_ != key) cachedByPID_.clear();
 
-    const std::set<int32_t> vanishedOwners = vanished_.owners(previous, visible, isRunning_, spaceChanged);
+    const std::set<int32_t> vanishedOwners = vanished_.owners(previous, visibleIDs, isRunning_, spaceChanged);
 
     const double interval = observers_ ? fullScanInterval : fullScanIntervalUnobserved;
     const bool fullDue = !lastScan_ || !keyUnchanged || now - *lastScan_ >= interval - dateSlack;
@@ -159,8 +165,7 @@ void MinimizedWindowFinder::scheduleScans(const std::vector<WindowInfo>& previou
 }
 
 std::vector<MinimizedWindowInfo>
-MinimizedWindowFinder::minimizedList(const WindowSnapshot& snapshot,
-                                     const std::unordered_set<uint32_t>& visibleIDs) const {
+MinimizedWindowFinder::minimizedList(const WindowSnapshot& snapshot, const IDLookup& visible) const {
     std::vector<DisplayAssignment::DisplayRect> pairs;
     std::set<uint32_t> displayIDs;
     for (const auto& d : snapshot.displays) {
@@ -177,7 +182,7 @@ MinimizedWindowFinder::minimizedList(const WindowSnapshot& snapshot,
     std::unordered_set<uint32_t> listed;
     for (const auto& [pid, windows] : cachedByPID_) {
         for (const auto& s : windows) {
-            if (visibleIDs.count(s.windowID)) continue;
+            if (visible.holds(s.windowID)) continue;
             std::optional<uint32_t> display;
             if (const auto seen = memory_.seen.find(s.windowID);
                 seen != memory_.seen.end() && displayIDs.count(seen->second.display))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Base/Geometry.h"
+#include "Base/ListingChanges.h"
 #include "Base/Lifetime.h"
 #include "Engine/Sensing/AppChangeSource.h"
 #include "Engine/Sensing/VanishedWindowTracker.h"
@@ -117,13 +118,12 @@ class MinimizedWindowFinder {
 
   private:
     /// Drops every scan and remembered window while the finder may not look.
-    void forgetWhileDisabled(const std::unordered_set<uint32_t>& visibleIDs);
+    void forgetWhileDisabled(const std::vector<uint32_t>& visibleIDs);
     /// Starts the full scan when it is due, else rescans the apps that lost or minimized windows.
-    void scheduleScans(const std::vector<WindowInfo>& previous, const std::vector<WindowInfo>& visible,
-                       bool spaceChanged, double now);
+    void scheduleScans(const std::vector<VanishedWindowTracker::Listed>& previous,
+                       const std::vector<uint32_t>& visibleIDs, bool spaceChanged, double now);
     /// The minimized windows found and our own minimized ones, each on its display.
-    std::vector<MinimizedWindowInfo> minimizedList(const WindowSnapshot& snapshot,
-                                                   const std::unordered_set<uint32_t>& visibleIDs) const;
+    std::vector<MinimizedWindowInfo> minimizedList(const WindowSnapshot& snapshot, const IDLookup& visible) const;
 
     ScanKey currentKey() const;
     void requestApps(const std::set<int32_t>& pids);
@@ -150,7 +150,7 @@ class MinimizedWindowFinder {
     VanishedWindowTracker vanished_;
     bool spaceChanged_ = false;
     Platform::ObserverToken spaceToken_;
-    std::vector<WindowInfo> lastVisible_;
+    std::vector<VanishedWindowTracker::Listed> lastVisible_;
     bool inFlight_ = false;
     bool pendingFull_ = false;
     std::set<int32_t> pendingApps_;

@@ -1,10 +1,9 @@
 #include "Engine/Sensing/RealWindowFilter.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
-#include <unordered_set>
 
+#include "Base/ListingChanges.h"
 #include "Engine/Sensing/AXWindowMatcher.h"
 
 RealWindowFilter::RealWindowFilter(Platform::Accessibility& ax, std::function<bool()> isEnabled,
@@ -13,14 +12,16 @@ RealWindowFilter::RealWindowFilter(Platform::Accessibility& ax, std::function<bo
     if (!isTrusted_) isTrusted_ = [] { return false; };
 }
 
-WindowSnapshot RealWindowFilter::apply(const WindowSnapshot& snapshot, double now) {
+WindowSnapshot RealWindowFilter::apply(WindowSnapshot snapshot, double now) {
     if (!(isEnabled_ && isEnabled_()) || !isTrusted_()) return snapshot;
 
-    std::unordered_set<uint32_t> onScreen;
+    // What is known is kept while a window stays on screen: the windows that left are forgotten.
+    std::vector<uint32_t> onScreen;
     onScreen.reserve(snapshot.windows.size());
     for (const auto& w : snapshot.windows)
-        onScreen.insert(w.windowID);
-    cache_.prune(onScreen);
+        onScreen.push_back(w.windowID);
+    cache_.forget(ListingChanges::between(lastOnScreen_, onScreen).gone);
+    lastOnScreen_ = std::move(onScreen);
 
     // Windows to ask about, grouped by owner in order of first appearance, each group in snapshot order.
     std::vector<int32_t> owners;
@@ -53,21 +54,10 @@ WindowSnapshot RealWindowFilter::apply(const WindowSnapshot& snapshot, double no
         }
     }
 
-    auto isReal = [&](const WindowInfo& w) {
+    // The filter runs before minimized windows are added: only the windows change.
+    std::erase_if(snapshot.windows, [&](const WindowInfo& w) {
         auto k = cache_.known.find(w.windowID);
-        return k == cache_.known.end() || k->second == standardSubrole;
-    };
-    // Most looks drop nothing: then the windows are not copied one by one.
-    if (std::all_of(snapshot.windows.begin(), snapshot.windows.end(), isReal)) return snapshot;
-    std::vector<WindowInfo> kept;
-    kept.reserve(snapshot.windows.size());
-    std::copy_if(snapshot.windows.begin(), snapshot.windows.end(), std::back_inserter(kept), isReal);
-
-    WindowSnapshot filtered;
-    filtered.displays = snapshot.displays;
-    filtered.windows = std::move(kept);
-    filtered.dockDetection = snapshot.dockDetection;
-    filtered.skippedWindows = snapshot.skippedWindows;
-    // The filter runs before minimized windows are added.
-    return filtered;
+        return k != cache_.known.end() && k->second != standardSubrole;
+    });
+    return snapshot;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "Engine/Sensing/SubroleCache.h"
 #include "Model/WindowSnapshot.h"
@@ -19,7 +21,7 @@ class RealWindowFilter {
                      std::function<bool()> isTrusted = {});
 
     /// `now` is the wall-clock date in seconds.
-    WindowSnapshot apply(const WindowSnapshot& snapshot, double now);
+    WindowSnapshot apply(WindowSnapshot snapshot, double now);
 
     const SubroleCache& cache() const { return cache_; }
 
@@ -28,4 +30,6 @@ class RealWindowFilter {
     std::function<bool()> isEnabled_;
     std::function<bool()> isTrusted_;
     SubroleCache cache_;
+    // The windows of the last look, front to back: each cached window is among them.
+    std::vector<uint32_t> lastOnScreen_;
 };

@@ -6,9 +6,9 @@ Maker compose(const WindowEnumerator& enumerator, const Platform::Clock& clock, 
     return [&enumerator, &clock, stages = std::move(stages)] {
         const bool normalOnly = stages.normalAppsOnly ? stages.normalAppsOnly() : true;
         WindowSnapshot snapshot = enumerator.makeSnapshot(normalOnly);
-        if (stages.realWindows) snapshot = stages.realWindows(snapshot, clock.now());
+        if (stages.realWindows) snapshot = stages.realWindows(std::move(snapshot), clock.now());
         // A fresh date: the filter's Accessibility requests may have taken a while.
-        if (stages.minimized) snapshot = stages.minimized(snapshot, clock.now());
+        if (stages.minimized) snapshot = stages.minimized(std::move(snapshot), clock.now());
         return snapshot;
     };
 }

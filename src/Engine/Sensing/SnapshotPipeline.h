@@ -9,8 +9,9 @@
 /// then the real-window filter, then the minimized-window finder, each stage given the current date.
 namespace SnapshotPipeline {
 
-/// One stage after the enumerator: takes a snapshot and the wall-clock date, returns a snapshot.
-using Stage = std::function<WindowSnapshot(const WindowSnapshot&, double now)>;
+/// One stage after the enumerator: takes a snapshot and the wall-clock date, returns a snapshot. The
+/// snapshot is handed over, not copied: a look among thousands of windows is copied by no stage.
+using Stage = std::function<WindowSnapshot(WindowSnapshot, double now)>;
 using Maker = std::function<WindowSnapshot()>;
 
 struct Stages {

@@ -1,23 +1,18 @@
 #include "Engine/Sensing/SubroleCache.h"
 
-#include <algorithm>
-
 namespace {
 
-// Rebuilds a map only when it holds an id outside `ids`: on a quiet desktop nothing is touched.
-template <class Map> void pruneMap(Map& map, const std::unordered_set<uint32_t>& ids) {
-    const bool stale =
-        std::any_of(map.begin(), map.end(), [&](const auto& e) { return !ids.contains(e.first); });
-    if (!stale) return;
-    Map kept;
-    for (auto& [id, value] : map)
-        if (ids.contains(id)) kept.emplace(id, std::move(value));
-    map = std::move(kept);
+template <class Map> void forgetIn(Map& map, const std::vector<uint32_t>& ids) {
+    if (map.empty()) return;
+    for (uint32_t id : ids)
+        map.erase(id);
+    // A map keeps its buckets when emptied: after thousands of windows went, they are given back.
+    if (map.bucket_count() > 8 * (map.size() + 64)) map.rehash(0);
 }
 
 } // namespace
 
-void SubroleCache::prune(const std::unordered_set<uint32_t>& ids) {
-    pruneMap(known, ids);
-    pruneMap(unknownSince, ids);
+void SubroleCache::forget(const std::vector<uint32_t>& ids) {
+    forgetIn(known, ids);
+    forgetIn(unknownSince, ids);
 }

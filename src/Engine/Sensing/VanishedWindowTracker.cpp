@@ -1,22 +1,47 @@
 #include "Engine/Sensing/VanishedWindowTracker.h"
 
-#include <unordered_set>
+#include <algorithm>
+
+#include "Base/ListingChanges.h"
+
+std::vector<VanishedWindowTracker::Listed> VanishedWindowTracker::listed(const std::vector<WindowInfo>& windows) {
+    std::vector<Listed> out;
+    out.reserve(windows.size());
+    for (const auto& w : windows)
+        out.push_back({w.windowID, w.ownerPID});
+    return out;
+}
 
 std::set<int32_t> VanishedWindowTracker::owners(const std::vector<WindowInfo>& previous,
                                                 const std::vector<WindowInfo>& current,
                                                 const std::function<bool(int32_t)>& isRunning,
                                                 bool spaceChanged) {
-    std::unordered_set<uint32_t> onScreen;
-    for (const auto& w : current) {
-        onScreen.insert(w.windowID);
-        handled.erase(w.windowID);
-    }
+    std::vector<uint32_t> onScreen;
+    for (const auto& w : current)
+        onScreen.push_back(w.windowID);
+    return owners(listed(previous), onScreen, isRunning, spaceChanged);
+}
+
+std::set<int32_t> VanishedWindowTracker::owners(const std::vector<Listed>& previous,
+                                                const std::vector<uint32_t>& onScreen,
+                                                const std::function<bool(int32_t)>& isRunning,
+                                                bool spaceChanged) {
+    // A window back on screen may vanish again and be asked about anew.
+    if (!handled.empty())
+        for (uint32_t id : onScreen)
+            handled.erase(id);
     if (handled.size() > maxHandled) handled.clear();
     if (spaceChanged) return {};
 
+    std::vector<uint32_t> was;
+    was.reserve(previous.size());
+    for (const auto& w : previous)
+        was.push_back(w.windowID);
+    const std::vector<uint32_t> gone = ListingChanges::between(was, onScreen).gone;
     std::set<int32_t> result;
+    if (gone.empty()) return result;
     for (const auto& w : previous) {
-        if (onScreen.count(w.windowID) || handled.count(w.windowID)) continue;
+        if (!std::binary_search(gone.begin(), gone.end(), w.windowID) || handled.count(w.windowID)) continue;
         if (isRunning && isRunning(w.ownerPID)) {
             handled[w.windowID] = w.ownerPID;
             result.insert(w.ownerPID);

@@ -14,8 +14,17 @@ struct VanishedWindowTracker {
 
     std::unordered_map<uint32_t, int32_t> handled; // window id -> owner already asked for
 
+    /// What is kept of a listed window between looks.
+    struct Listed {
+        uint32_t windowID = 0;
+        int32_t ownerPID = 0;
+    };
+    static std::vector<Listed> listed(const std::vector<WindowInfo>& windows);
+
     /// Owners to ask, from windows of `previous` missing in `current` whose app still runs. None after a
     /// Space change: the windows of the Space left behind vanish without being minimized.
+    std::set<int32_t> owners(const std::vector<Listed>& previous, const std::vector<uint32_t>& current,
+                             const std::function<bool(int32_t)>& isRunning, bool spaceChanged);
     std::set<int32_t> owners(const std::vector<WindowInfo>& previous, const std::vector<WindowInfo>& current,
                              const std::function<bool(int32_t)>& isRunning, bool spaceChanged);
     void confirmMinimized(const std::vector<uint32_t>& ids);

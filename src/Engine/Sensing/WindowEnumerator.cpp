@@ -16,14 +16,13 @@ const PlistValue& field(const PlistValue::Dictionary& entry, const char* key) {
     return it == entry.end() ? absent : it->second;
 }
 
-// Hashes a sequence of 64-bit values; equal sequences give equal results within one run.
+// Hashes a sequence of 64-bit values; equal sequences give equal results within one run. A whole
+// value is mixed in at a time: the idle tick hashes every listed window's fields.
 class SignatureHasher {
   public:
     void add(uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h_ ^= (v >> (8 * i)) & 0xff;
-            h_ *= 0x100000001b3ULL;
-        }
+        h_ = (h_ ^ v) * 0x9e3779b97f4a7c15ULL;
+        h_ ^= h_ >> 29;
     }
     void add(int64_t v) { add(static_cast<uint64_t>(v)); }
     int64_t value() const { return static_cast<int64_t>(h_); }

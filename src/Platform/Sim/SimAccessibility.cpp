@@ -152,13 +152,15 @@ AXResult optionalText(const std::optional<std::string>& s) {
 std::vector<const SimWindow*> SimDesktop::AccessibilityView::listedWindows(int32_t pid) const {
     // The windows an app lists: those on a current Space (or every Space) and the minimized ones.
     std::vector<const SimWindow*> out;
-    for (uint32_t id : desk_.world_.zOrder) {
-        const SimWindow* w = desk_.findWindow(id);
-        if (!w || w->pid != pid || !w->inAccessibility) continue;
-        const SimDisplay* d = w->space != 0 ? desk_.displayOfSpace(w->space) : nullptr;
-        if (w->minimized || w->space == 0 || (d && d->currentSpace == w->space)) out.push_back(w);
-    }
+    for (uint32_t id : desk_.world_.zOrder)
+        if (const SimWindow* w = desk_.findWindow(id); w && lists(*w, pid)) out.push_back(w);
     return out;
+}
+
+bool SimDesktop::AccessibilityView::lists(const SimWindow& w, int32_t pid) const {
+    if (w.pid != pid || !w.inAccessibility) return false;
+    const SimDisplay* d = w.space != 0 ? desk_.displayOfSpace(w.space) : nullptr;
+    return w.minimized || w.space == 0 || (d && d->currentSpace == w.space);
 }
 
 const SimWindow* SimDesktop::AccessibilityView::mainWindow(int32_t pid) const {
@@ -449,6 +451,16 @@ AXWindowIDResult SimDesktop::AccessibilityView::windowID(const AXElement& elemen
     const SimWindow* w = desk_.findWindow(static_cast<uint32_t>(idOf(element)));
     if (!w || w->pid != element.pid) return {AXError::invalidElement, 0};
     return {AXError::success, w->id};
+}
+
+AXResult SimDesktop::AccessibilityView::windowElement(const AXElement& app, uint32_t windowID) {
+    if (auto error = desk_.awaitAnswer(app)) return {*error, {}};
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.world_.windowIDLookupAvailable) return {AXError::notImplemented, {}};
+    if (kindOf(app) != Kind::application || idOf(app) != 0) return {AXError::invalidElement, {}};
+    const SimWindow* w = desk_.findWindow(windowID);
+    if (!w || !lists(*w, app.pid)) return {AXError::noValue, {}};
+    return {AXError::success, desk_.windowElement(*w)};
 }
 
 AXObserverResult SimDesktop::AccessibilityView::createObserver(int32_t pid, AXObserver::Callback callback) {

@@ -78,6 +78,7 @@ class SimDesktop::AccessibilityView final : public Accessibility {
     AXError performAction(const AXElement& element, const std::string& action) override;
     bool hasWindowIDLookup() const override;
     AXWindowIDResult windowID(const AXElement& element) override;
+    AXResult windowElement(const AXElement& app, uint32_t windowID) override;
     AXObserverResult createObserver(int32_t pid, AXObserver::Callback callback) override;
 
     /// The value of one attribute, the world locked and the app having answered.
@@ -85,6 +86,8 @@ class SimDesktop::AccessibilityView final : public Accessibility {
 
   private:
     std::vector<const SimWindow*> listedWindows(int32_t pid) const;
+    /// Whether `pid`'s window list holds the window.
+    bool lists(const SimWindow& w, int32_t pid) const;
     const SimWindow* mainWindow(int32_t pid) const;
     AXResult readApplication(const SimApp& app, bool isDock, const std::string& attribute) const;
     AXResult readWindow(const AXElement& element, const std::string& attribute) const;

@@ -77,6 +77,16 @@ AXMultiResult BudgetedAccessibility::copyAttributes(const AXElement& element,
     return result;
 }
 
+AXResult BudgetedAccessibility::windowElement(const AXElement& app, uint32_t windowID) {
+    AXResult result;
+    const AXError error = guarded(app, [&] {
+        result = inner_.windowElement(app, windowID);
+        return result.error;
+    });
+    if (error != result.error) return {error, {}};
+    return result;
+}
+
 AXError BudgetedAccessibility::setAttribute(const AXElement& element, const std::string& attribute,
                                             const AXValue& value) {
     return guarded(element, [&] { return inner_.setAttribute(element, attribute, value); });

@@ -35,6 +35,7 @@ class BudgetedAccessibility final : public Accessibility {
     AXError performAction(const AXElement& element, const std::string& action) override;
     bool hasWindowIDLookup() const override { return inner_.hasWindowIDLookup(); }
     AXWindowIDResult windowID(const AXElement& element) override { return inner_.windowID(element); }
+    AXResult windowElement(const AXElement& app, uint32_t windowID) override;
     AXObserverResult createObserver(int32_t pid, AXObserver::Callback callback) override {
         return inner_.createObserver(pid, std::move(callback));
     }

@@ -43,13 +43,10 @@ bool X11Desktop::AccessibilityView::isProcessTrusted() const {
     return desk_.state_.wmCompliant;
 }
 
-AXError X11Desktop::AccessibilityView::setMessagingTimeout(const AXElement& element, double seconds) {
+AXError X11Desktop::AccessibilityView::setMessagingTimeout(const AXElement&, double seconds) {
+    // Answers come from the model in memory, never from the app: there is no wait to bound, and a
+    // timeout kept per element would only pile up with every window ever seen.
     if (!(seconds >= 0)) return AXError::illegalArgument;
-    std::lock_guard lock(desk_.mutex_);
-    if (seconds == 0)
-        desk_.timeouts_.erase(element);
-    else
-        desk_.timeouts_[element] = seconds;
     return AXError::success;
 }
 
@@ -221,6 +218,17 @@ AXWindowIDResult X11Desktop::AccessibilityView::windowID(const AXElement& elemen
         desk_.appKeyOf(it->second.pid) != desk_.appKeyOf(element.pid))
         return {AXError::invalidElement, 0};
     return {AXError::success, it->second.id};
+}
+
+AXResult X11Desktop::AccessibilityView::windowElement(const AXElement& app, uint32_t windowID) {
+    std::lock_guard lock(desk_.mutex_);
+    if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, {}};
+    const X11App* a = desk_.findApp(app.pid);
+    if (!a || app.token != 0) return {AXError::invalidElement, {}};
+    const auto it = desk_.state_.clients.find(windowID);
+    if (it == desk_.state_.clients.end() || !desk_.listsAsWindowOf(it->second, a->pid))
+        return {AXError::noValue, {}};
+    return {AXError::success, AXElement{a->pid, it->second.id}};
 }
 
 AXObserverResult X11Desktop::AccessibilityView::createObserver(int32_t pid, AXObserver::Callback callback) {

@@ -244,6 +244,8 @@ class X11Desktop final : public Desktop {
     size_t monitorOf(const Rect& rootRect) const;
     /// The windows an app's element lists, top first: those of all its processes.
     std::vector<const X11Client*> appWindows(int32_t pid) const;
+    /// Whether the app keyed `key` lists the window among its windows (those of `appWindows`).
+    bool listsAsWindowOf(const X11Client& c, int32_t key) const;
 
     // Requests (any thread).
     void activateWindow(uint32_t id);
@@ -285,7 +287,6 @@ class X11Desktop final : public Desktop {
     std::map<int32_t, std::vector<uint32_t>> hiddenWindows_;
     std::map<int32_t, std::shared_ptr<ProcessExitHandle>> launchedExits_;
     ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
-    std::unordered_map<AXElement, double> timeouts_;
     std::vector<std::weak_ptr<ElementObserver>> observers_;
 
     // What the events of one batch asked to read again.

@@ -91,6 +91,7 @@ class X11Desktop::AccessibilityView final : public Accessibility {
     AXError performAction(const AXElement& element, const std::string& action) override;
     bool hasWindowIDLookup() const override { return true; }
     AXWindowIDResult windowID(const AXElement& element) override;
+    AXResult windowElement(const AXElement& app, uint32_t windowID) override;
     AXObserverResult createObserver(int32_t pid, AXObserver::Callback callback) override;
 
   private:

@@ -161,7 +161,9 @@ X11Desktop::WindowServerView::windowSignatures(uint32_t options) const {
     if (!desk_.state_.wmCompliant) return std::nullopt;
     const Rect o = desk_.origin();
     std::vector<WindowSignatureEntry> out;
-    for (const auto& [c, onScreen] : desk_.listed(options)) {
+    const auto listed = desk_.listed(options);
+    out.reserve(listed.size());
+    for (const auto& [c, onScreen] : listed) {
         WindowSignatureEntry s;
         s.number = static_cast<int64_t>(c->id);
         if (const int32_t owner = desk_.ownerOf(*c)) s.ownerPID = static_cast<int64_t>(owner);

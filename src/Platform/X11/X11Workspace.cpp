@@ -96,12 +96,15 @@ std::vector<const X11Client*> X11Desktop::appWindows(int32_t pid) const {
     for (auto it = state_.stacking.rbegin(); it != state_.stacking.rend(); ++it) {
         auto found = state_.clients.find(*it);
         if (found == state_.clients.end()) continue;
-        const X11Client& c = found->second;
-        if (appKeyOf(c.pid) != key || !isAppWindow(c)) continue;
-        const bool here = c.desktop < 0 || c.desktop == state_.currentDesktop;
-        if (here || isMinimized(c)) out.push_back(&c);
+        if (listsAsWindowOf(found->second, key)) out.push_back(&found->second);
     }
     return out;
+}
+
+bool X11Desktop::listsAsWindowOf(const X11Client& c, int32_t key) const {
+    if (appKeyOf(c.pid) != key || !isAppWindow(c)) return false;
+    const bool here = c.desktop < 0 || c.desktop == state_.currentDesktop;
+    return here || isMinimized(c);
 }
 
 bool X11Desktop::hideApp(int32_t pid) {

@@ -81,8 +81,8 @@ std::function<WindowSnapshot()> RealBarContentSource::snapshotMaker(BarContentBu
     MinimizedWindowFinder* finder = minimizedFinder_.get();
     SnapshotPipeline::Stages stages;
     stages.normalAppsOnly = [prefs] { return prefs->normalAppsOnly(); };
-    stages.realWindows = [filter](const WindowSnapshot& s, double now) { return filter->apply(s, now); };
-    stages.minimized = [finder](const WindowSnapshot& s, double now) { return finder->apply(s, now); };
+    stages.realWindows = [filter](WindowSnapshot s, double now) { return filter->apply(std::move(s), now); };
+    stages.minimized = [finder](WindowSnapshot s, double now) { return finder->apply(std::move(s), now); };
     return SnapshotPipeline::compose(enumerator, clock, std::move(stages));
 }
 
