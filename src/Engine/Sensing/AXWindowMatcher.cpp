@@ -40,10 +40,13 @@ std::unordered_map<uint32_t, AXElement> resolve(Platform::Accessibility& ax, int
         for (const auto& w : given) {
             ax.setMessagingTimeout(app, Platform::Accessibility::messagingTimeout);
             const auto r = ax.windowElement(app, w.id);
-            if (const auto element = r.ok() ? r.value.asElement() : std::nullopt)
+            if (const auto element = r.ok() ? r.value.asElement() : std::nullopt) {
                 result[w.id] = *element;
-            else
-                requested.push_back(w);
+            } else if (r.error == Platform::AXError::noValue || r.error == Platform::AXError::notImplemented) {
+                requested.push_back(w); // matched in the app's list, by frame and title if need be
+            } else {
+                return result; // the app did not answer: it is not asked again in this look
+            }
         }
         if (requested.empty()) return result;
     } else {

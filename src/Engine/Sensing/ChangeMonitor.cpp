@@ -100,9 +100,11 @@ void ChangeMonitor::wake() {
 }
 
 void ChangeMonitor::poll(bool force, bool screensChanged) {
+    // A refresh, or the first look, has no signature to compare: the look's own is kept after it.
+    const bool signatureAfter = !force && quickSignature && !lastSignature && lookSignature;
     if (force) {
         lastSignature.reset();
-    } else if (quickSignature) {
+    } else if (quickSignature && !signatureAfter) {
         const int64_t signature = quickSignature();
         const double now = clock_.uptime();
         if (lastSignature && *lastSignature == signature && now - lastFullLook_ < longestSkip) {
@@ -113,6 +115,7 @@ void ChangeMonitor::poll(bool force, bool screensChanged) {
     }
     lastFullLook_ = clock_.uptime();
     WindowSnapshot snapshot = makeSnapshot_ ? makeSnapshot_() : WindowSnapshot{};
+    if (signatureAfter) lastSignature = lookSignature();
     auto relevant = SnapshotChange::relevant(snapshot);
     const bool changed = !lastRelevant_ || *lastRelevant_ != relevant;
     lastRelevant_ = std::move(relevant);

@@ -40,6 +40,9 @@ class ChangeMonitor {
 
     /// Set by the owner at any time. Without a signature every poll is a full look.
     std::function<int64_t()> quickSignature;
+    /// The quick signature of what the last full look saw, when the snapshot maker can tell it:
+    /// a look with no signature to compare against then asks for none before it, only this after.
+    std::function<std::optional<int64_t>()> lookSignature;
     /// Runs at the end of every poll, skipped or not.
     std::function<void()> afterPoll;
     /// Runs once each time `idleAfter` seconds have passed with neither activity nor a look that

@@ -54,10 +54,11 @@ WindowSnapshot RealWindowFilter::apply(WindowSnapshot snapshot, double now) {
         }
     }
 
-    // The filter runs before minimized windows are added: only the windows change.
-    std::erase_if(snapshot.windows, [&](const WindowInfo& w) {
+    const auto dropped = std::erase_if(snapshot.windows, [&](const WindowInfo& w) {
         auto k = cache_.known.find(w.windowID);
         return k != cache_.known.end() && k->second != standardSubrole;
     });
+    // The filter runs before minimized windows are added: a filtered look has none yet.
+    if (dropped > 0) snapshot.minimizedWindows.clear();
     return snapshot;
 }

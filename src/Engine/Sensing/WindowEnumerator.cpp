@@ -78,6 +78,7 @@ WindowEnumerator::ReadEntry WindowEnumerator::read(const PlistValue& value) {
     const auto* entry = value.asDictionary();
     const auto& e = entry ? *entry : none;
     ReadEntry r;
+    r.signature = fieldsOf(Platform::WindowServer::signatureOf(value));
     const int64_t layer = PlistNumbers::exact<int64_t>(field(e, Platform::WindowKey::layer)).value_or(0);
     if (layer != 0 && layer != -1) return r;
     r.frame = Platform::WindowServer::rectFromBounds(field(e, Platform::WindowKey::bounds)).value_or(Rect{});
@@ -96,25 +97,36 @@ WindowEnumerator::ReadEntry WindowEnumerator::read(const PlistValue& value) {
 
 std::optional<std::vector<const WindowEnumerator::ReadEntry*>> WindowEnumerator::currentEntries() const {
     const uint64_t look = ++looks_;
-    auto update = windowServer_.windowListUpdate(listOptions, [this](const Platform::WindowStamp& s) {
+    // Each window's kept entry is found once, when the window server asks whether it is known; a
+    // kept entry stays where it is while others come and go.
+    std::vector<KeptEntry*> found;
+    auto update = windowServer_.windowListUpdate(listOptions, [&](const Platform::WindowStamp& s) {
         const auto it = kept_.find(s.window);
-        return it != kept_.end() && it->second.revision == s.revision;
+        const bool known = it != kept_.end() && it->second.revision == s.revision;
+        found.push_back(known ? &it->second : nullptr);
+        return known;
     });
+    lastLook_.reset();
     if (!update) return std::nullopt;
+    if (found.size() != update->windows.size()) found.assign(update->windows.size(), nullptr);
     for (auto& [index, entry] : update->entries) {
         const Platform::WindowStamp& s = update->windows[index];
-        kept_[s.window] = KeptEntry{read(entry), s.revision, look};
+        KeptEntry& k = kept_[s.window];
+        k = KeptEntry{read(entry), s.revision, look};
+        found[index] = &k;
     }
     std::vector<const ReadEntry*> out;
-    out.reserve(update->windows.size());
-    for (const auto& s : update->windows) {
-        KeptEntry& k = kept_[s.window];
-        k.look = look;
-        out.push_back(&k.entry);
+    out.reserve(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        // A window listed twice was read once: its second place finds the entry the first made.
+        KeptEntry* k = found[i] ? found[i] : &kept_[update->windows[i].window];
+        k->look = look;
+        out.push_back(&k->entry);
     }
     // The windows no longer listed are forgotten once they outnumber the listed ones.
     if (kept_.size() > 2 * out.size() + 64)
         std::erase_if(kept_, [&](const auto& kv) { return kv.second.look != look; });
+    lastLook_ = out;
     return out;
 }
 
@@ -173,7 +185,26 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
     return snapshot;
 }
 
-int64_t WindowEnumerator::quickSignature() const {
+WindowEnumerator::SignatureFields WindowEnumerator::fieldsOf(const Platform::WindowSignatureEntry& e) {
+    SignatureFields f;
+    // An entry that is no dictionary reads as all fields missing: layer 0, number and pid 0.
+    if (!e.isEntry) {
+        f.isEntry = false;
+        return f;
+    }
+    f.layer = PlistNumbers::exact<int64_t>(e.layer).value_or(0);
+    f.counted = f.layer == 0 || f.layer == -1;
+    if (!f.counted) return f;
+    f.number = PlistNumbers::exact<int64_t>(e.number).value_or(0);
+    f.pid = PlistNumbers::exact<int64_t>(e.ownerPID).value_or(0);
+    if (e.bounds)
+        f.bounds = {PlistNumbers::truncated(e.bounds->x), PlistNumbers::truncated(e.bounds->y),
+                    PlistNumbers::truncated(e.bounds->width), PlistNumbers::truncated(e.bounds->height)};
+    return f;
+}
+
+template <class Entries, class Fields>
+int64_t WindowEnumerator::signature(const Entries& entries, Fields fields) const {
     SignatureHasher h;
     if (auto front = workspace_.frontmostApplication()) {
         h.add(int64_t{1});
@@ -181,28 +212,37 @@ int64_t WindowEnumerator::quickSignature() const {
     } else {
         h.add(int64_t{0});
     }
-    // The light query: the tick must stay far cheaper than a full look.
-    const auto entries = windowServer_.windowSignatures(listOptions);
-    if (!entries) return h.value();
-    for (const auto& e : *entries) {
-        if (!e.isEntry) {
-            // An entry that is no dictionary reads as all fields missing: layer 0, number and pid 0.
+    for (const auto& e : entries) {
+        const SignatureFields& f = fields(e);
+        if (!f.isEntry) {
             h.add(int64_t{0});
             h.add(int64_t{0});
             h.add(int64_t{0});
             continue;
         }
-        const int64_t layer = PlistNumbers::exact<int64_t>(e.layer).value_or(0);
-        if (layer != 0 && layer != -1) continue;
-        h.add(PlistNumbers::exact<int64_t>(e.number).value_or(0));
-        h.add(PlistNumbers::exact<int64_t>(e.ownerPID).value_or(0));
-        h.add(layer);
-        if (e.bounds) {
-            h.add(PlistNumbers::truncated(e.bounds->x));
-            h.add(PlistNumbers::truncated(e.bounds->y));
-            h.add(PlistNumbers::truncated(e.bounds->width));
-            h.add(PlistNumbers::truncated(e.bounds->height));
-        }
+        if (!f.counted) continue;
+        h.add(f.number);
+        h.add(f.pid);
+        h.add(f.layer);
+        if (f.bounds)
+            for (int64_t v : *f.bounds)
+                h.add(v);
     }
     return h.value();
+}
+
+int64_t WindowEnumerator::quickSignature() const {
+    // The light query: the tick must stay far cheaper than a full look.
+    const auto entries = windowServer_.windowSignatures(listOptions);
+    if (!entries) return signature(std::vector<SignatureFields>{}, [](const SignatureFields& f) { return f; });
+    std::vector<SignatureFields> fields;
+    fields.reserve(entries->size());
+    for (const auto& e : *entries)
+        fields.push_back(fieldsOf(e));
+    return signature(fields, [](const SignatureFields& f) -> const SignatureFields& { return f; });
+}
+
+std::optional<int64_t> WindowEnumerator::lastLookSignature() const {
+    if (!lastLook_) return std::nullopt;
+    return signature(*lastLook_, [](const ReadEntry* r) -> const SignatureFields& { return r->signature; });
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@ class WindowEnumerator {
     /// A cheap hash of the frontmost app and every on-screen layer 0 or -1 window's number, owner,
     /// layer and whole-point bounds; equal for equal input within one run.
     int64_t quickSignature() const;
+    /// `quickSignature()` of the window list as the last look read it, with the frontmost app asked
+    /// now; none before a look of the window server's list or when its list could not be read.
+    std::optional<int64_t> lastLookSignature() const;
 
     /// The Dock's edge: the domain's "orientation" text, "bottom" when there is none.
     std::string dockOrientation() const;
@@ -50,9 +54,21 @@ class WindowEnumerator {
         Platform::WindowListOption::onScreenOnly | Platform::WindowListOption::excludeDesktopElements;
 
   private:
+    /// The fields of one entry that the quick signature hashes, as whole numbers.
+    struct SignatureFields {
+        bool isEntry = true;
+        bool counted = false; // of layer 0 or -1
+        int64_t number = 0, pid = 0, layer = 0;
+        std::optional<std::array<int64_t, 4>> bounds;
+    };
+    static SignatureFields fieldsOf(const Platform::WindowSignatureEntry& entry);
+    /// The signature of the frontmost app and these entries, in order.
+    template <class Entries, class Fields> int64_t signature(const Entries& entries, Fields fields) const;
+
     /// What a snapshot takes from one window-list entry; `eligible` is false for a window that
     /// cannot be on a bar whatever else holds (its layer, size or opacity).
     struct ReadEntry {
+        SignatureFields signature;
         bool eligible = false;
         int32_t pid = 0;
         uint32_t number = 0;
@@ -77,4 +93,6 @@ class WindowEnumerator {
     // A memo of the window server's answers: snapshots are what reading every entry would give.
     mutable std::unordered_map<uint32_t, KeptEntry> kept_;
     mutable uint64_t looks_ = 0;
+    // The entries of the last look of the window server's list, front to back.
+    mutable std::optional<std::vector<const ReadEntry*>> lastLook_;
 };

@@ -65,6 +65,7 @@ LiveBarCycle::~LiveBarCycle() = default;
 void LiveBarCycle::watch(const WindowEnumerator& windows) {
     const WindowEnumerator* e = &windows;
     c_.monitor().quickSignature = [e] { return e->quickSignature(); };
+    c_.monitor().lookSignature = [e] { return e->lastLookSignature(); };
     observeApps();
     const auto weak = life_.weak();
     c_.recentStore().onChange = [weak] {
