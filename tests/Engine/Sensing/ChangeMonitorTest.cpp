@@ -200,6 +200,45 @@ TEST(ChangeMonitor, ForcedPollRunsTheHandlerAndForgetsTheSignature) {
     EXPECT_EQ(f.handled.size(), 2u); // and runs the handler only on change
 }
 
+TEST(ChangeMonitor, ALookWithNothingToCompareKeepsTheSignatureOfWhatItSaw) {
+    Fixture f;
+    int lookSignatures = 0;
+    f.monitor.lookSignature = [&]() -> std::optional<int64_t> {
+        ++lookSignatures;
+        return f.signature;
+    };
+    f.monitor.start();
+    f.loop.advance(1.0); // the first look: nothing to compare
+    EXPECT_EQ(f.looks, 1);
+    EXPECT_EQ(f.signatures, 0);
+    EXPECT_EQ(f.monitor.lastSignature, std::optional<int64_t>(1));
+    f.loop.advance(1.0); // the tick compares and skips the look
+    EXPECT_EQ(f.looks, 1);
+    EXPECT_EQ(f.signatures, 1);
+
+    // Each app event refreshes: a look, and the signature of what it saw, with no quick one before.
+    for (int i = 0; i < 3; ++i) {
+        f.signature = 10 + i;
+        f.workspaceCenter.post(Workspace::didActivateApplication);
+    }
+    EXPECT_EQ(f.looks, 4);
+    EXPECT_EQ(f.signatures, 1);
+    EXPECT_EQ(lookSignatures, 4);
+    f.loop.advance(1.0); // the desktop is as the last look saw it: skipped
+    EXPECT_EQ(f.looks, 4);
+    f.signature = 20;
+    f.loop.advance(1.0);
+    EXPECT_EQ(f.looks, 5);
+
+    // A look whose list could not be read keeps no signature: the next tick looks again.
+    f.monitor.lookSignature = [] { return std::optional<int64_t>(); };
+    f.monitor.refresh();
+    EXPECT_EQ(f.looks, 6);
+    EXPECT_FALSE(f.monitor.lastSignature);
+    f.loop.advance(1.0);
+    EXPECT_EQ(f.looks, 7);
+}
+
 TEST(ChangeMonitor, AppNotificationsLookAtOnce) {
     Fixture f;
     f.monitor.start();

@@ -248,6 +248,46 @@ TEST(WindowEnumerator, BoundsBeyondAnyWholeNumberAreSafe) {
     }
 }
 
+TEST(WindowEnumerator, TheSignatureOfALookIsTheQuickSignatureOfWhatItRead) {
+    using Platform::Sim::SimDesktop;
+    Fixture f;
+    EXPECT_FALSE(f.enumerator.lastLookSignature()) << "before any look";
+    const uint32_t a = f.desk->openWindow(window(0, notes, {100.4, 100, 400, 300}, mainDesk1, "One"));
+    const uint32_t b = f.desk->openWindow(window(0, mail, {1600, 100, 400, 300}, mainDesk1));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::pair<const char*, std::function<void(SimDesktop&)>>> changes{
+        {"as opened", [](SimDesktop&) {}},
+        {"moved within a point", [&](SimDesktop& d) { d.moveWindow(a, {100.9, 100, 400, 300}); }},
+        {"moved a point", [&](SimDesktop& d) { d.moveWindow(a, {101.5, 100, 400, 300}); }},
+        {"another app in front", [](SimDesktop& d) { d.activateApp(mail); }},
+        {"a tiny window", [](SimDesktop& d) { d.openWindow(window(0, mail, {5, 5, 10, 10}, mainDesk1)); }},
+        {"another layer", [&](SimDesktop& d) { d.setWindowEntryOverride(b, Key::layer, 25); }},
+        {"a fractional layer", [&](SimDesktop& d) { d.setWindowEntryOverride(b, Key::layer, -0.5); }},
+        {"a number in words", [&](SimDesktop& d) { d.setWindowEntryOverride(a, Key::number, "seven"); }},
+        {"bounds beyond numbers",
+         [&](SimDesktop& d) {
+             d.setWindowEntryOverride(a, Key::bounds,
+                                      PlistValue::Dictionary{{"X", nan}, {"Y", 0.0}, {"Width", 1e300}, {"Height", 3.0}});
+         }},
+        {"no bounds", [&](SimDesktop& d) { d.setWindowEntryOverride(a, Key::bounds, PlistValue()); }},
+        {"closed", [&](SimDesktop& d) { d.closeWindow(b); }},
+    };
+    std::optional<int64_t> previous;
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change(*f.desk);
+        f.enumerator.makeSnapshot(true);
+        const auto signature = f.enumerator.lastLookSignature();
+        ASSERT_TRUE(signature);
+        EXPECT_EQ(*signature, f.enumerator.quickSignature());
+        EXPECT_EQ(f.enumerator.lastLookSignature(), signature) << "asked again, unchanged";
+        previous = signature;
+    }
+    f.desk->setWindowListAvailable(false);
+    f.enumerator.makeSnapshot(true);
+    EXPECT_FALSE(f.enumerator.lastLookSignature()) << "a look that read no list";
+}
+
 // What a fresh enumerator, which has read nothing before, makes of the same desktop.
 WindowSnapshot readAfresh(Desk& d) {
     WindowEnumerator fresh(d->windowServer(), d->screens(), d->workspace(), d.dockDefaults);
