@@ -56,6 +56,10 @@ class RecordingAccessibility final : public Platform::Accessibility {
         note("window id", e);
         return inner_.windowID(e);
     }
+    Platform::AXResult windowElement(const Platform::AXElement& app, uint32_t windowID) override {
+        note("window element", app);
+        return inner_.windowElement(app, windowID);
+    }
     Platform::AXObserverResult createObserver(int32_t pid, Platform::AXObserver::Callback cb) override {
         note("observer", {pid, 0});
         return inner_.createObserver(pid, std::move(cb));

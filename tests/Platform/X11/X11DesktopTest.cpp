@@ -355,6 +355,14 @@ TEST_F(X11Desktop, TheProcessesOfOneAppAreOneAppHoldingAllTheirWindows) {
     }();
     EXPECT_EQ(listed, (std::set<uint64_t>{a, b}));
     EXPECT_TRUE(desk_->accessibility().copyAttribute(AXElement{first, b}, AXName::title).ok());
+    // Each window is found alone by its number, through either process; a number of none is not.
+    for (const uint32_t w : {a, b})
+        for (const pid_t p : {first, second}) {
+            const auto found = desk_->accessibility().windowElement(AXElement{p, 0}, w);
+            ASSERT_TRUE(found.ok());
+            EXPECT_EQ(found.value.asElement(), (AXElement{first, w}));
+        }
+    EXPECT_EQ(desk_->accessibility().windowElement(AXElement{first, 0}, 0x7fffffff).error, AXError::noValue);
 
     // Hiding minimizes the windows of both processes; unhiding brings both back.
     ASSERT_TRUE(ws.hide(first));
