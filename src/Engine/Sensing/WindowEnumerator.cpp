@@ -78,7 +78,7 @@ WindowEnumerator::ReadEntry WindowEnumerator::read(const PlistValue& value) {
     const auto* entry = value.asDictionary();
     const auto& e = entry ? *entry : none;
     ReadEntry r;
-    r.signature = fieldsOf(Platform::WindowServer::signatureOf(value));
+    r.signature = signaturePart(Platform::WindowServer::signatureOf(value));
     const int64_t layer = PlistNumbers::exact<int64_t>(field(e, Platform::WindowKey::layer)).value_or(0);
     if (layer != 0 && layer != -1) return r;
     r.frame = Platform::WindowServer::rectFromBounds(field(e, Platform::WindowKey::bounds)).value_or(Rect{});
@@ -95,7 +95,7 @@ WindowEnumerator::ReadEntry WindowEnumerator::read(const PlistValue& value) {
     return r;
 }
 
-std::optional<std::vector<const WindowEnumerator::ReadEntry*>> WindowEnumerator::currentEntries() const {
+std::optional<std::vector<WindowEnumerator::LookRow>> WindowEnumerator::currentEntries() const {
     const uint64_t look = ++looks_;
     // Each window's kept entry is found once, when the window server asks whether it is known; a
     // kept entry stays where it is while others come and go.
@@ -115,13 +115,13 @@ std::optional<std::vector<const WindowEnumerator::ReadEntry*>> WindowEnumerator:
         k = KeptEntry{read(entry), s.revision, look};
         found[index] = &k;
     }
-    std::vector<const ReadEntry*> out;
+    std::vector<LookRow> out;
     out.reserve(found.size());
     for (size_t i = 0; i < found.size(); ++i) {
         // A window listed twice was read once: its second place finds the entry the first made.
         KeptEntry* k = found[i] ? found[i] : &kept_[update->windows[i].window];
         k->look = look;
-        out.push_back(&k->entry);
+        out.push_back({&k->entry, k->entry.signature, k->entry.eligible});
     }
     // The windows no longer listed are forgotten once they outnumber the listed ones.
     if (kept_.size() > 2 * out.size() + 64)
@@ -144,7 +144,7 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
 
     // Given entries are read as they come; the window server's through what is kept.
     std::vector<ReadEntry> given;
-    std::optional<std::vector<const ReadEntry*>> entries;
+    std::optional<std::vector<LookRow>> entries;
     if (rawWindows) {
         const auto* list = rawWindows->asArray();
         if (!list) return snapshot;
@@ -153,7 +153,7 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
         for (const auto& value : *list)
             given.push_back(read(value));
         for (const auto& r : given)
-            entries->push_back(&r);
+            entries->push_back({&r, r.signature, r.eligible});
     } else {
         entries = currentEntries();
         if (!entries) return snapshot;
@@ -161,8 +161,9 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
 
     std::unordered_map<int32_t, std::optional<Platform::RunningApp>> apps;
     snapshot.windows.reserve(entries->size());
-    for (const ReadEntry* r : *entries) {
-        if (!r->eligible) continue;
+    for (const LookRow& row : *entries) {
+        if (!row.eligible) continue;
+        const ReadEntry* r = row.entry;
         auto found = apps.find(r->pid);
         if (found == apps.end()) found = apps.emplace(r->pid, workspace_.runningApplication(r->pid)).first;
         const auto& app = found->second;
@@ -185,26 +186,30 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
     return snapshot;
 }
 
-WindowEnumerator::SignatureFields WindowEnumerator::fieldsOf(const Platform::WindowSignatureEntry& e) {
-    SignatureFields f;
+std::optional<uint64_t> WindowEnumerator::signaturePart(const Platform::WindowSignatureEntry& e) {
+    SignatureHasher h;
     // An entry that is no dictionary reads as all fields missing: layer 0, number and pid 0.
     if (!e.isEntry) {
-        f.isEntry = false;
-        return f;
+        for (int i = 0; i < 3; ++i)
+            h.add(int64_t{0});
+        return static_cast<uint64_t>(h.value());
     }
-    f.layer = PlistNumbers::exact<int64_t>(e.layer).value_or(0);
-    f.counted = f.layer == 0 || f.layer == -1;
-    if (!f.counted) return f;
-    f.number = PlistNumbers::exact<int64_t>(e.number).value_or(0);
-    f.pid = PlistNumbers::exact<int64_t>(e.ownerPID).value_or(0);
-    if (e.bounds)
-        f.bounds = {PlistNumbers::truncated(e.bounds->x), PlistNumbers::truncated(e.bounds->y),
-                    PlistNumbers::truncated(e.bounds->width), PlistNumbers::truncated(e.bounds->height)};
-    return f;
+    const int64_t layer = PlistNumbers::exact<int64_t>(e.layer).value_or(0);
+    if (layer != 0 && layer != -1) return std::nullopt;
+    h.add(PlistNumbers::exact<int64_t>(e.number).value_or(0));
+    h.add(PlistNumbers::exact<int64_t>(e.ownerPID).value_or(0));
+    h.add(layer);
+    if (e.bounds) {
+        h.add(PlistNumbers::truncated(e.bounds->x));
+        h.add(PlistNumbers::truncated(e.bounds->y));
+        h.add(PlistNumbers::truncated(e.bounds->width));
+        h.add(PlistNumbers::truncated(e.bounds->height));
+    }
+    return static_cast<uint64_t>(h.value());
 }
 
-template <class Entries, class Fields>
-int64_t WindowEnumerator::signature(const Entries& entries, Fields fields) const {
+template <class Entries, class Part>
+int64_t WindowEnumerator::signature(const Entries& entries, Part part) const {
     SignatureHasher h;
     if (auto front = workspace_.frontmostApplication()) {
         h.add(int64_t{1});
@@ -212,37 +217,19 @@ int64_t WindowEnumerator::signature(const Entries& entries, Fields fields) const
     } else {
         h.add(int64_t{0});
     }
-    for (const auto& e : entries) {
-        const SignatureFields& f = fields(e);
-        if (!f.isEntry) {
-            h.add(int64_t{0});
-            h.add(int64_t{0});
-            h.add(int64_t{0});
-            continue;
-        }
-        if (!f.counted) continue;
-        h.add(f.number);
-        h.add(f.pid);
-        h.add(f.layer);
-        if (f.bounds)
-            for (int64_t v : *f.bounds)
-                h.add(v);
-    }
+    for (const auto& e : entries)
+        if (const std::optional<uint64_t> p = part(e)) h.add(*p);
     return h.value();
 }
 
 int64_t WindowEnumerator::quickSignature() const {
     // The light query: the tick must stay far cheaper than a full look.
     const auto entries = windowServer_.windowSignatures(listOptions);
-    if (!entries) return signature(std::vector<SignatureFields>{}, [](const SignatureFields& f) { return f; });
-    std::vector<SignatureFields> fields;
-    fields.reserve(entries->size());
-    for (const auto& e : *entries)
-        fields.push_back(fieldsOf(e));
-    return signature(fields, [](const SignatureFields& f) -> const SignatureFields& { return f; });
+    static const std::vector<Platform::WindowSignatureEntry> none;
+    return signature(entries ? *entries : none, &WindowEnumerator::signaturePart);
 }
 
 std::optional<int64_t> WindowEnumerator::lastLookSignature() const {
     if (!lastLook_) return std::nullopt;
-    return signature(*lastLook_, [](const ReadEntry* r) -> const SignatureFields& { return r->signature; });
+    return signature(*lastLook_, [](const LookRow& row) { return row.signature; });
 }

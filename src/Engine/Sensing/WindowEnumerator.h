@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -54,21 +53,16 @@ class WindowEnumerator {
         Platform::WindowListOption::onScreenOnly | Platform::WindowListOption::excludeDesktopElements;
 
   private:
-    /// The fields of one entry that the quick signature hashes, as whole numbers.
-    struct SignatureFields {
-        bool isEntry = true;
-        bool counted = false; // of layer 0 or -1
-        int64_t number = 0, pid = 0, layer = 0;
-        std::optional<std::array<int64_t, 4>> bounds;
-    };
-    static SignatureFields fieldsOf(const Platform::WindowSignatureEntry& entry);
-    /// The signature of the frontmost app and these entries, in order.
-    template <class Entries, class Fields> int64_t signature(const Entries& entries, Fields fields) const;
+    /// What one entry adds to the quick signature (its fields that count, hashed); none for an
+    /// entry of another layer, which adds nothing.
+    static std::optional<uint64_t> signaturePart(const Platform::WindowSignatureEntry& entry);
+    /// The signature of the frontmost app and the entries' parts, in order.
+    template <class Entries, class Part> int64_t signature(const Entries& entries, Part part) const;
 
     /// What a snapshot takes from one window-list entry; `eligible` is false for a window that
     /// cannot be on a bar whatever else holds (its layer, size or opacity).
     struct ReadEntry {
-        SignatureFields signature;
+        std::optional<uint64_t> signature;
         bool eligible = false;
         int32_t pid = 0;
         uint32_t number = 0;
@@ -82,9 +76,16 @@ class WindowEnumerator {
         uint64_t look = 0;
     };
     static ReadEntry read(const Platform::PlistValue& value);
+    /// One listed window of a look: its entry, with what each pass over the list asks of it copied
+    /// beside it, so that the passes run through one compact list instead of the kept entries.
+    struct LookRow {
+        const ReadEntry* entry = nullptr;
+        std::optional<uint64_t> signature;
+        bool eligible = false;
+    };
     /// The window list front to back, each entry read anew or kept from the last look; none when the
     /// window server gave no answer.
-    std::optional<std::vector<const ReadEntry*>> currentEntries() const;
+    std::optional<std::vector<LookRow>> currentEntries() const;
 
     Platform::WindowServer& windowServer_;
     Platform::Screens& screens_;
@@ -94,5 +95,5 @@ class WindowEnumerator {
     mutable std::unordered_map<uint32_t, KeptEntry> kept_;
     mutable uint64_t looks_ = 0;
     // The entries of the last look of the window server's list, front to back.
-    mutable std::optional<std::vector<const ReadEntry*>> lastLook_;
+    mutable std::optional<std::vector<LookRow>> lastLook_;
 };
