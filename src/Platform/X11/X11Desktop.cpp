@@ -17,6 +17,7 @@
 #include <xcb/randr.h>
 #include <xcb/res.h>
 
+#include "Base/ListingChanges.h"
 #include "Platform/Posix/InotifyFolderWatcher.h"
 #include "Platform/Posix/OsRelease.h"
 #include "Platform/Posix/PosixFileSystem.h"
@@ -412,36 +413,8 @@ void X11Desktop::rescanEntries() {
 
 std::pair<std::vector<uint32_t>, std::vector<uint32_t>>
 X11Desktop::listingChanges(const std::vector<uint32_t>& was, const std::vector<uint32_t>& now) {
-    // A change leaves most of the list as it was: only the stretch between the common start and the
-    // common end is compared, which is one window when one came or went.
-    size_t head = 0, tail = 0;
-    while (head < was.size() && head < now.size() && was[head] == now[head])
-        ++head;
-    while (tail < was.size() - head && tail < now.size() - head &&
-           was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
-        ++tail;
-    std::vector<uint32_t> before(was.begin() + head, was.end() - tail);
-    std::vector<uint32_t> after(now.begin() + head, now.end() - tail);
-    auto sorted = [](std::vector<uint32_t>& v) {
-        std::sort(v.begin(), v.end());
-        v.erase(std::unique(v.begin(), v.end()), v.end());
-    };
-    std::vector<uint32_t> gone, came;
-    if (before.empty() && after.empty()) return {gone, came};
-    sorted(before);
-    std::vector<uint32_t> order = after; // the windows that came, in the order listed
-    sorted(after);
-    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(gone));
-    // A window listed twice may stand outside the stretch too: it did not go.
-    std::erase_if(gone, [&](uint32_t id) { return std::find(now.begin(), now.end(), id) != now.end(); });
-    std::vector<bool> taken(after.size());
-    for (uint32_t id : order) {
-        const size_t at = std::lower_bound(after.begin(), after.end(), id) - after.begin();
-        if (taken[at] || std::binary_search(before.begin(), before.end(), id)) continue;
-        taken[at] = true;
-        came.push_back(id);
-    }
-    return {gone, came};
+    auto changes = ListingChanges::between(was, now);
+    return {std::move(changes.gone), std::move(changes.came)};
 }
 
 std::vector<uint32_t> X11Desktop::readRoot() {

@@ -97,35 +97,6 @@ class X11Desktop : public X11Test::DesktopFixture {
     }
 };
 
-TEST_F(X11Desktop, ListingChangesFindTheWindowsThatWentAndCame) {
-    using List = std::vector<uint32_t>;
-    struct Case {
-        const char* name;
-        List was, now, gone, came;
-    };
-    const std::vector<Case> cases{
-        {"the same", {1, 2, 3}, {1, 2, 3}, {}, {}},
-        {"one on top", {1, 2, 3}, {1, 2, 3, 4}, {}, {4}},
-        {"the top one went", {1, 2, 3, 4}, {1, 2, 3}, {4}, {}},
-        {"one in the middle went", {1, 2, 3, 4}, {1, 2, 4}, {3}, {}},
-        {"raised", {1, 2, 3, 4}, {2, 3, 4, 1}, {}, {}},
-        {"two came, one went", {5, 1, 2}, {7, 1, 2, 6}, {5}, {7, 6}},
-        {"from nothing", {}, {3, 1, 2}, {}, {3, 1, 2}},
-        {"to nothing", {3, 1}, {}, {3, 1}, {}},
-        {"listed twice stays", {1, 2, 2, 3}, {1, 2, 3}, {}, {}},
-        {"came twice, once", {1}, {1, 9, 8, 9}, {}, {9, 8}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto [gone, came] = Platform::X11::X11Desktop::listingChanges(c.was, c.now);
-        std::sort(gone.begin(), gone.end());
-        List wantGone = c.gone;
-        std::sort(wantGone.begin(), wantGone.end());
-        EXPECT_EQ(gone, wantGone);
-        EXPECT_EQ(came, c.came);
-    }
-}
-
 TEST_F(X11Desktop, AWindowThatComesAndGoesCostsAsFewRequestsAmongManyWindows) {
     // Bare windows of a client of the test's own, which the window manager frames and lists.
     const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
