@@ -19,7 +19,8 @@ void WindowChurn(benchmark::State& state) {
     SensingBenchWorld::Desk d(static_cast<int>(state.range(0)), 1, 1);
     WindowEnumerator enumerator(d.desk->windowServer(), d.desk->screens(), d.desk->workspace(),
                                 d.dockDefaults);
-    RealWindowFilter filter(d.desk->accessibility(), [] { return true; }, [] { return true; });
+    RealWindowFilter filter(
+        d.desk->accessibility(), [] { return true; }, [] { return true; });
     MinimizedWindowFinder::Options options;
     options.isEnabled = [] { return true; };
     options.isTrusted = [] { return true; };
@@ -52,7 +53,8 @@ void WindowChurn(benchmark::State& state) {
         state.ResumeTiming();
         monitor.refresh();
     }
-    if (handled < static_cast<std::size_t>(state.iterations())) state.SkipWithError("a change did not reach the handler");
+    if (handled < static_cast<std::size_t>(state.iterations()))
+        state.SkipWithError("a change did not reach the handler");
     state.counters["windows"] = static_cast<double>(state.range(0));
 }
 

@@ -42,7 +42,8 @@ std::unordered_map<uint32_t, AXElement> resolve(Platform::Accessibility& ax, int
             const auto r = ax.windowElement(app, w.id);
             if (const auto element = r.ok() ? r.value.asElement() : std::nullopt) {
                 result[w.id] = *element;
-            } else if (r.error == Platform::AXError::noValue || r.error == Platform::AXError::notImplemented) {
+            } else if (r.error == Platform::AXError::noValue ||
+                       r.error == Platform::AXError::notImplemented) {
                 requested.push_back(w); // matched in the app's list, by frame and title if need be
             } else {
                 return result; // the app did not answer: it is not asked again in this look

@@ -164,8 +164,8 @@ void MinimizedWindowFinder::scheduleScans(const std::vector<VanishedWindowTracke
     }
 }
 
-std::vector<MinimizedWindowInfo>
-MinimizedWindowFinder::minimizedList(const WindowSnapshot& snapshot, const IDLookup& visible) const {
+std::vector<MinimizedWindowInfo> MinimizedWindowFinder::minimizedList(const WindowSnapshot& snapshot,
+                                                                      const IDLookup& visible) const {
     std::vector<DisplayAssignment::DisplayRect> pairs;
     std::set<uint32_t> displayIDs;
     for (const auto& d : snapshot.displays) {

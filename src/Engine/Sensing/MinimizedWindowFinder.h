@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Base/Geometry.h"
-#include "Base/ListingChanges.h"
 #include "Base/Lifetime.h"
+#include "Base/ListingChanges.h"
 #include "Engine/Sensing/AppChangeSource.h"
 #include "Engine/Sensing/VanishedWindowTracker.h"
 #include "Engine/Sensing/WindowMemory.h"
@@ -123,7 +123,8 @@ class MinimizedWindowFinder {
     void scheduleScans(const std::vector<VanishedWindowTracker::Listed>& previous,
                        const std::vector<uint32_t>& visibleIDs, bool spaceChanged, double now);
     /// The minimized windows found and our own minimized ones, each on its display.
-    std::vector<MinimizedWindowInfo> minimizedList(const WindowSnapshot& snapshot, const IDLookup& visible) const;
+    std::vector<MinimizedWindowInfo> minimizedList(const WindowSnapshot& snapshot,
+                                                   const IDLookup& visible) const;
 
     ScanKey currentKey() const;
     void requestApps(const std::set<int32_t>& pids);

@@ -4,7 +4,8 @@
 
 #include "Base/ListingChanges.h"
 
-std::vector<VanishedWindowTracker::Listed> VanishedWindowTracker::listed(const std::vector<WindowInfo>& windows) {
+std::vector<VanishedWindowTracker::Listed>
+VanishedWindowTracker::listed(const std::vector<WindowInfo>& windows) {
     std::vector<Listed> out;
     out.reserve(windows.size());
     for (const auto& w : windows)

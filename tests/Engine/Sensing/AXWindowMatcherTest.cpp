@@ -33,8 +33,8 @@ struct Fixture : Desk {
 } // namespace
 
 TEST(AXWindowMatcher, AFewWindowsAreLookedUpAloneAndManyInTheAppsOneList) {
-    for (const size_t asked : {size_t{1}, AXWindowMatcher::directLookups, AXWindowMatcher::directLookups + 1,
-                               size_t{60}}) {
+    for (const size_t asked :
+         {size_t{1}, AXWindowMatcher::directLookups, AXWindowMatcher::directLookups + 1, size_t{60}}) {
         SCOPED_TRACE(asked);
         Fixture f(60);
         const std::vector<CGWindowDescriptor> some(f.windows.end() - asked, f.windows.end());

@@ -257,17 +257,27 @@ TEST(WindowEnumerator, TheSignatureOfALookIsTheQuickSignatureOfWhatItRead) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::pair<const char*, std::function<void(SimDesktop&)>>> changes{
         {"as opened", [](SimDesktop&) {}},
-        {"moved within a point", [&](SimDesktop& d) { d.moveWindow(a, {100.9, 100, 400, 300}); }},
-        {"moved a point", [&](SimDesktop& d) { d.moveWindow(a, {101.5, 100, 400, 300}); }},
+        {"moved within a point",
+         [&](SimDesktop& d) {
+             d.moveWindow(a, {100.9, 100, 400, 300});
+         }},
+        {"moved a point",
+         [&](SimDesktop& d) {
+             d.moveWindow(a, {101.5, 100, 400, 300});
+         }},
         {"another app in front", [](SimDesktop& d) { d.activateApp(mail); }},
-        {"a tiny window", [](SimDesktop& d) { d.openWindow(window(0, mail, {5, 5, 10, 10}, mainDesk1)); }},
+        {"a tiny window",
+         [](SimDesktop& d) {
+             d.openWindow(window(0, mail, {5, 5, 10, 10}, mainDesk1));
+         }},
         {"another layer", [&](SimDesktop& d) { d.setWindowEntryOverride(b, Key::layer, 25); }},
         {"a fractional layer", [&](SimDesktop& d) { d.setWindowEntryOverride(b, Key::layer, -0.5); }},
         {"a number in words", [&](SimDesktop& d) { d.setWindowEntryOverride(a, Key::number, "seven"); }},
         {"bounds beyond numbers",
          [&](SimDesktop& d) {
-             d.setWindowEntryOverride(a, Key::bounds,
-                                      PlistValue::Dictionary{{"X", nan}, {"Y", 0.0}, {"Width", 1e300}, {"Height", 3.0}});
+             d.setWindowEntryOverride(
+                 a, Key::bounds,
+                 PlistValue::Dictionary{{"X", nan}, {"Y", 0.0}, {"Width", 1e300}, {"Height", 3.0}});
          }},
         {"no bounds", [&](SimDesktop& d) { d.setWindowEntryOverride(a, Key::bounds, PlistValue()); }},
         {"closed", [&](SimDesktop& d) { d.closeWindow(b); }},
