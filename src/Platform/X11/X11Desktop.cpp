@@ -236,18 +236,11 @@ void X11Desktop::start() {
     hotKeys_->start();
     capture_->start();
     // Everything read before the events were asked for is read again, so nothing falls between.
-    X11State before;
-    std::vector<X11App> appsBefore;
-    {
-        std::lock_guard lock(mutex_);
-        before = state_;
-        appsBefore = apps_;
-    }
     readGeometry(readRoot());
     readMonitors();
     {
         std::lock_guard lock(mutex_);
-        recomputeApps(before);
+        recomputeApps(true);
         sharedRevision_ = ++lastRevision_;
     }
     // The first picture is the starting state, not a change.
@@ -474,16 +467,19 @@ std::vector<uint32_t> X11Desktop::readRoot() {
                         containsAtom(*supported, x.atom(Atom::netWMStateHidden));
         }
     }
-    std::vector<uint32_t> ids = stacking.value_or(std::vector<uint32_t>{});
-    std::vector<uint32_t> fresh;
+    std::vector<uint32_t> fresh, placed;
     bool everyWindow = false;
     {
         std::lock_guard lock(mutex_);
+        ++modelRevision_;
         const int64_t desktopBefore = state_.currentDesktop, countBefore = state_.desktopCount;
         const std::string managerBefore = state_.wmName;
         state_.wmCompliant = compliant;
         state_.wmName = wmName;
-        state_.stacking = ids;
+        // The listing the model's windows were last brought in line with.
+        std::vector<uint32_t> was =
+            std::exchange(state_.stacking, std::move(stacking).value_or(std::vector<uint32_t>{}));
+        const std::vector<uint32_t>& ids = state_.stacking;
         state_.activeWindow = active && !active->empty() ? active->front() : 0;
         state_.currentDesktop = current && !current->empty() ? current->front() : 0;
         state_.desktopCount = count && !count->empty() ? std::max<int64_t>(1, count->front()) : 1;
@@ -495,20 +491,22 @@ std::vector<uint32_t> X11Desktop::readRoot() {
             state_.workarea.reset();
         }
         if (started_) {
-            const auto [gone, came] = listingChanges(listed_, ids);
+            if (!listedYet_) was.clear();
+            listedYet_ = true;
+            const auto [gone, came] = listingChanges(was, ids);
             for (uint32_t id : gone)
                 if (state_.clients.count(id)) {
                     touch(id);
-                    state_.clients.erase(id);
+                    eraseClient(id);
                 }
             for (uint32_t id : came)
                 if (!state_.clients.count(id)) fresh.push_back(id);
-            listed_ = ids;
         }
         // Switching desktops maps and unmaps frames without telling the clients, and another manager
         // frames them anew: then every window's place and viewability is read again.
         everyWindow = state_.currentDesktop != desktopBefore || state_.desktopCount != countBefore ||
                       state_.wmName != managerBefore;
+        if (started_ && everyWindow) placed = ids;
     }
     if (!started_) return {};
     if (!fresh.empty()) {
@@ -519,7 +517,7 @@ std::vector<uint32_t> X11Desktop::readRoot() {
         readClients(fresh);
     }
     // The windows that stayed tell their own moves through their events.
-    return everyWindow ? ids : fresh;
+    return everyWindow ? placed : fresh;
 }
 
 void X11Desktop::readMonitors() {
@@ -645,9 +643,11 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
                         xcb_res_client_id_value_value_length(it.data) >= 1)
                         cl.pid = static_cast<int32_t>(*xcb_res_client_id_value_value(it.data));
         }
+        cl.traits = traitsOf(cl);
         read.push_back(std::move(cl));
     }
     std::lock_guard lock(mutex_);
+    ++modelRevision_;
     // Fresh windows are not in the model yet: only the listing says whether they are still wanted.
     // A few are looked for in it; many, in a sorted copy.
     const size_t fresh = static_cast<size_t>(std::count_if(
@@ -666,11 +666,41 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
         // Only windows still listed are kept; geometry is read on its own.
         if (!state_.clients.count(cl.id) && !listed(cl.id)) continue;
         touch(cl.id);
-        auto& slot = state_.clients[cl.id];
-        cl.clientRect = slot.clientRect;
-        cl.viewable = slot.viewable;
-        slot = std::move(cl);
+        if (const auto it = state_.clients.find(cl.id); it != state_.clients.end()) {
+            cl.clientRect = it->second.clientRect;
+            cl.viewable = it->second.viewable;
+        }
+        putClient(std::move(cl));
     }
+}
+
+X11Client& X11Desktop::putClient(X11Client&& c) {
+    auto [it, added] = state_.clients.try_emplace(c.id);
+    X11Client& slot = it->second;
+    const bool was = !added && slot.traits.appWindow, is = c.traits.appWindow;
+    if (was && (!is || slot.pid != c.pid)) {
+        auto count = appWindowCounts_.find(slot.pid);
+        if (--count->second == 0) {
+            appWindowCounts_.erase(count);
+            appWindowOwnersChanged_ = true;
+        }
+    }
+    if (is && (!was || slot.pid != c.pid) && ++appWindowCounts_[c.pid] == 1) appWindowOwnersChanged_ = true;
+    slot = std::move(c);
+    return slot;
+}
+
+void X11Desktop::eraseClient(uint32_t id) {
+    const auto it = state_.clients.find(id);
+    if (it == state_.clients.end()) return;
+    if (it->second.traits.appWindow) {
+        auto count = appWindowCounts_.find(it->second.pid);
+        if (--count->second == 0) {
+            appWindowCounts_.erase(count);
+            appWindowOwnersChanged_ = true;
+        }
+    }
+    state_.clients.erase(it);
 }
 
 void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
@@ -695,6 +725,7 @@ void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
                           at && at->map_state == XCB_MAP_STATE_VIEWABLE);
     }
     std::lock_guard lock(mutex_);
+    ++modelRevision_;
     for (const auto& [id, rect, viewable] : read) {
         auto it = state_.clients.find(id);
         if (it == state_.clients.end()) continue;
@@ -785,21 +816,20 @@ uint64_t X11Desktop::entryRevision(uint32_t id) const {
 
 void X11Desktop::applyPending() {
     if (!started_) return;
-    // The windows are not copied: those that change are kept as they were when first touched.
+    // Neither the windows nor the listing nor the apps are copied: the windows that change are kept as
+    // they were when first touched, and the apps as they were if they change.
     X11State before;
-    std::vector<X11App> appsBefore;
     {
         std::lock_guard lock(mutex_);
         before.wmCompliant = state_.wmCompliant;
         before.wmName = state_.wmName;
-        before.stacking = state_.stacking;
         before.activeWindow = state_.activeWindow;
         before.currentDesktop = state_.currentDesktop;
         before.desktopCount = state_.desktopCount;
         before.monitors = state_.monitors;
         before.workarea = state_.workarea;
-        appsBefore = apps_;
         touched_.emplace();
+        appsWere_.reset();
     }
     const bool root = std::exchange(rootDirty_, false);
     const bool monitors = std::exchange(monitorsDirty_, false);
@@ -827,28 +857,51 @@ void X11Desktop::applyPending() {
     geometry.insert(geometry.end(), placed.begin(), placed.end());
     if (!geometry.empty()) readGeometry(geometry);
     std::unordered_map<uint32_t, std::optional<X11Client>> changed;
+    std::optional<std::vector<X11App>> appsBefore;
     {
         std::lock_guard lock(mutex_);
-        recomputeApps(before);
+        recomputeApps();
         changed = std::move(*touched_);
         touched_.reset();
+        appsBefore = std::exchange(appsWere_, std::nullopt);
         reviseEntries(before, changed);
     }
-    announce(before, appsBefore, &changed);
+    announce(before, appsBefore ? &*appsBefore : nullptr, &changed);
 }
 
 // ---- Apps -------------------------------------------------------------------------------------
 
 bool X11Desktop::isAppWindow(const X11Client& c) const {
+    return c.traits.appWindow;
+}
+
+X11Client::Traits X11Desktop::traitsOf(const X11Client& c) const {
     const Connection& x = *conn_;
-    if (c.pid <= 0 || c.pid == ownPID_) return false;
-    for (uint32_t t : c.types)
-        if (t == x.atom(Atom::netWMWindowTypeDock) || t == x.atom(Atom::netWMWindowTypeDesktop) ||
-            t == x.atom(Atom::netWMWindowTypeSplash) || t == x.atom(Atom::netWMWindowTypeNotification) ||
-            t == x.atom(Atom::netWMWindowTypeTooltip) || t == x.atom(Atom::netWMWindowTypePopupMenu) ||
-            t == x.atom(Atom::netWMWindowTypeDropdownMenu) || t == x.atom(Atom::netWMWindowTypeMenu))
-            return false;
-    return !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
+    X11Client::Traits t;
+    t.minimized = containsAtom(c.states, x.atom(Atom::netWMStateHidden));
+    t.sticky = containsAtom(c.states, x.atom(Atom::netWMStateSticky));
+    t.appWindow =
+        c.pid > 0 && c.pid != ownPID_ && !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
+    for (uint32_t type : c.types)
+        if (type == x.atom(Atom::netWMWindowTypeDock) || type == x.atom(Atom::netWMWindowTypeDesktop) ||
+            type == x.atom(Atom::netWMWindowTypeSplash) ||
+            type == x.atom(Atom::netWMWindowTypeNotification) ||
+            type == x.atom(Atom::netWMWindowTypeTooltip) || type == x.atom(Atom::netWMWindowTypePopupMenu) ||
+            type == x.atom(Atom::netWMWindowTypeDropdownMenu) || type == x.atom(Atom::netWMWindowTypeMenu))
+            t.appWindow = false;
+    // The first type the layers know decides.
+    t.layer = [&] {
+        for (uint32_t type : c.types) {
+            if (type == x.atom(Atom::netWMWindowTypeDesktop)) return desktopLayer;
+            if (type == x.atom(Atom::netWMWindowTypeDock)) return dockLayer;
+            if (type == x.atom(Atom::netWMWindowTypeUtility) || type == x.atom(Atom::netWMWindowTypeToolbar))
+                return floatingLayer;
+            if (type == x.atom(Atom::netWMWindowTypeNormal) || type == x.atom(Atom::netWMWindowTypeDialog))
+                break;
+        }
+        return containsAtom(c.states, x.atom(Atom::netWMStateAbove)) ? floatingLayer : normalLayer;
+    }();
+    return t;
 }
 
 void X11Desktop::identify(X11App& app, const X11Client& window) const {
@@ -861,24 +914,46 @@ void X11Desktop::identify(X11App& app, const X11Client& window) const {
                                                        : facts.executables.front();
 }
 
-void X11Desktop::recomputeApps(const X11State&) {
-    std::vector<int32_t> pids;
-    std::map<int32_t, const X11Client*> firstWindow;
-    for (uint32_t id : state_.stacking) {
-        auto it = state_.clients.find(id);
-        if (it == state_.clients.end() || !isAppWindow(it->second)) continue;
-        if (!firstWindow.count(it->second.pid)) {
-            firstWindow[it->second.pid] = &it->second;
-            pids.push_back(it->second.pid);
+void X11Desktop::recomputeApps(bool regroup) {
+    // The processes whose first listed app window is wanted: those new to the apps, and those not
+    // identified yet (each is tried again with its first window until it is).
+    std::unordered_set<int32_t> wanted;
+    bool dropped = false;
+    for (const auto& app : processes_) {
+        if (appWindowCounts_.count(app.pid)) {
+            if (app.id.empty()) wanted.insert(app.pid);
+        } else if (!app.launchedByUs || PosixProcessExitWatcher::isGone(app.pid)) {
+            dropped = true;
         }
+    }
+    if (std::exchange(appWindowOwnersChanged_, false))
+        for (const auto& owner : appWindowCounts_)
+            if (std::none_of(processes_.begin(), processes_.end(),
+                             [&](const X11App& a) { return a.pid == owner.first; }))
+                wanted.insert(owner.first);
+    if (!dropped && wanted.empty()) {
+        if (regroup) {
+            groupApps();
+            std::erase_if(hiddenApps_, [&](int32_t pid) { return appKeyOf(pid) != pid; });
+        }
+        return;
+    }
+    // Those in the order their first windows are listed, bottom first.
+    std::vector<int32_t> pids;
+    std::unordered_map<int32_t, const X11Client*> firstWindow;
+    for (size_t i = 0; i < state_.stacking.size() && firstWindow.size() < wanted.size(); ++i) {
+        auto it = state_.clients.find(state_.stacking[i]);
+        if (it == state_.clients.end() || !isAppWindow(it->second) || !wanted.count(it->second.pid)) continue;
+        if (firstWindow.emplace(it->second.pid, &it->second).second) pids.push_back(it->second.pid);
     }
     std::vector<X11App> next;
     for (const auto& app : processes_) {
-        const bool hasWindows = firstWindow.count(app.pid) > 0;
+        const bool hasWindows = appWindowCounts_.count(app.pid) > 0;
         if (hasWindows || (app.launchedByUs && !PosixProcessExitWatcher::isGone(app.pid))) {
             X11App kept = app;
             // An app known before its first window (one we launched) keeps the entry it came from.
-            if (kept.id.empty() && hasWindows) identify(kept, *firstWindow[app.pid]);
+            if (const auto first = firstWindow.find(app.pid); kept.id.empty() && first != firstWindow.end())
+                identify(kept, *first->second);
             next.push_back(std::move(kept));
         }
     }
@@ -886,7 +961,7 @@ void X11Desktop::recomputeApps(const X11State&) {
         if (std::any_of(next.begin(), next.end(), [&](const X11App& a) { return a.pid == pid; })) continue;
         X11App app;
         app.pid = pid;
-        identify(app, *firstWindow[pid]);
+        identify(app, *firstWindow.at(pid));
         app.launchDate = Posix::ProcessStart::date(pid);
         next.push_back(std::move(app));
     }
@@ -940,8 +1015,13 @@ void X11Desktop::groupApps() {
                 hiddenWindows_.erase(was.pid);
             }
     // Every window-list entry names its owner by app: when the apps change, every entry may.
-    if (next != apps_) sharedRevision_ = ++lastRevision_;
-    apps_ = std::move(next);
+    if (next == apps_) return;
+    sharedRevision_ = ++lastRevision_;
+    // While the server's events are applied, what is announced is measured against the apps as they were.
+    if (touched_ && !appsWere_)
+        appsWere_ = std::exchange(apps_, std::move(next));
+    else
+        apps_ = std::move(next);
     appOfProcess_.clear();
     for (const auto& a : apps_)
         for (int32_t p : a.processes)
@@ -988,12 +1068,13 @@ void X11Desktop::notify(const char* name, std::optional<RunningApp> app) {
         center_.post(name, workspace_.get());
 }
 
-void X11Desktop::announce(const X11State& before, const std::vector<X11App>& appsBefore,
+void X11Desktop::announce(const X11State& before, const std::vector<X11App>* appsThen,
                           const std::unordered_map<uint32_t, std::optional<X11Client>>* changed) {
     std::vector<std::pair<const char*, std::optional<RunningApp>>> posts;
     std::vector<PendingAX> ax;
     {
         std::lock_guard lock(mutex_);
+        const std::vector<X11App>& appsBefore = appsThen ? *appsThen : apps_;
         for (const auto& a : apps_)
             if (std::none_of(appsBefore.begin(), appsBefore.end(),
                              [&](const X11App& b) { return b.pid == a.pid; }))

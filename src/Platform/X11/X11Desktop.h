@@ -54,6 +54,17 @@ struct X11Client {
     /// The desktop index; -1 on every desktop.
     int64_t desktop = 0;
     bool viewable = false;
+    /// What the desktop makes of the process, types and states: worked out once, when they are read,
+    /// since every listing asks it of every window.
+    struct Traits {
+        /// A window of an app's own, one the app bar shows.
+        bool appWindow = false;
+        bool minimized = false;
+        bool sticky = false;
+        int64_t layer = 0;
+        bool operator==(const Traits&) const = default;
+    };
+    Traits traits;
     bool operator==(const X11Client&) const = default;
     Rect frame() const {
         return Rect{clientRect.x - extents[0], clientRect.y - extents[2],
@@ -205,11 +216,21 @@ class X11Desktop final : public Desktop {
     void readMonitors();
     void readClients(const std::vector<uint32_t>& ids);
     void readGeometry(const std::vector<uint32_t>& ids);
-    void recomputeApps(const X11State& before);
-    /// Posts what changed since `before`. With `changed` (the windows touched since, as they were then,
-    /// none for a new one), only those windows are compared and `before.clients` is not looked at.
-    void announce(const X11State& before, const std::vector<X11App>& appsBefore,
+    /// Brings the processes and apps in line with the windows. Does nothing when no process gained its
+    /// first app window or lost its last, none is still unidentified and no process we launched
+    /// without windows exited; `regroup` gathers the apps again all the same.
+    void recomputeApps(bool regroup = false);
+    /// Posts what changed since `before` and the apps `appsThen` (none: the apps did not change). With
+    /// `changed` (the windows touched since, as they were then, none for a new one), only those windows
+    /// are compared and `before.clients` is not looked at.
+    void announce(const X11State& before, const std::vector<X11App>* appsThen,
                   const std::unordered_map<uint32_t, std::optional<X11Client>>* changed = nullptr);
+    /// Puts the client in the model (replacing the one of its id) or takes it out, keeping the
+    /// counts of app windows. Mutex held.
+    X11Client& putClient(X11Client&& c);
+    void eraseClient(uint32_t id);
+    /// Works out the traits of a client from its process, types and states.
+    X11Client::Traits traitsOf(const X11Client& c) const;
     /// Keeps the window as it is now for the next announcement, once. Mutex held.
     void touch(uint32_t id);
     /// Gives the windows that changed, and every window when what all entries share changed, new
@@ -223,6 +244,7 @@ class X11Desktop final : public Desktop {
 
     // Helpers (mutex held).
     Rect origin() const;
+    /// The windows listed, top first, with whether each is on screen. Kept until the model changes.
     std::vector<std::pair<const X11Client*, bool>> listed(uint32_t options) const;
     bool isOnScreen(const X11Client& c) const;
     bool isMinimized(const X11Client& c) const;
@@ -279,6 +301,21 @@ class X11Desktop final : public Desktop {
     std::vector<X11App> apps_;
     /// The app key of each process of `apps_`.
     std::unordered_map<int32_t, int32_t> appOfProcess_;
+    /// The number of app windows of each process that has any.
+    std::unordered_map<int32_t, uint32_t> appWindowCounts_;
+    /// Whether a process gained its first app window or lost its last since the apps were recomputed.
+    bool appWindowOwnersChanged_ = false;
+    /// While the server's events are applied: the apps as they were, once they changed.
+    std::optional<std::vector<X11App>> appsWere_;
+    /// Bumped whenever the listing, a client or the current desktop may have changed.
+    uint64_t modelRevision_ = 0;
+    /// `listed()`'s answers by option, each with the model revision it was made at.
+    struct Listing {
+        uint64_t revision = 0;
+        bool made = false;
+        std::vector<std::pair<const X11Client*, bool>> windows;
+    };
+    mutable Listing listings_[4];
     std::vector<DesktopEntry> entries_;
     std::set<int32_t> hiddenApps_;
     /// The windows hiding minimized, by app, so unhiding restores exactly those.
@@ -295,8 +332,9 @@ class X11Desktop final : public Desktop {
     std::set<uint32_t> geometryDirty_;
     /// While the server's events are applied: the windows changed, as they were before.
     std::optional<std::unordered_map<uint32_t, std::optional<X11Client>>> touched_;
-    /// The root's client listing the model's windows were last brought in line with.
-    std::vector<uint32_t> listed_;
+    /// Whether the model's windows were brought in line with the root's client listing yet (from
+    /// then on the listing is `state_.stacking`).
+    bool listedYet_ = false;
     /// Window-list entry revisions: each window's own, and one for what every entry shares (the
     /// origin, the current desktop, the apps and their names). An entry's revision is the later of
     /// the two; both come from one counter, so a change of either gives a new one.
