@@ -437,30 +437,48 @@ X11Desktop::listingChanges(const std::vector<uint32_t>& was, const std::vector<u
     return {gone, came};
 }
 
-std::vector<uint32_t> X11Desktop::readRoot() {
+std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
     Connection& x = *conn_;
     const xcb_window_t root = x.root();
-    auto checkCookie = x.askProperty(root, x.atom(Atom::netSupportingWMCheck), 1);
-    auto supportedCookie = x.askProperty(root, x.atom(Atom::netSupported));
-    auto stackingCookie = x.askProperty(root, x.atom(Atom::netClientListStacking));
-    auto activeCookie = x.askProperty(root, x.atom(Atom::netActiveWindow), 1);
-    auto currentCookie = x.askProperty(root, x.atom(Atom::netCurrentDesktop), 1);
-    auto countCookie = x.askProperty(root, x.atom(Atom::netNumberOfDesktops), 1);
-    auto workareaCookie = x.askProperty(root, x.atom(Atom::netWorkarea));
-    auto check = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(checkCookie).get());
-    auto supported = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(supportedCookie).get());
-    auto stacking = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(stackingCookie).get());
-    auto active = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(activeCookie).get());
-    auto current = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(currentCookie).get());
-    auto count = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(countCookie).get());
-    auto workarea = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(workareaCookie).get());
+    // Only the properties whose change was told are asked for: most changes touch one or two.
+    if (parts & rootDesktops) parts |= rootWorkarea; // the work area is the current desktop's
+    using Answer = std::optional<std::vector<uint32_t>>;
+    const auto ask = [&](uint32_t part, Atom property,
+                         uint32_t length) -> std::optional<xcb_get_property_cookie_t> {
+        if (!(parts & part)) return std::nullopt;
+        return x.askProperty(root, x.atom(property), length);
+    };
+    const auto answer = [&](const std::optional<xcb_get_property_cookie_t>& cookie) -> Answer {
+        if (!cookie) return std::nullopt;
+        return Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(*cookie).get());
+    };
+    auto checkCookie = ask(rootManager, Atom::netSupportingWMCheck, 1);
+    auto supportedCookie = ask(rootManager, Atom::netSupported, 1u << 20);
+    auto stackingCookie = ask(rootStacking, Atom::netClientListStacking, 1u << 20);
+    auto activeCookie = ask(rootActive, Atom::netActiveWindow, 1);
+    auto currentCookie = ask(rootDesktops, Atom::netCurrentDesktop, 1);
+    auto countCookie = ask(rootDesktops, Atom::netNumberOfDesktops, 1);
+    auto workareaCookie = ask(rootWorkarea, Atom::netWorkarea, 1u << 20);
+    auto check = answer(checkCookie);
+    auto supported = answer(supportedCookie);
+    auto stacking = answer(stackingCookie);
+    auto active = answer(activeCookie);
+    auto current = answer(currentCookie);
+    auto count = answer(countCookie);
+    auto workarea = answer(workareaCookie);
 
     bool compliant = false;
     std::string wmName;
-    if (check && !check->empty()) {
+    uint32_t checkWindow = 0;
+    if ((parts & rootManager) && check && !check->empty()) {
+        // Told when the check window goes (its manager ended), before it is read, so no end falls
+        // between the two.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x.raw(), check->front(), XCB_CW_EVENT_MASK, &mask);
         // The check window must name itself, or it is a stale one a crashed manager left.
         auto own = x.cardinals(check->front(), x.atom(Atom::netSupportingWMCheck));
         if (own && !own->empty() && own->front() == check->front()) {
+            checkWindow = check->front();
             wmName = x.text(check->front(), x.atom(Atom::netWMName)).value_or("");
             compliant = supported && containsAtom(*supported, x.atom(Atom::netClientListStacking)) &&
                         containsAtom(*supported, x.atom(Atom::netActiveWindow)) &&
@@ -471,26 +489,35 @@ std::vector<uint32_t> X11Desktop::readRoot() {
     bool everyWindow = false;
     {
         std::lock_guard lock(mutex_);
-        ++modelRevision_;
         const int64_t desktopBefore = state_.currentDesktop, countBefore = state_.desktopCount;
         const std::string managerBefore = state_.wmName;
-        state_.wmCompliant = compliant;
-        state_.wmName = wmName;
-        // The listing the model's windows were last brought in line with.
-        std::vector<uint32_t> was =
-            std::exchange(state_.stacking, std::move(stacking).value_or(std::vector<uint32_t>{}));
-        const std::vector<uint32_t>& ids = state_.stacking;
-        state_.activeWindow = active && !active->empty() ? active->front() : 0;
-        state_.currentDesktop = current && !current->empty() ? current->front() : 0;
-        state_.desktopCount = count && !count->empty() ? std::max<int64_t>(1, count->front()) : 1;
-        if (workarea && workarea->size() >= 4 * static_cast<size_t>(state_.currentDesktop + 1)) {
-            const size_t i = static_cast<size_t>(state_.currentDesktop) * 4;
-            state_.workarea = Rect{double((*workarea)[i]), double((*workarea)[i + 1]),
-                                   double((*workarea)[i + 2]), double((*workarea)[i + 3])};
-        } else {
-            state_.workarea.reset();
+        if (parts & rootManager) {
+            state_.wmCompliant = compliant;
+            state_.wmName = wmName;
+            wmCheckWindow_ = checkWindow;
         }
-        if (started_) {
+        // The listing the model's windows were last brought in line with.
+        std::vector<uint32_t> was;
+        if (parts & rootStacking)
+            was = std::exchange(state_.stacking, std::move(stacking).value_or(std::vector<uint32_t>{}));
+        const std::vector<uint32_t>& ids = state_.stacking;
+        if (parts & rootActive) state_.activeWindow = active && !active->empty() ? active->front() : 0;
+        if (parts & rootDesktops) {
+            state_.currentDesktop = current && !current->empty() ? current->front() : 0;
+            state_.desktopCount = count && !count->empty() ? std::max<int64_t>(1, count->front()) : 1;
+        }
+        if (state_.currentDesktop != desktopBefore || ((parts & rootStacking) && was != ids))
+            ++modelRevision_;
+        if (parts & rootWorkarea) {
+            if (workarea && workarea->size() >= 4 * static_cast<size_t>(state_.currentDesktop + 1)) {
+                const size_t i = static_cast<size_t>(state_.currentDesktop) * 4;
+                state_.workarea = Rect{double((*workarea)[i]), double((*workarea)[i + 1]),
+                                       double((*workarea)[i + 2]), double((*workarea)[i + 3])};
+            } else {
+                state_.workarea.reset();
+            }
+        }
+        if (started_ && (parts & rootStacking)) {
             if (!listedYet_) was.clear();
             listedYet_ = true;
             const auto [gone, came] = listingChanges(was, ids);
@@ -501,6 +528,9 @@ std::vector<uint32_t> X11Desktop::readRoot() {
                 }
             for (uint32_t id : came)
                 if (!state_.clients.count(id)) fresh.push_back(id);
+            restack(was);
+        } else if (parts & rootStacking) {
+            stackedClients_.clear();
         }
         // Switching desktops maps and unmaps frames without telling the clients, and another manager
         // frames them anew: then every window's place and viewability is read again.
@@ -647,7 +677,6 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
         read.push_back(std::move(cl));
     }
     std::lock_guard lock(mutex_);
-    ++modelRevision_;
     // Fresh windows are not in the model yet: only the listing says whether they are still wanted.
     // A few are looked for in it; many, in a sorted copy.
     const size_t fresh = static_cast<size_t>(std::count_if(
@@ -674,6 +703,23 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
     }
 }
 
+void X11Desktop::restack(const std::vector<uint32_t>& was) {
+    // The stretches the listing kept at its start and end keep their clients; the windows between are
+    // looked up when next listed.
+    const std::vector<uint32_t>& now = state_.stacking;
+    std::vector<const X11Client*> next(now.size(), nullptr);
+    if (stackedClients_.size() == was.size()) {
+        size_t head = 0, tail = 0;
+        for (; head < was.size() && head < now.size() && was[head] == now[head]; ++head)
+            next[head] = stackedClients_[head];
+        for (; tail < was.size() - head && tail < now.size() - head &&
+               was[was.size() - 1 - tail] == now[now.size() - 1 - tail];
+             ++tail)
+            next[now.size() - 1 - tail] = stackedClients_[was.size() - 1 - tail];
+    }
+    stackedClients_ = std::move(next);
+}
+
 X11Client& X11Desktop::putClient(X11Client&& c) {
     auto [it, added] = state_.clients.try_emplace(c.id);
     X11Client& slot = it->second;
@@ -686,6 +732,7 @@ X11Client& X11Desktop::putClient(X11Client&& c) {
         }
     }
     if (is && (!was || slot.pid != c.pid) && ++appWindowCounts_[c.pid] == 1) appWindowOwnersChanged_ = true;
+    if (added || slot != c) ++modelRevision_;
     slot = std::move(c);
     return slot;
 }
@@ -701,6 +748,7 @@ void X11Desktop::eraseClient(uint32_t id) {
         }
     }
     state_.clients.erase(it);
+    ++modelRevision_;
 }
 
 void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
@@ -725,11 +773,13 @@ void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
                           at && at->map_state == XCB_MAP_STATE_VIEWABLE);
     }
     std::lock_guard lock(mutex_);
-    ++modelRevision_;
     for (const auto& [id, rect, viewable] : read) {
         auto it = state_.clients.find(id);
         if (it == state_.clients.end()) continue;
-        if (it->second.clientRect != rect || it->second.viewable != viewable) touch(id);
+        if (it->second.clientRect != rect || it->second.viewable != viewable) {
+            touch(id);
+            ++modelRevision_;
+        }
         it->second.clientRect = rect;
         it->second.viewable = viewable;
     }
@@ -744,11 +794,17 @@ void X11Desktop::handleEvent(const void* raw) {
     case XCB_PROPERTY_NOTIFY: {
         const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
         if (p->window == x.root()) {
-            if (p->atom == x.atom(Atom::netClientListStacking) || p->atom == x.atom(Atom::netActiveWindow) ||
-                p->atom == x.atom(Atom::netCurrentDesktop) || p->atom == x.atom(Atom::netNumberOfDesktops) ||
-                p->atom == x.atom(Atom::netWorkarea) || p->atom == x.atom(Atom::netSupportingWMCheck) ||
-                p->atom == x.atom(Atom::netSupported))
-                rootDirty_ = true;
+            if (p->atom == x.atom(Atom::netClientListStacking))
+                rootDirty_ |= rootStacking;
+            else if (p->atom == x.atom(Atom::netActiveWindow))
+                rootDirty_ |= rootActive;
+            else if (p->atom == x.atom(Atom::netCurrentDesktop) ||
+                     p->atom == x.atom(Atom::netNumberOfDesktops))
+                rootDirty_ |= rootDesktops;
+            else if (p->atom == x.atom(Atom::netWorkarea))
+                rootDirty_ |= rootWorkarea;
+            else if (p->atom == x.atom(Atom::netSupportingWMCheck) || p->atom == x.atom(Atom::netSupported))
+                rootDirty_ |= rootManager;
         } else {
             if (p->atom == x.atom(Atom::netFrameExtents)) geometryDirty_.insert(p->window);
             clientsDirty_.insert(p->window);
@@ -770,7 +826,10 @@ void X11Desktop::handleEvent(const void* raw) {
         geometryDirty_.insert(reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window);
         break;
     case XCB_DESTROY_NOTIFY:
-        rootDirty_ = true;
+        // A manager that ends takes its check window with it: then everything is read again.
+        rootDirty_ |= reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == wmCheckWindow_
+                          ? rootAll
+                          : rootStacking | rootActive;
         break;
     case XCB_KEY_PRESS:
         if (hotKeys_) hotKeys_->keyPressed(raw);
@@ -831,7 +890,7 @@ void X11Desktop::applyPending() {
         touched_.emplace();
         appsWere_.reset();
     }
-    const bool root = std::exchange(rootDirty_, false);
+    const uint32_t root = std::exchange(rootDirty_, 0u);
     const bool monitors = std::exchange(monitorsDirty_, false);
     std::vector<uint32_t> clients(clientsDirty_.begin(), clientsDirty_.end());
     std::vector<uint32_t> geometry(geometryDirty_.begin(), geometryDirty_.end());
@@ -839,7 +898,7 @@ void X11Desktop::applyPending() {
     geometryDirty_.clear();
     // Only the windows that came, or whose events said they changed, are asked about.
     std::vector<uint32_t> placed;
-    if (root) placed = readRoot();
+    if (root) placed = readRoot(root);
     if (monitors) readMonitors();
     {
         std::lock_guard lock(mutex_);

@@ -210,9 +210,20 @@ class X11Desktop final : public Desktop {
     // Model upkeep (main thread).
     void handleEvent(const void* event);
     void applyPending();
-    /// Reads the root's lists and the windows new to them; answers the windows whose place must be
-    /// read (the new ones, or every one after a desktop switch).
-    std::vector<uint32_t> readRoot();
+    /// The root's properties, as far as the model reads them.
+    enum RootPart : uint32_t {
+        rootStacking = 1,
+        rootActive = 2,
+        /// The current desktop and their number.
+        rootDesktops = 4,
+        rootWorkarea = 8,
+        /// The window manager's check window and what it supports.
+        rootManager = 16,
+        rootAll = 31,
+    };
+    /// Reads the root's `parts` (`RootPart`s) and the windows new to its lists; answers the windows
+    /// whose place must be read (the new ones, or every one after a desktop switch).
+    std::vector<uint32_t> readRoot(uint32_t parts = rootAll);
     void readMonitors();
     void readClients(const std::vector<uint32_t>& ids);
     void readGeometry(const std::vector<uint32_t>& ids);
@@ -229,6 +240,8 @@ class X11Desktop final : public Desktop {
     /// counts of app windows. Mutex held.
     X11Client& putClient(X11Client&& c);
     void eraseClient(uint32_t id);
+    /// Brings `stackedClients_` in line with the listing after it was `was`. Mutex held.
+    void restack(const std::vector<uint32_t>& was);
     /// Works out the traits of a client from its process, types and states.
     X11Client::Traits traitsOf(const X11Client& c) const;
     /// Keeps the window as it is now for the next announcement, once. Mutex held.
@@ -307,7 +320,7 @@ class X11Desktop final : public Desktop {
     bool appWindowOwnersChanged_ = false;
     /// While the server's events are applied: the apps as they were, once they changed.
     std::optional<std::vector<X11App>> appsWere_;
-    /// Bumped whenever the listing, a client or the current desktop may have changed.
+    /// Bumped whenever the listing, a client or the current desktop changes.
     uint64_t modelRevision_ = 0;
     /// `listed()`'s answers by option, each with the model revision it was made at.
     struct Listing {
@@ -316,6 +329,9 @@ class X11Desktop final : public Desktop {
         std::vector<std::pair<const X11Client*, bool>> windows;
     };
     mutable Listing listings_[4];
+    /// The client of each window of `state_.stacking`, once looked up; none for one not looked up yet.
+    /// Only a window that left the listing leaves the model, so a client kept here stays valid.
+    mutable std::vector<const X11Client*> stackedClients_;
     std::vector<DesktopEntry> entries_;
     std::set<int32_t> hiddenApps_;
     /// The windows hiding minimized, by app, so unhiding restores exactly those.
@@ -326,7 +342,9 @@ class X11Desktop final : public Desktop {
     std::vector<std::weak_ptr<ElementObserver>> observers_;
 
     // What the events of one batch asked to read again.
-    bool rootDirty_ = false;
+    uint32_t rootDirty_ = 0;
+    /// The window manager's check window, as last read; 0 for none.
+    uint32_t wmCheckWindow_ = 0;
     bool monitorsDirty_ = false;
     std::set<uint32_t> clientsDirty_;
     std::set<uint32_t> geometryDirty_;

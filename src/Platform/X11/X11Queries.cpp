@@ -37,10 +37,16 @@ std::vector<std::pair<const X11Client*, bool>> X11Desktop::listed(uint32_t optio
     Listing& kept = listings_[(onScreenOnly ? 1 : 0) | (noDesktop ? 2 : 0)];
     if (kept.made && kept.revision == modelRevision_) return kept.windows;
     kept.windows.clear();
-    for (auto it = state_.stacking.rbegin(); it != state_.stacking.rend(); ++it) {
-        auto found = state_.clients.find(*it);
-        if (found == state_.clients.end()) continue;
-        const X11Client& c = found->second;
+    const auto& stacking = state_.stacking;
+    if (stackedClients_.size() != stacking.size()) stackedClients_.assign(stacking.size(), nullptr);
+    for (size_t i = stacking.size(); i-- > 0;) {
+        const X11Client*& known = stackedClients_[i];
+        if (!known) {
+            const auto found = state_.clients.find(stacking[i]);
+            if (found == state_.clients.end()) continue;
+            known = &found->second;
+        }
+        const X11Client& c = *known;
         const bool onScreen = isOnScreen(c);
         if (onScreenOnly && !onScreen) continue;
         if (noDesktop && c.traits.layer < -1) continue;
