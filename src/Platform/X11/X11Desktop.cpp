@@ -437,11 +437,9 @@ X11Desktop::listingChanges(const std::vector<uint32_t>& was, const std::vector<u
     return {gone, came};
 }
 
-std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
+X11Desktop::RootProperties X11Desktop::askRoot(uint32_t parts) {
     Connection& x = *conn_;
     const xcb_window_t root = x.root();
-    // Only the properties whose change was told are asked for: most changes touch one or two.
-    if (parts & rootDesktops) parts |= rootWorkarea; // the work area is the current desktop's
     using Answer = std::optional<std::vector<uint32_t>>;
     const auto ask = [&](uint32_t part, Atom property,
                          uint32_t length) -> std::optional<xcb_get_property_cookie_t> {
@@ -459,17 +457,14 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
     auto currentCookie = ask(rootDesktops, Atom::netCurrentDesktop, 1);
     auto countCookie = ask(rootDesktops, Atom::netNumberOfDesktops, 1);
     auto workareaCookie = ask(rootWorkarea, Atom::netWorkarea, 1u << 20);
-    auto check = answer(checkCookie);
-    auto supported = answer(supportedCookie);
-    auto stacking = answer(stackingCookie);
-    auto active = answer(activeCookie);
-    auto current = answer(currentCookie);
-    auto count = answer(countCookie);
-    auto workarea = answer(workareaCookie);
-
-    bool compliant = false;
-    std::string wmName;
-    uint32_t checkWindow = 0;
+    const auto check = answer(checkCookie);
+    const auto supported = answer(supportedCookie);
+    RootProperties r;
+    r.stacking = answer(stackingCookie);
+    r.active = answer(activeCookie);
+    r.current = answer(currentCookie);
+    r.count = answer(countCookie);
+    r.workarea = answer(workareaCookie);
     if ((parts & rootManager) && check && !check->empty()) {
         // Told when the check window goes (its manager ended), before it is read, so no end falls
         // between the two.
@@ -478,13 +473,20 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
         // The check window must name itself, or it is a stale one a crashed manager left.
         auto own = x.cardinals(check->front(), x.atom(Atom::netSupportingWMCheck));
         if (own && !own->empty() && own->front() == check->front()) {
-            checkWindow = check->front();
-            wmName = x.text(check->front(), x.atom(Atom::netWMName)).value_or("");
-            compliant = supported && containsAtom(*supported, x.atom(Atom::netClientListStacking)) &&
-                        containsAtom(*supported, x.atom(Atom::netActiveWindow)) &&
-                        containsAtom(*supported, x.atom(Atom::netWMStateHidden));
+            r.checkWindow = check->front();
+            r.wmName = x.text(check->front(), x.atom(Atom::netWMName)).value_or("");
+            r.compliant = supported && containsAtom(*supported, x.atom(Atom::netClientListStacking)) &&
+                          containsAtom(*supported, x.atom(Atom::netActiveWindow)) &&
+                          containsAtom(*supported, x.atom(Atom::netWMStateHidden));
         }
     }
+    return r;
+}
+
+std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
+    // Only the properties whose change was told are asked for: most changes touch one or two.
+    if (parts & rootDesktops) parts |= rootWorkarea; // the work area is the current desktop's
+    RootProperties r = askRoot(parts);
     std::vector<uint32_t> fresh, placed;
     bool everyWindow = false;
     {
@@ -492,27 +494,28 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
         const int64_t desktopBefore = state_.currentDesktop, countBefore = state_.desktopCount;
         const std::string managerBefore = state_.wmName;
         if (parts & rootManager) {
-            state_.wmCompliant = compliant;
-            state_.wmName = wmName;
-            wmCheckWindow_ = checkWindow;
+            state_.wmCompliant = r.compliant;
+            state_.wmName = r.wmName;
+            wmCheckWindow_ = r.checkWindow;
         }
         // The listing the model's windows were last brought in line with.
         std::vector<uint32_t> was;
         if (parts & rootStacking)
-            was = std::exchange(state_.stacking, std::move(stacking).value_or(std::vector<uint32_t>{}));
+            was = std::exchange(state_.stacking, std::move(r.stacking).value_or(std::vector<uint32_t>{}));
         const std::vector<uint32_t>& ids = state_.stacking;
-        if (parts & rootActive) state_.activeWindow = active && !active->empty() ? active->front() : 0;
+        if (parts & rootActive) state_.activeWindow = r.active && !r.active->empty() ? r.active->front() : 0;
         if (parts & rootDesktops) {
-            state_.currentDesktop = current && !current->empty() ? current->front() : 0;
-            state_.desktopCount = count && !count->empty() ? std::max<int64_t>(1, count->front()) : 1;
+            state_.currentDesktop = r.current && !r.current->empty() ? r.current->front() : 0;
+            state_.desktopCount = r.count && !r.count->empty() ? std::max<int64_t>(1, r.count->front()) : 1;
         }
         if (state_.currentDesktop != desktopBefore || ((parts & rootStacking) && was != ids))
             ++modelRevision_;
         if (parts & rootWorkarea) {
-            if (workarea && workarea->size() >= 4 * static_cast<size_t>(state_.currentDesktop + 1)) {
+            const auto& area = r.workarea;
+            if (area && area->size() >= 4 * static_cast<size_t>(state_.currentDesktop + 1)) {
                 const size_t i = static_cast<size_t>(state_.currentDesktop) * 4;
-                state_.workarea = Rect{double((*workarea)[i]), double((*workarea)[i + 1]),
-                                       double((*workarea)[i + 2]), double((*workarea)[i + 3])};
+                state_.workarea = Rect{double((*area)[i]), double((*area)[i + 1]), double((*area)[i + 2]),
+                                       double((*area)[i + 3])};
             } else {
                 state_.workarea.reset();
             }
@@ -543,7 +546,7 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
         // Events first, then the read, so a change between the two is not lost.
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         for (uint32_t id : fresh)
-            xcb_change_window_attributes(x.raw(), id, XCB_CW_EVENT_MASK, &mask);
+            xcb_change_window_attributes(conn_->raw(), id, XCB_CW_EVENT_MASK, &mask);
         readClients(fresh);
     }
     // The windows that stayed tell their own moves through their events.

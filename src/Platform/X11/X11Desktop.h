@@ -221,6 +221,16 @@ class X11Desktop final : public Desktop {
         rootManager = 16,
         rootAll = 31,
     };
+    /// The root's properties of some parts, as read; none for a part not asked for.
+    struct RootProperties {
+        std::optional<std::vector<uint32_t>> stacking, active, current, count, workarea;
+        /// The manager's, when asked for.
+        bool compliant = false;
+        std::string wmName;
+        uint32_t checkWindow = 0;
+    };
+    /// Asks the server for the root's `parts` (`RootPart`s) and, with the manager's, checks it.
+    RootProperties askRoot(uint32_t parts);
     /// Reads the root's `parts` (`RootPart`s) and the windows new to its lists; answers the windows
     /// whose place must be read (the new ones, or every one after a desktop switch).
     std::vector<uint32_t> readRoot(uint32_t parts = rootAll);
