@@ -191,6 +191,44 @@ TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {
     EXPECT_EQ(again.windowServer().displayUUID(ids[1]), u1);
 }
 
+TEST_F(X11Desktop, AManagerWhoseCheckWindowGoesIsNoLongerTrusted) {
+    // A stand-in manager: a check window of the test's own that names itself, named on the root in
+    // place of the real manager's, as a manager that took over would.
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
+        xcb_connect(Session::get().display().c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* c = client.get();
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto& x = desk_->connection();
+    using X11::Atom;
+    const auto real = x.cardinals(root, x.atom(Atom::netSupportingWMCheck));
+    ASSERT_TRUE(real && !real->empty());
+    const std::string realName = desk_->state().wmName;
+    const auto name = [&](xcb_window_t on, uint32_t check) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, on, x.atom(Atom::netSupportingWMCheck), XCB_ATOM_WINDOW,
+                            32, 1, &check);
+        xcb_flush(c);
+    };
+    const xcb_window_t check = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, check, root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char standIn[] = "tav-stand-in";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, x.atom(Atom::netWMName), x.atom(Atom::utf8String), 8,
+                        sizeof standIn - 1, standIn);
+    name(check, check);
+    name(root, check);
+    EXPECT_TRUE(waitUntil([&] { return desk_->state().wmName == standIn; })) << desk_->state().wmName;
+    EXPECT_TRUE(desk_->state().wmCompliant);
+    // It ends without a word on the root: its check window going is what tells.
+    xcb_destroy_window(c, check);
+    xcb_flush(c);
+    EXPECT_TRUE(waitUntil([&] { return !desk_->state().wmCompliant; }));
+    EXPECT_FALSE(desk_->accessibility().isProcessTrusted());
+    // The real one named again is trusted again.
+    name(root, real->front());
+    EXPECT_TRUE(waitUntil([&] { return desk_->state().wmCompliant && desk_->state().wmName == realName; }));
+}
+
 TEST_F(X11Desktop, SwitchingDesktopsChangesBothDisplaysAndPostsOneChange) {
     useTwoDesktops();
     const pid_t pid = xterm("tav-desk", "40x10+100+100");
