@@ -237,18 +237,11 @@ void X11Desktop::start() {
     hotKeys_->start();
     capture_->start();
     // Everything read before the events were asked for is read again, so nothing falls between.
-    X11State before;
-    std::vector<X11App> appsBefore;
-    {
-        std::lock_guard lock(mutex_);
-        before = state_;
-        appsBefore = apps_;
-    }
     readGeometry(readRoot());
     readMonitors();
     {
         std::lock_guard lock(mutex_);
-        recomputeApps(before);
+        recomputeApps(true);
         sharedRevision_ = ++lastRevision_;
     }
     // The first picture is the starting state, not a change.
@@ -417,82 +410,120 @@ X11Desktop::listingChanges(const std::vector<uint32_t>& was, const std::vector<u
     return {std::move(changes.gone), std::move(changes.came)};
 }
 
-std::vector<uint32_t> X11Desktop::readRoot() {
+X11Desktop::RootProperties X11Desktop::askRoot(uint32_t parts) {
     Connection& x = *conn_;
     const xcb_window_t root = x.root();
-    auto checkCookie = x.askProperty(root, x.atom(Atom::netSupportingWMCheck), 1);
-    auto supportedCookie = x.askProperty(root, x.atom(Atom::netSupported));
-    auto stackingCookie = x.askProperty(root, x.atom(Atom::netClientListStacking));
-    auto activeCookie = x.askProperty(root, x.atom(Atom::netActiveWindow), 1);
-    auto currentCookie = x.askProperty(root, x.atom(Atom::netCurrentDesktop), 1);
-    auto countCookie = x.askProperty(root, x.atom(Atom::netNumberOfDesktops), 1);
-    auto workareaCookie = x.askProperty(root, x.atom(Atom::netWorkarea));
-    auto check = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(checkCookie).get());
-    auto supported = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(supportedCookie).get());
-    auto stacking = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(stackingCookie).get());
-    auto active = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(activeCookie).get());
-    auto current = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(currentCookie).get());
-    auto count = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(countCookie).get());
-    auto workarea = Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(workareaCookie).get());
-
-    bool compliant = false;
-    std::string wmName;
-    if (check && !check->empty()) {
+    using Answer = std::optional<std::vector<uint32_t>>;
+    const auto ask = [&](uint32_t part, Atom property,
+                         uint32_t length) -> std::optional<xcb_get_property_cookie_t> {
+        if (!(parts & part)) return std::nullopt;
+        return x.askProperty(root, x.atom(property), length);
+    };
+    const auto answer = [&](const std::optional<xcb_get_property_cookie_t>& cookie) -> Answer {
+        if (!cookie) return std::nullopt;
+        return Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(*cookie).get());
+    };
+    auto checkCookie = ask(rootManager, Atom::netSupportingWMCheck, 1);
+    auto supportedCookie = ask(rootManager, Atom::netSupported, 1u << 20);
+    auto stackingCookie = ask(rootStacking, Atom::netClientListStacking, 1u << 20);
+    auto activeCookie = ask(rootActive, Atom::netActiveWindow, 1);
+    auto currentCookie = ask(rootDesktops, Atom::netCurrentDesktop, 1);
+    auto countCookie = ask(rootDesktops, Atom::netNumberOfDesktops, 1);
+    auto workareaCookie = ask(rootWorkarea, Atom::netWorkarea, 1u << 20);
+    const auto check = answer(checkCookie);
+    const auto supported = answer(supportedCookie);
+    RootProperties r;
+    r.stacking = answer(stackingCookie);
+    r.active = answer(activeCookie);
+    r.current = answer(currentCookie);
+    r.count = answer(countCookie);
+    r.workarea = answer(workareaCookie);
+    if ((parts & rootManager) && check && !check->empty()) {
+        // Told when the check window goes (its manager ended), before it is read, so no end falls
+        // between the two.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(x.raw(), check->front(), XCB_CW_EVENT_MASK, &mask);
         // The check window must name itself, or it is a stale one a crashed manager left.
         auto own = x.cardinals(check->front(), x.atom(Atom::netSupportingWMCheck));
         if (own && !own->empty() && own->front() == check->front()) {
-            wmName = x.text(check->front(), x.atom(Atom::netWMName)).value_or("");
-            compliant = supported && containsAtom(*supported, x.atom(Atom::netClientListStacking)) &&
-                        containsAtom(*supported, x.atom(Atom::netActiveWindow)) &&
-                        containsAtom(*supported, x.atom(Atom::netWMStateHidden));
+            r.checkWindow = check->front();
+            r.wmName = x.text(check->front(), x.atom(Atom::netWMName)).value_or("");
+            r.compliant = supported && containsAtom(*supported, x.atom(Atom::netClientListStacking)) &&
+                          containsAtom(*supported, x.atom(Atom::netActiveWindow)) &&
+                          containsAtom(*supported, x.atom(Atom::netWMStateHidden));
         }
     }
-    std::vector<uint32_t> ids = stacking.value_or(std::vector<uint32_t>{});
-    std::vector<uint32_t> fresh;
+    return r;
+}
+
+std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
+    // Only the properties whose change was told are asked for: most changes touch one or two.
+    if (parts & rootDesktops) parts |= rootWorkarea; // the work area is the current desktop's
+    RootProperties r = askRoot(parts);
+    std::vector<uint32_t> fresh, placed;
     bool everyWindow = false;
     {
         std::lock_guard lock(mutex_);
         const int64_t desktopBefore = state_.currentDesktop, countBefore = state_.desktopCount;
         const std::string managerBefore = state_.wmName;
-        state_.wmCompliant = compliant;
-        state_.wmName = wmName;
-        state_.stacking = ids;
-        state_.activeWindow = active && !active->empty() ? active->front() : 0;
-        state_.currentDesktop = current && !current->empty() ? current->front() : 0;
-        state_.desktopCount = count && !count->empty() ? std::max<int64_t>(1, count->front()) : 1;
-        if (workarea && workarea->size() >= 4 * static_cast<size_t>(state_.currentDesktop + 1)) {
-            const size_t i = static_cast<size_t>(state_.currentDesktop) * 4;
-            state_.workarea = Rect{double((*workarea)[i]), double((*workarea)[i + 1]),
-                                   double((*workarea)[i + 2]), double((*workarea)[i + 3])};
-        } else {
-            state_.workarea.reset();
+        if (parts & rootManager) {
+            state_.wmCompliant = r.compliant;
+            state_.wmName = r.wmName;
+            wmCheckWindow_ = r.checkWindow;
         }
-        if (started_) {
-            const auto [gone, came] = listingChanges(listed_, ids);
+        // The listing the model's windows were last brought in line with.
+        std::vector<uint32_t> was;
+        if (parts & rootStacking)
+            was = std::exchange(state_.stacking, std::move(r.stacking).value_or(std::vector<uint32_t>{}));
+        const std::vector<uint32_t>& ids = state_.stacking;
+        if (parts & rootActive) state_.activeWindow = r.active && !r.active->empty() ? r.active->front() : 0;
+        if (parts & rootDesktops) {
+            state_.currentDesktop = r.current && !r.current->empty() ? r.current->front() : 0;
+            state_.desktopCount = r.count && !r.count->empty() ? std::max<int64_t>(1, r.count->front()) : 1;
+        }
+        if (state_.currentDesktop != desktopBefore || ((parts & rootStacking) && was != ids))
+            ++modelRevision_;
+        if (parts & rootWorkarea) {
+            const auto& area = r.workarea;
+            if (area && area->size() >= 4 * static_cast<size_t>(state_.currentDesktop + 1)) {
+                const size_t i = static_cast<size_t>(state_.currentDesktop) * 4;
+                state_.workarea = Rect{double((*area)[i]), double((*area)[i + 1]), double((*area)[i + 2]),
+                                       double((*area)[i + 3])};
+            } else {
+                state_.workarea.reset();
+            }
+        }
+        if (started_ && (parts & rootStacking)) {
+            if (!listedYet_) was.clear();
+            listedYet_ = true;
+            const auto [gone, came] = listingChanges(was, ids);
             for (uint32_t id : gone)
                 if (state_.clients.count(id)) {
                     touch(id);
-                    state_.clients.erase(id);
+                    eraseClient(id);
                 }
             for (uint32_t id : came)
                 if (!state_.clients.count(id)) fresh.push_back(id);
-            listed_ = ids;
+            restack(was);
+        } else if (parts & rootStacking) {
+            stackedClients_.clear();
         }
         // Switching desktops maps and unmaps frames without telling the clients, and another manager
         // frames them anew: then every window's place and viewability is read again.
         everyWindow = state_.currentDesktop != desktopBefore || state_.desktopCount != countBefore ||
                       state_.wmName != managerBefore;
+        if (started_ && everyWindow) placed = ids;
     }
     if (!started_) return {};
     if (!fresh.empty()) {
         // Events first, then the read, so a change between the two is not lost.
         const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         for (uint32_t id : fresh)
-            xcb_change_window_attributes(x.raw(), id, XCB_CW_EVENT_MASK, &mask);
+            xcb_change_window_attributes(conn_->raw(), id, XCB_CW_EVENT_MASK, &mask);
         readClients(fresh);
     }
     // The windows that stayed tell their own moves through their events.
-    return everyWindow ? ids : fresh;
+    return everyWindow ? placed : fresh;
 }
 
 void X11Desktop::readMonitors() {
@@ -618,6 +649,7 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
                         xcb_res_client_id_value_value_length(it.data) >= 1)
                         cl.pid = static_cast<int32_t>(*xcb_res_client_id_value_value(it.data));
         }
+        cl.traits = traitsOf(cl);
         read.push_back(std::move(cl));
     }
     std::lock_guard lock(mutex_);
@@ -639,11 +671,60 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
         // Only windows still listed are kept; geometry is read on its own.
         if (!state_.clients.count(cl.id) && !listed(cl.id)) continue;
         touch(cl.id);
-        auto& slot = state_.clients[cl.id];
-        cl.clientRect = slot.clientRect;
-        cl.viewable = slot.viewable;
-        slot = std::move(cl);
+        if (const auto it = state_.clients.find(cl.id); it != state_.clients.end()) {
+            cl.clientRect = it->second.clientRect;
+            cl.viewable = it->second.viewable;
+        }
+        putClient(std::move(cl));
     }
+}
+
+void X11Desktop::restack(const std::vector<uint32_t>& was) {
+    // The stretches the listing kept at its start and end keep their clients; the windows between are
+    // looked up when next listed.
+    const std::vector<uint32_t>& now = state_.stacking;
+    std::vector<const X11Client*> next(now.size(), nullptr);
+    if (stackedClients_.size() == was.size()) {
+        size_t head = 0, tail = 0;
+        for (; head < was.size() && head < now.size() && was[head] == now[head]; ++head)
+            next[head] = stackedClients_[head];
+        for (; tail < was.size() - head && tail < now.size() - head &&
+               was[was.size() - 1 - tail] == now[now.size() - 1 - tail];
+             ++tail)
+            next[now.size() - 1 - tail] = stackedClients_[was.size() - 1 - tail];
+    }
+    stackedClients_ = std::move(next);
+}
+
+X11Client& X11Desktop::putClient(X11Client&& c) {
+    auto [it, added] = state_.clients.try_emplace(c.id);
+    X11Client& slot = it->second;
+    const bool was = !added && slot.traits.appWindow, is = c.traits.appWindow;
+    if (was && (!is || slot.pid != c.pid)) {
+        auto count = appWindowCounts_.find(slot.pid);
+        if (--count->second == 0) {
+            appWindowCounts_.erase(count);
+            appWindowOwnersChanged_ = true;
+        }
+    }
+    if (is && (!was || slot.pid != c.pid) && ++appWindowCounts_[c.pid] == 1) appWindowOwnersChanged_ = true;
+    if (added || slot != c) ++modelRevision_;
+    slot = std::move(c);
+    return slot;
+}
+
+void X11Desktop::eraseClient(uint32_t id) {
+    const auto it = state_.clients.find(id);
+    if (it == state_.clients.end()) return;
+    if (it->second.traits.appWindow) {
+        auto count = appWindowCounts_.find(it->second.pid);
+        if (--count->second == 0) {
+            appWindowCounts_.erase(count);
+            appWindowOwnersChanged_ = true;
+        }
+    }
+    state_.clients.erase(it);
+    ++modelRevision_;
 }
 
 void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
@@ -671,7 +752,10 @@ void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
     for (const auto& [id, rect, viewable] : read) {
         auto it = state_.clients.find(id);
         if (it == state_.clients.end()) continue;
-        if (it->second.clientRect != rect || it->second.viewable != viewable) touch(id);
+        if (it->second.clientRect != rect || it->second.viewable != viewable) {
+            touch(id);
+            ++modelRevision_;
+        }
         it->second.clientRect = rect;
         it->second.viewable = viewable;
     }
@@ -686,11 +770,17 @@ void X11Desktop::handleEvent(const void* raw) {
     case XCB_PROPERTY_NOTIFY: {
         const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
         if (p->window == x.root()) {
-            if (p->atom == x.atom(Atom::netClientListStacking) || p->atom == x.atom(Atom::netActiveWindow) ||
-                p->atom == x.atom(Atom::netCurrentDesktop) || p->atom == x.atom(Atom::netNumberOfDesktops) ||
-                p->atom == x.atom(Atom::netWorkarea) || p->atom == x.atom(Atom::netSupportingWMCheck) ||
-                p->atom == x.atom(Atom::netSupported))
-                rootDirty_ = true;
+            if (p->atom == x.atom(Atom::netClientListStacking))
+                rootDirty_ |= rootStacking;
+            else if (p->atom == x.atom(Atom::netActiveWindow))
+                rootDirty_ |= rootActive;
+            else if (p->atom == x.atom(Atom::netCurrentDesktop) ||
+                     p->atom == x.atom(Atom::netNumberOfDesktops))
+                rootDirty_ |= rootDesktops;
+            else if (p->atom == x.atom(Atom::netWorkarea))
+                rootDirty_ |= rootWorkarea;
+            else if (p->atom == x.atom(Atom::netSupportingWMCheck) || p->atom == x.atom(Atom::netSupported))
+                rootDirty_ |= rootManager;
         } else {
             if (p->atom == x.atom(Atom::netFrameExtents)) geometryDirty_.insert(p->window);
             clientsDirty_.insert(p->window);
@@ -712,7 +802,10 @@ void X11Desktop::handleEvent(const void* raw) {
         geometryDirty_.insert(reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window);
         break;
     case XCB_DESTROY_NOTIFY:
-        rootDirty_ = true;
+        // A manager that ends takes its check window with it: then everything is read again.
+        rootDirty_ |= reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == wmCheckWindow_
+                          ? rootAll
+                          : rootStacking | rootActive;
         break;
     case XCB_KEY_PRESS:
         if (hotKeys_) hotKeys_->keyPressed(raw);
@@ -758,23 +851,22 @@ uint64_t X11Desktop::entryRevision(uint32_t id) const {
 
 void X11Desktop::applyPending() {
     if (!started_) return;
-    // The windows are not copied: those that change are kept as they were when first touched.
+    // Neither the windows nor the listing nor the apps are copied: the windows that change are kept as
+    // they were when first touched, and the apps as they were if they change.
     X11State before;
-    std::vector<X11App> appsBefore;
     {
         std::lock_guard lock(mutex_);
         before.wmCompliant = state_.wmCompliant;
         before.wmName = state_.wmName;
-        before.stacking = state_.stacking;
         before.activeWindow = state_.activeWindow;
         before.currentDesktop = state_.currentDesktop;
         before.desktopCount = state_.desktopCount;
         before.monitors = state_.monitors;
         before.workarea = state_.workarea;
-        appsBefore = apps_;
         touched_.emplace();
+        appsWere_.reset();
     }
-    const bool root = std::exchange(rootDirty_, false);
+    const uint32_t root = std::exchange(rootDirty_, 0u);
     const bool monitors = std::exchange(monitorsDirty_, false);
     std::vector<uint32_t> clients(clientsDirty_.begin(), clientsDirty_.end());
     std::vector<uint32_t> geometry(geometryDirty_.begin(), geometryDirty_.end());
@@ -782,7 +874,7 @@ void X11Desktop::applyPending() {
     geometryDirty_.clear();
     // Only the windows that came, or whose events said they changed, are asked about.
     std::vector<uint32_t> placed;
-    if (root) placed = readRoot();
+    if (root) placed = readRoot(root);
     if (monitors) readMonitors();
     {
         std::lock_guard lock(mutex_);
@@ -800,28 +892,51 @@ void X11Desktop::applyPending() {
     geometry.insert(geometry.end(), placed.begin(), placed.end());
     if (!geometry.empty()) readGeometry(geometry);
     std::unordered_map<uint32_t, std::optional<X11Client>> changed;
+    std::optional<std::vector<X11App>> appsBefore;
     {
         std::lock_guard lock(mutex_);
-        recomputeApps(before);
+        recomputeApps();
         changed = std::move(*touched_);
         touched_.reset();
+        appsBefore = std::exchange(appsWere_, std::nullopt);
         reviseEntries(before, changed);
     }
-    announce(before, appsBefore, &changed);
+    announce(before, appsBefore ? &*appsBefore : nullptr, &changed);
 }
 
 // ---- Apps -------------------------------------------------------------------------------------
 
 bool X11Desktop::isAppWindow(const X11Client& c) const {
+    return c.traits.appWindow;
+}
+
+X11Client::Traits X11Desktop::traitsOf(const X11Client& c) const {
     const Connection& x = *conn_;
-    if (c.pid <= 0 || c.pid == ownPID_) return false;
-    for (uint32_t t : c.types)
-        if (t == x.atom(Atom::netWMWindowTypeDock) || t == x.atom(Atom::netWMWindowTypeDesktop) ||
-            t == x.atom(Atom::netWMWindowTypeSplash) || t == x.atom(Atom::netWMWindowTypeNotification) ||
-            t == x.atom(Atom::netWMWindowTypeTooltip) || t == x.atom(Atom::netWMWindowTypePopupMenu) ||
-            t == x.atom(Atom::netWMWindowTypeDropdownMenu) || t == x.atom(Atom::netWMWindowTypeMenu))
-            return false;
-    return !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
+    X11Client::Traits t;
+    t.minimized = containsAtom(c.states, x.atom(Atom::netWMStateHidden));
+    t.sticky = containsAtom(c.states, x.atom(Atom::netWMStateSticky));
+    t.appWindow =
+        c.pid > 0 && c.pid != ownPID_ && !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
+    for (uint32_t type : c.types)
+        if (type == x.atom(Atom::netWMWindowTypeDock) || type == x.atom(Atom::netWMWindowTypeDesktop) ||
+            type == x.atom(Atom::netWMWindowTypeSplash) ||
+            type == x.atom(Atom::netWMWindowTypeNotification) ||
+            type == x.atom(Atom::netWMWindowTypeTooltip) || type == x.atom(Atom::netWMWindowTypePopupMenu) ||
+            type == x.atom(Atom::netWMWindowTypeDropdownMenu) || type == x.atom(Atom::netWMWindowTypeMenu))
+            t.appWindow = false;
+    // The first type the layers know decides.
+    t.layer = [&] {
+        for (uint32_t type : c.types) {
+            if (type == x.atom(Atom::netWMWindowTypeDesktop)) return desktopLayer;
+            if (type == x.atom(Atom::netWMWindowTypeDock)) return dockLayer;
+            if (type == x.atom(Atom::netWMWindowTypeUtility) || type == x.atom(Atom::netWMWindowTypeToolbar))
+                return floatingLayer;
+            if (type == x.atom(Atom::netWMWindowTypeNormal) || type == x.atom(Atom::netWMWindowTypeDialog))
+                break;
+        }
+        return containsAtom(c.states, x.atom(Atom::netWMStateAbove)) ? floatingLayer : normalLayer;
+    }();
+    return t;
 }
 
 void X11Desktop::identify(X11App& app, const X11Client& window) const {
@@ -834,24 +949,46 @@ void X11Desktop::identify(X11App& app, const X11Client& window) const {
                                                        : facts.executables.front();
 }
 
-void X11Desktop::recomputeApps(const X11State&) {
-    std::vector<int32_t> pids;
-    std::map<int32_t, const X11Client*> firstWindow;
-    for (uint32_t id : state_.stacking) {
-        auto it = state_.clients.find(id);
-        if (it == state_.clients.end() || !isAppWindow(it->second)) continue;
-        if (!firstWindow.count(it->second.pid)) {
-            firstWindow[it->second.pid] = &it->second;
-            pids.push_back(it->second.pid);
+void X11Desktop::recomputeApps(bool regroup) {
+    // The processes whose first listed app window is wanted: those new to the apps, and those not
+    // identified yet (each is tried again with its first window until it is).
+    std::unordered_set<int32_t> wanted;
+    bool dropped = false;
+    for (const auto& app : processes_) {
+        if (appWindowCounts_.count(app.pid)) {
+            if (app.id.empty()) wanted.insert(app.pid);
+        } else if (!app.launchedByUs || PosixProcessExitWatcher::isGone(app.pid)) {
+            dropped = true;
         }
+    }
+    if (std::exchange(appWindowOwnersChanged_, false))
+        for (const auto& owner : appWindowCounts_)
+            if (std::none_of(processes_.begin(), processes_.end(),
+                             [&](const X11App& a) { return a.pid == owner.first; }))
+                wanted.insert(owner.first);
+    if (!dropped && wanted.empty()) {
+        if (regroup) {
+            groupApps();
+            std::erase_if(hiddenApps_, [&](int32_t pid) { return appKeyOf(pid) != pid; });
+        }
+        return;
+    }
+    // Those in the order their first windows are listed, bottom first.
+    std::vector<int32_t> pids;
+    std::unordered_map<int32_t, const X11Client*> firstWindow;
+    for (size_t i = 0; i < state_.stacking.size() && firstWindow.size() < wanted.size(); ++i) {
+        auto it = state_.clients.find(state_.stacking[i]);
+        if (it == state_.clients.end() || !isAppWindow(it->second) || !wanted.count(it->second.pid)) continue;
+        if (firstWindow.emplace(it->second.pid, &it->second).second) pids.push_back(it->second.pid);
     }
     std::vector<X11App> next;
     for (const auto& app : processes_) {
-        const bool hasWindows = firstWindow.count(app.pid) > 0;
+        const bool hasWindows = appWindowCounts_.count(app.pid) > 0;
         if (hasWindows || (app.launchedByUs && !PosixProcessExitWatcher::isGone(app.pid))) {
             X11App kept = app;
             // An app known before its first window (one we launched) keeps the entry it came from.
-            if (kept.id.empty() && hasWindows) identify(kept, *firstWindow[app.pid]);
+            if (const auto first = firstWindow.find(app.pid); kept.id.empty() && first != firstWindow.end())
+                identify(kept, *first->second);
             next.push_back(std::move(kept));
         }
     }
@@ -859,7 +996,7 @@ void X11Desktop::recomputeApps(const X11State&) {
         if (std::any_of(next.begin(), next.end(), [&](const X11App& a) { return a.pid == pid; })) continue;
         X11App app;
         app.pid = pid;
-        identify(app, *firstWindow[pid]);
+        identify(app, *firstWindow.at(pid));
         app.launchDate = Posix::ProcessStart::date(pid);
         next.push_back(std::move(app));
     }
@@ -913,8 +1050,13 @@ void X11Desktop::groupApps() {
                 hiddenWindows_.erase(was.pid);
             }
     // Every window-list entry names its owner by app: when the apps change, every entry may.
-    if (next != apps_) sharedRevision_ = ++lastRevision_;
-    apps_ = std::move(next);
+    if (next == apps_) return;
+    sharedRevision_ = ++lastRevision_;
+    // While the server's events are applied, what is announced is measured against the apps as they were.
+    if (touched_ && !appsWere_)
+        appsWere_ = std::exchange(apps_, std::move(next));
+    else
+        apps_ = std::move(next);
     appOfProcess_.clear();
     for (const auto& a : apps_)
         for (int32_t p : a.processes)
@@ -961,12 +1103,13 @@ void X11Desktop::notify(const char* name, std::optional<RunningApp> app) {
         center_.post(name, workspace_.get());
 }
 
-void X11Desktop::announce(const X11State& before, const std::vector<X11App>& appsBefore,
+void X11Desktop::announce(const X11State& before, const std::vector<X11App>* appsThen,
                           const std::unordered_map<uint32_t, std::optional<X11Client>>* changed) {
     std::vector<std::pair<const char*, std::optional<RunningApp>>> posts;
     std::vector<PendingAX> ax;
     {
         std::lock_guard lock(mutex_);
+        const std::vector<X11App>& appsBefore = appsThen ? *appsThen : apps_;
         for (const auto& a : apps_)
             if (std::none_of(appsBefore.begin(), appsBefore.end(),
                              [&](const X11App& b) { return b.pid == a.pid; }))

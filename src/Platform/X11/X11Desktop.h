@@ -54,6 +54,17 @@ struct X11Client {
     /// The desktop index; -1 on every desktop.
     int64_t desktop = 0;
     bool viewable = false;
+    /// What the desktop makes of the process, types and states: worked out once, when they are read,
+    /// since every listing asks it of every window.
+    struct Traits {
+        /// A window of an app's own, one the app bar shows.
+        bool appWindow = false;
+        bool minimized = false;
+        bool sticky = false;
+        int64_t layer = 0;
+        bool operator==(const Traits&) const = default;
+    };
+    Traits traits;
     bool operator==(const X11Client&) const = default;
     Rect frame() const {
         return Rect{clientRect.x - extents[0], clientRect.y - extents[2],
@@ -199,17 +210,50 @@ class X11Desktop final : public Desktop {
     // Model upkeep (main thread).
     void handleEvent(const void* event);
     void applyPending();
-    /// Reads the root's lists and the windows new to them; answers the windows whose place must be
-    /// read (the new ones, or every one after a desktop switch).
-    std::vector<uint32_t> readRoot();
+    /// The root's properties, as far as the model reads them.
+    enum RootPart : uint32_t {
+        rootStacking = 1,
+        rootActive = 2,
+        /// The current desktop and their number.
+        rootDesktops = 4,
+        rootWorkarea = 8,
+        /// The window manager's check window and what it supports.
+        rootManager = 16,
+        rootAll = 31,
+    };
+    /// The root's properties of some parts, as read; none for a part not asked for.
+    struct RootProperties {
+        std::optional<std::vector<uint32_t>> stacking, active, current, count, workarea;
+        /// The manager's, when asked for.
+        bool compliant = false;
+        std::string wmName;
+        uint32_t checkWindow = 0;
+    };
+    /// Asks the server for the root's `parts` (`RootPart`s) and, with the manager's, checks it.
+    RootProperties askRoot(uint32_t parts);
+    /// Reads the root's `parts` (`RootPart`s) and the windows new to its lists; answers the windows
+    /// whose place must be read (the new ones, or every one after a desktop switch).
+    std::vector<uint32_t> readRoot(uint32_t parts = rootAll);
     void readMonitors();
     void readClients(const std::vector<uint32_t>& ids);
     void readGeometry(const std::vector<uint32_t>& ids);
-    void recomputeApps(const X11State& before);
-    /// Posts what changed since `before`. With `changed` (the windows touched since, as they were then,
-    /// none for a new one), only those windows are compared and `before.clients` is not looked at.
-    void announce(const X11State& before, const std::vector<X11App>& appsBefore,
+    /// Brings the processes and apps in line with the windows. Does nothing when no process gained its
+    /// first app window or lost its last, none is still unidentified and no process we launched
+    /// without windows exited; `regroup` gathers the apps again all the same.
+    void recomputeApps(bool regroup = false);
+    /// Posts what changed since `before` and the apps `appsThen` (none: the apps did not change). With
+    /// `changed` (the windows touched since, as they were then, none for a new one), only those windows
+    /// are compared and `before.clients` is not looked at.
+    void announce(const X11State& before, const std::vector<X11App>* appsThen,
                   const std::unordered_map<uint32_t, std::optional<X11Client>>* changed = nullptr);
+    /// Puts the client in the model (replacing the one of its id) or takes it out, keeping the
+    /// counts of app windows. Mutex held.
+    X11Client& putClient(X11Client&& c);
+    void eraseClient(uint32_t id);
+    /// Brings `stackedClients_` in line with the listing after it was `was`. Mutex held.
+    void restack(const std::vector<uint32_t>& was);
+    /// Works out the traits of a client from its process, types and states.
+    X11Client::Traits traitsOf(const X11Client& c) const;
     /// Keeps the window as it is now for the next announcement, once. Mutex held.
     void touch(uint32_t id);
     /// Gives the windows that changed, and every window when what all entries share changed, new
@@ -223,6 +267,7 @@ class X11Desktop final : public Desktop {
 
     // Helpers (mutex held).
     Rect origin() const;
+    /// The windows listed, top first, with whether each is on screen. Kept until the model changes.
     std::vector<std::pair<const X11Client*, bool>> listed(uint32_t options) const;
     bool isOnScreen(const X11Client& c) const;
     bool isMinimized(const X11Client& c) const;
@@ -281,6 +326,24 @@ class X11Desktop final : public Desktop {
     std::vector<X11App> apps_;
     /// The app key of each process of `apps_`.
     std::unordered_map<int32_t, int32_t> appOfProcess_;
+    /// The number of app windows of each process that has any.
+    std::unordered_map<int32_t, uint32_t> appWindowCounts_;
+    /// Whether a process gained its first app window or lost its last since the apps were recomputed.
+    bool appWindowOwnersChanged_ = false;
+    /// While the server's events are applied: the apps as they were, once they changed.
+    std::optional<std::vector<X11App>> appsWere_;
+    /// Bumped whenever the listing, a client or the current desktop changes.
+    uint64_t modelRevision_ = 0;
+    /// `listed()`'s answers by option, each with the model revision it was made at.
+    struct Listing {
+        uint64_t revision = 0;
+        bool made = false;
+        std::vector<std::pair<const X11Client*, bool>> windows;
+    };
+    mutable Listing listings_[4];
+    /// The client of each window of `state_.stacking`, once looked up; none for one not looked up yet.
+    /// Only a window that left the listing leaves the model, so a client kept here stays valid.
+    mutable std::vector<const X11Client*> stackedClients_;
     std::vector<DesktopEntry> entries_;
     std::set<int32_t> hiddenApps_;
     /// The windows hiding minimized, by app, so unhiding restores exactly those.
@@ -290,14 +353,17 @@ class X11Desktop final : public Desktop {
     std::vector<std::weak_ptr<ElementObserver>> observers_;
 
     // What the events of one batch asked to read again.
-    bool rootDirty_ = false;
+    uint32_t rootDirty_ = 0;
+    /// The window manager's check window, as last read; 0 for none.
+    uint32_t wmCheckWindow_ = 0;
     bool monitorsDirty_ = false;
     std::set<uint32_t> clientsDirty_;
     std::set<uint32_t> geometryDirty_;
     /// While the server's events are applied: the windows changed, as they were before.
     std::optional<std::unordered_map<uint32_t, std::optional<X11Client>>> touched_;
-    /// The root's client listing the model's windows were last brought in line with.
-    std::vector<uint32_t> listed_;
+    /// Whether the model's windows were brought in line with the root's client listing yet (from
+    /// then on the listing is `state_.stacking`).
+    bool listedYet_ = false;
     /// Window-list entry revisions: each window's own, and one for what every entry shares (the
     /// origin, the current desktop, the apps and their names). An entry's revision is the later of
     /// the two; both come from one counter, so a change of either gives a new one.

@@ -7,9 +7,6 @@
 namespace Platform::X11 {
 
 namespace {
-bool x11HasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
-    return atom != 0 && std::find(list.begin(), list.end(), atom) != list.end();
-}
 Rect x11Shifted(const Rect& r, const Rect& origin) {
     return Rect{r.x - origin.x, r.y - origin.y, r.width, r.height};
 }
@@ -20,41 +17,44 @@ Rect X11Desktop::origin() const {
 }
 
 bool X11Desktop::isMinimized(const X11Client& c) const {
-    return x11HasAtom(c.states, conn_->atom(Atom::netWMStateHidden));
+    return c.traits.minimized;
 }
 
 bool X11Desktop::isOnScreen(const X11Client& c) const {
     // A window on another desktop may be iconic without being minimized: the desktop decides.
-    const bool onDesktop = c.desktop < 0 || c.desktop == state_.currentDesktop ||
-                           x11HasAtom(c.states, conn_->atom(Atom::netWMStateSticky));
-    return onDesktop && !isMinimized(c) && c.viewable;
+    const bool onDesktop = c.desktop < 0 || c.desktop == state_.currentDesktop || c.traits.sticky;
+    return onDesktop && !c.traits.minimized && c.viewable;
 }
 
 int64_t X11Desktop::layerOf(const X11Client& c) const {
-    const Connection& x = *conn_;
-    for (uint32_t t : c.types) {
-        if (t == x.atom(Atom::netWMWindowTypeDesktop)) return desktopLayer;
-        if (t == x.atom(Atom::netWMWindowTypeDock)) return dockLayer;
-        if (t == x.atom(Atom::netWMWindowTypeUtility) || t == x.atom(Atom::netWMWindowTypeToolbar))
-            return floatingLayer;
-        if (t == x.atom(Atom::netWMWindowTypeNormal) || t == x.atom(Atom::netWMWindowTypeDialog)) break;
-    }
-    if (x11HasAtom(c.states, x.atom(Atom::netWMStateAbove))) return floatingLayer;
-    return normalLayer;
+    return c.traits.layer;
 }
 
 std::vector<std::pair<const X11Client*, bool>> X11Desktop::listed(uint32_t options) const {
-    std::vector<std::pair<const X11Client*, bool>> out;
-    for (auto it = state_.stacking.rbegin(); it != state_.stacking.rend(); ++it) {
-        auto found = state_.clients.find(*it);
-        if (found == state_.clients.end()) continue;
-        const X11Client& c = found->second;
+    // Every query between two changes asks the same: the listing is made once per change and option.
+    const bool onScreenOnly = options & WindowListOption::onScreenOnly;
+    const bool noDesktop = options & WindowListOption::excludeDesktopElements;
+    Listing& kept = listings_[(onScreenOnly ? 1 : 0) | (noDesktop ? 2 : 0)];
+    if (kept.made && kept.revision == modelRevision_) return kept.windows;
+    kept.windows.clear();
+    const auto& stacking = state_.stacking;
+    if (stackedClients_.size() != stacking.size()) stackedClients_.assign(stacking.size(), nullptr);
+    for (size_t i = stacking.size(); i-- > 0;) {
+        const X11Client*& known = stackedClients_[i];
+        if (!known) {
+            const auto found = state_.clients.find(stacking[i]);
+            if (found == state_.clients.end()) continue;
+            known = &found->second;
+        }
+        const X11Client& c = *known;
         const bool onScreen = isOnScreen(c);
-        if ((options & WindowListOption::onScreenOnly) && !onScreen) continue;
-        if ((options & WindowListOption::excludeDesktopElements) && layerOf(c) < -1) continue;
-        out.emplace_back(&c, onScreen);
+        if (onScreenOnly && !onScreen) continue;
+        if (noDesktop && c.traits.layer < -1) continue;
+        kept.windows.emplace_back(&c, onScreen);
     }
-    return out;
+    kept.made = true;
+    kept.revision = modelRevision_;
+    return kept.windows;
 }
 
 int32_t X11Desktop::ownerOf(const X11Client& c) const {

@@ -348,9 +348,9 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
             desk->launchedExits_.erase(pid);
             for (auto& a : desk->processes_)
                 if (a.pid == pid) a.launchedByUs = false;
-            desk->recomputeApps(before);
+            desk->recomputeApps(true);
         }
-        desk->announce(before, appsBefore);
+        desk->announce(before, &appsBefore);
     });
     {
         std::lock_guard lock(mutex_);

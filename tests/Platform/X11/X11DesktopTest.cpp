@@ -162,6 +162,44 @@ TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {
     EXPECT_EQ(again.windowServer().displayUUID(ids[1]), u1);
 }
 
+TEST_F(X11Desktop, AManagerWhoseCheckWindowGoesIsNoLongerTrusted) {
+    // A stand-in manager: a check window of the test's own that names itself, named on the root in
+    // place of the real manager's, as a manager that took over would.
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
+        xcb_connect(Session::get().display().c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* c = client.get();
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    auto& x = desk_->connection();
+    using X11::Atom;
+    const auto real = x.cardinals(root, x.atom(Atom::netSupportingWMCheck));
+    ASSERT_TRUE(real && !real->empty());
+    const std::string realName = desk_->state().wmName;
+    const auto name = [&](xcb_window_t on, uint32_t check) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, on, x.atom(Atom::netSupportingWMCheck), XCB_ATOM_WINDOW,
+                            32, 1, &check);
+        xcb_flush(c);
+    };
+    const xcb_window_t check = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, check, root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char standIn[] = "tav-stand-in";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, x.atom(Atom::netWMName), x.atom(Atom::utf8String), 8,
+                        sizeof standIn - 1, standIn);
+    name(check, check);
+    name(root, check);
+    EXPECT_TRUE(waitUntil([&] { return desk_->state().wmName == standIn; })) << desk_->state().wmName;
+    EXPECT_TRUE(desk_->state().wmCompliant);
+    // It ends without a word on the root: its check window going is what tells.
+    xcb_destroy_window(c, check);
+    xcb_flush(c);
+    EXPECT_TRUE(waitUntil([&] { return !desk_->state().wmCompliant; }));
+    EXPECT_FALSE(desk_->accessibility().isProcessTrusted());
+    // The real one named again is trusted again.
+    name(root, real->front());
+    EXPECT_TRUE(waitUntil([&] { return desk_->state().wmCompliant && desk_->state().wmName == realName; }));
+}
+
 TEST_F(X11Desktop, SwitchingDesktopsChangesBothDisplaysAndPostsOneChange) {
     useTwoDesktops();
     const pid_t pid = xterm("tav-desk", "40x10+100+100");
@@ -360,6 +398,133 @@ TEST_F(X11Desktop, TheProcessesOfOneAppAreOneAppHoldingAllTheirWindows) {
     ASSERT_TRUE(ws.terminate(second));
     EXPECT_TRUE(waitUntil([&] { return entries("tav-group-").empty(); }));
     EXPECT_TRUE(waitUntil([&] { return !ws.runningApplication(second) && !ws.runningApplication(third); }));
+}
+
+TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
+    // Bare windows that a client of the test's own makes for a stand-in process, so their process,
+    // types and states are whatever the test writes.
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
+        xcb_connect(Session::get().display().c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* c = client.get();
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto& x = desk_->connection();
+    using X11::Atom;
+    const pid_t owner = Session::get().spawn({"sleep", "600"});
+    const pid_t other = Session::get().spawn({"sleep", "600"});
+    clients_.push_back(owner);
+    clients_.push_back(other);
+    const auto setAtoms = [&](xcb_window_t w, Atom property, std::vector<uint32_t> atoms) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(property), XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(atoms.size()), atoms.data());
+        xcb_flush(c);
+    };
+    const auto setPid = [&](xcb_window_t w, pid_t pid) {
+        const uint32_t value = static_cast<uint32_t>(pid);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(Atom::netWMPid), XCB_ATOM_CARDINAL, 32, 1,
+                            &value);
+        xcb_flush(c);
+    };
+    const auto open = [&](int16_t left, std::vector<uint32_t> states) {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, left, 10, 60, 40, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const char wmClass[] = "tavcount\0TavCount";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            sizeof wmClass, wmClass);
+        setPid(w, owner);
+        setAtoms(w, Atom::netWMWindowType, {x.atom(Atom::netWMWindowTypeNormal)});
+        if (!states.empty()) setAtoms(w, Atom::netWMState, states);
+        xcb_map_window(c, w);
+        xcb_flush(c);
+        return w;
+    };
+    const auto known = [&](xcb_window_t w) { return desk_->state().clients.count(w) > 0; };
+    const auto typeOf = [&](xcb_window_t w) {
+        const auto s = desk_->state();
+        const auto it = s.clients.find(w);
+        return it == s.clients.end() || it->second.types.empty() ? 0u : it->second.types.front();
+    };
+    const auto pidOf = [&](xcb_window_t w) {
+        const auto s = desk_->state();
+        const auto it = s.clients.find(w);
+        return it == s.clients.end() ? 0 : it->second.pid;
+    };
+    std::vector<int32_t> ended;
+    auto token = desk_->workspace().notificationCenter().observe(
+        Workspace::appTerminated, nullptr, [&](const RunningApp& app) { ended.push_back(app.pid); });
+    auto& ws = desk_->workspace();
+
+    // The first window listed, a later one, and one the app bar leaves out.
+    const xcb_window_t first = open(10, {});
+    ASSERT_TRUE(waitUntil([&] { return known(first); }));
+    const xcb_window_t later = open(100, {});
+    const xcb_window_t skipped = open(200, {x.atom(Atom::netWMStateSkipTaskbar)});
+    ASSERT_TRUE(waitUntil([&] { return known(later) && known(skipped) && ws.runningApplication(owner); }));
+    const std::string id = ws.runningApplication(owner)->bundleID.value_or("");
+    EXPECT_FALSE(id.empty());
+
+    // The first window going leaves the app as it was, with the later one.
+    xcb_destroy_window(c, first);
+    xcb_flush(c);
+    ASSERT_TRUE(waitUntil([&] { return !known(first); }));
+    ASSERT_TRUE(ws.runningApplication(owner));
+    EXPECT_EQ(ws.runningApplication(owner)->pid, owner);
+    EXPECT_EQ(ws.runningApplication(owner)->bundleID.value_or(""), id);
+    EXPECT_TRUE(ended.empty());
+
+    // The later one turning into a splash leaves no app window: the app ends, its windows stay listed.
+    setAtoms(later, Atom::netWMWindowType, {x.atom(Atom::netWMWindowTypeSplash)});
+    ASSERT_TRUE(waitUntil([&] { return typeOf(later) == x.atom(Atom::netWMWindowTypeSplash); }));
+    EXPECT_FALSE(ws.runningApplication(owner));
+    EXPECT_EQ(ended, std::vector<int32_t>{owner});
+    EXPECT_TRUE(known(later) && known(skipped));
+
+    // An app window again: the app is back; then the window changes process, and the app with it.
+    setAtoms(later, Atom::netWMWindowType, {x.atom(Atom::netWMWindowTypeNormal)});
+    ASSERT_TRUE(waitUntil([&] { return ws.runningApplication(owner).has_value(); }));
+    setPid(later, other);
+    ASSERT_TRUE(waitUntil([&] { return pidOf(later) == other; }));
+    EXPECT_FALSE(ws.runningApplication(owner));
+    ASSERT_TRUE(ws.runningApplication(other));
+    EXPECT_EQ(ws.runningApplication(other)->pid, other);
+
+    // Its last app window closed, the process is no app, though its skipped window stays.
+    xcb_destroy_window(c, later);
+    xcb_flush(c);
+    ASSERT_TRUE(waitUntil([&] { return !known(later); }));
+    EXPECT_FALSE(ws.runningApplication(other));
+    EXPECT_TRUE(known(skipped));
+    EXPECT_EQ(ended, (std::vector<int32_t>{owner, owner, other}));
+}
+
+TEST_F(X11Desktop, AnAppWeLaunchedThatEndsWithoutAWindowEnds) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    const std::string entryPath = (data / "applications/tavrelin-brief.desktop").string();
+    std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Brief\nExec=sleep 1\n";
+    desk_->rescanEntries();
+    std::vector<int32_t> began, ended;
+    auto launchToken = desk_->workspace().notificationCenter().observe(
+        Workspace::appLaunched, nullptr, [&](const RunningApp& app) { began.push_back(app.pid); });
+    auto endToken = desk_->workspace().notificationCenter().observe(
+        Workspace::appTerminated, nullptr, [&](const RunningApp& app) { ended.push_back(app.pid); });
+    std::optional<int32_t> pid;
+    std::string error = "not called";
+    desk_->workspace().launchApplication(entryPath, [&](std::optional<int32_t> p, const std::string& e) {
+        pid = p;
+        error = e;
+    });
+    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    ASSERT_TRUE(pid) << error;
+    EXPECT_EQ(began, std::vector<int32_t>{*pid});
+    EXPECT_TRUE(desk_->workspace().runningApplication(*pid));
+    EXPECT_TRUE(waitUntil([&] { return !desk_->workspace().runningApplication(*pid); }));
+    EXPECT_EQ(ended, std::vector<int32_t>{*pid});
+    const auto apps = desk_->workspace().runningApplications();
+    EXPECT_TRUE(std::none_of(apps.begin(), apps.end(), [&](const RunningApp& a) { return a.pid == *pid; }));
+    fs::remove(entryPath);
 }
 
 TEST_F(X11Desktop, AnAppStartsInItsEntrysFolderElseHomeWithoutTavrelinsOwnVariables) {
