@@ -6,12 +6,19 @@ usage: check-includes.py COMPILE_COMMANDS ROOT... [--cxx clang++] [--jobs N] [--
 Each file is included from an otherwise empty translation unit with the flags of every target (so
 a header is parsed as any of its users would), syntax only.
 
-Most of that time went to parsing the same library headers (the standard library, Qt) hundreds of
-times over, so the files are parsed after a precompiled set of library headers, chosen per file
-from a few sets built once. That hides nothing: a file gets a set only when every header in it is
-one that the file includes anyway, by its own includes or those of our headers it includes (lines
-inside #if blocks do not count, since they may not be compiled). A file that forgot a library
-header is therefore never given that header, and still fails as it would alone.
+Most of that time went to parsing the same headers (the standard library, Qt, and ours that many
+others include) hundreds of times over, so the files are parsed after a precompiled set of library
+headers, chosen per file from a few sets built once, and files that include one another are
+parsed in one translation unit, each after the one it includes. That hides nothing: a file gets a
+set only when every header in it is one that the file includes anyway, by its own includes or
+those of our headers it includes (lines inside #if blocks do not count, since they may not be
+compiled), and a file follows another in a parse only when it includes that one anyway, has the
+same set, and has all its includes before its own code, so that its code sees the same
+declarations and macros as alone. A file that forgot a header is therefore never given that
+header, and still fails as it would alone. Only the order in which a file's includes are read may
+differ, as it does in the batched build; a header of ours goes before another only when it is
+guarded and defines no macro, so that reading it early changes nothing that follows. When such a
+parse fails, each of its files is parsed alone to name the one at fault.
 """
 import argparse
 import concurrent.futures
@@ -29,6 +36,12 @@ CONDITION_OPEN = re.compile(r"^\s*#\s*if(n?def)?\b")
 CONDITION_CLOSE = re.compile(r"^\s*#\s*endif\b")
 GUARD = re.compile(r"^\s*#\s*ifndef\s+(\w+)\s*$")
 GUARD_DEFINE = re.compile(r"^\s*#\s*define\s+(\w+)\s*$")
+PRAGMA_ONCE = re.compile(r"^\s*#\s*pragma\s+once\b")
+MACRO = re.compile(r"^\s*#\s*(define|undef)\b")
+# Directives that may stand among the includes without being code of the file's own.
+QUIET = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif|else|endif)\b")
+# How long one header of ours takes to parse, in parses of a standard library header.
+OWN_WEIGHT = 2
 # Precompiled sets at most, and how much a set must save (in parses of its own headers) to be built.
 MAX_SETS = 16
 MIN_GAIN = 2
@@ -81,8 +94,11 @@ class IncludeGraph:
         self.roots = [os.path.abspath(r) for r in roots]
         self.include_dirs = include_dirs
         self.spelling = {}  # library header id -> how it was first written
-        self._direct = {}
         self._closure = {}
+        self._ours_closure = {}
+        # Per file: guarded (#pragma once or a classic guard), defines a macro of its own, and has
+        # all its includes before any code of its own.
+        self.guarded, self.macros, self.includes_first = {}, {}, {}
 
     def ours(self, path):
         return any(path.startswith(r + os.sep) for r in self.roots)
@@ -99,16 +115,42 @@ class IncludeGraph:
         """Our files and library headers that `path` includes outside any #if block."""
         ours, library = [], []
         depth, guard = 0, None
+        guarded = macros = False
+        code_seen, includes_first = False, True
+        in_comment = False
         with open(path, errors="replace") as f:
             lines = f.readlines()
         for n, line in enumerate(lines):
+            stripped = line.strip()
+            # Whether this line is code of the file's own (not a comment, include or condition).
+            if in_comment:
+                if "*/" in stripped:
+                    in_comment = False
+                    stripped = stripped.split("*/", 1)[1].strip()
+                else:
+                    stripped = ""
+            if stripped.startswith("/*") and "*/" not in stripped:
+                in_comment = True
+                stripped = ""
+            is_code = bool(stripped) and not stripped.startswith(("//", "/*")) and not (
+                INCLUDE.match(line) or QUIET.match(line) or PRAGMA_ONCE.match(line))
+            if PRAGMA_ONCE.match(line):
+                guarded = True
             if guard is None and depth == 0 and GUARD.match(line):
                 # A classic include guard spans the file: what is inside it is always compiled.
                 following = next((l for l in lines[n + 1:] if l.strip()), "")
                 m = GUARD_DEFINE.match(following)
                 if m and m.group(1) == GUARD.match(line).group(1):
                     guard = m.group(1)
+                    guarded = True
                     continue
+            if guard is not None and GUARD_DEFINE.match(line) and GUARD_DEFINE.match(line).group(1) == guard:
+                continue
+            if MACRO.match(line):
+                macros = True
+            if INCLUDE.match(line) and code_seen:
+                includes_first = False
+            code_seen = code_seen or is_code
             if CONDITION_OPEN.match(line):
                 depth += 1
                 continue
@@ -127,19 +169,37 @@ class IncludeGraph:
                 key = resolved or "<" + m.group(2) + ">"
                 self.spelling.setdefault(key, m.group(2))
                 library.append(key)
+        self.guarded[path], self.macros[path], self.includes_first[path] = guarded, macros, includes_first
         return ours, library
 
     def library_closure(self, path):
-        path = os.path.abspath(path)
+        self._walk(os.path.abspath(path))
+        return self._closure[os.path.abspath(path)]
+
+    def ours_closure(self, path):
+        """Our headers that `path` is sure to include, directly or through ours."""
+        self._walk(os.path.abspath(path))
+        return self._ours_closure[os.path.abspath(path)]
+
+    def _walk(self, path):
         if path in self._closure:
-            return self._closure[path]
+            return
         self._closure[path] = frozenset()  # a cycle adds nothing new
+        self._ours_closure[path] = frozenset()
         ours, library = self._scan(path)
-        found = set(library)
+        found, found_ours = set(library), set(ours)
         for o in ours:
-            found |= self.library_closure(o)
+            self._walk(o)
+            found |= self._closure[o]
+            found_ours |= self._ours_closure[o]
         self._closure[path] = frozenset(found)
-        return self._closure[path]
+        self._ours_closure[path] = frozenset(found_ours)
+
+    def can_lead(self, path):
+        """Whether our `path` may be parsed before, in one translation unit, a file that includes it."""
+        path = os.path.abspath(path)
+        self._walk(path)
+        return self.guarded[path] and not self.macros[path] and path not in self._ours_closure[path]
 
 
 def weight(key):
@@ -203,14 +263,48 @@ def choose_sets(closures):
     return [[k for k in keys if m & bit[k]] for m in chosen], files, mask
 
 
-def compile_one(cxx, flags_file, path, pch, log):
-    unit = '#include "%s"\n' % os.path.abspath(path)
+def compile_one(cxx, flags_file, paths, pch, log):
+    unit = "".join('#include "%s"\n' % os.path.abspath(p) for p in paths)
     command = [cxx, "-x", "c++", "-fsyntax-only", "@" + flags_file]
     if pch:
         command += ["-include-pch", pch]
     with open(log, "w") as out:
         done = subprocess.run(command + ["-"], input=unit.encode(), stdout=out, stderr=subprocess.STDOUT)
     return done.returncode == 0
+
+
+def choose_groups(graph, files, set_of):
+    """Files parsed one after another in one translation unit: each includes the one before it,
+    and all are parsed after the same precompiled set (`set_of` gives each file's best)."""
+    index = {os.path.abspath(f): i for i, f in enumerate(files)}
+
+    def value(path):
+        # What the next file of the group no longer parses itself.
+        return sum(weight(k) for k in graph.library_closure(path)) + OWN_WEIGHT * (
+            1 + len(graph.ours_closure(path)))
+
+    links = []  # (saving, earlier file, later file)
+    for i, f in enumerate(files):
+        path = os.path.abspath(f)
+        if not graph.includes_first[path]:
+            continue
+        for o in graph.ours_closure(path):
+            if (o in index and o != path and graph.can_lead(o) and path not in graph.ours_closure(o)
+                    and set_of[index[o]] == set_of[i]):
+                links.append((value(o), o, index[o], i))
+    before, after = {}, {}
+    for _, _, a, b in sorted(links, reverse=True):
+        if a not in after and b not in before:
+            after[a], before[b] = b, a
+    groups = []
+    for i in range(len(files)):
+        if i in before:
+            continue
+        group = [i]
+        while group[-1] in after:
+            group.append(after[group[-1]])
+        groups.append(group)
+    return groups
 
 
 def main():
@@ -234,6 +328,16 @@ def main():
     graph = IncludeGraph(args.roots, include_dirs)
     closures = [graph.library_closure(f) for f in files]
     sets, masks, mask = choose_sets(closures)
+    costs = [sum(weight(k) for k in s) for s in sets]
+
+    def best_set(i):
+        if not graph.includes_first[os.path.abspath(files[i])]:
+            return None
+        fits = [(c, n) for n, (s, c) in enumerate(zip(sets, costs)) if mask(s) & ~masks[i] == 0]
+        return max(fits)[1] if fits else None
+
+    set_of = [best_set(i) for i in range(len(files))]
+    groups = choose_groups(graph, files, set_of)
 
     work = tempfile.mkdtemp(prefix="check-includes-")
     flags_file = os.path.join(work, "flags")
@@ -253,15 +357,31 @@ def main():
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         built = list(pool.map(build_set, range(len(sets))))
-        set_masks = [(mask(s), sum(weight(k) for k in s), pch) for s, pch in zip(sets, built) if pch]
 
-        def check(i):
-            fits = [(c, pch) for m, c, pch in set_masks if m & ~masks[i] == 0]
-            pch = max(fits)[1] if fits else None
-            log = os.path.join(work, "%d.log" % i)
-            return compile_one(args.cxx, flags_file, files[i], pch, log), pch, log
+        def pch_of(i):
+            return built[set_of[i]] if set_of[i] is not None else None
 
-        results = list(pool.map(check, range(len(files))))
+        def check(g):
+            pch = pch_of(groups[g][0])
+            log = os.path.join(work, "%d.log" % g)
+            if compile_one(args.cxx, flags_file, [files[i] for i in groups[g]], pch, log):
+                return [(True, pch, log)] * len(groups[g])
+            if len(groups[g]) == 1:
+                return [(False, pch, log)]
+            # Which file failed: each alone, after its own set.
+            alone = []
+            for i in groups[g]:
+                pch = pch_of(i)
+                log = os.path.join(work, "%d.%d.log" % (g, i))
+                alone.append((compile_one(args.cxx, flags_file, [files[i]], pch, log), pch, log))
+            return alone
+
+        # The longest groups first, so that none is left running alone at the end.
+        order = sorted(range(len(groups)), key=lambda g: -len(groups[g]))
+        results = [None] * len(files)
+        for g, res in zip(order, pool.map(check, order)):
+            for i, r in zip(groups[g], res):
+                results[i] = r
 
     failed = 0
     for path, (ok, pch, log) in zip(files, results):
@@ -276,7 +396,8 @@ def main():
     if failed:
         return 1
     print("Every file of %d stands on its own includes (%s; %d parsed after one of %d precompiled sets "
-          "of library headers they include)." % (len(files), args.mode, used, len([b for b in built if b])))
+          "of library headers they include; %d after another file they include, in one parse)." % (
+              len(files), args.mode, used, len([b for b in built if b]), len(files) - len(groups)))
     return 0
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The include check on a small tree: headers that stand alone pass, and one that forgot a library
-# header fails even though the other headers' precompiled set holds that header.
+# header fails even though the other headers' precompiled set holds that header, or though it is
+# parsed after a header of ours that it includes.
 set -euo pipefail
 check="$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-includes.py"
 work=$(mktemp -d)
@@ -14,6 +15,7 @@ tree() {
     mkdir -p "$t/ext" "$t/src/deep"
     printf '#pragma once\nstruct Big { int size; };\n' >"$t/ext/Big.h"
     printf '#pragma once\nstruct Other { int n; };\n' >"$t/ext/Other.h"
+    printf '#pragma once\nstruct Third { int k; };\n' >"$t/ext/Third.h"
     for n in 1 2 3 4; do
         printf '#pragma once\n#include <Big.h>\n#include <Other.h>\ninline int use%s(Big b, Other o) { return b.size + o.n; }\n' "$n" >"$t/src/Uses$n.h"
     done
@@ -29,8 +31,10 @@ expect() {
     local out rc=0
     out=$(cd "$2" && python3 "$check" compile_commands.json src --jobs 2 2>&1) || rc=$?
     if [ "$3" = pass ]; then
-        # Passing, and with a precompiled set in use: else the cases below would prove nothing.
-        [ $rc = 0 ] && grep -qE '[1-9][0-9]* parsed after one of [1-9]' <<<"$out" ||
+        # Passing, with a precompiled set in use and a header parsed after one of ours it includes:
+        # else the cases below would prove nothing.
+        [ $rc = 0 ] && grep -qE '[1-9][0-9]* parsed after one of [1-9]' <<<"$out" &&
+            grep -qE '[1-9][0-9]* after another file they include' <<<"$out" ||
             { echo "FAIL $1: expected a pass with a precompiled set, got (exit $rc):"; echo "$out" | head -40; failures=$((failures + 1)); return; }
     else
         [ $rc = 1 ] && [ "$(grep 'does not stand on its own includes' <<<"$out")" = "$3 does not stand on its own includes:" ] ||
@@ -55,5 +59,16 @@ t=$(tree ours)
 printf '#pragma once\n#include <Other.h>\ninline Big half(Other) { return Big{}; }\n' >"$t/src/Half.h"
 printf '#pragma once\n#include <Big.h>\n#include "Half.h"\n#include <Other.h>\n' >"$t/src/Whole.h"
 expect "a header of ours that relies on its includer" "$t" src/Half.h
+
+# A header parsed after one of ours it includes, in one parse, still fails on what neither includes.
+t=$(tree lean)
+printf '#pragma once\n#include "Uses2.h"\n#include <Third.h>\ninline Third both() { return Third{}; }\n' >"$t/src/Both.h"
+printf '#pragma once\n#include "Uses1.h"\ninline Third lean(Big) { return Third{}; }\n' >"$t/src/Lean.h"
+expect "a header that uses what the header of ours before it does not include" "$t" src/Lean.h
+
+# Code before an include sees only what came before it, so such a header is parsed alone.
+t=$(tree early)
+printf '#pragma once\ninline Big early();\n#include "Uses1.h"\n' >"$t/src/Early.h"
+expect "a header with code before its includes" "$t" src/Early.h
 
 [ $failures = 0 ] || { echo "$failures case(s) failed"; exit 1; }
