@@ -3,28 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include "Engine/Actions/OperatingModePolicy.h"
-#include "Engine/Sensing/MinimizedWindowFinder.h"
-#include "Engine/Sensing/RealWindowFilter.h"
 #include "Engine/Sensing/SnapshotChange.h"
-#include "Engine/Sensing/SnapshotPipeline.h"
 #include "SensingBenchWorld.h"
 
 namespace {
 
 void look(benchmark::State& state, bool warmFilter) {
     SensingBenchWorld::Desk d(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    WindowEnumerator enumerator(d.desk->windowServer(), d.desk->screens(), d.desk->workspace(),
-                                d.dockDefaults);
-    auto filter = std::make_unique<RealWindowFilter>(
-        d.desk->accessibility(), [] { return true; }, [] { return true; });
-    MinimizedWindowFinder::Options options;
-    options.isEnabled = [] { return true; };
-    options.isTrusted = [] { return true; };
-    MinimizedWindowFinder finder(d.loop, d.clock, d.desk->workspace(), &d.desk->accessibility(), options);
-    auto make = SnapshotPipeline::compose(
-        enumerator, d.clock,
-        {[] { return true; }, [&](WindowSnapshot s, double now) { return filter->apply(std::move(s), now); },
-         [&](WindowSnapshot s, double now) { return finder.apply(std::move(s), now); }});
+    SensingBenchWorld::Pipeline pipeline(d);
+    auto& make = pipeline.make;
     // Warm up: the first look starts a full scan of minimized windows; between scans the finder
     // answers from its cache, which is what a look costs on the main thread.
     make();
@@ -34,8 +21,7 @@ void look(benchmark::State& state, bool warmFilter) {
     for (auto _ : state) {
         if (!warmFilter) {
             state.PauseTiming();
-            filter = std::make_unique<RealWindowFilter>(
-                d.desk->accessibility(), [] { return true; }, [] { return true; });
+            pipeline.filter = SensingBenchWorld::Pipeline::freshFilter(d);
             state.ResumeTiming();
         }
         const WindowSnapshot s = make();

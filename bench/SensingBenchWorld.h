@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "Engine/Sensing/MinimizedWindowFinder.h"
+#include "Engine/Sensing/RealWindowFilter.h"
+#include "Engine/Sensing/SnapshotPipeline.h"
+#include "Engine/Sensing/WindowEnumerator.h"
 #include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Support/MemoryDefaults.h"
@@ -66,6 +70,38 @@ struct Desk {
         std::make_shared<Platform::MemoryDefaults>("dock");
     Desk(int windows, int displays, int appCount = 0)
         : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, make(windows, displays, appCount))) {}
+};
+
+/// The app's look on a desk: the enumerator, the real-window filter and the minimized-window finder,
+/// all enabled, composed as the bars compose them. `filter` may be replaced between looks.
+struct Pipeline {
+    WindowEnumerator enumerator;
+    std::unique_ptr<RealWindowFilter> filter;
+    MinimizedWindowFinder finder;
+    SnapshotPipeline::Maker make;
+
+    explicit Pipeline(Desk& d)
+        : enumerator(d.desk->windowServer(), d.desk->screens(), d.desk->workspace(), d.dockDefaults),
+          filter(freshFilter(d)),
+          finder(d.loop, d.clock, d.desk->workspace(), &d.desk->accessibility(), enabled()),
+          make(SnapshotPipeline::compose(
+              enumerator, d.clock,
+              {[] { return true; },
+               [this](WindowSnapshot s, double now) { return filter->apply(std::move(s), now); },
+               [this](WindowSnapshot s, double now) { return finder.apply(std::move(s), now); }})) {}
+
+    static std::unique_ptr<RealWindowFilter> freshFilter(Desk& d) {
+        return std::make_unique<RealWindowFilter>(
+            d.desk->accessibility(), [] { return true; }, [] { return true; });
+    }
+
+  private:
+    static MinimizedWindowFinder::Options enabled() {
+        MinimizedWindowFinder::Options options;
+        options.isEnabled = [] { return true; };
+        options.isTrusted = [] { return true; };
+        return options;
+    }
 };
 
 /// Keeps freed memory in the process. A window list of thousands of entries is built and freed on

@@ -1,14 +1,10 @@
 // One window that comes and goes among many of one app, as an app opening and closing a dialog
 // among its thousands of windows: the look that each change brings (the change monitor's refresh:
-// signature, window list, real-window filter, minimized windows, relevant-change check). Its cost
+// window list, real-window filter, minimized windows, the look's signature, relevant-change check). Its cost
 // should hardly grow with the windows that stay as they were.
 #include <benchmark/benchmark.h>
 
 #include "Engine/Sensing/ChangeMonitor.h"
-#include "Engine/Sensing/MinimizedWindowFinder.h"
-#include "Engine/Sensing/RealWindowFilter.h"
-#include "Engine/Sensing/SnapshotPipeline.h"
-#include "Engine/Sensing/WindowEnumerator.h"
 #include "Platform/NotificationCenter.h"
 #include "SensingBenchWorld.h"
 
@@ -17,23 +13,14 @@ namespace {
 void WindowChurn(benchmark::State& state) {
     // Every window of one app, as the busy app of the window-list load.
     SensingBenchWorld::Desk d(static_cast<int>(state.range(0)), 1, 1);
-    WindowEnumerator enumerator(d.desk->windowServer(), d.desk->screens(), d.desk->workspace(),
-                                d.dockDefaults);
-    RealWindowFilter filter(
-        d.desk->accessibility(), [] { return true; }, [] { return true; });
-    MinimizedWindowFinder::Options options;
-    options.isEnabled = [] { return true; };
-    options.isTrusted = [] { return true; };
-    MinimizedWindowFinder finder(d.loop, d.clock, d.desk->workspace(), &d.desk->accessibility(), options);
-    auto make = SnapshotPipeline::compose(
-        enumerator, d.clock,
-        {[] { return true; }, [&](WindowSnapshot s, double now) { return filter.apply(std::move(s), now); },
-         [&](WindowSnapshot s, double now) { return finder.apply(std::move(s), now); }});
+    SensingBenchWorld::Pipeline pipeline(d);
     Platform::NotificationCenter centre;
     std::size_t handled = 0;
-    ChangeMonitor monitor(d.loop, d.clock, centre, centre, make,
+    ChangeMonitor monitor(d.loop, d.clock, centre, centre, pipeline.make,
                           [&](const WindowSnapshot&, bool) { ++handled; });
-    monitor.quickSignature = [&] { return enumerator.quickSignature(); };
+    // Wired as the bars wire it: a refresh keeps the signature of what its look read.
+    monitor.quickSignature = [&] { return pipeline.enumerator.quickSignature(); };
+    monitor.lookSignature = [&] { return pipeline.enumerator.lastLookSignature(); };
     monitor.refresh();
     d.loop.runPending();
     const int32_t owner = 1000;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QString>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +24,34 @@
 extern char** environ;
 
 namespace TestSupport {
+
+namespace {
+
+std::vector<std::string>& capturedLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void captureLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+    capturedLines().push_back(message.toStdString());
+}
+
+} // namespace
+
+LogCapture::LogCapture() {
+    capturedLines().clear();
+    previous_ = qInstallMessageHandler(&captureLine);
+}
+
+LogCapture::~LogCapture() {
+    qInstallMessageHandler(previous_);
+}
+
+bool LogCapture::contains(const std::string& part) const {
+    for (const auto& l : capturedLines())
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) previous_ = old;

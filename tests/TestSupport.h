@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QtGlobal>
+
 namespace TestSupport {
 
 /// How long a test waits for what another process or thread was set to do: a child to start or
@@ -14,6 +16,20 @@ namespace TestSupport {
 /// sanitized start on a loaded two-core machine; a passing run never waits this long, since every
 /// wait ends on the event itself.
 inline constexpr std::chrono::seconds eventDeadline{60};
+
+/// Collects the messages Qt's log takes while it lives (one at a time).
+class LogCapture {
+  public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    /// Whether a message logged so far holds `part`.
+    bool contains(const std::string& part) const;
+
+  private:
+    QtMessageHandler previous_;
+};
 
 /// A fresh folder that is removed with the object.
 class TempDir {

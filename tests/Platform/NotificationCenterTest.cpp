@@ -73,31 +73,6 @@ struct Parcel {
 };
 constexpr TypedNotification<Parcel> parcelArrived{"parcelArrived"};
 
-/// Collects the warnings logged while it lives.
-class NotificationLog {
-  public:
-    NotificationLog() {
-        lines().clear();
-        previous_ = qInstallMessageHandler(&NotificationLog::handle);
-    }
-    ~NotificationLog() { qInstallMessageHandler(previous_); }
-    bool contains(const std::string& part) const {
-        for (const auto& l : lines())
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-  private:
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> l;
-        return l;
-    }
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
-        lines().push_back(message.toStdString());
-    }
-    QtMessageHandler previous_;
-};
-
 } // namespace
 
 TEST(NotificationCenter, TypedObserversGetTheTypedPayload) {
@@ -118,7 +93,7 @@ TEST(NotificationCenter, APayloadOfTheWrongTypeIsReportedNotPassedOn) {
     int calls = 0;
     auto token = center.observe(parcelArrived, nullptr, [&](const Parcel&) { ++calls; });
 #ifdef NDEBUG
-    NotificationLog log;
+    TestSupport::LogCapture log;
     center.post(parcelArrived.name, nullptr, std::any(std::string("not a parcel")));
     center.post(parcelArrived.name);
     EXPECT_EQ(calls, 0);

@@ -13,16 +13,6 @@ VanishedWindowTracker::listed(const std::vector<WindowInfo>& windows) {
     return out;
 }
 
-std::set<int32_t> VanishedWindowTracker::owners(const std::vector<WindowInfo>& previous,
-                                                const std::vector<WindowInfo>& current,
-                                                const std::function<bool(int32_t)>& isRunning,
-                                                bool spaceChanged) {
-    std::vector<uint32_t> onScreen;
-    for (const auto& w : current)
-        onScreen.push_back(w.windowID);
-    return owners(listed(previous), onScreen, isRunning, spaceChanged);
-}
-
 std::set<int32_t> VanishedWindowTracker::owners(const std::vector<Listed>& previous,
                                                 const std::vector<uint32_t>& onScreen,
                                                 const std::function<bool(int32_t)>& isRunning,

@@ -25,8 +25,7 @@ struct VanishedWindowTracker {
     /// Space change: the windows of the Space left behind vanish without being minimized.
     std::set<int32_t> owners(const std::vector<Listed>& previous, const std::vector<uint32_t>& current,
                              const std::function<bool(int32_t)>& isRunning, bool spaceChanged);
-    std::set<int32_t> owners(const std::vector<WindowInfo>& previous, const std::vector<WindowInfo>& current,
-                             const std::function<bool(int32_t)>& isRunning, bool spaceChanged);
+
     void confirmMinimized(const std::vector<uint32_t>& ids);
     void prune(const std::function<bool(int32_t)>& isRunning);
 };

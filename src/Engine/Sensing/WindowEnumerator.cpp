@@ -106,7 +106,7 @@ std::optional<std::vector<WindowEnumerator::LookRow>> WindowEnumerator::currentE
         found.push_back(known ? &it->second : nullptr);
         return known;
     });
-    lastLook_.reset();
+    lastLookEntries_.reset();
     if (!update) return std::nullopt;
     if (found.size() != update->windows.size()) found.assign(update->windows.size(), nullptr);
     for (auto& [index, entry] : update->entries) {
@@ -126,7 +126,7 @@ std::optional<std::vector<WindowEnumerator::LookRow>> WindowEnumerator::currentE
     // The windows no longer listed are forgotten once they outnumber the listed ones.
     if (kept_.size() > 2 * out.size() + 64)
         std::erase_if(kept_, [&](const auto& kv) { return kv.second.look != look; });
-    lastLook_ = out;
+    lastLookEntries_ = entriesHash(out, [](const LookRow& row) { return row.signature; });
     return out;
 }
 
@@ -209,16 +209,22 @@ std::optional<uint64_t> WindowEnumerator::signaturePart(const Platform::WindowSi
 }
 
 template <class Entries, class Part>
-int64_t WindowEnumerator::signature(const Entries& entries, Part part) const {
+uint64_t WindowEnumerator::entriesHash(const Entries& entries, Part part) {
     SignatureHasher h;
+    for (const auto& e : entries)
+        if (const std::optional<uint64_t> p = part(e)) h.add(*p);
+    return static_cast<uint64_t>(h.value());
+}
+
+int64_t WindowEnumerator::withFrontmost(uint64_t entries) const {
+    SignatureHasher h;
+    h.add(entries);
     if (auto front = workspace_.frontmostApplication()) {
         h.add(int64_t{1});
         h.add(int64_t{front->pid});
     } else {
         h.add(int64_t{0});
     }
-    for (const auto& e : entries)
-        if (const std::optional<uint64_t> p = part(e)) h.add(*p);
     return h.value();
 }
 
@@ -226,10 +232,10 @@ int64_t WindowEnumerator::quickSignature() const {
     // The light query: the tick must stay far cheaper than a full look.
     const auto entries = windowServer_.windowSignatures(listOptions);
     static const std::vector<Platform::WindowSignatureEntry> none;
-    return signature(entries ? *entries : none, &WindowEnumerator::signaturePart);
+    return withFrontmost(entriesHash(entries ? *entries : none, &WindowEnumerator::signaturePart));
 }
 
 std::optional<int64_t> WindowEnumerator::lastLookSignature() const {
-    if (!lastLook_) return std::nullopt;
-    return signature(*lastLook_, [](const LookRow& row) { return row.signature; });
+    if (!lastLookEntries_) return std::nullopt;
+    return withFrontmost(*lastLookEntries_);
 }

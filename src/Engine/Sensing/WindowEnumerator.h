@@ -56,8 +56,9 @@ class WindowEnumerator {
     /// What one entry adds to the quick signature (its fields that count, hashed); none for an
     /// entry of another layer, which adds nothing.
     static std::optional<uint64_t> signaturePart(const Platform::WindowSignatureEntry& entry);
-    /// The signature of the frontmost app and the entries' parts, in order.
-    template <class Entries, class Part> int64_t signature(const Entries& entries, Part part) const;
+    /// The entries' parts folded in order; the signature adds the frontmost app to it.
+    template <class Entries, class Part> static uint64_t entriesHash(const Entries& entries, Part part);
+    int64_t withFrontmost(uint64_t entries) const;
 
     /// What a snapshot takes from one window-list entry; `eligible` is false for a window that
     /// cannot be on a bar whatever else holds (its layer, size or opacity).
@@ -94,6 +95,6 @@ class WindowEnumerator {
     // A memo of the window server's answers: snapshots are what reading every entry would give.
     mutable std::unordered_map<uint32_t, KeptEntry> kept_;
     mutable uint64_t looks_ = 0;
-    // The entries of the last look of the window server's list, front to back.
-    mutable std::optional<std::vector<LookRow>> lastLook_;
+    // The hash of the entries the last look of the window server's list read.
+    mutable std::optional<uint64_t> lastLookEntries_;
 };

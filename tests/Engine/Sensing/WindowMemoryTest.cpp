@@ -102,26 +102,36 @@ TEST(MinimizedRestore, Pick) {
         EXPECT_EQ(MinimizedRestore::pick(r.in), r.want) << r.name;
 }
 
+// The owners to ask after a look at `after`, the look before having seen `before`.
+std::set<int32_t> ownersOf(VanishedWindowTracker& t, const std::vector<WindowInfo>& before,
+                           const std::vector<WindowInfo>& after, const std::function<bool(int32_t)>& running,
+                           bool spaceChanged) {
+    std::vector<uint32_t> onScreen;
+    for (const auto& w : after)
+        onScreen.push_back(w.windowID);
+    return t.owners(VanishedWindowTracker::listed(before), onScreen, running, spaceChanged);
+}
+
 TEST(VanishedWindowTracker, AsksEachRunningOwnerOncePerVanishedWindow) {
     VanishedWindowTracker t;
     const auto running = [](int32_t pid) { return pid != 30; }; // 30 has quit
     const std::vector<WindowInfo> before = {win(1, 10), win(2, 10), win(3, 20), win(4, 30), win(5, 20)};
     const std::vector<WindowInfo> after = {win(5, 20)};
 
-    EXPECT_TRUE(t.owners(before, after, running, /*spaceChanged*/ true).empty());
+    EXPECT_TRUE(ownersOf(t, before, after, running, /*spaceChanged*/ true).empty());
     EXPECT_TRUE(t.handled.empty());
 
-    EXPECT_EQ(t.owners(before, after, running, false), (std::set<int32_t>{10, 20}));
+    EXPECT_EQ(ownersOf(t, before, after, running, false), (std::set<int32_t>{10, 20}));
     EXPECT_EQ(t.handled.size(), 3u); // the quit app's window is not recorded
-    EXPECT_TRUE(t.owners(after, after, running, false).empty());
-    EXPECT_TRUE(t.owners(before, after, running, false).empty()); // already asked
+    EXPECT_TRUE(ownersOf(t, after, after, running, false).empty());
+    EXPECT_TRUE(ownersOf(t, before, after, running, false).empty()); // already asked
 
     // Window 3 turned out minimized; window 2 comes back on screen: both may be asked for again.
     t.confirmMinimized({3});
-    EXPECT_EQ(t.owners({win(1, 10), win(2, 10), win(3, 20)}, {win(2, 10)}, running, false),
+    EXPECT_EQ(ownersOf(t, {win(1, 10), win(2, 10), win(3, 20)}, {win(2, 10)}, running, false),
               (std::set<int32_t>{20}));
     EXPECT_FALSE(t.handled.count(2));
-    EXPECT_EQ(t.owners({win(2, 10)}, {}, running, false), (std::set<int32_t>{10}));
+    EXPECT_EQ(ownersOf(t, {win(2, 10)}, {}, running, false), (std::set<int32_t>{10}));
 
     t.prune([](int32_t pid) { return pid != 10; });
     for (const auto& [id, pid] : t.handled)
@@ -133,13 +143,13 @@ TEST(VanishedWindowTracker, ForgetsEverythingPastItsBound) {
     std::vector<WindowInfo> many;
     for (uint32_t i = 1; i <= 501; ++i)
         many.push_back(win(i, 10));
-    EXPECT_EQ(t.owners(
-                  many, {}, [](int32_t) { return true; }, false),
+    EXPECT_EQ(ownersOf(
+                  t, many, {}, [](int32_t) { return true; }, false),
               (std::set<int32_t>{10}));
     EXPECT_EQ(t.handled.size(), 501u);
     // The next look finds too many entries and starts over, so the vanished windows are asked for again.
-    EXPECT_EQ(t.owners(
-                  many, {}, [](int32_t) { return true; }, false),
+    EXPECT_EQ(ownersOf(
+                  t, many, {}, [](int32_t) { return true; }, false),
               (std::set<int32_t>{10}));
 }
 

@@ -34,31 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Collects warnings while it lives.
-class LogCapture {
-  public:
-    LogCapture() {
-        previous_ = qInstallMessageHandler(&LogCapture::handle);
-        lines().clear();
-    }
-    ~LogCapture() { qInstallMessageHandler(previous_); }
-    bool contains(const std::string& part) const {
-        for (const auto& l : lines())
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-  private:
-    static std::vector<std::string>& lines() {
-        static std::vector<std::string> l;
-        return l;
-    }
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message) {
-        lines().push_back(message.toStdString());
-    }
-    QtMessageHandler previous_;
-};
-
 /// A disk that takes no file past `bytes` while it lives: a write past it fails, as on a full disk.
 class FileSizeLimit {
   public:
@@ -142,7 +117,7 @@ TEST(FileDefaults, DamagedFileIsMovedAsideAndDomainStartsEmpty) {
         TempDir dir;
         const auto file = dir / "com.tavrelin.app.json";
         TestSupport::writeFile(file, garbage);
-        LogCapture log;
+        TestSupport::LogCapture log;
         VirtualClock clock;
         ManualRunLoop loop(clock);
         FileDefaults d("", file, loop);
@@ -206,7 +181,7 @@ TEST(FileDefaults, ADamagedFileGivesWayToTheLastGoodGeneration) {
         TestSupport::writeFile(file, r.damaged);
         PlistJson::Damage damage;
         ASSERT_FALSE(PlistJson::decodeDomainReport(r.damaged, &damage));
-        LogCapture log;
+        TestSupport::LogCapture log;
         FileDefaults d("", file, loop);
         EXPECT_EQ(d.dictionaryRepresentation(), read);
         const std::string place =
@@ -341,7 +316,7 @@ TEST(FileDefaults, DeepNestingIsDroppedWithoutLosingTheFileAndSavesStaySmall) {
         TestSupport::writeFile(file, text);
         VirtualClock clock;
         ManualRunLoop loop(clock);
-        LogCapture log;
+        TestSupport::LogCapture log;
         {
             FileDefaults d("d", file, loop);
             EXPECT_EQ(d.object("setupCompleted"), PlistValue(true));
@@ -364,7 +339,7 @@ TEST(FileDefaults, UnwritableFolderKeepsValueInMemoryAndLogs) {
     // A plain file where the folder should be: no folder can be made there, whoever runs the test.
     TestSupport::writeFile(dir / "blocked", "x");
     const auto file = dir / "blocked" / "tavrelin" / "com.tavrelin.app.json";
-    LogCapture log;
+    TestSupport::LogCapture log;
     VirtualClock clock;
     ManualRunLoop loop(clock);
     FileDefaults d("", file, loop);
@@ -520,7 +495,7 @@ TEST(FileDefaults, AFailedWriteIsTriedAgainByTheNextFlush) {
     ManualRunLoop loop(clock);
     FileDefaults d("d", file, loop);
     {
-        LogCapture log;
+        TestSupport::LogCapture log;
         d.set("a", 1);
         loop.runPending();
         EXPECT_TRUE(log.contains("Cannot save defaults"));
@@ -602,7 +577,7 @@ TEST(FileDefaults, NoFileIsWrittenLargerThanIsReadBack) {
     EXPECT_EQ(FileDefaults::defaultMaxBytes, InputLimits::maxFileBytes);
     const std::size_t limit = 1024 * 1024;
     FileDefaults d("", file, loop, limit);
-    LogCapture log;
+    TestSupport::LogCapture log;
     // At the limit: written, and read back whole.
     for (const auto& [key, value] : domainOfSize(limit))
         d.set(key, value);
@@ -648,7 +623,7 @@ TEST(FileDefaults, AFileLargerThanIsReadIsNoDamageAndIsNeverWrittenOver) {
     TestSupport::writeFile(FileDefaults::generationFile(file), R"({"iconSize": 40})");
     VirtualClock clock;
     ManualRunLoop loop(clock);
-    LogCapture log;
+    TestSupport::LogCapture log;
     {
         FileDefaults d("", file, loop, limit);
         EXPECT_EQ(d.dictionaryRepresentation(), (PlistValue::Dictionary{{"iconSize", 40}}));
@@ -716,7 +691,7 @@ TEST(FileDefaults, AMissingFileWithALastGoodGenerationBesideItLoadsIt) {
     TestSupport::writeFile(FileDefaults::generationFile(file), good);
     VirtualClock clock;
     ManualRunLoop loop(clock);
-    LogCapture log;
+    TestSupport::LogCapture log;
     {
         FileDefaults d("", file, loop);
         EXPECT_EQ(d.object("setupCompleted"), PlistValue(true));

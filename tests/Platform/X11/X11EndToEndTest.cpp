@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb_keysyms.h>
 
 #include <QColor>
 #include <cstring>
@@ -368,6 +370,24 @@ TEST_F(X11EndToEnd, ABarDraggedWhileTheAppIsBusyStillMovesWhereItWasDropped) {
         << bars(0)[0].clientRect.x << "," << bars(0)[0].clientRect.y;
 }
 
+// Whether another client holds the root's grab of the key of `keysym` with `mask`: a grab of our own
+// then fails. A key pressed before the app holds it goes to no one.
+bool keyHeldElsewhere(X11::Connection& x, uint32_t keysym, uint16_t mask) {
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(x.raw());
+    xcb_keycode_t* codes = symbols ? xcb_key_symbols_get_keycode(symbols, keysym) : nullptr;
+    const xcb_keycode_t key = codes ? codes[0] : XCB_NO_SYMBOL;
+    std::free(codes);
+    if (symbols) xcb_key_symbols_free(symbols);
+    if (key == XCB_NO_SYMBOL) return false;
+    const bool ours = x.check(
+        xcb_grab_key_checked(x.raw(), 1, x.root(), mask, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    if (ours) {
+        xcb_ungrab_key(x.raw(), key, x.root(), mask);
+        x.flush();
+    }
+    return !ours;
+}
+
 TEST_F(X11EndToEnd, BarsHaveTheirWindowStatesAfterTheHotKeyHidesAndShowsThemAndAfterADesktopSwitch) {
     // Control-Option-T, as stored: T's key code and the Control and Option bits.
     settings(R"(, "toggleBarsShortcut": "17:6144")");
@@ -384,6 +404,9 @@ TEST_F(X11EndToEnd, BarsHaveTheirWindowStatesAfterTheHotKeyHidesAndShowsThemAndA
         return true;
     };
     ASSERT_TRUE(waitUntil([&] { return withStates(bars(0)); }));
+    // The app may show its bars before it holds the key: a press before that would be lost.
+    ASSERT_TRUE(waitUntil([&] { return keyHeldElsewhere(x, 't', XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1); }))
+        << "the app holds control-alt-T";
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(Session::get().run({"xdotool", "key", "ctrl+alt+t"}), 0);
         ASSERT_TRUE(waitUntil([&] { return bars(0).empty(); }))
