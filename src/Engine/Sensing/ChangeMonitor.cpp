@@ -126,5 +126,6 @@ void ChangeMonitor::poll(bool force, bool screensChanged) {
         handler_(snapshot, screensChanged);
         if (!weak.get()) return; // released by its own handler
     }
+    if (lookDone) lookDone(std::move(snapshot));
     if (afterPoll) afterPoll();
 }

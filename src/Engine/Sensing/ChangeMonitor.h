@@ -43,6 +43,9 @@ class ChangeMonitor {
     /// The quick signature of what the last full look saw, when the snapshot maker can tell it:
     /// a look with no signature to compare against then asks for none before it, only this after.
     std::function<std::optional<int64_t>()> lookSignature;
+    /// Takes each full look's snapshot once the handler is done with it, so that its storage can
+    /// serve the next look.
+    std::function<void(WindowSnapshot&&)> lookDone;
     /// Runs at the end of every poll, skipped or not.
     std::function<void()> afterPoll;
     /// Runs once each time `idleAfter` seconds have passed with neither activity nor a look that

@@ -1,6 +1,7 @@
 #include "Engine/Sensing/RealWindowFilter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 
 #include "Base/ListingChanges.h"
@@ -23,13 +24,21 @@ WindowSnapshot RealWindowFilter::apply(WindowSnapshot snapshot, double now) {
     cache_.forget(ListingChanges::between(lastOnScreen_, onScreen).gone);
     lastOnScreen_ = std::move(onScreen);
 
+    // What becomes of each window: kept, dropped, or decided once the unknown ones were asked about.
+    enum class Fate : char { keep, drop, asked };
+    std::vector<Fate> fates(snapshot.windows.size(), Fate::keep);
     // Windows to ask about, grouped by owner in order of first appearance, each group in snapshot order.
     std::vector<int32_t> owners;
     std::map<int32_t, std::vector<CGWindowDescriptor>> byOwner;
-    for (const auto& w : snapshot.windows) {
-        if (cache_.known.contains(w.windowID)) continue;
+    for (size_t i = 0; i < snapshot.windows.size(); ++i) {
+        const WindowInfo& w = snapshot.windows[i];
+        if (const auto k = cache_.known.find(w.windowID); k != cache_.known.end()) {
+            if (k->second != standardSubrole) fates[i] = Fate::drop;
+            continue;
+        }
         auto failed = cache_.unknownSince.find(w.windowID);
         if (failed != cache_.unknownSince.end() && now - failed->second < retryAfter) continue;
+        fates[i] = Fate::asked;
         auto [it, fresh] = byOwner.try_emplace(w.ownerPID);
         if (fresh) owners.push_back(w.ownerPID);
         it->second.push_back({w.windowID, w.frame, w.title});
@@ -54,11 +63,19 @@ WindowSnapshot RealWindowFilter::apply(WindowSnapshot snapshot, double now) {
         }
     }
 
-    const auto dropped = std::erase_if(snapshot.windows, [&](const WindowInfo& w) {
-        auto k = cache_.known.find(w.windowID);
-        return k != cache_.known.end() && k->second != standardSubrole;
-    });
+    size_t kept = 0;
+    for (size_t i = 0; i < snapshot.windows.size(); ++i) {
+        if (fates[i] == Fate::asked) {
+            const auto k = cache_.known.find(snapshot.windows[i].windowID);
+            fates[i] = k != cache_.known.end() && k->second != standardSubrole ? Fate::drop : Fate::keep;
+        }
+        if (fates[i] == Fate::drop) continue;
+        if (kept != i) snapshot.windows[kept] = std::move(snapshot.windows[i]);
+        ++kept;
+    }
+    const bool dropped = kept < snapshot.windows.size();
+    snapshot.windows.erase(snapshot.windows.begin() + static_cast<std::ptrdiff_t>(kept), snapshot.windows.end());
     // The filter runs before minimized windows are added: a filtered look has none yet.
-    if (dropped > 0) snapshot.minimizedWindows.clear();
+    if (dropped) snapshot.minimizedWindows.clear();
     return snapshot;
 }

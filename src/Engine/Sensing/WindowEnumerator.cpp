@@ -1,6 +1,8 @@
 #include "Engine/Sensing/WindowEnumerator.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "Engine/Rules/DisplayAssignment.h"
 #include "Engine/Rules/PlistNumbers.h"
@@ -81,18 +83,30 @@ WindowEnumerator::ReadEntry WindowEnumerator::read(const PlistValue& value) {
     r.signature = signaturePart(Platform::WindowServer::signatureOf(value));
     const int64_t layer = PlistNumbers::exact<int64_t>(field(e, Platform::WindowKey::layer)).value_or(0);
     if (layer != 0 && layer != -1) return r;
-    r.frame = Platform::WindowServer::rectFromBounds(field(e, Platform::WindowKey::bounds)).value_or(Rect{});
-    if (!(r.frame.width >= minimumSide) || !(r.frame.height >= minimumSide)) return r;
+    WindowInfo& w = r.window;
+    w.frame = Platform::WindowServer::rectFromBounds(field(e, Platform::WindowKey::bounds)).value_or(Rect{});
+    if (!(w.frame.width >= minimumSide) || !(w.frame.height >= minimumSide)) return r;
     const double alpha = field(e, Platform::WindowKey::alpha).asNumber().value_or(1.0);
     if (!(alpha > 0)) return r;
     r.eligible = true;
-    r.pid = PlistNumbers::exact<int32_t>(field(e, Platform::WindowKey::ownerPID)).value_or(0);
-    r.number = PlistNumbers::exact<uint32_t>(field(e, Platform::WindowKey::number)).value_or(0);
+    w.ownerPID = PlistNumbers::exact<int32_t>(field(e, Platform::WindowKey::ownerPID)).value_or(0);
+    w.windowID = PlistNumbers::exact<uint32_t>(field(e, Platform::WindowKey::number)).value_or(0);
     const auto* owner = field(e, Platform::WindowKey::ownerName).asString();
-    r.ownerName = owner ? *owner : unknownOwner;
+    w.ownerName = owner ? *owner : unknownOwner;
     if (const auto* title = field(e, Platform::WindowKey::name).asString(); title && !title->empty())
-        r.title = *title;
+        w.title = *title;
     return r;
+}
+
+WindowEnumerator::KeptEntry* WindowEnumerator::knownEntry(const Platform::WindowStamp& stamp) const {
+    // A look mostly lists what the last one did, in its order: the window after the last one found
+    // is tried before any lookup.
+    if (cursor_ < lastStamps_.size() && lastStamps_[cursor_] == stamp) return lastFound_[cursor_++];
+    const auto it = kept_.find(stamp.window);
+    if (it == kept_.end() || it->second.revision != stamp.revision) return nullptr;
+    KeptEntry& k = it->second;
+    if (k.look + 1 == looks_ && k.index < lastStamps_.size()) cursor_ = k.index + 1;
+    return &k;
 }
 
 std::optional<std::vector<WindowEnumerator::LookRow>> WindowEnumerator::currentEntries() const {
@@ -100,34 +114,46 @@ std::optional<std::vector<WindowEnumerator::LookRow>> WindowEnumerator::currentE
     // Each window's kept entry is found once, when the window server asks whether it is known; a
     // kept entry stays where it is while others come and go.
     std::vector<KeptEntry*> found;
+    found.reserve(lastStamps_.size() + 1);
+    cursor_ = 0;
     auto update = windowServer_.windowListUpdate(listOptions, [&](const Platform::WindowStamp& s) {
-        const auto it = kept_.find(s.window);
-        const bool known = it != kept_.end() && it->second.revision == s.revision;
-        found.push_back(known ? &it->second : nullptr);
-        return known;
+        found.push_back(knownEntry(s));
+        return found.back() != nullptr;
     });
     lastLookEntries_.reset();
-    if (!update) return std::nullopt;
+    if (!update) {
+        lastStamps_.clear();
+        lastFound_.clear();
+        return std::nullopt;
+    }
     if (found.size() != update->windows.size()) found.assign(update->windows.size(), nullptr);
     for (auto& [index, entry] : update->entries) {
         const Platform::WindowStamp& s = update->windows[index];
         KeptEntry& k = kept_[s.window];
-        k = KeptEntry{read(entry), s.revision, look};
+        k = KeptEntry{read(entry), s.revision, look, index};
         found[index] = &k;
     }
     std::vector<LookRow> out;
     out.reserve(found.size());
     for (size_t i = 0; i < found.size(); ++i) {
         // A window listed twice was read once: its second place finds the entry the first made.
-        KeptEntry* k = found[i] ? found[i] : &kept_[update->windows[i].window];
+        KeptEntry*& k = found[i];
+        if (!k) k = &kept_[update->windows[i].window];
         k->look = look;
+        k->index = i;
         out.push_back({&k->entry, k->entry.signature, k->entry.eligible});
     }
     // The windows no longer listed are forgotten once they outnumber the listed ones.
     if (kept_.size() > 2 * out.size() + 64)
         std::erase_if(kept_, [&](const auto& kv) { return kv.second.look != look; });
+    lastStamps_ = std::move(update->windows);
+    lastFound_ = std::move(found);
     lastLookEntries_ = entriesHash(out, [](const LookRow& row) { return row.signature; });
     return out;
+}
+
+void WindowEnumerator::reuse(std::vector<WindowInfo>&& windows) const {
+    spare_ = std::move(windows);
 }
 
 WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
@@ -137,6 +163,17 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
     pairs.reserve(displays.size());
     for (const auto& d : displays)
         pairs.push_back({d.displayID, d.bounds});
+    // A window keeps the display it was placed on while the displays stay as they were.
+    const bool sameDisplays =
+        displaysRevision_ > 0 &&
+        std::equal(pairs.begin(), pairs.end(), lastDisplays_.begin(), lastDisplays_.end(),
+                   [](const auto& a, const auto& b) { return a.id == b.first && a.rect == b.second; });
+    if (!sameDisplays) {
+        lastDisplays_.clear();
+        for (const auto& p : pairs)
+            lastDisplays_.emplace_back(p.id, p.rect);
+        ++displaysRevision_;
+    }
 
     WindowSnapshot snapshot;
     snapshot.displays = std::move(displays);
@@ -152,37 +189,52 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
         entries.emplace();
         for (const auto& value : *list)
             given.push_back(read(value));
-        for (const auto& r : given)
+        for (auto& r : given)
             entries->push_back({&r, r.signature, r.eligible});
     } else {
         entries = currentEntries();
         if (!entries) return snapshot;
     }
 
+    // The windows are written over those of a snapshot given back: their strings keep their storage.
+    std::vector<WindowInfo>& windows = snapshot.windows;
+    windows = std::exchange(spare_, {});
+    size_t made = 0;
+    static const std::optional<std::string> noBundle;
     std::unordered_map<int32_t, std::optional<Platform::RunningApp>> apps;
-    snapshot.windows.reserve(entries->size());
+    // Windows come in runs of one owner: its app is asked for once a run.
+    std::optional<int32_t> owner;
+    const std::optional<std::string>* bundle = &noBundle;
+    bool wanted = false;
     for (const LookRow& row : *entries) {
         if (!row.eligible) continue;
-        const ReadEntry* r = row.entry;
-        auto found = apps.find(r->pid);
-        if (found == apps.end()) found = apps.emplace(r->pid, workspace_.runningApplication(r->pid)).first;
-        const auto& app = found->second;
-        if (normalAppsOnly && (!app || app->activationPolicy != Platform::ActivationPolicy::regular))
-            continue;
-
-        const auto displayID = DisplayAssignment::display(r->frame, pairs);
-        if (!displayID) continue;
-
-        WindowInfo w;
-        w.windowID = r->number;
-        w.ownerPID = r->pid;
-        w.ownerName = r->ownerName;
-        w.title = r->title;
-        if (app) w.bundleID = app->bundleID;
-        w.frame = r->frame;
-        w.displayID = *displayID;
-        snapshot.windows.push_back(std::move(w));
+        ReadEntry& r = *row.entry;
+        if (owner != r.window.ownerPID) {
+            owner = r.window.ownerPID;
+            auto found = apps.find(*owner);
+            if (found == apps.end()) found = apps.emplace(*owner, workspace_.runningApplication(*owner)).first;
+            const auto& app = found->second;
+            wanted = !normalAppsOnly || (app && app->activationPolicy == Platform::ActivationPolicy::regular);
+            bundle = app ? &app->bundleID : &noBundle;
+        }
+        if (!wanted) continue;
+        if (r.placedFor != displaysRevision_) {
+            const auto displayID = DisplayAssignment::display(r.window.frame, pairs);
+            r.onDisplay = displayID.has_value();
+            r.window.displayID = displayID.value_or(0);
+            r.placedFor = displaysRevision_;
+        }
+        if (!r.onDisplay) continue;
+        if (r.window.bundleID != *bundle) r.window.bundleID = *bundle;
+        if (made < windows.size())
+            windows[made] = r.window;
+        else
+            windows.push_back(r.window);
+        ++made;
     }
+    windows.resize(made);
+    // What a far longer look left behind is given back.
+    if (windows.capacity() > 4 * made + 64) windows.shrink_to_fit();
     return snapshot;
 }
 

@@ -6,9 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Base/Geometry.h"
 #include "Base/PlistValue.h"
 #include "Model/DisplayInfo.h"
 #include "Model/DockDetectionMethod.h"
+#include "Model/WindowInfo.h"
 #include "Model/WindowSnapshot.h"
 #include "Platform/Defaults.h"
 #include "Platform/Screens.h"
@@ -43,6 +45,10 @@ class WindowEnumerator {
     /// now; none before a look of the window server's list or when its list could not be read.
     std::optional<int64_t> lastLookSignature() const;
 
+    /// Takes back the windows of a snapshot its user is done with, so that the next snapshot is made in
+    /// their storage rather than in thousands of new allocations.
+    void reuse(std::vector<WindowInfo>&& windows) const;
+
     /// The Dock's edge: the domain's "orientation" text, "bottom" when there is none.
     std::string dockOrientation() const;
 
@@ -61,32 +67,35 @@ class WindowEnumerator {
     int64_t withFrontmost(uint64_t entries) const;
 
     /// What a snapshot takes from one window-list entry; `eligible` is false for a window that
-    /// cannot be on a bar whatever else holds (its layer, size or opacity).
+    /// cannot be on a bar whatever else holds (its layer, size or opacity). `window` holds what the
+    /// entry says (its number, owner, title and frame); its bundle id and display are the look's.
     struct ReadEntry {
         std::optional<uint64_t> signature;
         bool eligible = false;
-        int32_t pid = 0;
-        uint32_t number = 0;
-        std::string ownerName;
-        std::optional<std::string> title;
-        Rect frame;
+        WindowInfo window;
+        // The displays (by `displaysRevision_`) `window.displayID` was found on; 0 before the first.
+        uint64_t placedFor = 0;
+        bool onDisplay = false;
     };
     struct KeptEntry {
         ReadEntry entry;
         uint64_t revision = 0;
         uint64_t look = 0;
+        size_t index = 0; // its place in that look's list
     };
     static ReadEntry read(const Platform::PlistValue& value);
     /// One listed window of a look: its entry, with what each pass over the list asks of it copied
     /// beside it, so that the passes run through one compact list instead of the kept entries.
     struct LookRow {
-        const ReadEntry* entry = nullptr;
+        ReadEntry* entry = nullptr;
         std::optional<uint64_t> signature;
         bool eligible = false;
     };
     /// The window list front to back, each entry read anew or kept from the last look; none when the
     /// window server gave no answer.
     std::optional<std::vector<LookRow>> currentEntries() const;
+    /// The kept entry of a window the window server lists now, if its stamp is the one kept.
+    KeptEntry* knownEntry(const Platform::WindowStamp& stamp) const;
 
     Platform::WindowServer& windowServer_;
     Platform::Screens& screens_;
@@ -97,4 +106,13 @@ class WindowEnumerator {
     mutable uint64_t looks_ = 0;
     // The hash of the entries the last look of the window server's list read.
     mutable std::optional<uint64_t> lastLookEntries_;
+    // The last look's list, walked beside the next: a window kept in place is found without a lookup.
+    mutable std::vector<Platform::WindowStamp> lastStamps_;
+    mutable std::vector<KeptEntry*> lastFound_;
+    mutable size_t cursor_ = 0;
+    // The displays the windows were last placed on, and the look that last saw them change.
+    mutable std::vector<std::pair<uint32_t, Rect>> lastDisplays_;
+    mutable uint64_t displaysRevision_ = 0;
+    // The windows of a finished snapshot, given back: the next look fills them in place.
+    mutable std::vector<WindowInfo> spare_;
 };

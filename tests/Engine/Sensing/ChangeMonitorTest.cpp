@@ -165,6 +165,27 @@ TEST(ChangeMonitor, UnchangedSignatureSkipsLooksForLessThanTenSeconds) {
     EXPECT_EQ(f.looks, 3);
 }
 
+TEST(ChangeMonitor, EveryFullLookIsHandedBackAfterTheHandlerAndNoSkippedOne) {
+    Fixture f;
+    std::vector<WindowSnapshot> back;
+    size_t handledBeforeBack = 0;
+    f.monitor.lookDone = [&](WindowSnapshot&& done) {
+        handledBeforeBack = f.handled.size();
+        back.push_back(std::move(done));
+    };
+    f.monitor.start();
+    f.loop.advance(1.0); // first tick: a full look, handled
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(handledBeforeBack, 1u) << "handed back after the handler saw it";
+    EXPECT_EQ(back[0], f.world);
+    f.loop.advance(2.0); // skipped ticks: no look to hand back
+    EXPECT_EQ(back.size(), 1u);
+    f.monitor.refresh(); // a full look whose handler does not run: handed back all the same
+    EXPECT_EQ(f.looks, 2);
+    EXPECT_EQ(f.handled.size(), 1u);
+    EXPECT_EQ(back.size(), 2u);
+}
+
 TEST(ChangeMonitor, IrrelevantChangesNeverReachTheHandler) {
     Fixture f;
     f.monitor.start();

@@ -388,4 +388,49 @@ TEST(WindowEnumerator, AWindowThatChangedIsReadAgain) {
     }
 }
 
+TEST(WindowEnumerator, KeptWindowsFollowTheDisplaysAndLooksMadeInGivenBackStorageAreAsFresh) {
+    using Platform::Sim::SimDesktop;
+    Fixture f;
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(f.desk->openWindow(window(0, i % 3 ? notes : mail, {double(20 * i), 100, 300, 200},
+                                                mainDesk1, "window " + std::to_string(i))));
+    // Off every display until one is plugged in where it lies.
+    f.desk->openWindow(window(0, notes, {-600, 100, 300, 200}, mainDesk1, "off screen"));
+    struct Step {
+        const char* name;
+        std::function<void(SimDesktop&)> apply;
+    };
+    const std::vector<Step> steps{
+        {"nothing", [](SimDesktop&) {}},
+        {"one opened at the front",
+         [](SimDesktop& d) { d.openWindow(window(0, mail, {60, 60, 300, 200}, mainDesk1, "new")); }},
+        {"one closed in the middle", [&](SimDesktop& d) { d.closeWindow(ids[20]); }},
+        {"one raised", [&](SimDesktop& d) { d.raiseWindow(ids[5]); }},
+        {"a far longer title",
+         [&](SimDesktop& d) { d.setWindowTitle(ids[30], std::string(300, 'x')); }},
+        {"a display plugged in over some windows",
+         [](SimDesktop& d) {
+             Platform::Sim::SimDisplay left;
+             left.name = "Left";
+             left.bounds = Rect{-1000, 0, 1000, 900};
+             d.plugDisplay(left);
+         }},
+        {"that display gone", [](SimDesktop& d) { d.unplugDisplay(3); }},
+        {"an app quit", [](SimDesktop& d) { d.quitApp(mail); }},
+        {"all but one closed",
+         [&](SimDesktop& d) {
+             for (size_t i = 1; i < ids.size(); ++i)
+                 d.closeWindow(ids[i]);
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply(*f.desk);
+        WindowSnapshot s = f.enumerator.makeSnapshot(true);
+        EXPECT_EQ(s, readAfresh(f));
+        f.enumerator.reuse(std::move(s.windows));
+    }
+}
+
 } // namespace WindowEnumeratorTestFile

@@ -66,6 +66,7 @@ void LiveBarCycle::watch(const WindowEnumerator& windows) {
     const WindowEnumerator* e = &windows;
     c_.monitor().quickSignature = [e] { return e->quickSignature(); };
     c_.monitor().lookSignature = [e] { return e->lastLookSignature(); };
+    c_.monitor().lookDone = [e](WindowSnapshot&& done) { e->reuse(std::move(done.windows)); };
     observeApps();
     const auto weak = life_.weak();
     c_.recentStore().onChange = [weak] {
