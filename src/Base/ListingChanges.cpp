@@ -15,13 +15,19 @@ bool IDLookup::holds(uint32_t id) const {
     return std::find(list_.begin(), list_.end(), id) != list_.end();
 }
 
+ListingChanges::Ends ListingChanges::commonEnds(const std::vector<uint32_t>& was,
+                                                const std::vector<uint32_t>& now) {
+    Ends e;
+    while (e.head < was.size() && e.head < now.size() && was[e.head] == now[e.head])
+        ++e.head;
+    while (e.tail < was.size() - e.head && e.tail < now.size() - e.head &&
+           was[was.size() - 1 - e.tail] == now[now.size() - 1 - e.tail])
+        ++e.tail;
+    return e;
+}
+
 ListingChanges ListingChanges::between(const std::vector<uint32_t>& was, const std::vector<uint32_t>& now) {
-    size_t head = 0, tail = 0;
-    while (head < was.size() && head < now.size() && was[head] == now[head])
-        ++head;
-    while (tail < was.size() - head && tail < now.size() - head &&
-           was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
-        ++tail;
+    const auto [head, tail] = commonEnds(was, now);
     ListingChanges changes;
     std::vector<uint32_t> before(was.begin() + head, was.end() - tail);
     std::vector<uint32_t> after(now.begin() + head, now.end() - tail);

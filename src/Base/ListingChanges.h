@@ -12,6 +12,13 @@ struct ListingChanges {
     std::vector<uint32_t> came;
 
     static ListingChanges between(const std::vector<uint32_t>& was, const std::vector<uint32_t>& now);
+
+    /// How many ids the two lists share at their start, and then at their end.
+    struct Ends {
+        size_t head = 0;
+        size_t tail = 0;
+    };
+    static Ends commonEnds(const std::vector<uint32_t>& was, const std::vector<uint32_t>& now);
 };
 
 /// Whether a list of ids holds an id: a scan for a few questions, a sorted copy for many, so that

@@ -22,18 +22,26 @@ WindowSnapshot RealWindowFilter::apply(WindowSnapshot snapshot, double now) {
     for (const auto& w : snapshot.windows)
         onScreen.push_back(w.windowID);
     cache_.forget(ListingChanges::between(lastOnScreen_, onScreen).gone);
-    lastOnScreen_ = std::move(onScreen);
+    // The windows listed where the last look listed them keep the fate their known subrole gave.
+    const auto [head, tail] = ListingChanges::commonEnds(lastOnScreen_, onScreen);
+    const auto lastFate = [&, head = head, tail = tail](size_t i) {
+        if (i < head) return lastFates_[i];
+        if (i >= onScreen.size() - tail) return lastFates_[i - onScreen.size() + lastOnScreen_.size()];
+        return Fate::unknown;
+    };
 
-    // What becomes of each window: kept, dropped, or decided once the unknown ones were asked about.
-    enum class Fate : char { keep, drop, asked };
-    std::vector<Fate> fates(snapshot.windows.size(), Fate::keep);
+    std::vector<Fate> fates(snapshot.windows.size(), Fate::unknown);
     // Windows to ask about, grouped by owner in order of first appearance, each group in snapshot order.
     std::vector<int32_t> owners;
     std::map<int32_t, std::vector<CGWindowDescriptor>> byOwner;
     for (size_t i = 0; i < snapshot.windows.size(); ++i) {
         const WindowInfo& w = snapshot.windows[i];
+        if (const Fate was = lastFate(i); was == Fate::keep || was == Fate::drop) {
+            fates[i] = was;
+            continue;
+        }
         if (const auto k = cache_.known.find(w.windowID); k != cache_.known.end()) {
-            if (k->second != standardSubrole) fates[i] = Fate::drop;
+            fates[i] = k->second == standardSubrole ? Fate::keep : Fate::drop;
             continue;
         }
         auto failed = cache_.unknownSince.find(w.windowID);
@@ -67,12 +75,16 @@ WindowSnapshot RealWindowFilter::apply(WindowSnapshot snapshot, double now) {
     for (size_t i = 0; i < snapshot.windows.size(); ++i) {
         if (fates[i] == Fate::asked) {
             const auto k = cache_.known.find(snapshot.windows[i].windowID);
-            fates[i] = k != cache_.known.end() && k->second != standardSubrole ? Fate::drop : Fate::keep;
+            fates[i] = k == cache_.known.end()            ? Fate::unknown
+                       : k->second == standardSubrole ? Fate::keep
+                                                      : Fate::drop;
         }
         if (fates[i] == Fate::drop) continue;
         if (kept != i) snapshot.windows[kept] = std::move(snapshot.windows[i]);
         ++kept;
     }
+    lastOnScreen_ = std::move(onScreen);
+    lastFates_ = std::move(fates);
     const bool dropped = kept < snapshot.windows.size();
     snapshot.windows.erase(snapshot.windows.begin() + static_cast<std::ptrdiff_t>(kept), snapshot.windows.end());
     // The filter runs before minimized windows are added: a filtered look has none yet.

@@ -30,6 +30,11 @@ class RealWindowFilter {
     std::function<bool()> isEnabled_;
     std::function<bool()> isTrusted_;
     SubroleCache cache_;
+    // What becomes of a window: kept or dropped for its known subrole, kept while its subrole is
+    // unknown, or decided once the unknown ones were asked about.
+    enum class Fate : char { keep, drop, unknown, asked };
     // The windows of the last look, front to back: each cached window is among them.
     std::vector<uint32_t> lastOnScreen_;
+    // Their fates, which hold for a known subrole while its window stays on screen.
+    std::vector<Fate> lastFates_;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "Engine/Actions/OperatingModePolicy.h"
 #include "Engine/Sensing/WindowEnumerator.h"
 #include "Engine/SensingWorld.h"
@@ -50,6 +53,41 @@ TEST(RealWindowFilter, RemovesWindowsWhoseSubroleIsKnownAndNotStandard) {
     // Later looks use what is known: even with Accessibility failing now, the dialog stays out.
     f.desk->setAXBehaviour(notes, {Platform::Sim::SimAXBehaviour::Mode::failing});
     EXPECT_EQ(f.look(1001), (std::vector<uint32_t>{other, doc}));
+}
+
+TEST(RealWindowFilter, WindowsKeepTheirOwnFateWhileOthersComeGoAndMove) {
+    Fixture f;
+    std::map<uint32_t, bool> isDialog;
+    auto open = [&](bool dialog, double x) {
+        const uint32_t id = f.open(notes, {x, 100, 300, 200}, dialog ? "AXDialog" : "AXStandardWindow");
+        isDialog[id] = dialog;
+        return id;
+    };
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 12; ++i)
+        ids.push_back(open(i % 3 == 0, 10.0 * i));
+    // The real windows of the current list, front to back.
+    auto expected = [&] {
+        std::vector<uint32_t> out;
+        for (const auto& w : f.enumerator.makeSnapshot(true).windows)
+            if (!isDialog.at(w.windowID)) out.push_back(w.windowID);
+        return out;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"first look", [] {}},
+        {"a dialog opened at the front", [&] { open(true, 200); }},
+        {"a window opened at the front", [&] { open(false, 210); }},
+        {"one closed in the middle", [&] { f.desk->closeWindow(ids[6]); }},
+        {"a dialog raised", [&] { f.desk->raiseWindow(ids[3]); }},
+        {"the front one closed", [&] { f.desk->closeWindow(ids[3]); }},
+        {"the back one closed", [&] { f.desk->closeWindow(ids[0]); }},
+    };
+    double now = 1000;
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        EXPECT_EQ(f.look(now += 1), expected());
+    }
 }
 
 TEST(RealWindowFilter, FailedReadKeepsTheWindowAndIsRetriedAtFiveSecondsNotBefore) {
