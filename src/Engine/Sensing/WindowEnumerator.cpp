@@ -131,6 +131,7 @@ std::optional<std::vector<WindowEnumerator::LookRow>> WindowEnumerator::currentE
         const Platform::WindowStamp& s = update->windows[index];
         KeptEntry& k = kept_[s.window];
         k = KeptEntry{read(entry), s.revision, look, index};
+        k.entry.serial = ++serials_;
         found[index] = &k;
     }
     std::vector<LookRow> out;
@@ -153,6 +154,19 @@ std::optional<std::vector<WindowEnumerator::LookRow>> WindowEnumerator::currentE
 }
 
 void WindowEnumerator::reuse(std::vector<WindowInfo>&& windows) const {
+    // The windows of the last snapshot made are found in the order they were made in, past those a
+    // stage took out; an older snapshot's windows only lend their storage.
+    spareSerials_.assign(windows.size(), 0);
+    if (!windows.empty() && windows.data() == madeData_) {
+        size_t k = 0;
+        for (size_t i = 0; i < windows.size(); ++i) {
+            while (k < madeIDs_.size() && madeIDs_[k] != windows[i].windowID)
+                ++k;
+            if (k == madeIDs_.size()) break;
+            spareSerials_[i] = madeSerials_[k++];
+        }
+    }
+    madeData_ = nullptr;
     spare_ = std::move(windows);
 }
 
@@ -187,8 +201,10 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
         if (!list) return snapshot;
         given.reserve(list->size());
         entries.emplace();
-        for (const auto& value : *list)
+        for (const auto& value : *list) {
             given.push_back(read(value));
+            given.back().serial = ++serials_;
+        }
         for (auto& r : given)
             entries->push_back({&r, r.signature, r.eligible});
     } else {
@@ -196,15 +212,32 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
         if (!entries) return snapshot;
     }
 
-    // The windows are written over those of a snapshot given back: their strings keep their storage.
+    const uint64_t number = ++snapshots_;
+    // The last snapshot's windows, given back: those unchanged are moved over, found where they were.
+    std::vector<WindowInfo> last = std::exchange(spare_, {});
+    const std::vector<uint64_t> lastSerials = std::exchange(spareSerials_, {});
+    size_t cursor = 0;
+    const auto takeOver = [&](const ReadEntry& r) -> WindowInfo* {
+        if (cursor < last.size() && lastSerials[cursor] == r.serial) return &last[cursor++];
+        if (r.madeIn + 1 == number && r.madeAt >= cursor && r.madeAt < last.size() &&
+            lastSerials[r.madeAt] == r.serial) {
+            cursor = r.madeAt + 1;
+            return &last[r.madeAt];
+        }
+        return nullptr;
+    };
     std::vector<WindowInfo>& windows = snapshot.windows;
-    windows = std::exchange(spare_, {});
-    size_t made = 0;
+    windows = std::exchange(scratch_, {});
+    windows.clear();
+    madeIDs_.clear();
+    madeSerials_.clear();
+
     static const std::optional<std::string> noBundle;
     std::unordered_map<int32_t, std::optional<Platform::RunningApp>> apps;
     // Windows come in runs of one owner: its app is asked for once a run.
     std::optional<int32_t> owner;
     const std::optional<std::string>* bundle = &noBundle;
+    uint64_t bundleRevision = 0;
     bool wanted = false;
     for (const LookRow& row : *entries) {
         if (!row.eligible) continue;
@@ -216,25 +249,45 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
             const auto& app = found->second;
             wanted = !normalAppsOnly || (app && app->activationPolicy == Platform::ActivationPolicy::regular);
             bundle = app ? &app->bundleID : &noBundle;
+            AppBundle& b = bundles_[*owner];
+            if (b.revision == 0 || b.bundleID != *bundle) {
+                b.bundleID = *bundle;
+                b.revision = ++serials_;
+            }
+            b.snapshot = number;
+            bundleRevision = b.revision;
         }
         if (!wanted) continue;
         if (r.placedFor != displaysRevision_) {
             const auto displayID = DisplayAssignment::display(r.window.frame, pairs);
             r.onDisplay = displayID.has_value();
+            if (r.window.displayID != displayID.value_or(0)) r.serial = ++serials_;
             r.window.displayID = displayID.value_or(0);
             r.placedFor = displaysRevision_;
         }
         if (!r.onDisplay) continue;
-        if (r.window.bundleID != *bundle) r.window.bundleID = *bundle;
-        if (made < windows.size())
-            windows[made] = r.window;
+        if (r.bundleRevision != bundleRevision) {
+            r.window.bundleID = *bundle;
+            r.bundleRevision = bundleRevision;
+            r.serial = ++serials_;
+        }
+        if (WindowInfo* same = takeOver(r))
+            windows.push_back(std::move(*same));
         else
             windows.push_back(r.window);
-        ++made;
+        r.madeIn = number;
+        r.madeAt = windows.size() - 1;
+        madeIDs_.push_back(r.window.windowID);
+        madeSerials_.push_back(r.serial);
     }
-    windows.resize(made);
+    // Owners that listed no window for a while are forgotten.
+    if (bundles_.size() > 2 * apps.size() + 64)
+        std::erase_if(bundles_, [&](const auto& kv) { return kv.second.snapshot != number; });
     // What a far longer look left behind is given back.
-    if (windows.capacity() > 4 * made + 64) windows.shrink_to_fit();
+    if (windows.capacity() > 4 * windows.size() + 64) windows.shrink_to_fit();
+    last.clear();
+    scratch_ = std::move(last);
+    madeData_ = windows.data();
     return snapshot;
 }
 

@@ -45,8 +45,9 @@ class WindowEnumerator {
     /// now; none before a look of the window server's list or when its list could not be read.
     std::optional<int64_t> lastLookSignature() const;
 
-    /// Takes back the windows of a snapshot its user is done with, so that the next snapshot is made in
-    /// their storage rather than in thousands of new allocations.
+    /// Takes back the windows of a snapshot its user is done with: the next snapshot takes over those
+    /// that did not change rather than copying them. Windows may have been taken out of the list;
+    /// those left must be as made.
     void reuse(std::vector<WindowInfo>&& windows) const;
 
     /// The Dock's edge: the domain's "orientation" text, "bottom" when there is none.
@@ -76,6 +77,19 @@ class WindowEnumerator {
         // The displays (by `displaysRevision_`) `window.displayID` was found on; 0 before the first.
         uint64_t placedFor = 0;
         bool onDisplay = false;
+        // The owner's bundle id `window` holds, by its `AppBundle::revision`; 0 before the first.
+        uint64_t bundleRevision = 0;
+        // Tells this `window` apart from every other one made: a new number each time it changes.
+        uint64_t serial = 0;
+        // Where the snapshot numbered `madeIn` holds it.
+        uint64_t madeIn = 0;
+        size_t madeAt = 0;
+    };
+    /// An owner's bundle id as the windows hold it; a new revision each time it changes.
+    struct AppBundle {
+        std::optional<std::string> bundleID;
+        uint64_t revision = 0;
+        uint64_t snapshot = 0; // the last that listed a window of it
     };
     struct KeptEntry {
         ReadEntry entry;
@@ -113,6 +127,17 @@ class WindowEnumerator {
     // The displays the windows were last placed on, and the look that last saw them change.
     mutable std::vector<std::pair<uint32_t, Rect>> lastDisplays_;
     mutable uint64_t displaysRevision_ = 0;
-    // The windows of a finished snapshot, given back: the next look fills them in place.
+    mutable std::unordered_map<int32_t, AppBundle> bundles_;
+    mutable uint64_t serials_ = 0; // the last serial or bundle revision given
+    mutable uint64_t snapshots_ = 0;
+    // The last snapshot made: its windows' ids and serials in order, and where its windows lie.
+    mutable std::vector<uint32_t> madeIDs_;
+    mutable std::vector<uint64_t> madeSerials_;
+    mutable const WindowInfo* madeData_ = nullptr;
+    // The windows of that snapshot, given back, and their serials (0 where not known): the next
+    // snapshot takes over those that did not change instead of copying them.
     mutable std::vector<WindowInfo> spare_;
+    mutable std::vector<uint64_t> spareSerials_;
+    // Storage of the snapshot before, emptied, for the next one to be made in.
+    mutable std::vector<WindowInfo> scratch_;
 };

@@ -397,6 +397,8 @@ TEST(WindowEnumerator, KeptWindowsFollowTheDisplaysAndLooksMadeInGivenBackStorag
                                                 mainDesk1, "window " + std::to_string(i))));
     // Off every display until one is plugged in where it lies.
     f.desk->openWindow(window(0, notes, {-600, 100, 300, 200}, mainDesk1, "off screen"));
+    // Mostly off screen: on the main display until one is plugged in where most of it lies.
+    f.desk->openWindow(window(0, notes, {-250, 300, 300, 200}, mainDesk1, "straddling"));
     struct Step {
         const char* name;
         std::function<void(SimDesktop&)> apply;
@@ -431,6 +433,19 @@ TEST(WindowEnumerator, KeptWindowsFollowTheDisplaysAndLooksMadeInGivenBackStorag
         EXPECT_EQ(s, readAfresh(f));
         f.enumerator.reuse(std::move(s.windows));
     }
+}
+
+TEST(WindowEnumerator, WindowsOfAnOlderSnapshotGivenBackAreNotTakenForTheLastOnes) {
+    Fixture f;
+    const uint32_t a = f.desk->openWindow(window(0, notes, {100, 100, 300, 200}, mainDesk1, "before"));
+    f.desk->openWindow(window(0, mail, {200, 100, 300, 200}, mainDesk1, "other"));
+    WindowSnapshot older = f.enumerator.makeSnapshot(true);
+    f.desk->setWindowTitle(a, "after");
+    WindowSnapshot newer = f.enumerator.makeSnapshot(true);
+    f.enumerator.reuse(std::move(older.windows));
+    const WindowSnapshot next = f.enumerator.makeSnapshot(true);
+    EXPECT_EQ(next, newer);
+    EXPECT_EQ(next, readAfresh(f));
 }
 
 } // namespace WindowEnumeratorTestFile
