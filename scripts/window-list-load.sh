@@ -30,12 +30,18 @@ for n in ${WINDOW_COUNTS:-0 500 2000}; do
     python3 "$DRIVER" "$N" "$out.go" "$CHURN_SECONDS" >"$out" &
     driver=$!
     # The window manager frames a few dozen windows a second on a busy machine: the churn starts once
-    # it lists them all and the app has had 10 s more to take them in.
+    # it lists them all and the app has taken them in (it used under 2 % of a core for 2 s).
     until grep -q opened "$out" &&
       [ "$(xprop -root _NET_CLIENT_LIST_STACKING | tr -cd , | wc -c)" -ge $((N - 1)) ]; do
       sleep 1
     done
-    sleep 10
+    settled=0
+    for _ in $(seq 120); do
+      was=$(cpu "$app")
+      sleep 2
+      if [ $(( $(cpu "$app") - was )) -le $(( hz * 4 / 100 )) ]; then settled=1; break; fi
+    done
+    [ "$settled" = 1 ] || echo "$N windows: the app did not settle in 4 minutes" >&2
     touch "$out.go"
     until grep -q churn "$out"; do sleep 0.2; done
     before=$(cpu "$app")

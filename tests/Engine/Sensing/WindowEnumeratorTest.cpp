@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <limits>
 
 #include "Engine/SensingWorld.h"
@@ -446,6 +447,37 @@ TEST(WindowEnumerator, WindowsOfAnOlderSnapshotGivenBackAreNotTakenForTheLastOne
     const WindowSnapshot next = f.enumerator.makeSnapshot(true);
     EXPECT_EQ(next, newer);
     EXPECT_EQ(next, readAfresh(f));
+}
+
+TEST(WindowEnumerator, UnchangedWindowsAreTakenOverFromTheSnapshotGivenBack) {
+    Fixture f;
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 50; ++i)
+        ids.push_back(f.desk->openWindow(
+            window(0, notes, {double(10 * i), 100, 300, 200}, mainDesk1, "a title too long to be stored inline")));
+    // Where each window's title lies: a window taken over keeps its storage.
+    auto places = [](const WindowSnapshot& s) {
+        std::map<uint32_t, const char*> out;
+        for (const auto& w : s.windows)
+            out[w.windowID] = w.title->data();
+        return out;
+    };
+    WindowSnapshot s = f.enumerator.makeSnapshot(true);
+    for (const auto& step : std::vector<std::function<void()>>{
+             [] {},
+             [&] { f.desk->openWindow(window(0, notes, {5, 5, 300, 200}, mainDesk1, "a new window's long title")); },
+             [&] { f.desk->closeWindow(ids[49]); },
+             [&] { f.desk->setWindowTitle(ids[10], "another title too long to be stored inline"); }}) {
+        step();
+        const auto before = places(s);
+        f.enumerator.reuse(std::move(s.windows));
+        s = f.enumerator.makeSnapshot(true);
+        ASSERT_EQ(s, readAfresh(f));
+        size_t kept = 0;
+        for (const auto& [id, at] : places(s))
+            kept += before.contains(id) && before.at(id) == at;
+        EXPECT_GE(kept, s.windows.size() - 1);
+    }
 }
 
 } // namespace WindowEnumeratorTestFile
