@@ -130,7 +130,7 @@ std::optional<std::vector<WindowEnumerator::LookRow>> WindowEnumerator::currentE
     for (auto& [index, entry] : update->entries) {
         const Platform::WindowStamp& s = update->windows[index];
         KeptEntry& k = kept_[s.window];
-        k = KeptEntry{read(entry), s.revision, look, index};
+        k = KeptEntry{s.revision, look, index, read(entry)};
         k.entry.serial = ++serials_;
         found[index] = &k;
     }

@@ -71,12 +71,12 @@ class WindowEnumerator {
     /// cannot be on a bar whatever else holds (its layer, size or opacity). `window` holds what the
     /// entry says (its number, owner, title and frame); its bundle id and display are the look's.
     struct ReadEntry {
-        std::optional<uint64_t> signature;
+        // What each look asks of an entry comes first, together: a look among thousands of windows
+        // touches little more of each.
         bool eligible = false;
-        WindowInfo window;
+        bool onDisplay = false;
         // The displays (by `displaysRevision_`) `window.displayID` was found on; 0 before the first.
         uint64_t placedFor = 0;
-        bool onDisplay = false;
         // The owner's bundle id `window` holds, by its `AppBundle::revision`; 0 before the first.
         uint64_t bundleRevision = 0;
         // Tells this `window` apart from every other one made: a new number each time it changes.
@@ -84,18 +84,20 @@ class WindowEnumerator {
         // Where the snapshot numbered `madeIn` holds it.
         uint64_t madeIn = 0;
         size_t madeAt = 0;
+        std::optional<uint64_t> signature;
+        WindowInfo window;
+    };
+    struct KeptEntry {
+        uint64_t revision = 0;
+        uint64_t look = 0;
+        size_t index = 0; // its place in that look's list
+        ReadEntry entry;
     };
     /// An owner's bundle id as the windows hold it; a new revision each time it changes.
     struct AppBundle {
         std::optional<std::string> bundleID;
         uint64_t revision = 0;
         uint64_t snapshot = 0; // the last that listed a window of it
-    };
-    struct KeptEntry {
-        ReadEntry entry;
-        uint64_t revision = 0;
-        uint64_t look = 0;
-        size_t index = 0; // its place in that look's list
     };
     static ReadEntry read(const Platform::PlistValue& value);
     /// One listed window of a look: its entry, with what each pass over the list asks of it copied
