@@ -134,7 +134,7 @@ void MinimizedWindowFinder::forgetWhileDisabled(const std::vector<uint32_t>& vis
     pendingApps_.clear();
     vanished_.handled.clear();
     pendingFull_ = false;
-    if (memory_.seen.size() > memoryLimitWhileDisabled)
+    if (memory_.size() > memoryLimitWhileDisabled)
         memory_.prune(std::unordered_set<uint32_t>(visibleIDs.begin(), visibleIDs.end()));
 }
 
@@ -172,11 +172,7 @@ std::vector<MinimizedWindowInfo> MinimizedWindowFinder::minimizedList(const Wind
         pairs.push_back({d.displayID, d.bounds});
         displayIDs.insert(d.displayID);
     }
-    auto orderOf = [&](uint32_t id) -> std::optional<int64_t> {
-        const auto it = memory_.minimizedOrder.find(id);
-        if (it == memory_.minimizedOrder.end()) return std::nullopt;
-        return it->second;
-    };
+    auto orderOf = [&](uint32_t id) { return memory_.minimizedOrder(id); };
 
     std::vector<MinimizedWindowInfo> minimized;
     std::unordered_set<uint32_t> listed;
@@ -184,9 +180,8 @@ std::vector<MinimizedWindowInfo> MinimizedWindowFinder::minimizedList(const Wind
         for (const auto& s : windows) {
             if (visible.holds(s.windowID)) continue;
             std::optional<uint32_t> display;
-            if (const auto seen = memory_.seen.find(s.windowID);
-                seen != memory_.seen.end() && displayIDs.count(seen->second.display))
-                display = seen->second.display;
+            if (const auto seen = memory_.lastSeen(s.windowID); seen && displayIDs.count(seen->display))
+                display = seen->display;
             else if (s.frame && s.frame->width > 0 && s.frame->height > 0)
                 display = DisplayAssignment::display(*s.frame, pairs);
             if (!display) continue;
