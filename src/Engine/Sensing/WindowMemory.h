@@ -38,7 +38,7 @@ class WindowMemory {
 
   private:
     struct Entry {
-        Seen seen;           // `tick` is meaningless while on screen: it is the latest look then
+        Seen seen; // `tick` is meaningless while on screen: it is the latest look then
         bool onScreen = false;
     };
     struct Listed {
@@ -54,8 +54,8 @@ class WindowMemory {
 
     std::unordered_map<uint32_t, Entry> windows_;
     std::unordered_map<uint32_t, int64_t> minimizedOrder_;
-    std::vector<Listed> listed_;                // the last look, in its order
+    std::vector<Listed> listed_;                 // the last look, in its order
     std::vector<uint32_t> orderedWhileOnScreen_; // lose their order at the next look if still there
-    bool rewrite_ = false;                      // a window on screen was forgotten: the next look writes all
+    bool rewrite_ = false;                       // a window on screen was forgotten: the next look writes all
     int64_t tick_ = 0;
 };

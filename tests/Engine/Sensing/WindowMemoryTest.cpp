@@ -127,7 +127,8 @@ TEST(WindowMemory, AnswersAsIfEveryLookWereWrittenWhole) {
             look.erase(look.begin() + static_cast<std::ptrdiff_t>(below(look.size())));
         } else if (kind < 8) { // one comes, new or back, or listed a second time
             const auto at = look.begin() + static_cast<std::ptrdiff_t>(below(look.size() + 1));
-            look.insert(at, win(1 + static_cast<uint32_t>(below(ids)), 10, 1 + static_cast<uint32_t>(below(3))));
+            look.insert(at,
+                        win(1 + static_cast<uint32_t>(below(ids)), 10, 1 + static_cast<uint32_t>(below(3))));
         } else if (kind < 10 && !look.empty()) { // one moves to another display
             look[below(look.size())].displayID = 1 + static_cast<uint32_t>(below(3));
         } else if (kind < 12 && look.size() > 1) { // one moves along the list
@@ -144,8 +145,9 @@ TEST(WindowMemory, AnswersAsIfEveryLookWereWrittenWhole) {
         if (below(3) == 0) {
             std::vector<uint32_t> minimized;
             for (size_t n = below(4); n > 0; --n)
-                minimized.push_back(below(2) == 0 && !look.empty() ? look[below(look.size())].windowID
-                                                                   : 1 + static_cast<uint32_t>(below(ids + 10)));
+                minimized.push_back(below(2) == 0 && !look.empty()
+                                        ? look[below(look.size())].windowID
+                                        : 1 + static_cast<uint32_t>(below(ids + 10)));
             memory.observeMinimized(minimized);
             plain.observeMinimized(minimized);
         }
