@@ -93,33 +93,31 @@ MinimizedWindowFinder::ScanKey MinimizedWindowFinder::currentKey() const {
 }
 
 WindowSnapshot MinimizedWindowFinder::apply(WindowSnapshot snapshot, double now) {
-    const std::vector<VanishedWindowTracker::Listed> previous = std::move(lastVisible_);
-    lastVisible_ = VanishedWindowTracker::listed(snapshot.windows);
+    // The lists kept between looks are refilled in place: a look allocates none of them anew.
+    std::swap(previousVisible_, lastVisible_);
+    lastVisible_.clear();
+    visibleIDs_.clear();
+    for (const auto& w : snapshot.windows) {
+        lastVisible_.push_back({w.windowID, w.ownerPID});
+        visibleIDs_.push_back(w.windowID);
+    }
     memory_.observeVisible(snapshot.windows);
-    std::vector<uint32_t> visibleIDs;
-    visibleIDs.reserve(snapshot.windows.size());
-    for (const auto& w : snapshot.windows)
-        visibleIDs.push_back(w.windowID);
 
     const bool spaceChanged = spaceChanged_;
     spaceChanged_ = false;
 
     if (!enabledAndTrusted()) {
-        forgetWhileDisabled(visibleIDs);
+        forgetWhileDisabled(visibleIDs_);
         return snapshot;
     }
 
-    scheduleScans(previous, visibleIDs, spaceChanged, now);
+    scheduleScans(previousVisible_, visibleIDs_, spaceChanged, now);
 
-    size_t questions = own_.size();
-    for (const auto& [pid, windows] : cachedByPID_)
-        questions += windows.size();
-    const IDLookup visible(visibleIDs, questions);
     std::erase_if(own_, [&](const auto& entry) {
-        return visible.holds(entry.first) || now - entry.second.since >= ownMinimizedGrace - dateSlack;
+        return memory_.isOnScreen(entry.first) || now - entry.second.since >= ownMinimizedGrace - dateSlack;
     });
 
-    snapshot.minimizedWindows = minimizedList(snapshot, visible);
+    snapshot.minimizedWindows = minimizedList(snapshot);
     return snapshot;
 }
 
@@ -164,8 +162,7 @@ void MinimizedWindowFinder::scheduleScans(const std::vector<VanishedWindowTracke
     }
 }
 
-std::vector<MinimizedWindowInfo> MinimizedWindowFinder::minimizedList(const WindowSnapshot& snapshot,
-                                                                      const IDLookup& visible) const {
+std::vector<MinimizedWindowInfo> MinimizedWindowFinder::minimizedList(const WindowSnapshot& snapshot) const {
     std::vector<DisplayAssignment::DisplayRect> pairs;
     std::set<uint32_t> displayIDs;
     for (const auto& d : snapshot.displays) {
@@ -178,7 +175,7 @@ std::vector<MinimizedWindowInfo> MinimizedWindowFinder::minimizedList(const Wind
     std::unordered_set<uint32_t> listed;
     for (const auto& [pid, windows] : cachedByPID_) {
         for (const auto& s : windows) {
-            if (visible.holds(s.windowID)) continue;
+            if (memory_.isOnScreen(s.windowID)) continue;
             std::optional<uint32_t> display;
             if (const auto seen = memory_.lastSeen(s.windowID); seen && displayIDs.count(seen->display))
                 display = seen->display;

@@ -108,3 +108,12 @@ std::optional<int64_t> WindowMemory::minimizedOrder(uint32_t windowID) const {
     if (it == minimizedOrder_.end()) return std::nullopt;
     return it->second;
 }
+
+bool WindowMemory::isOnScreen(uint32_t windowID) const {
+    // A window forgotten while on screen is still in the look kept.
+    if (rewrite_)
+        return std::any_of(listed_.begin(), listed_.end(),
+                           [&](const Listed& l) { return l.windowID == windowID; });
+    const auto it = windows_.find(windowID);
+    return it != windows_.end() && it->second.onScreen;
+}

@@ -31,6 +31,8 @@ class WindowMemory {
     /// Where and in which look the window was last on screen; none if never seen (or forgotten).
     std::optional<Seen> lastSeen(uint32_t windowID) const;
     std::optional<int64_t> minimizedOrder(uint32_t windowID) const;
+    /// Whether the window is in the last look.
+    bool isOnScreen(uint32_t windowID) const;
     /// How many windows are remembered.
     size_t size() const { return windows_.size(); }
     /// Looks observed so far.

@@ -175,6 +175,11 @@ TEST(WindowMemory, AnswersAsIfEveryLookWereWrittenWhole) {
                 << "window " << id << " at step " << step;
         }
         ASSERT_EQ(memory.size(), plain.seen.size()) << "at step " << step;
+        for (uint32_t id = 1; id <= ids; ++id)
+            ASSERT_EQ(
+                memory.isOnScreen(id),
+                std::any_of(look.begin(), look.end(), [&](const WindowInfo& w) { return w.windowID == id; }))
+                << "window " << id << " at step " << step;
     }
 }
 
@@ -248,12 +253,72 @@ TEST(VanishedWindowTracker, ForgetsEverythingPastItsBound) {
               (std::set<int32_t>{10}));
 }
 
+// Looks in which windows come and go and come back, now and then after a Space change, a
+// confirmation or a look the tracker was not shown: it asks as one that forgets every window on
+// screen at every look does.
+TEST(VanishedWindowTracker, AsksAsIfEveryListedWindowWereLookedUp) {
+    struct Plain {
+        std::unordered_map<uint32_t, int32_t> handled;
+        std::set<int32_t> owners(const std::vector<WindowInfo>& before, const std::vector<WindowInfo>& after,
+                                 const std::function<bool(int32_t)>& running, bool spaceChanged) {
+            for (const auto& w : after)
+                handled.erase(w.windowID);
+            if (handled.size() > VanishedWindowTracker::maxHandled) handled.clear();
+            if (spaceChanged) return {};
+            std::set<int32_t> result;
+            for (const auto& w : before) {
+                const bool gone = std::none_of(after.begin(), after.end(),
+                                               [&](const WindowInfo& a) { return a.windowID == w.windowID; });
+                if (!gone || handled.count(w.windowID) || !running(w.ownerPID)) continue;
+                handled[w.windowID] = w.ownerPID;
+                result.insert(w.ownerPID);
+            }
+            return result;
+        }
+    };
+    std::mt19937 random(11);
+    auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    const auto running = [](int32_t pid) { return pid != 13; };
+    VanishedWindowTracker tracker;
+    Plain plain;
+    std::vector<WindowInfo> before, look;
+    for (uint32_t id = 1; id <= 30; ++id)
+        look.push_back(win(id, 10 + static_cast<int32_t>(id % 4)));
+    for (int step = 0; step < 3000; ++step) {
+        before = look;
+        const size_t kind = below(12);
+        if (kind < 4 && !look.empty()) {
+            look.erase(look.begin() + static_cast<std::ptrdiff_t>(below(look.size())));
+        } else if (kind < 8) {
+            const uint32_t id = 1 + static_cast<uint32_t>(below(60));
+            look.insert(look.begin() + static_cast<std::ptrdiff_t>(below(look.size() + 1)),
+                        win(id, 10 + static_cast<int32_t>(id % 4)));
+        } else if (kind == 8) {
+            std::shuffle(look.begin(), look.end(), random);
+        } else if (kind == 9 && !plain.handled.empty()) {
+            // A look the tracker was not shown: a window it asked about came back, and stays.
+            const auto [id, pid] = *plain.handled.begin();
+            before.insert(before.begin(), win(id, pid));
+            look.insert(look.begin(), win(id, pid));
+        } else if (kind == 10 && !tracker.handled.empty()) {
+            const uint32_t id = tracker.handled.begin()->first;
+            tracker.confirmMinimized({id});
+            plain.handled.erase(id);
+        }
+        const bool spaceChanged = below(15) == 0;
+        ASSERT_EQ(ownersOf(tracker, before, look, running, spaceChanged),
+                  plain.owners(before, look, running, spaceChanged))
+            << "at step " << step;
+        ASSERT_EQ(tracker.handled, plain.handled) << "at step " << step;
+    }
+}
+
 TEST(BarIconRule, WindowPIDsOnOneDisplay) {
     // An app's windows in runs, in runs broken by another app's and by another display's.
     const std::vector<WindowInfo> visible = {win(1, 30, 1), win(2, 10, 1), win(3, 20, 2), win(4, 10, 1),
                                              win(5, 30, 1), win(6, 30, 1), win(7, 10, 2)};
-    std::vector<MinimizedWindowInfo> minimized(4);
-    const std::pair<int32_t, uint32_t> owners[] = {{10, 1}, {40, 2}, {5, 1}, {10, 1}};
+    std::vector<MinimizedWindowInfo> minimized(5);
+    const std::pair<int32_t, uint32_t> owners[] = {{10, 1}, {40, 2}, {5, 1}, {10, 1}, {0, 3}};
     for (size_t i = 0; i < minimized.size(); ++i) {
         minimized[i].windowID = 8 + static_cast<uint32_t>(i);
         minimized[i].ownerPID = owners[i].first;
@@ -263,7 +328,7 @@ TEST(BarIconRule, WindowPIDsOnOneDisplay) {
         uint32_t display;
         std::vector<int32_t> all, onScreen;
     };
-    const Row rows[] = {{1, {5, 10, 30}, {10, 30}}, {2, {10, 20, 40}, {10, 20}}, {3, {}, {}}};
+    const Row rows[] = {{1, {5, 10, 30}, {10, 30}}, {2, {10, 20, 40}, {10, 20}}, {3, {0}, {}}, {4, {}, {}}};
     for (const auto& r : rows) {
         EXPECT_EQ(BarIconRule::windowPIDs(visible, minimized, r.display), r.all) << r.display;
         EXPECT_EQ(BarIconRule::visiblePIDs(visible, r.display), r.onScreen) << r.display;
