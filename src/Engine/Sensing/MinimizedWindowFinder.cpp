@@ -93,33 +93,31 @@ MinimizedWindowFinder::ScanKey MinimizedWindowFinder::currentKey() const {
 }
 
 WindowSnapshot MinimizedWindowFinder::apply(WindowSnapshot snapshot, double now) {
-    const std::vector<VanishedWindowTracker::Listed> previous = std::move(lastVisible_);
-    lastVisible_ = VanishedWindowTracker::listed(snapshot.windows);
+    // The lists kept between looks are refilled in place: a look allocates none of them anew.
+    std::swap(previousVisible_, lastVisible_);
+    lastVisible_.clear();
+    visibleIDs_.clear();
+    for (const auto& w : snapshot.windows) {
+        lastVisible_.push_back({w.windowID, w.ownerPID});
+        visibleIDs_.push_back(w.windowID);
+    }
     memory_.observeVisible(snapshot.windows);
-    std::vector<uint32_t> visibleIDs;
-    visibleIDs.reserve(snapshot.windows.size());
-    for (const auto& w : snapshot.windows)
-        visibleIDs.push_back(w.windowID);
 
     const bool spaceChanged = spaceChanged_;
     spaceChanged_ = false;
 
     if (!enabledAndTrusted()) {
-        forgetWhileDisabled(visibleIDs);
+        forgetWhileDisabled(visibleIDs_);
         return snapshot;
     }
 
-    scheduleScans(previous, visibleIDs, spaceChanged, now);
+    scheduleScans(previousVisible_, visibleIDs_, spaceChanged, now);
 
-    size_t questions = own_.size();
-    for (const auto& [pid, windows] : cachedByPID_)
-        questions += windows.size();
-    const IDLookup visible(visibleIDs, questions);
     std::erase_if(own_, [&](const auto& entry) {
-        return visible.holds(entry.first) || now - entry.second.since >= ownMinimizedGrace - dateSlack;
+        return memory_.isOnScreen(entry.first) || now - entry.second.since >= ownMinimizedGrace - dateSlack;
     });
 
-    snapshot.minimizedWindows = minimizedList(snapshot, visible);
+    snapshot.minimizedWindows = minimizedList(snapshot);
     return snapshot;
 }
 
@@ -134,7 +132,7 @@ void MinimizedWindowFinder::forgetWhileDisabled(const std::vector<uint32_t>& vis
     pendingApps_.clear();
     vanished_.handled.clear();
     pendingFull_ = false;
-    if (memory_.seen.size() > memoryLimitWhileDisabled)
+    if (memory_.size() > memoryLimitWhileDisabled)
         memory_.prune(std::unordered_set<uint32_t>(visibleIDs.begin(), visibleIDs.end()));
 }
 
@@ -164,29 +162,23 @@ void MinimizedWindowFinder::scheduleScans(const std::vector<VanishedWindowTracke
     }
 }
 
-std::vector<MinimizedWindowInfo> MinimizedWindowFinder::minimizedList(const WindowSnapshot& snapshot,
-                                                                      const IDLookup& visible) const {
+std::vector<MinimizedWindowInfo> MinimizedWindowFinder::minimizedList(const WindowSnapshot& snapshot) const {
     std::vector<DisplayAssignment::DisplayRect> pairs;
     std::set<uint32_t> displayIDs;
     for (const auto& d : snapshot.displays) {
         pairs.push_back({d.displayID, d.bounds});
         displayIDs.insert(d.displayID);
     }
-    auto orderOf = [&](uint32_t id) -> std::optional<int64_t> {
-        const auto it = memory_.minimizedOrder.find(id);
-        if (it == memory_.minimizedOrder.end()) return std::nullopt;
-        return it->second;
-    };
+    auto orderOf = [&](uint32_t id) { return memory_.minimizedOrder(id); };
 
     std::vector<MinimizedWindowInfo> minimized;
     std::unordered_set<uint32_t> listed;
     for (const auto& [pid, windows] : cachedByPID_) {
         for (const auto& s : windows) {
-            if (visible.holds(s.windowID)) continue;
+            if (memory_.isOnScreen(s.windowID)) continue;
             std::optional<uint32_t> display;
-            if (const auto seen = memory_.seen.find(s.windowID);
-                seen != memory_.seen.end() && displayIDs.count(seen->second.display))
-                display = seen->second.display;
+            if (const auto seen = memory_.lastSeen(s.windowID); seen && displayIDs.count(seen->display))
+                display = seen->display;
             else if (s.frame && s.frame->width > 0 && s.frame->height > 0)
                 display = DisplayAssignment::display(*s.frame, pairs);
             if (!display) continue;

@@ -11,7 +11,6 @@
 
 #include "Base/Geometry.h"
 #include "Base/Lifetime.h"
-#include "Base/ListingChanges.h"
 #include "Engine/Sensing/AppChangeSource.h"
 #include "Engine/Sensing/VanishedWindowTracker.h"
 #include "Engine/Sensing/WindowMemory.h"
@@ -122,9 +121,8 @@ class MinimizedWindowFinder {
     /// Starts the full scan when it is due, else rescans the apps that lost or minimized windows.
     void scheduleScans(const std::vector<VanishedWindowTracker::Listed>& previous,
                        const std::vector<uint32_t>& visibleIDs, bool spaceChanged, double now);
-    /// The minimized windows found and our own minimized ones, each on its display.
-    std::vector<MinimizedWindowInfo> minimizedList(const WindowSnapshot& snapshot,
-                                                   const IDLookup& visible) const;
+    /// The minimized windows found and our own minimized ones, each on its display; none on screen.
+    std::vector<MinimizedWindowInfo> minimizedList(const WindowSnapshot& snapshot) const;
 
     ScanKey currentKey() const;
     void requestApps(const std::set<int32_t>& pids);
@@ -151,7 +149,9 @@ class MinimizedWindowFinder {
     VanishedWindowTracker vanished_;
     bool spaceChanged_ = false;
     Platform::ObserverToken spaceToken_;
-    std::vector<VanishedWindowTracker::Listed> lastVisible_;
+    std::vector<VanishedWindowTracker::Listed> lastVisible_;     // the last look's windows
+    std::vector<VanishedWindowTracker::Listed> previousVisible_; // the look's before
+    std::vector<uint32_t> visibleIDs_;                           // the last look's windows
     bool inFlight_ = false;
     bool pendingFull_ = false;
     std::set<int32_t> pendingApps_;

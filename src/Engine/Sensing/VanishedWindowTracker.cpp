@@ -18,9 +18,8 @@ std::set<int32_t> VanishedWindowTracker::owners(const std::vector<Listed>& previ
                                                 const std::function<bool(int32_t)>& isRunning,
                                                 bool spaceChanged) {
     // A window back on screen may vanish again and be asked about anew.
-    if (!handled.empty())
-        for (uint32_t id : onScreen)
-            handled.erase(id);
+    if (!handled.empty()) forgetBackOnScreen(previous, onScreen);
+    lastOnScreen_.assign(onScreen.begin(), onScreen.end());
     if (handled.size() > maxHandled) handled.clear();
     if (spaceChanged) return {};
 
@@ -39,6 +38,27 @@ std::set<int32_t> VanishedWindowTracker::owners(const std::vector<Listed>& previ
         }
     }
     return result;
+}
+
+void VanishedWindowTracker::forgetBackOnScreen(const std::vector<Listed>& previous,
+                                               const std::vector<uint32_t>& onScreen) {
+    // A window is handled only once off the list it was handled at, and forgotten at the first list
+    // that holds it again: none is on the last list given. When `previous` is that list, only the
+    // stretch of `onScreen` that differs from it can hold a handled window.
+    const bool follows =
+        std::equal(previous.begin(), previous.end(), lastOnScreen_.begin(), lastOnScreen_.end(),
+                   [](const Listed& w, uint32_t id) { return w.windowID == id; });
+    size_t head = 0, tail = 0;
+    if (follows) {
+        const size_t was = previous.size(), now = onScreen.size();
+        while (head < was && head < now && previous[head].windowID == onScreen[head])
+            ++head;
+        while (tail < was - head && tail < now - head &&
+               previous[was - 1 - tail].windowID == onScreen[now - 1 - tail])
+            ++tail;
+    }
+    for (size_t i = head; i < onScreen.size() - tail; ++i)
+        handled.erase(onScreen[i]);
 }
 
 void VanishedWindowTracker::confirmMinimized(const std::vector<uint32_t>& ids) {

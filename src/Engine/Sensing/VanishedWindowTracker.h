@@ -28,4 +28,10 @@ struct VanishedWindowTracker {
 
     void confirmMinimized(const std::vector<uint32_t>& ids);
     void prune(const std::function<bool(int32_t)>& isRunning);
+
+  private:
+    /// Forgets the handled windows that are on screen again.
+    void forgetBackOnScreen(const std::vector<Listed>& previous, const std::vector<uint32_t>& onScreen);
+
+    std::vector<uint32_t> lastOnScreen_; // the list the last call was given
 };

@@ -181,6 +181,38 @@ TEST(MinimizedWindowFinder, WindowMinimizedWhileAFullScanRunsKeepsItsOrder) {
     EXPECT_EQ(f.restorePick(s, mail), w2);
 }
 
+// The scans are slow and run seldom: a window back on screen leaves the minimized list at the
+// look that sees it, not at the next scan, whether a scan found it minimized or we minimized it.
+TEST(MinimizedWindowFinder, WindowBackOnScreenIsNoLongerListedBeforeAnyScan) {
+    ManualExecutor manual;
+    Finder f(mailAndNotes(), manual.executor());
+    f.look();
+    manual.complete();
+    f.desk->minimizeWindow(w1);
+    f.loop.advance(0.5);
+    f.look();
+    manual.complete(); // Mail's scan finds W1
+    const WindowInfo info = *find(snapshot(*f.desk), w3);
+    f.desk->minimizeWindow(w3);
+    f.finder->noteMinimized(info, f.clock.now());
+    f.loop.advance(0.5);
+    WindowSnapshot s = f.look(); // Notes' scan is asked for and held back
+    ASSERT_TRUE(findMinimized(s, w1));
+    ASSERT_TRUE(findMinimized(s, w3));
+
+    f.desk->restoreWindow(w1);
+    f.desk->restoreWindow(w3);
+    f.loop.advance(0.5);
+    s = f.look();
+    EXPECT_TRUE(find(s, w1) && find(s, w3));
+    EXPECT_FALSE(findMinimized(s, w1)) << "the scan's answer is older than the look";
+    EXPECT_FALSE(findMinimized(s, w3)) << "our own minimize was undone";
+    // Gone for good: minimized again without our doing, it waits for its app's scan.
+    f.desk->minimizeWindow(w3);
+    f.loop.advance(0.5);
+    EXPECT_FALSE(findMinimized(f.look(), w3));
+}
+
 TEST(MinimizedWindowFinder, OwnMinimizeIsListedAtOnceAndDroppedAfterThreeSecondsUnlessConfirmed) {
     for (const bool appAnswers : {true, false}) {
         SCOPED_TRACE(appAnswers ? "the app confirms it" : "the app does not answer");

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <unordered_set>
+
 #include "Engine/Rules/BarIconRule.h"
 #include "Engine/Rules/MinimizedRestore.h"
 #include "Engine/Sensing/VanishedWindowTracker.h"
@@ -21,9 +26,7 @@ WindowInfo win(uint32_t id, int32_t pid, uint32_t display = 1) {
 }
 
 std::optional<int64_t> orderOf(const WindowMemory& m, uint32_t id) {
-    auto it = m.minimizedOrder.find(id);
-    if (it == m.minimizedOrder.end()) return std::nullopt;
-    return it->second;
+    return m.minimizedOrder(id);
 }
 
 // The restore pick for an app's minimized windows, with their orders from the memory, as the finder
@@ -47,7 +50,7 @@ TEST(WindowMemory, RestorePicksTheWindowMinimizedLast) {
     EXPECT_EQ(orderOf(m, 4), 1);
     EXPECT_EQ(orderOf(m, 2), 2);
     EXPECT_EQ(orderOf(m, 3), 2);
-    EXPECT_EQ(m.seen.at(4), (WindowMemory::Seen{2, 1})); // last seen on display 2 in look 1
+    EXPECT_EQ(m.lastSeen(4), (WindowMemory::Seen{2, 1})); // last seen on display 2 in look 1
 
     // Later minimized wins; of two minimized between the same looks, the first listed wins.
     EXPECT_EQ(restorePick(m, {4, 3, 2}), 3u);
@@ -76,11 +79,108 @@ TEST(WindowMemory, PruneForgetsWindowsNotKept) {
     m.observeVisible({});
     m.observeMinimized({1, 2});
     m.prune({2});
-    EXPECT_FALSE(m.seen.count(1));
-    EXPECT_FALSE(m.minimizedOrder.count(1));
-    EXPECT_TRUE(m.seen.count(2));
+    EXPECT_FALSE(m.lastSeen(1));
+    EXPECT_FALSE(m.minimizedOrder(1));
+    EXPECT_TRUE(m.lastSeen(2));
     EXPECT_EQ(orderOf(m, 2), 1);
-    EXPECT_EQ(m.tick, 2);
+    EXPECT_EQ(m.looks(), 2);
+}
+
+// What the memory must answer, written the plain way: every look writes every window down.
+struct PlainMemory {
+    std::map<uint32_t, WindowMemory::Seen> seen;
+    std::map<uint32_t, int64_t> order;
+    int64_t tick = 0;
+
+    void observeVisible(const std::vector<WindowInfo>& windows) {
+        ++tick;
+        for (const auto& w : windows) {
+            seen[w.windowID] = {w.displayID, tick};
+            order.erase(w.windowID);
+        }
+    }
+    void observeMinimized(const std::vector<uint32_t>& ids) {
+        for (uint32_t id : ids)
+            if (!order.count(id) && seen.count(id)) order[id] = seen.at(id).tick;
+    }
+    void prune(const std::unordered_set<uint32_t>& keeping) {
+        std::erase_if(seen, [&](const auto& e) { return !keeping.count(e.first); });
+        std::erase_if(order, [&](const auto& e) { return !keeping.count(e.first); });
+    }
+};
+
+// Looks that change a little or a lot, with windows listed twice, moved between displays and along
+// the list, found minimized on screen or off, and forgotten on screen or off: the memory, which
+// writes down only what changed, answers as the plain one does after every step.
+TEST(WindowMemory, AnswersAsIfEveryLookWereWrittenWhole) {
+    std::mt19937 random(7);
+    auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    constexpr uint32_t ids = 90;
+    std::vector<WindowInfo> look;
+    for (uint32_t id = 1; id <= 40; ++id)
+        look.push_back(win(id, 10, 1 + id % 2));
+    WindowMemory memory;
+    PlainMemory plain;
+    for (int step = 0; step < 4000; ++step) {
+        const size_t kind = below(20);
+        if (kind < 4 && !look.empty()) { // one goes
+            look.erase(look.begin() + static_cast<std::ptrdiff_t>(below(look.size())));
+        } else if (kind < 8) { // one comes, new or back, or listed a second time
+            const auto at = look.begin() + static_cast<std::ptrdiff_t>(below(look.size() + 1));
+            look.insert(at,
+                        win(1 + static_cast<uint32_t>(below(ids)), 10, 1 + static_cast<uint32_t>(below(3))));
+        } else if (kind < 10 && !look.empty()) { // one moves to another display
+            look[below(look.size())].displayID = 1 + static_cast<uint32_t>(below(3));
+        } else if (kind < 12 && look.size() > 1) { // one moves along the list
+            std::swap(look[below(look.size())], look[below(look.size())]);
+        } else if (kind == 12) { // a whole new order
+            std::shuffle(look.begin(), look.end(), random);
+        } else if (kind == 13 && look.size() > 45) {
+            look.resize(20);
+        }
+        // Otherwise nothing changed.
+        memory.observeVisible(look);
+        plain.observeVisible(look);
+
+        if (below(3) == 0) {
+            std::vector<uint32_t> minimized;
+            for (size_t n = below(4); n > 0; --n)
+                minimized.push_back(below(2) == 0 && !look.empty()
+                                        ? look[below(look.size())].windowID
+                                        : 1 + static_cast<uint32_t>(below(ids + 10)));
+            memory.observeMinimized(minimized);
+            plain.observeMinimized(minimized);
+        }
+        if (below(25) == 0) {
+            std::unordered_set<uint32_t> keeping;
+            const bool keepListed = below(2) == 0;
+            for (uint32_t id = 1; id <= ids; ++id)
+                if (below(2) == 0) keeping.insert(id);
+            if (keepListed)
+                for (const auto& w : look)
+                    keeping.insert(w.windowID);
+            memory.prune(keeping);
+            plain.prune(keeping);
+        }
+
+        ASSERT_EQ(memory.looks(), plain.tick);
+        for (uint32_t id = 1; id <= ids + 10; ++id) {
+            const auto seen = plain.seen.find(id);
+            const auto order = plain.order.find(id);
+            ASSERT_EQ(memory.lastSeen(id),
+                      seen == plain.seen.end() ? std::nullopt : std::optional(seen->second))
+                << "window " << id << " at step " << step;
+            ASSERT_EQ(memory.minimizedOrder(id),
+                      order == plain.order.end() ? std::nullopt : std::optional(order->second))
+                << "window " << id << " at step " << step;
+        }
+        ASSERT_EQ(memory.size(), plain.seen.size()) << "at step " << step;
+        for (uint32_t id = 1; id <= ids; ++id)
+            ASSERT_EQ(
+                memory.isOnScreen(id),
+                std::any_of(look.begin(), look.end(), [&](const WindowInfo& w) { return w.windowID == id; }))
+                << "window " << id << " at step " << step;
+    }
 }
 
 TEST(MinimizedRestore, Pick) {
@@ -153,14 +253,86 @@ TEST(VanishedWindowTracker, ForgetsEverythingPastItsBound) {
               (std::set<int32_t>{10}));
 }
 
+// Looks in which windows come and go and come back, now and then after a Space change, a
+// confirmation or a look the tracker was not shown: it asks as one that forgets every window on
+// screen at every look does.
+TEST(VanishedWindowTracker, AsksAsIfEveryListedWindowWereLookedUp) {
+    struct Plain {
+        std::unordered_map<uint32_t, int32_t> handled;
+        std::set<int32_t> owners(const std::vector<WindowInfo>& before, const std::vector<WindowInfo>& after,
+                                 const std::function<bool(int32_t)>& running, bool spaceChanged) {
+            for (const auto& w : after)
+                handled.erase(w.windowID);
+            if (handled.size() > VanishedWindowTracker::maxHandled) handled.clear();
+            if (spaceChanged) return {};
+            std::set<int32_t> result;
+            for (const auto& w : before) {
+                const bool gone = std::none_of(after.begin(), after.end(),
+                                               [&](const WindowInfo& a) { return a.windowID == w.windowID; });
+                if (!gone || handled.count(w.windowID) || !running(w.ownerPID)) continue;
+                handled[w.windowID] = w.ownerPID;
+                result.insert(w.ownerPID);
+            }
+            return result;
+        }
+    };
+    std::mt19937 random(11);
+    auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    const auto running = [](int32_t pid) { return pid != 13; };
+    VanishedWindowTracker tracker;
+    Plain plain;
+    std::vector<WindowInfo> before, look;
+    for (uint32_t id = 1; id <= 30; ++id)
+        look.push_back(win(id, 10 + static_cast<int32_t>(id % 4)));
+    for (int step = 0; step < 3000; ++step) {
+        before = look;
+        const size_t kind = below(12);
+        if (kind < 4 && !look.empty()) {
+            look.erase(look.begin() + static_cast<std::ptrdiff_t>(below(look.size())));
+        } else if (kind < 8) {
+            const uint32_t id = 1 + static_cast<uint32_t>(below(60));
+            look.insert(look.begin() + static_cast<std::ptrdiff_t>(below(look.size() + 1)),
+                        win(id, 10 + static_cast<int32_t>(id % 4)));
+        } else if (kind == 8) {
+            std::shuffle(look.begin(), look.end(), random);
+        } else if (kind == 9 && !plain.handled.empty()) {
+            // A look the tracker was not shown: a window it asked about came back, and stays.
+            const auto [id, pid] = *plain.handled.begin();
+            before.insert(before.begin(), win(id, pid));
+            look.insert(look.begin(), win(id, pid));
+        } else if (kind == 10 && !tracker.handled.empty()) {
+            const uint32_t id = tracker.handled.begin()->first;
+            tracker.confirmMinimized({id});
+            plain.handled.erase(id);
+        }
+        const bool spaceChanged = below(15) == 0;
+        ASSERT_EQ(ownersOf(tracker, before, look, running, spaceChanged),
+                  plain.owners(before, look, running, spaceChanged))
+            << "at step " << step;
+        ASSERT_EQ(tracker.handled, plain.handled) << "at step " << step;
+    }
+}
+
 TEST(BarIconRule, WindowPIDsOnOneDisplay) {
-    std::vector<WindowInfo> visible = {win(1, 10, 1), win(2, 20, 2), win(3, 10, 1)};
-    MinimizedWindowInfo m1, m2;
-    m1.windowID = 4, m1.ownerPID = 10, m1.displayID = 1;
-    m2.windowID = 5, m2.ownerPID = 40, m2.displayID = 2;
-    EXPECT_EQ(BarIconRule::windowPIDs(visible, {m1, m2}, 1), (std::vector<int32_t>{10, 10, 10}));
-    EXPECT_EQ(BarIconRule::windowPIDs(visible, {m1, m2}, 2), (std::vector<int32_t>{20, 40}));
-    EXPECT_TRUE(BarIconRule::windowPIDs(visible, {m1, m2}, 3).empty());
+    // An app's windows in runs, in runs broken by another app's and by another display's.
+    const std::vector<WindowInfo> visible = {win(1, 30, 1), win(2, 10, 1), win(3, 20, 2), win(4, 10, 1),
+                                             win(5, 30, 1), win(6, 30, 1), win(7, 10, 2)};
+    std::vector<MinimizedWindowInfo> minimized(5);
+    const std::pair<int32_t, uint32_t> owners[] = {{10, 1}, {40, 2}, {5, 1}, {10, 1}, {0, 3}};
+    for (size_t i = 0; i < minimized.size(); ++i) {
+        minimized[i].windowID = 8 + static_cast<uint32_t>(i);
+        minimized[i].ownerPID = owners[i].first;
+        minimized[i].displayID = owners[i].second;
+    }
+    struct Row {
+        uint32_t display;
+        std::vector<int32_t> all, onScreen;
+    };
+    const Row rows[] = {{1, {5, 10, 30}, {10, 30}}, {2, {10, 20, 40}, {10, 20}}, {3, {0}, {}}, {4, {}, {}}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(BarIconRule::windowPIDs(visible, minimized, r.display), r.all) << r.display;
+        EXPECT_EQ(BarIconRule::visiblePIDs(visible, r.display), r.onScreen) << r.display;
+    }
 }
 
 } // namespace WindowMemoryTestFile

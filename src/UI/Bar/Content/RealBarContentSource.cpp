@@ -32,8 +32,8 @@ std::string shownAppName(const std::optional<Platform::RunningApp>& app, int32_t
     return m != snapshot.minimizedWindows.end() ? m->ownerName : std::string();
 }
 
-/// The processes a bar may show, in the order they are considered: with windows here, hidden here,
-/// then kept here while full screen.
+/// The processes a bar may show, in the order they are considered: with windows here (each once),
+/// hidden here, then kept here while full screen.
 std::vector<int32_t> candidatePIDs(const BarCyclePlan::DisplayPlan& plan, const WindowSnapshot& snapshot) {
     std::vector<int32_t> candidates =
         BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, plan.displayID);

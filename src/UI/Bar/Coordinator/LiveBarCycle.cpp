@@ -130,19 +130,17 @@ std::unordered_map<uint32_t, DisplayDesktops> LiveBarCycle::cycleDesktops(const 
 void LiveBarCycle::updateHiddenMemory(const WindowSnapshot& snapshot, const std::vector<uint32_t>& wanted,
                                       const std::unordered_map<uint32_t, DisplayDesktops>& desktops) {
     FullScreenMemory::BarsByPID barsNow;
-    std::unordered_set<int32_t> visible;
+    std::vector<int32_t> visible; // apps with a window on screen on a wanted display, ascending
     for (const uint32_t id : wanted) {
         const auto key = BarCyclePlan::keyOf(id, desktops);
         if (!key) continue;
         // One entry per app, not per window: an app with many windows is looked at once.
-        auto pidsHere = BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id);
-        std::sort(pidsHere.begin(), pidsHere.end());
-        pidsHere.erase(std::unique(pidsHere.begin(), pidsHere.end()), pidsHere.end());
-        for (int32_t pid : pidsHere)
+        for (int32_t pid : BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id))
             barsNow[pid].insert(*key);
-        for (const auto& w : snapshot.windows)
-            if (w.displayID == id) visible.insert(w.ownerPID);
+        const auto visibleHere = BarIconRule::visiblePIDs(snapshot.windows, id);
+        visible.insert(visible.end(), visibleHere.begin(), visibleHere.end());
     }
+    std::sort(visible.begin(), visible.end());
     std::set<int32_t> pids;
     for (const auto& [pid, _] : barsNow)
         pids.insert(pid);
@@ -158,7 +156,7 @@ void LiveBarCycle::updateHiddenMemory(const WindowSnapshot& snapshot, const std:
             auto it = barsNow.find(pid);
             hiddenMemory_.observe(pid, app->isHidden,
                                   it == barsNow.end() ? HiddenAppsMemory::Bars{} : it->second,
-                                  visible.contains(pid));
+                                  std::binary_search(visible.begin(), visible.end(), pid));
         } else {
             hiddenMemory_.kept.erase(pid);
             hiddenMemory_.seen.erase(pid);
