@@ -30,7 +30,7 @@ int64_t X11Desktop::layerOf(const X11Client& c) const {
     return c.traits.layer;
 }
 
-std::vector<std::pair<const X11Client*, bool>> X11Desktop::listed(uint32_t options) const {
+const std::vector<std::pair<const X11Client*, bool>>& X11Desktop::listed(uint32_t options) const {
     // Every query between two changes asks the same: the listing is made once per change and option.
     const bool onScreenOnly = options & WindowListOption::onScreenOnly;
     const bool noDesktop = options & WindowListOption::excludeDesktopElements;
@@ -143,10 +143,10 @@ X11Desktop::WindowServerView::windowListUpdate(uint32_t options,
     if (!desk_.state_.wmCompliant) return std::nullopt;
     const Rect o = desk_.origin();
     WindowListUpdate update;
-    const auto listed = desk_.listed(options);
+    const auto& listed = desk_.listed(options);
     update.windows.reserve(listed.size());
     for (const auto& [c, onScreen] : listed) {
-        const WindowStamp stamp{c->id, desk_.entryRevision(c->id)};
+        const WindowStamp stamp{c->id, desk_.entryRevision(*c)};
         if (!known(stamp)) update.entries.emplace_back(update.windows.size(), desk_.entryOf(*c, onScreen, o));
         update.windows.push_back(stamp);
     }
@@ -161,12 +161,20 @@ X11Desktop::WindowServerView::windowSignatures(uint32_t options) const {
     if (!desk_.state_.wmCompliant) return std::nullopt;
     const Rect o = desk_.origin();
     std::vector<WindowSignatureEntry> out;
-    const auto listed = desk_.listed(options);
+    const auto& listed = desk_.listed(options);
     out.reserve(listed.size());
+    // Windows of one process tend to come together: its owner is looked up once for a run of them.
+    int32_t lastPID = 0, lastOwner = 0;
+    bool looked = false;
     for (const auto& [c, onScreen] : listed) {
         WindowSignatureEntry s;
         s.number = static_cast<int64_t>(c->id);
-        if (const int32_t owner = desk_.ownerOf(*c)) s.ownerPID = static_cast<int64_t>(owner);
+        if (!looked || c->pid != lastPID) {
+            lastPID = c->pid;
+            lastOwner = desk_.ownerOf(*c);
+            looked = true;
+        }
+        if (lastOwner) s.ownerPID = static_cast<int64_t>(lastOwner);
         s.layer = desk_.layerOf(*c);
         s.bounds = x11Shifted(c->frame(), o);
         out.push_back(std::move(s));
