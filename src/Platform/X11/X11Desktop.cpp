@@ -866,6 +866,8 @@ void X11Desktop::reviseEntries(const X11State& before,
     for (const auto& [id, was] : changed)
         if (const auto it = state_.clients.find(id); it != state_.clients.end())
             it->second.revision.value = ++lastRevision_;
+    // The listings keep each window's revision.
+    if (!changed.empty()) ++modelRevision_;
     if (before.wmCompliant != state_.wmCompliant || before.currentDesktop != state_.currentDesktop ||
         before.monitors != state_.monitors)
         sharedRevision_ = ++lastRevision_;

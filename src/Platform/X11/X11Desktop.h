@@ -268,16 +268,25 @@ class X11Desktop final : public Desktop {
     /// revisions. Mutex held.
     void reviseEntries(const X11State& before,
                        const std::unordered_map<uint32_t, std::optional<X11Client>>& changed);
-    /// The revision of a window's window-list entry. Mutex held.
-    uint64_t entryRevision(const X11Client& c) const { return std::max(c.revision.value, sharedRevision_); }
+    /// The revision of a window's window-list entry, from the window's own. Mutex held.
+    uint64_t entryRevision(uint64_t own) const { return std::max(own, sharedRevision_); }
     /// A window's window-list entry. Mutex held.
     PlistValue entryOf(const X11Client& c, bool onScreen, const Rect& origin) const;
 
     // Helpers (mutex held).
     Rect origin() const;
-    /// The windows listed, top first, with whether each is on screen. Kept until the model changes:
-    /// the answer is good while the mutex stays held.
-    const std::vector<std::pair<const X11Client*, bool>>& listed(uint32_t options) const;
+    /// One listed window, with what a look asks of every window beside its client, so that a look
+    /// at windows it knows goes through the listing alone.
+    struct ListedWindow {
+        const X11Client* client = nullptr;
+        uint32_t id = 0;
+        bool onScreen = false;
+        /// The client's own entry revision.
+        uint64_t revision = 0;
+    };
+    /// The windows listed, top first. Kept until the model changes or an entry is revised: the answer
+    /// is good while the mutex stays held.
+    const std::vector<ListedWindow>& listed(uint32_t options) const;
     bool isOnScreen(const X11Client& c) const;
     bool isMinimized(const X11Client& c) const;
     bool isAppWindow(const X11Client& c) const;
@@ -341,13 +350,13 @@ class X11Desktop final : public Desktop {
     bool appWindowOwnersChanged_ = false;
     /// While the server's events are applied: the apps as they were, once they changed.
     std::optional<std::vector<X11App>> appsWere_;
-    /// Bumped whenever the listing, a client or the current desktop changes.
+    /// Bumped whenever the listing, a client, an entry's revision or the current desktop changes.
     uint64_t modelRevision_ = 0;
     /// `listed()`'s answers by option, each with the model revision it was made at.
     struct Listing {
         uint64_t revision = 0;
         bool made = false;
-        std::vector<std::pair<const X11Client*, bool>> windows;
+        std::vector<ListedWindow> windows;
     };
     mutable Listing listings_[4];
     /// The client of each window of `state_.stacking`, once looked up; none for one not looked up yet.

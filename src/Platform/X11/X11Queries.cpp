@@ -30,7 +30,7 @@ int64_t X11Desktop::layerOf(const X11Client& c) const {
     return c.traits.layer;
 }
 
-const std::vector<std::pair<const X11Client*, bool>>& X11Desktop::listed(uint32_t options) const {
+const std::vector<X11Desktop::ListedWindow>& X11Desktop::listed(uint32_t options) const {
     // Every query between two changes asks the same: the listing is made once per change and option.
     const bool onScreenOnly = options & WindowListOption::onScreenOnly;
     const bool noDesktop = options & WindowListOption::excludeDesktopElements;
@@ -50,7 +50,7 @@ const std::vector<std::pair<const X11Client*, bool>>& X11Desktop::listed(uint32_
         const bool onScreen = isOnScreen(c);
         if (onScreenOnly && !onScreen) continue;
         if (noDesktop && c.traits.layer < -1) continue;
-        kept.windows.emplace_back(&c, onScreen);
+        kept.windows.push_back({&c, c.id, onScreen, c.revision.value});
     }
     kept.made = true;
     kept.revision = modelRevision_;
@@ -131,8 +131,8 @@ PlistValue X11Desktop::WindowServerView::windowList(uint32_t options) const {
     if (!desk_.state_.wmCompliant) return {};
     const Rect o = desk_.origin();
     PlistValue::Array list;
-    for (const auto& [c, onScreen] : desk_.listed(options))
-        list.emplace_back(desk_.entryOf(*c, onScreen, o));
+    for (const auto& w : desk_.listed(options))
+        list.emplace_back(desk_.entryOf(*w.client, w.onScreen, o));
     return list;
 }
 
@@ -145,9 +145,10 @@ X11Desktop::WindowServerView::windowListUpdate(uint32_t options,
     WindowListUpdate update;
     const auto& listed = desk_.listed(options);
     update.windows.reserve(listed.size());
-    for (const auto& [c, onScreen] : listed) {
-        const WindowStamp stamp{c->id, desk_.entryRevision(*c)};
-        if (!known(stamp)) update.entries.emplace_back(update.windows.size(), desk_.entryOf(*c, onScreen, o));
+    for (const auto& w : listed) {
+        const WindowStamp stamp{w.id, desk_.entryRevision(w.revision)};
+        if (!known(stamp))
+            update.entries.emplace_back(update.windows.size(), desk_.entryOf(*w.client, w.onScreen, o));
         update.windows.push_back(stamp);
     }
     return update;
@@ -166,7 +167,8 @@ X11Desktop::WindowServerView::windowSignatures(uint32_t options) const {
     // Windows of one process tend to come together: its owner is looked up once for a run of them.
     int32_t lastPID = 0, lastOwner = 0;
     bool looked = false;
-    for (const auto& [c, onScreen] : listed) {
+    for (const auto& w : listed) {
+        const X11Client* c = w.client;
         WindowSignatureEntry s;
         s.number = static_cast<int64_t>(c->id);
         if (!looked || c->pid != lastPID) {
