@@ -419,9 +419,18 @@ X11Desktop::RootProperties X11Desktop::askRoot(uint32_t parts) {
         if (!(parts & part)) return std::nullopt;
         return x.askProperty(root, x.atom(property), length);
     };
-    const auto answer = [&](const std::optional<xcb_get_property_cookie_t>& cookie) -> Answer {
+    // The parts whose every read was answered, and the first request of each.
+    uint32_t answered = parts;
+    std::optional<uint32_t> firstRequest[5];
+    const auto note = [&](uint32_t part, const std::optional<xcb_get_property_cookie_t>& cookie) {
+        for (int bit = 0; bit < 5; ++bit)
+            if (part == (1u << bit) && cookie && !firstRequest[bit]) firstRequest[bit] = cookie->sequence;
+    };
+    const auto answer = [&](uint32_t part, const std::optional<xcb_get_property_cookie_t>& cookie) -> Answer {
         if (!cookie) return std::nullopt;
-        return Connection::cardinalsOf(x.reply<xcb_get_property_reply_t>(*cookie).get());
+        const auto reply = x.reply<xcb_get_property_reply_t>(*cookie);
+        if (!reply) answered &= ~part;
+        return Connection::cardinalsOf(reply.get());
     };
     auto checkCookie = ask(rootManager, Atom::netSupportingWMCheck, 1);
     auto supportedCookie = ask(rootManager, Atom::netSupported, 1u << 20);
@@ -430,14 +439,21 @@ X11Desktop::RootProperties X11Desktop::askRoot(uint32_t parts) {
     auto currentCookie = ask(rootDesktops, Atom::netCurrentDesktop, 1);
     auto countCookie = ask(rootDesktops, Atom::netNumberOfDesktops, 1);
     auto workareaCookie = ask(rootWorkarea, Atom::netWorkarea, 1u << 20);
-    const auto check = answer(checkCookie);
-    const auto supported = answer(supportedCookie);
+    note(rootManager, checkCookie);
+    note(rootStacking, stackingCookie);
+    note(rootActive, activeCookie);
+    note(rootDesktops, currentCookie);
+    note(rootWorkarea, workareaCookie);
+    const auto check = answer(rootManager, checkCookie);
+    const auto supported = answer(rootManager, supportedCookie);
     RootProperties r;
-    r.stacking = answer(stackingCookie);
-    r.active = answer(activeCookie);
-    r.current = answer(currentCookie);
-    r.count = answer(countCookie);
-    r.workarea = answer(workareaCookie);
+    r.stacking = answer(rootStacking, stackingCookie);
+    r.active = answer(rootActive, activeCookie);
+    r.current = answer(rootDesktops, currentCookie);
+    r.count = answer(rootDesktops, countCookie);
+    r.workarea = answer(rootWorkarea, workareaCookie);
+    for (int bit = 0; bit < 5; ++bit)
+        if ((answered & (1u << bit)) && firstRequest[bit]) rootReadAt_[bit] = firstRequest[bit];
     if ((parts & rootManager) && check && !check->empty()) {
         // Told when the check window goes (its manager ended), before it is read, so no end falls
         // between the two.
@@ -709,6 +725,8 @@ X11Client& X11Desktop::putClient(X11Client&& c) {
     }
     if (is && (!was || slot.pid != c.pid) && ++appWindowCounts_[c.pid] == 1) appWindowOwnersChanged_ = true;
     if (added || slot != c) ++modelRevision_;
+    // The entry keeps its revision until the batch's end revises it.
+    c.revision = slot.revision;
     slot = std::move(c);
     return slot;
 }
@@ -770,17 +788,19 @@ void X11Desktop::handleEvent(const void* raw) {
     case XCB_PROPERTY_NOTIFY: {
         const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
         if (p->window == x.root()) {
+            // The manager writes the listing several times for one window that comes or goes: a
+            // write the last read saw already is not read again.
             if (p->atom == x.atom(Atom::netClientListStacking))
-                rootDirty_ |= rootStacking;
+                rootChanged(rootStacking, e->full_sequence);
             else if (p->atom == x.atom(Atom::netActiveWindow))
-                rootDirty_ |= rootActive;
+                rootChanged(rootActive, e->full_sequence);
             else if (p->atom == x.atom(Atom::netCurrentDesktop) ||
                      p->atom == x.atom(Atom::netNumberOfDesktops))
-                rootDirty_ |= rootDesktops;
+                rootChanged(rootDesktops, e->full_sequence);
             else if (p->atom == x.atom(Atom::netWorkarea))
-                rootDirty_ |= rootWorkarea;
+                rootChanged(rootWorkarea, e->full_sequence);
             else if (p->atom == x.atom(Atom::netSupportingWMCheck) || p->atom == x.atom(Atom::netSupported))
-                rootDirty_ |= rootManager;
+                rootChanged(rootManager, e->full_sequence);
         } else {
             if (p->atom == x.atom(Atom::netFrameExtents)) geometryDirty_.insert(p->window);
             clientsDirty_.insert(p->window);
@@ -802,10 +822,11 @@ void X11Desktop::handleEvent(const void* raw) {
         geometryDirty_.insert(reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window);
         break;
     case XCB_DESTROY_NOTIFY:
-        // A manager that ends takes its check window with it: then everything is read again.
-        rootDirty_ |= reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == wmCheckWindow_
-                          ? rootAll
-                          : rootStacking | rootActive;
+        // A manager that ends takes its check window with it: then everything is read again. Any
+        // other window that goes is unlisted by the manager, whose change of the listing (and of the
+        // active window) tells of it.
+        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == wmCheckWindow_)
+            rootDirty_ |= rootAll;
         break;
     case XCB_KEY_PRESS:
         if (hotKeys_) hotKeys_->keyPressed(raw);
@@ -826,6 +847,14 @@ void X11Desktop::handleEvent(const void* raw) {
     }
 }
 
+void X11Desktop::rootChanged(uint32_t part, uint32_t eventSequence) {
+    for (int bit = 0; bit < 5; ++bit)
+        if (part == (1u << bit) && rootReadAt_[bit] &&
+            static_cast<int32_t>(eventSequence - *rootReadAt_[bit]) < 0)
+            return;
+    rootDirty_ |= part;
+}
+
 void X11Desktop::touch(uint32_t id) {
     if (!touched_ || touched_->count(id)) return;
     const auto it = state_.clients.find(id);
@@ -835,18 +864,13 @@ void X11Desktop::touch(uint32_t id) {
 void X11Desktop::reviseEntries(const X11State& before,
                                const std::unordered_map<uint32_t, std::optional<X11Client>>& changed) {
     for (const auto& [id, was] : changed)
-        if (state_.clients.count(id))
-            revisions_[id] = ++lastRevision_;
-        else
-            revisions_.erase(id);
+        if (const auto it = state_.clients.find(id); it != state_.clients.end())
+            it->second.revision.value = ++lastRevision_;
+    // The listings keep each window's revision.
+    if (!changed.empty()) ++modelRevision_;
     if (before.wmCompliant != state_.wmCompliant || before.currentDesktop != state_.currentDesktop ||
         before.monitors != state_.monitors)
         sharedRevision_ = ++lastRevision_;
-}
-
-uint64_t X11Desktop::entryRevision(uint32_t id) const {
-    const auto it = revisions_.find(id);
-    return it == revisions_.end() ? sharedRevision_ : std::max(it->second, sharedRevision_);
 }
 
 void X11Desktop::applyPending() {

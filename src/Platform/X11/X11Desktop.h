@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,13 @@ struct X11Client {
         bool operator==(const Traits&) const = default;
     };
     Traits traits;
+    /// When the desktop last gave the window's window-list entry a new revision (0: never). It says
+    /// when the entry was revised, not what the window is: clients alike are equal whatever theirs.
+    struct EntryRevision {
+        uint64_t value = 0;
+        bool operator==(const EntryRevision&) const { return true; }
+    };
+    EntryRevision revision;
     bool operator==(const X11Client&) const = default;
     Rect frame() const {
         return Rect{clientRect.x - extents[0], clientRect.y - extents[2],
@@ -260,15 +268,25 @@ class X11Desktop final : public Desktop {
     /// revisions. Mutex held.
     void reviseEntries(const X11State& before,
                        const std::unordered_map<uint32_t, std::optional<X11Client>>& changed);
-    /// The revision of a window's window-list entry. Mutex held.
-    uint64_t entryRevision(uint32_t id) const;
+    /// The revision of a window's window-list entry, from the window's own. Mutex held.
+    uint64_t entryRevision(uint64_t own) const { return std::max(own, sharedRevision_); }
     /// A window's window-list entry. Mutex held.
     PlistValue entryOf(const X11Client& c, bool onScreen, const Rect& origin) const;
 
     // Helpers (mutex held).
     Rect origin() const;
-    /// The windows listed, top first, with whether each is on screen. Kept until the model changes.
-    std::vector<std::pair<const X11Client*, bool>> listed(uint32_t options) const;
+    /// One listed window, with what a look asks of every window beside its client, so that a look
+    /// at windows it knows goes through the listing alone.
+    struct ListedWindow {
+        const X11Client* client = nullptr;
+        uint32_t id = 0;
+        bool onScreen = false;
+        /// The client's own entry revision.
+        uint64_t revision = 0;
+    };
+    /// The windows listed, top first. Kept until the model changes or an entry is revised: the answer
+    /// is good while the mutex stays held.
+    const std::vector<ListedWindow>& listed(uint32_t options) const;
     bool isOnScreen(const X11Client& c) const;
     bool isMinimized(const X11Client& c) const;
     bool isAppWindow(const X11Client& c) const;
@@ -332,13 +350,13 @@ class X11Desktop final : public Desktop {
     bool appWindowOwnersChanged_ = false;
     /// While the server's events are applied: the apps as they were, once they changed.
     std::optional<std::vector<X11App>> appsWere_;
-    /// Bumped whenever the listing, a client or the current desktop changes.
+    /// Bumped whenever the listing, a client, an entry's revision or the current desktop changes.
     uint64_t modelRevision_ = 0;
     /// `listed()`'s answers by option, each with the model revision it was made at.
     struct Listing {
         uint64_t revision = 0;
         bool made = false;
-        std::vector<std::pair<const X11Client*, bool>> windows;
+        std::vector<ListedWindow> windows;
     };
     mutable Listing listings_[4];
     /// The client of each window of `state_.stacking`, once looked up; none for one not looked up yet.
@@ -354,6 +372,12 @@ class X11Desktop final : public Desktop {
 
     // What the events of one batch asked to read again.
     uint32_t rootDirty_ = 0;
+    /// The request number of the last answered read of each root part (by bit), once there was one.
+    /// The server numbers each event with the last request it had done then, so an event numbered
+    /// below a read's request told of a change that read saw already.
+    std::optional<uint32_t> rootReadAt_[5];
+    /// Marks `part` to be read again unless the event that told of its change came before its last read.
+    void rootChanged(uint32_t part, uint32_t eventSequence);
     /// The window manager's check window, as last read; 0 for none.
     uint32_t wmCheckWindow_ = 0;
     bool monitorsDirty_ = false;
@@ -364,10 +388,10 @@ class X11Desktop final : public Desktop {
     /// Whether the model's windows were brought in line with the root's client listing yet (from
     /// then on the listing is `state_.stacking`).
     bool listedYet_ = false;
-    /// Window-list entry revisions: each window's own, and one for what every entry shares (the
-    /// origin, the current desktop, the apps and their names). An entry's revision is the later of
-    /// the two; both come from one counter, so a change of either gives a new one.
-    std::unordered_map<uint32_t, uint64_t> revisions_;
+    /// Window-list entry revisions: each window's own (in its client, where the listing reaches it),
+    /// and one for what every entry shares (the origin, the current desktop, the apps and their
+    /// names). An entry's revision is the later of the two; both come from one counter, so a change
+    /// of either gives a new one.
     uint64_t sharedRevision_ = 0;
     uint64_t lastRevision_ = 0;
 

@@ -30,7 +30,7 @@ int64_t X11Desktop::layerOf(const X11Client& c) const {
     return c.traits.layer;
 }
 
-std::vector<std::pair<const X11Client*, bool>> X11Desktop::listed(uint32_t options) const {
+const std::vector<X11Desktop::ListedWindow>& X11Desktop::listed(uint32_t options) const {
     // Every query between two changes asks the same: the listing is made once per change and option.
     const bool onScreenOnly = options & WindowListOption::onScreenOnly;
     const bool noDesktop = options & WindowListOption::excludeDesktopElements;
@@ -50,7 +50,7 @@ std::vector<std::pair<const X11Client*, bool>> X11Desktop::listed(uint32_t optio
         const bool onScreen = isOnScreen(c);
         if (onScreenOnly && !onScreen) continue;
         if (noDesktop && c.traits.layer < -1) continue;
-        kept.windows.emplace_back(&c, onScreen);
+        kept.windows.push_back({&c, c.id, onScreen, c.revision.value});
     }
     kept.made = true;
     kept.revision = modelRevision_;
@@ -131,8 +131,8 @@ PlistValue X11Desktop::WindowServerView::windowList(uint32_t options) const {
     if (!desk_.state_.wmCompliant) return {};
     const Rect o = desk_.origin();
     PlistValue::Array list;
-    for (const auto& [c, onScreen] : desk_.listed(options))
-        list.emplace_back(desk_.entryOf(*c, onScreen, o));
+    for (const auto& w : desk_.listed(options))
+        list.emplace_back(desk_.entryOf(*w.client, w.onScreen, o));
     return list;
 }
 
@@ -143,11 +143,12 @@ X11Desktop::WindowServerView::windowListUpdate(uint32_t options,
     if (!desk_.state_.wmCompliant) return std::nullopt;
     const Rect o = desk_.origin();
     WindowListUpdate update;
-    const auto listed = desk_.listed(options);
+    const auto& listed = desk_.listed(options);
     update.windows.reserve(listed.size());
-    for (const auto& [c, onScreen] : listed) {
-        const WindowStamp stamp{c->id, desk_.entryRevision(c->id)};
-        if (!known(stamp)) update.entries.emplace_back(update.windows.size(), desk_.entryOf(*c, onScreen, o));
+    for (const auto& w : listed) {
+        const WindowStamp stamp{w.id, desk_.entryRevision(w.revision)};
+        if (!known(stamp))
+            update.entries.emplace_back(update.windows.size(), desk_.entryOf(*w.client, w.onScreen, o));
         update.windows.push_back(stamp);
     }
     return update;
@@ -161,12 +162,21 @@ X11Desktop::WindowServerView::windowSignatures(uint32_t options) const {
     if (!desk_.state_.wmCompliant) return std::nullopt;
     const Rect o = desk_.origin();
     std::vector<WindowSignatureEntry> out;
-    const auto listed = desk_.listed(options);
+    const auto& listed = desk_.listed(options);
     out.reserve(listed.size());
-    for (const auto& [c, onScreen] : listed) {
+    // Windows of one process tend to come together: its owner is looked up once for a run of them.
+    int32_t lastPID = 0, lastOwner = 0;
+    bool looked = false;
+    for (const auto& w : listed) {
+        const X11Client* c = w.client;
         WindowSignatureEntry s;
         s.number = static_cast<int64_t>(c->id);
-        if (const int32_t owner = desk_.ownerOf(*c)) s.ownerPID = static_cast<int64_t>(owner);
+        if (!looked || c->pid != lastPID) {
+            lastPID = c->pid;
+            lastOwner = desk_.ownerOf(*c);
+            looked = true;
+        }
+        if (lastOwner) s.ownerPID = static_cast<int64_t>(lastOwner);
         s.layer = desk_.layerOf(*c);
         s.bounds = x11Shifted(c->frame(), o);
         out.push_back(std::move(s));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -237,6 +238,77 @@ TEST_F(X11Desktop, SwitchingDesktopsChangesBothDisplaysAndPostsOneChange) {
         for (const auto& s : *field(display, SpacesKey::spaces)->asArray())
             ids.insert(numberOf(s, SpacesKey::managedSpaceID));
     EXPECT_EQ(ids.size(), 4u);
+}
+
+TEST_F(X11Desktop, AStampChangesWithItsWindowsEntryAndEveryStampWithWhatAllEntriesShare) {
+    // Two processes of one app, keyed by the first; and a window of an app of its own.
+    const pid_t first = xterm("tav-stamp-first", "20x5+50+60");
+    const uint32_t a = waitForWindow("tav-stamp-first");
+    const pid_t second = xterm("tav-stamp-second", "20x5+300+60");
+    const uint32_t b = waitForWindow("tav-stamp-second");
+    std::vector<std::string> own = Session::xtermOfItsOwn("tav-stamp-moved");
+    own.insert(own.end(), {"-title", "tav-stamp-moved", "-geometry", "20x5+550+60"});
+    desk_->rescanEntries();
+    clients_.push_back(Session::get().spawn(own));
+    const uint32_t moved = waitForWindow("tav-stamp-moved");
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    ASSERT_NE(moved, 0u);
+    auto& ws = desk_->windowServer();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto app = desk_->workspace().runningApplication(second);
+        return app && app->pid == first;
+    }));
+    // What a reader holds: the stamps and entries it was given.
+    std::map<uint32_t, std::pair<uint64_t, PlistValue>> held;
+    const auto read = [&] {
+        std::set<uint32_t> given;
+        const auto update = ws.windowListUpdate(WindowListOption::allWindows, [&](const WindowStamp& s) {
+            const auto it = held.find(s.window);
+            return it != held.end() && it->second.first == s.revision;
+        });
+        if (!update) return given;
+        for (const auto& [index, entry] : update->entries) {
+            const WindowStamp& s = update->windows[index];
+            held[s.window] = {s.revision, entry};
+            given.insert(s.window);
+        }
+        return given;
+    };
+    const auto frameX = [&](uint32_t id) -> int64_t {
+        for (const auto& e : entries("tav-stamp-"))
+            if (numberOf(e, WindowKey::number) == id)
+                return numberOf(*field(e, WindowKey::bounds), BoundsKey::x);
+        return -1;
+    };
+    const auto fresh = [&](uint32_t id) {
+        for (const auto& e : entries("tav-stamp-"))
+            if (numberOf(e, WindowKey::number) == id) return e;
+        return PlistValue();
+    };
+    ASSERT_TRUE(read().count(a));
+    EXPECT_TRUE(read().empty()) << "nothing changed, nothing is given anew";
+
+    // A window that moves is stamped anew; the others keep their stamps.
+    const int64_t wasX = frameX(moved);
+    ASSERT_TRUE(X11Test::askUntil({"xdotool", "windowmove", std::to_string(moved), "700", "200"},
+                                  [&] { return frameX(moved) != wasX; }));
+    const auto afterMove = read();
+    EXPECT_TRUE(afterMove.count(moved));
+    EXPECT_FALSE(afterMove.count(b));
+    EXPECT_EQ(held[moved].second, fresh(moved));
+
+    // The process that keyed the app leaving gives it to the other: the entry of the window left
+    // names another owner though the window itself did not change.
+    Session::get().kill(first);
+    std::erase(clients_, first);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto app = desk_->workspace().runningApplication(second);
+        return app && app->pid == second;
+    }));
+    read();
+    EXPECT_EQ(numberOf(held[b].second, WindowKey::ownerPID), second);
+    EXPECT_EQ(held[b].second, fresh(b));
 }
 
 TEST_F(X11Desktop, ALaunchedDesktopEntryAppearsAsAnAppWithItsNameAndIcon) {
