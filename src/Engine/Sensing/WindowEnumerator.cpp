@@ -170,25 +170,30 @@ void WindowEnumerator::reuse(std::vector<WindowInfo>&& windows) const {
     spare_ = std::move(windows);
 }
 
-WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
-                                              const std::optional<PlistValue>& rawWindows) const {
-    auto [displays, method] = currentDisplays();
+std::vector<DisplayAssignment::DisplayRect>
+WindowEnumerator::placements(const std::vector<DisplayInfo>& displays) const {
     std::vector<DisplayAssignment::DisplayRect> pairs;
     pairs.reserve(displays.size());
     for (const auto& d : displays)
         pairs.push_back({d.displayID, d.bounds});
     // A window keeps the display it was placed on while the displays stay as they were.
-    const bool sameDisplays =
+    const bool same =
         displaysRevision_ > 0 &&
         std::equal(pairs.begin(), pairs.end(), lastDisplays_.begin(), lastDisplays_.end(),
                    [](const auto& a, const auto& b) { return a.id == b.first && a.rect == b.second; });
-    if (!sameDisplays) {
+    if (!same) {
         lastDisplays_.clear();
         for (const auto& p : pairs)
             lastDisplays_.emplace_back(p.id, p.rect);
         ++displaysRevision_;
     }
+    return pairs;
+}
 
+WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
+                                              const std::optional<PlistValue>& rawWindows) const {
+    auto [displays, method] = currentDisplays();
+    const auto pairs = placements(displays);
     WindowSnapshot snapshot;
     snapshot.displays = std::move(displays);
     snapshot.dockDetection = method;
@@ -211,7 +216,30 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
         entries = currentEntries();
         if (!entries) return snapshot;
     }
+    snapshot.windows = windowsOf(*entries, normalAppsOnly, pairs);
+    return snapshot;
+}
 
+WindowEnumerator::Owner WindowEnumerator::owner(int32_t pid, bool normalAppsOnly, Apps& apps) const {
+    static const std::optional<std::string> noBundle;
+    auto found = apps.find(pid);
+    if (found == apps.end()) found = apps.emplace(pid, workspace_.runningApplication(pid)).first;
+    const auto& app = found->second;
+    Owner o;
+    o.wanted = !normalAppsOnly || (app && app->activationPolicy == Platform::ActivationPolicy::regular);
+    o.bundle = app ? &app->bundleID : &noBundle;
+    AppBundle& b = bundles_[pid];
+    if (b.revision == 0 || b.bundleID != *o.bundle) {
+        b.bundleID = *o.bundle;
+        b.revision = ++serials_;
+    }
+    b.snapshot = snapshots_;
+    o.bundleRevision = b.revision;
+    return o;
+}
+
+std::vector<WindowInfo> WindowEnumerator::windowsOf(const std::vector<LookRow>& rows, bool normalAppsOnly,
+                                                    const std::vector<DisplayAssignment::DisplayRect>& pairs) const {
     const uint64_t number = ++snapshots_;
     // The last snapshot's windows, given back: those unchanged are moved over, found where they were.
     std::vector<WindowInfo> last = std::exchange(spare_, {});
@@ -226,38 +254,20 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
         }
         return nullptr;
     };
-    std::vector<WindowInfo>& windows = snapshot.windows;
-    windows = std::exchange(scratch_, {});
+    std::vector<WindowInfo> windows = std::exchange(scratch_, {});
     windows.clear();
     madeIDs_.clear();
     madeSerials_.clear();
 
-    static const std::optional<std::string> noBundle;
-    std::unordered_map<int32_t, std::optional<Platform::RunningApp>> apps;
+    Apps apps;
     // Windows come in runs of one owner: its app is asked for once a run.
-    std::optional<int32_t> owner;
-    const std::optional<std::string>* bundle = &noBundle;
-    uint64_t bundleRevision = 0;
-    bool wanted = false;
-    for (const LookRow& row : *entries) {
+    std::optional<int32_t> pid;
+    Owner o;
+    for (const LookRow& row : rows) {
         if (!row.eligible) continue;
         ReadEntry& r = *row.entry;
-        if (owner != r.window.ownerPID) {
-            owner = r.window.ownerPID;
-            auto found = apps.find(*owner);
-            if (found == apps.end()) found = apps.emplace(*owner, workspace_.runningApplication(*owner)).first;
-            const auto& app = found->second;
-            wanted = !normalAppsOnly || (app && app->activationPolicy == Platform::ActivationPolicy::regular);
-            bundle = app ? &app->bundleID : &noBundle;
-            AppBundle& b = bundles_[*owner];
-            if (b.revision == 0 || b.bundleID != *bundle) {
-                b.bundleID = *bundle;
-                b.revision = ++serials_;
-            }
-            b.snapshot = number;
-            bundleRevision = b.revision;
-        }
-        if (!wanted) continue;
+        if (pid != r.window.ownerPID) o = owner(*(pid = r.window.ownerPID), normalAppsOnly, apps);
+        if (!o.wanted) continue;
         if (r.placedFor != displaysRevision_) {
             const auto displayID = DisplayAssignment::display(r.window.frame, pairs);
             r.onDisplay = displayID.has_value();
@@ -266,9 +276,9 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
             r.placedFor = displaysRevision_;
         }
         if (!r.onDisplay) continue;
-        if (r.bundleRevision != bundleRevision) {
-            r.window.bundleID = *bundle;
-            r.bundleRevision = bundleRevision;
+        if (r.bundleRevision != o.bundleRevision) {
+            r.window.bundleID = *o.bundle;
+            r.bundleRevision = o.bundleRevision;
             r.serial = ++serials_;
         }
         if (WindowInfo* same = takeOver(r))
@@ -288,7 +298,7 @@ WindowSnapshot WindowEnumerator::makeSnapshot(bool normalAppsOnly,
     last.clear();
     scratch_ = std::move(last);
     madeData_ = windows.data();
-    return snapshot;
+    return windows;
 }
 
 std::optional<uint64_t> WindowEnumerator::signaturePart(const Platform::WindowSignatureEntry& e) {

@@ -8,6 +8,7 @@
 
 #include "Base/Geometry.h"
 #include "Base/PlistValue.h"
+#include "Engine/Rules/DisplayAssignment.h"
 #include "Model/DisplayInfo.h"
 #include "Model/DockDetectionMethod.h"
 #include "Model/WindowInfo.h"
@@ -112,6 +113,19 @@ class WindowEnumerator {
     std::optional<std::vector<LookRow>> currentEntries() const;
     /// The kept entry of a window the window server lists now, if its stamp is the one kept.
     KeptEntry* knownEntry(const Platform::WindowStamp& stamp) const;
+    /// The displays as windows are placed on them; a new `displaysRevision_` when they changed.
+    std::vector<DisplayAssignment::DisplayRect> placements(const std::vector<DisplayInfo>& displays) const;
+    /// What a snapshot needs of a window's owner: whether its windows are wanted, and its bundle id.
+    struct Owner {
+        bool wanted = false;
+        const std::optional<std::string>* bundle = nullptr;
+        uint64_t bundleRevision = 0;
+    };
+    using Apps = std::unordered_map<int32_t, std::optional<Platform::RunningApp>>;
+    Owner owner(int32_t pid, bool normalAppsOnly, Apps& apps) const;
+    /// The snapshot's windows of a look's rows, made in the storage of the last snapshot given back.
+    std::vector<WindowInfo> windowsOf(const std::vector<LookRow>& rows, bool normalAppsOnly,
+                                      const std::vector<DisplayAssignment::DisplayRect>& pairs) const;
 
     Platform::WindowServer& windowServer_;
     Platform::Screens& screens_;
