@@ -75,7 +75,7 @@ WindowSnapshot RealWindowFilter::apply(WindowSnapshot snapshot, double now) {
     for (size_t i = 0; i < snapshot.windows.size(); ++i) {
         if (fates[i] == Fate::asked) {
             const auto k = cache_.known.find(snapshot.windows[i].windowID);
-            fates[i] = k == cache_.known.end()            ? Fate::unknown
+            fates[i] = k == cache_.known.end()        ? Fate::unknown
                        : k->second == standardSubrole ? Fate::keep
                                                       : Fate::drop;
         }
@@ -86,7 +86,8 @@ WindowSnapshot RealWindowFilter::apply(WindowSnapshot snapshot, double now) {
     lastOnScreen_ = std::move(onScreen);
     lastFates_ = std::move(fates);
     const bool dropped = kept < snapshot.windows.size();
-    snapshot.windows.erase(snapshot.windows.begin() + static_cast<std::ptrdiff_t>(kept), snapshot.windows.end());
+    snapshot.windows.erase(snapshot.windows.begin() + static_cast<std::ptrdiff_t>(kept),
+                           snapshot.windows.end());
     // The filter runs before minimized windows are added: a filtered look has none yet.
     if (dropped) snapshot.minimizedWindows.clear();
     return snapshot;

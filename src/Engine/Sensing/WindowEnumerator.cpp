@@ -238,8 +238,9 @@ WindowEnumerator::Owner WindowEnumerator::owner(int32_t pid, bool normalAppsOnly
     return o;
 }
 
-std::vector<WindowInfo> WindowEnumerator::windowsOf(const std::vector<LookRow>& rows, bool normalAppsOnly,
-                                                    const std::vector<DisplayAssignment::DisplayRect>& pairs) const {
+std::vector<WindowInfo>
+WindowEnumerator::windowsOf(const std::vector<LookRow>& rows, bool normalAppsOnly,
+                            const std::vector<DisplayAssignment::DisplayRect>& pairs) const {
     const uint64_t number = ++snapshots_;
     // The last snapshot's windows, given back: those unchanged are moved over, found where they were.
     std::vector<WindowInfo> last = std::exchange(spare_, {});

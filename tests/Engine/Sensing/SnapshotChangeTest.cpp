@@ -59,8 +59,8 @@ TEST(SnapshotChange, WhatTheBarsDoNotShowIsNoChange) {
         {"a frame", [](WindowSnapshot& s) { s.windows[3].frame.width = 601; }, true},
         {"a display of a window", [](WindowSnapshot& s) { s.windows[0].displayID = 2; }, true},
         {"a window gone", [](WindowSnapshot& s) { s.windows.pop_back(); }, true},
-        {"two entries of one window swapped", [](WindowSnapshot& s) { std::swap(s.windows[1], s.windows[4]); },
-         true},
+        {"two entries of one window swapped",
+         [](WindowSnapshot& s) { std::swap(s.windows[1], s.windows[4]); }, true},
         {"a minimized window's owner", [](WindowSnapshot& s) { s.minimizedWindows[1].ownerPID = 7; }, true},
         {"a display's name", [](WindowSnapshot& s) { s.displays[0].name = "Other"; }, true},
     };

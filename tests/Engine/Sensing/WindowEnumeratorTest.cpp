@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <limits>
+#include <map>
 
 #include "Engine/SensingWorld.h"
 
@@ -407,11 +407,12 @@ TEST(WindowEnumerator, KeptWindowsFollowTheDisplaysAndLooksMadeInGivenBackStorag
     const std::vector<Step> steps{
         {"nothing", [](SimDesktop&) {}},
         {"one opened at the front",
-         [](SimDesktop& d) { d.openWindow(window(0, mail, {60, 60, 300, 200}, mainDesk1, "new")); }},
+         [](SimDesktop& d) {
+             d.openWindow(window(0, mail, {60, 60, 300, 200}, mainDesk1, "new"));
+         }},
         {"one closed in the middle", [&](SimDesktop& d) { d.closeWindow(ids[20]); }},
         {"one raised", [&](SimDesktop& d) { d.raiseWindow(ids[5]); }},
-        {"a far longer title",
-         [&](SimDesktop& d) { d.setWindowTitle(ids[30], std::string(300, 'x')); }},
+        {"a far longer title", [&](SimDesktop& d) { d.setWindowTitle(ids[30], std::string(300, 'x')); }},
         {"a display plugged in over some windows",
          [](SimDesktop& d) {
              Platform::Sim::SimDisplay left;
@@ -453,8 +454,8 @@ TEST(WindowEnumerator, UnchangedWindowsAreTakenOverFromTheSnapshotGivenBack) {
     Fixture f;
     std::vector<uint32_t> ids;
     for (int i = 0; i < 50; ++i)
-        ids.push_back(f.desk->openWindow(
-            window(0, notes, {double(10 * i), 100, 300, 200}, mainDesk1, "a title too long to be stored inline")));
+        ids.push_back(f.desk->openWindow(window(0, notes, {double(10 * i), 100, 300, 200}, mainDesk1,
+                                                "a title too long to be stored inline")));
     // Where each window's title lies: a window taken over keeps its storage.
     auto places = [](const WindowSnapshot& s) {
         std::map<uint32_t, const char*> out;
@@ -465,7 +466,10 @@ TEST(WindowEnumerator, UnchangedWindowsAreTakenOverFromTheSnapshotGivenBack) {
     WindowSnapshot s = f.enumerator.makeSnapshot(true);
     for (const auto& step : std::vector<std::function<void()>>{
              [] {},
-             [&] { f.desk->openWindow(window(0, notes, {5, 5, 300, 200}, mainDesk1, "a new window's long title")); },
+             [&] {
+                 f.desk->openWindow(
+                     window(0, notes, {5, 5, 300, 200}, mainDesk1, "a new window's long title"));
+             },
              [&] { f.desk->closeWindow(ids[49]); },
              [&] { f.desk->setWindowTitle(ids[10], "another title too long to be stored inline"); }}) {
         step();
