@@ -42,16 +42,9 @@ class XlibTextDecoder;
 
 /// One managed window as the window manager describes it.
 struct X11Client {
+    // What every listing asks of every window comes first, within one cache line.
     uint32_t id = 0;
     int32_t pid = 0;
-    std::optional<std::string> title;
-    std::string wmInstance, wmClass, appID;
-    /// The client area in root coordinates (y down from the top left of the whole screen).
-    Rect clientRect;
-    /// The decorations around it: left, right, top, bottom.
-    uint32_t extents[4] = {0, 0, 0, 0};
-    std::vector<uint32_t> types;
-    std::vector<uint32_t> states;
     /// The desktop index; -1 on every desktop.
     int64_t desktop = 0;
     bool viewable = false;
@@ -73,6 +66,14 @@ struct X11Client {
         bool operator==(const EntryRevision&) const { return true; }
     };
     EntryRevision revision;
+    std::optional<std::string> title;
+    std::string wmInstance, wmClass, appID;
+    /// The client area in root coordinates (y down from the top left of the whole screen).
+    Rect clientRect;
+    /// The decorations around it: left, right, top, bottom.
+    uint32_t extents[4] = {0, 0, 0, 0};
+    std::vector<uint32_t> types;
+    std::vector<uint32_t> states;
     bool operator==(const X11Client&) const = default;
     Rect frame() const {
         return Rect{clientRect.x - extents[0], clientRect.y - extents[2],
