@@ -90,6 +90,7 @@ WindowEnumerator::ReadEntry WindowEnumerator::read(const PlistValue& value) {
     if (!(alpha > 0)) return r;
     r.eligible = true;
     w.ownerPID = PlistNumbers::exact<int32_t>(field(e, Platform::WindowKey::ownerPID)).value_or(0);
+    r.owner = w.ownerPID;
     w.windowID = PlistNumbers::exact<uint32_t>(field(e, Platform::WindowKey::number)).value_or(0);
     const auto* owner = field(e, Platform::WindowKey::ownerName).asString();
     w.ownerName = owner ? *owner : unknownOwner;
@@ -100,17 +101,19 @@ WindowEnumerator::ReadEntry WindowEnumerator::read(const PlistValue& value) {
 
 WindowEnumerator::KeptEntry* WindowEnumerator::knownEntry(const Platform::WindowStamp& stamp) const {
     // A look mostly lists what the last one did, in its order: the window after the last one found
-    // is tried before any lookup.
-    if (cursor_ < lastStamps_.size() && lastStamps_[cursor_] == stamp) return lastFound_[cursor_++];
+    // is tried first, then the few after it (windows gone since), before any lookup.
+    const size_t end = std::min(lastStamps_.size(), cursor_ + resyncReach);
+    for (size_t at = cursor_; at < end; ++at)
+        if (lastStamps_[at] == stamp) {
+            cursor_ = at + 1;
+            return lastFound_[at];
+        }
     const auto it = kept_.find(stamp.window);
     if (it == kept_.end() || it->second.revision != stamp.revision) return nullptr;
-    KeptEntry& k = it->second;
-    if (k.look + 1 == looks_ && k.index < lastStamps_.size()) cursor_ = k.index + 1;
-    return &k;
+    return &it->second;
 }
 
 std::optional<std::vector<WindowEnumerator::LookRow>> WindowEnumerator::currentEntries() const {
-    const uint64_t look = ++looks_;
     // Each window's kept entry is found once, when the window server asks whether it is known; a
     // kept entry stays where it is while others come and go.
     std::vector<KeptEntry*> found;
@@ -130,7 +133,7 @@ std::optional<std::vector<WindowEnumerator::LookRow>> WindowEnumerator::currentE
     for (auto& [index, entry] : update->entries) {
         const Platform::WindowStamp& s = update->windows[index];
         KeptEntry& k = kept_[s.window];
-        k = KeptEntry{s.revision, look, index, read(entry)};
+        k = KeptEntry{s.revision, read(entry)};
         k.entry.serial = ++serials_;
         found[index] = &k;
     }
@@ -140,13 +143,19 @@ std::optional<std::vector<WindowEnumerator::LookRow>> WindowEnumerator::currentE
         // A window listed twice was read once: its second place finds the entry the first made.
         KeptEntry*& k = found[i];
         if (!k) k = &kept_[update->windows[i].window];
-        k->look = look;
-        k->index = i;
         out.push_back({&k->entry, k->entry.signature, k->entry.eligible});
     }
     // The windows no longer listed are forgotten once they outnumber the listed ones.
-    if (kept_.size() > 2 * out.size() + 64)
-        std::erase_if(kept_, [&](const auto& kv) { return kv.second.look != look; });
+    if (kept_.size() > 2 * out.size() + 64) {
+        std::vector<uint32_t> listed;
+        listed.reserve(update->windows.size());
+        for (const auto& s : update->windows)
+            listed.push_back(s.window);
+        std::sort(listed.begin(), listed.end());
+        std::erase_if(kept_, [&](const auto& kv) {
+            return !std::binary_search(listed.begin(), listed.end(), kv.first);
+        });
+    }
     lastStamps_ = std::move(update->windows);
     lastFound_ = std::move(found);
     lastLookEntries_ = entriesHash(out, [](const LookRow& row) { return row.signature; });
@@ -247,12 +256,12 @@ WindowEnumerator::windowsOf(const std::vector<LookRow>& rows, bool normalAppsOnl
     const std::vector<uint64_t> lastSerials = std::exchange(spareSerials_, {});
     size_t cursor = 0;
     const auto takeOver = [&](const ReadEntry& r) -> WindowInfo* {
-        if (cursor < last.size() && lastSerials[cursor] == r.serial) return &last[cursor++];
-        if (r.madeIn + 1 == number && r.madeAt >= cursor && r.madeAt < last.size() &&
-            lastSerials[r.madeAt] == r.serial) {
-            cursor = r.madeAt + 1;
-            return &last[r.madeAt];
-        }
+        const size_t end = std::min(last.size(), cursor + resyncReach);
+        for (size_t at = cursor; at < end; ++at)
+            if (lastSerials[at] == r.serial) {
+                cursor = at + 1;
+                return &last[at];
+            }
         return nullptr;
     };
     std::vector<WindowInfo> windows = std::exchange(scratch_, {});
@@ -267,7 +276,7 @@ WindowEnumerator::windowsOf(const std::vector<LookRow>& rows, bool normalAppsOnl
     for (const LookRow& row : rows) {
         if (!row.eligible) continue;
         ReadEntry& r = *row.entry;
-        if (pid != r.window.ownerPID) o = owner(*(pid = r.window.ownerPID), normalAppsOnly, apps);
+        if (pid != r.owner) o = owner(*(pid = r.owner), normalAppsOnly, apps);
         if (!o.wanted) continue;
         if (r.placedFor != displaysRevision_) {
             const auto displayID = DisplayAssignment::display(r.window.frame, pairs);
@@ -286,8 +295,6 @@ WindowEnumerator::windowsOf(const std::vector<LookRow>& rows, bool normalAppsOnl
             windows.push_back(std::move(*same));
         else
             windows.push_back(r.window);
-        r.madeIn = number;
-        r.madeAt = windows.size() - 1;
         madeIDs_.push_back(r.window.windowID);
         madeSerials_.push_back(r.serial);
     }

@@ -82,18 +82,17 @@ class WindowEnumerator {
         uint64_t bundleRevision = 0;
         // Tells this `window` apart from every other one made: a new number each time it changes.
         uint64_t serial = 0;
-        // Where the snapshot numbered `madeIn` holds it.
-        uint64_t madeIn = 0;
-        size_t madeAt = 0;
+        int32_t owner = 0; // `window.ownerPID`
         std::optional<uint64_t> signature;
         WindowInfo window;
     };
     struct KeptEntry {
         uint64_t revision = 0;
-        uint64_t look = 0;
-        size_t index = 0; // its place in that look's list
         ReadEntry entry;
     };
+    /// How far past where the last look's list was left a window is looked for in it: as many
+    /// windows as may have gone at one place between two looks without a lookup each.
+    static constexpr size_t resyncReach = 16;
     /// An owner's bundle id as the windows hold it; a new revision each time it changes.
     struct AppBundle {
         std::optional<std::string> bundleID;
@@ -133,7 +132,6 @@ class WindowEnumerator {
     std::shared_ptr<const Platform::Defaults> dockDefaults_;
     // A memo of the window server's answers: snapshots are what reading every entry would give.
     mutable std::unordered_map<uint32_t, KeptEntry> kept_;
-    mutable uint64_t looks_ = 0;
     // The hash of the entries the last look of the window server's list read.
     mutable std::optional<uint64_t> lastLookEntries_;
     // The last look's list, walked beside the next: a window kept in place is found without a lookup.

@@ -337,6 +337,14 @@ TEST(WindowEnumerator, AChangeAmongManyWindowsRebuildsOnlyThatWindow) {
     EXPECT_EQ(reads(snap), 0u);
     EXPECT_EQ(s.windows.size(), 2000u);
     EXPECT_EQ(s, readAfresh(f));
+
+    // Most windows closed: those gone are forgotten, those left are still known.
+    for (size_t i = 10; i < ids.size(); ++i)
+        f.desk->closeWindow(ids[i]);
+    EXPECT_EQ(reads(snap), 0u);
+    ASSERT_EQ(s.windows.size(), 10u);
+    EXPECT_EQ(reads(snap), 0u);
+    EXPECT_EQ(s, readAfresh(f));
 }
 
 TEST(WindowEnumerator, AWindowThatChangedIsReadAgain) {
