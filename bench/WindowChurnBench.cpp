@@ -21,6 +21,7 @@ void WindowChurn(benchmark::State& state) {
     // Wired as the bars wire it: a refresh keeps the signature of what its look read.
     monitor.quickSignature = [&] { return pipeline.enumerator.quickSignature(); };
     monitor.lookSignature = [&] { return pipeline.enumerator.lastLookSignature(); };
+    monitor.lookDone = [&](WindowSnapshot&& done) { pipeline.enumerator.reuse(std::move(done.windows)); };
     monitor.refresh();
     d.loop.runPending();
     const int32_t owner = 1000;
