@@ -17,13 +17,7 @@ bool IDLookup::holds(uint32_t id) const {
 
 ListingChanges::Ends ListingChanges::commonEnds(const std::vector<uint32_t>& was,
                                                 const std::vector<uint32_t>& now) {
-    Ends e;
-    while (e.head < was.size() && e.head < now.size() && was[e.head] == now[e.head])
-        ++e.head;
-    while (e.tail < was.size() - e.head && e.tail < now.size() - e.head &&
-           was[was.size() - 1 - e.tail] == now[now.size() - 1 - e.tail])
-        ++e.tail;
-    return e;
+    return commonEnds(was.size(), now.size(), [&](size_t i, size_t j) { return was[i] == now[j]; });
 }
 
 ListingChanges ListingChanges::between(const std::vector<uint32_t>& was, const std::vector<uint32_t>& now) {

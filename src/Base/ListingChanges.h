@@ -19,6 +19,16 @@ struct ListingChanges {
         size_t tail = 0;
     };
     static Ends commonEnds(const std::vector<uint32_t>& was, const std::vector<uint32_t>& now);
+    /// The same for any two lists, of `was` and `now` items: `same(i, j)` tells whether item `i` of
+    /// the first stands for item `j` of the second.
+    template <class Same> static Ends commonEnds(size_t was, size_t now, Same same) {
+        Ends e;
+        while (e.head < was && e.head < now && same(e.head, e.head))
+            ++e.head;
+        while (e.tail < was - e.head && e.tail < now - e.head && same(was - 1 - e.tail, now - 1 - e.tail))
+            ++e.tail;
+        return e;
+    }
 };
 
 /// Whether a list of ids holds an id: a scan for a few questions, a sorted copy for many, so that

@@ -48,16 +48,12 @@ void VanishedWindowTracker::forgetBackOnScreen(const std::vector<Listed>& previo
     const bool follows =
         std::equal(previous.begin(), previous.end(), lastOnScreen_.begin(), lastOnScreen_.end(),
                    [](const Listed& w, uint32_t id) { return w.windowID == id; });
-    size_t head = 0, tail = 0;
-    if (follows) {
-        const size_t was = previous.size(), now = onScreen.size();
-        while (head < was && head < now && previous[head].windowID == onScreen[head])
-            ++head;
-        while (tail < was - head && tail < now - head &&
-               previous[was - 1 - tail].windowID == onScreen[now - 1 - tail])
-            ++tail;
-    }
-    for (size_t i = head; i < onScreen.size() - tail; ++i)
+    ListingChanges::Ends ends;
+    if (follows)
+        ends = ListingChanges::commonEnds(previous.size(), onScreen.size(), [&](size_t i, size_t j) {
+            return previous[i].windowID == onScreen[j];
+        });
+    for (size_t i = ends.head; i < onScreen.size() - ends.tail; ++i)
         handled.erase(onScreen[i]);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Base/ListingChanges.h"
+
 namespace {
 
 // Past this many windows that came, went or moved, writing the whole look is no dearer than
@@ -12,15 +14,10 @@ constexpr size_t changedLimit = 32;
 
 void WindowMemory::observeVisible(const std::vector<WindowInfo>& windows) {
     ++tick_;
-    auto same = [](const Listed& l, const WindowInfo& w) {
-        return l.windowID == w.windowID && l.display == w.displayID;
-    };
     const size_t was = listed_.size(), now = windows.size();
-    size_t head = 0, tail = 0;
-    while (head < was && head < now && same(listed_[head], windows[head]))
-        ++head;
-    while (tail < was - head && tail < now - head && same(listed_[was - 1 - tail], windows[now - 1 - tail]))
-        ++tail;
+    const auto [head, tail] = ListingChanges::commonEnds(was, now, [&](size_t i, size_t j) {
+        return listed_[i].windowID == windows[j].windowID && listed_[i].display == windows[j].displayID;
+    });
     const size_t wentCount = was - head - tail, cameCount = now - head - tail;
     if (rewrite_ || wentCount + cameCount > changedLimit) {
         observeAll(windows);

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QUuid>
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -423,8 +424,8 @@ X11Desktop::RootProperties X11Desktop::askRoot(uint32_t parts) {
     uint32_t answered = parts;
     std::optional<uint32_t> firstRequest[5];
     const auto note = [&](uint32_t part, const std::optional<xcb_get_property_cookie_t>& cookie) {
-        for (int bit = 0; bit < 5; ++bit)
-            if (part == (1u << bit) && cookie && !firstRequest[bit]) firstRequest[bit] = cookie->sequence;
+        auto& first = firstRequest[std::countr_zero(part)];
+        if (cookie && !first) first = cookie->sequence;
     };
     const auto answer = [&](uint32_t part, const std::optional<xcb_get_property_cookie_t>& cookie) -> Answer {
         if (!cookie) return std::nullopt;
@@ -848,10 +849,8 @@ void X11Desktop::handleEvent(const void* raw) {
 }
 
 void X11Desktop::rootChanged(uint32_t part, uint32_t eventSequence) {
-    for (int bit = 0; bit < 5; ++bit)
-        if (part == (1u << bit) && rootReadAt_[bit] &&
-            static_cast<int32_t>(eventSequence - *rootReadAt_[bit]) < 0)
-            return;
+    const auto& readAt = rootReadAt_[std::countr_zero(part)];
+    if (readAt && static_cast<int32_t>(eventSequence - *readAt) < 0) return;
     rootDirty_ |= part;
 }
 
