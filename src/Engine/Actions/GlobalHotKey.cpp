@@ -38,7 +38,7 @@ void GlobalHotKey::Router::route(std::weak_ptr<Target> target) {
 }
 
 GlobalHotKey::GlobalHotKey(Platform::RunLoop& loop, Router& router)
-    : loop_(loop), router_(router), hotKeys_(router.hotKeys()),
+    : router_(router), hotKeys_(router.hotKeys()),
       self_(std::make_shared<Router::Target>(Router::Target{this, loop})) {}
 
 GlobalHotKey::~GlobalHotKey() {

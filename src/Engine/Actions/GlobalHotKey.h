@@ -61,7 +61,6 @@ class GlobalHotKey {
     void unregister();
     bool registerCombo(const KeyCombo& combo);
 
-    Platform::RunLoop& loop_;
     Router& router_;
     Platform::HotKeys& hotKeys_;
     uint64_t ref_ = 0;

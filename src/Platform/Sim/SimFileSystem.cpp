@@ -27,7 +27,8 @@ void SimFileSystem::ensureFolder(const std::string& path) {
     if (path.empty() || path == "/" || nodes_.count(path)) return;
     ensureFolder(parentOf(path));
     const double now = clock_.now();
-    nodes_[path] = Node{true, now, now, false, false, false, nextSequence_++};
+    nodes_[path] =
+        Node{.isFolder = true, .added = now, .modified = now, .sequence = nextSequence_++, .displayName = {}};
     changedEntry(path);
 }
 
@@ -116,7 +117,8 @@ void SimFileSystem::addFile(const std::string& path, std::optional<double> added
         if (p.empty() || p == "/") return;
         ensureFolder(parentOf(p));
         const double m = modified.value_or(clock_.now());
-        nodes_[p] = Node{false, added.value_or(m), m, false, false, false, nextSequence_++};
+        nodes_[p] =
+            Node{.added = added.value_or(m), .modified = m, .sequence = nextSequence_++, .displayName = {}};
         changedEntry(p);
     }
     announceChanges();

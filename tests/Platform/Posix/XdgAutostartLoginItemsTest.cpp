@@ -154,7 +154,9 @@ TEST(XdgAutostartLoginItems, AsItStartsAnEntryThatIsOnIsPointedAtThisProgram) {
         struct stat now {};
         ::stat(items.entryFile().c_str(), &now);
         // An entry that was right is not written again.
-        if (r.before == r.after) EXPECT_EQ(now.st_ino, was.st_ino) << r.name;
+        if (r.before == r.after) {
+            EXPECT_EQ(now.st_ino, was.st_ino) << r.name;
+        }
     }
 }
 

@@ -177,7 +177,9 @@ TEST(SettingsView, OnX11EveryPaneSpeaksOfThisDesktop) {
     for (const char* word : {"macOS", "Finder", "menu bar", "System Settings", "Privacy & Security", "Dock",
                              "Liquid Glass", "Mission Control"})
         for (const QString& t : texts)
-            if (!places.contains(t)) EXPECT_FALSE(t.contains(word)) << word << " in: " << t.toStdString();
+            if (!places.contains(t)) {
+                EXPECT_FALSE(t.contains(word)) << word << " in: " << t.toStdString();
+            }
     EXPECT_TRUE(texts.contains("You can also drag a folder from PCManFM onto the end of a bar."));
     // No update service: no beta versions to offer; the system pages are shown the way by hand.
     EXPECT_FALSE(texts.contains("Get beta versions"));

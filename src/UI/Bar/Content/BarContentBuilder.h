@@ -57,7 +57,7 @@ struct BarContentStores {
 /// recent apps and their stack icon, the tail's items; draws every icon once per size and scale and
 /// keeps the live ones (calendar, clock) current. Also the badges, the previews' content and the
 /// Trash the tail's icon shows. Main thread only.
-class BarContentBuilder : public BarTrash, public AppIconContent {
+class BarContentBuilder final : public BarTrash, public AppIconContent {
   public:
     /// `bars` are the bars it draws into (live icons, badges, the Trash's icon); `looks` tells it when
     /// the bars stopped and takes the previews' snapshots; `visibility` says when every bar is hidden.

@@ -68,8 +68,9 @@ TEST(IconActions, AClickOnOneDisplayNeverRestoresAMinimizedWindowOfAnother) {
         w.advance(3.0); // the next scan of the minimized windows
         const auto snapshot = w.look();
         ASSERT_TRUE(listedMinimized(snapshot, thereWindow, other)) << r.name;
-        if (r.here == Here::minimized)
+        if (r.here == Here::minimized) {
             ASSERT_TRUE(listedMinimized(snapshot, hereWindow, r.clicked)) << r.name;
+        }
         if (r.hidden) {
             w.desk->hideApp(mailPID);
             w.look();
@@ -81,7 +82,9 @@ TEST(IconActions, AClickOnOneDisplayNeverRestoresAMinimizedWindowOfAnother) {
         w.advance(2.0); // the activator's follow-ups; an unhidden app's eight looks for a window here
 
         EXPECT_TRUE(isMinimized(w, thereWindow)) << r.name;
-        if (r.here != Here::nothing) EXPECT_FALSE(isMinimized(w, hereWindow)) << r.name;
+        if (r.here != Here::nothing) {
+            EXPECT_FALSE(isMinimized(w, hereWindow)) << r.name;
+        }
         EXPECT_FALSE(w.desk->app(mailPID)->hidden) << r.name;
         EXPECT_EQ(w.desk->world().frontmost, mailPID) << r.name;
     }
