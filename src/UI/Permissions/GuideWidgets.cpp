@@ -207,6 +207,20 @@ void Card::paintEvent(QPaintEvent*) {
     p.setPen(QPen(border_, borderWidth_));
     p.setBrush(fill_);
     p.drawRoundedRect(r, radius_, radius_);
+    if (hasFocus()) drawFocusRing(p, rect(), radius_);
+}
+
+void drawFocusRing(QPainter& painter, const QRectF& rect, double radius) {
+    constexpr double width = 3;
+    QColor ring = Colours::accent();
+    ring.setAlphaF(0.55);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ring, width));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = width / 2;
+    painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter.restore();
 }
 
 namespace {
