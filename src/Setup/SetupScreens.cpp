@@ -39,7 +39,8 @@ QCheckBox* setupSwitch(const QString& text, QWidget* parent = nullptr) {
 
 SetupDisclosure::SetupDisclosure(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(0, 2, 0, 2);
+    // Room for the focus ring around the chevron and the title.
+    h->setContentsMargins(4, 4, 4, 4);
     h->setSpacing(8);
     chevron_ = new Symbol("chevron.right", Colours::secondaryText(), 14, this);
     h->addWidget(chevron_);

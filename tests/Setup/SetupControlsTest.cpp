@@ -122,14 +122,15 @@ TEST(SetupModeCard, IsAButtonWhosePressChoosesItsModeAndWhichIsSelectedWhileChos
         EXPECT_FALSE(selectedForScreenReader(strict));
         EXPECT_FALSE(selectedForScreenReader(normal));
 
-        press(normal, how);
+        ASSERT_NO_FATAL_FAILURE(press(normal, how));
         EXPECT_EQ(f.model().flow.mode(), OperatingMode::normal);
         EXPECT_TRUE(selectedForScreenReader(normal));
         EXPECT_FALSE(selectedForScreenReader(strict));
         EXPECT_TRUE(f.view().continueButton()->isEnabled());
         EXPECT_EQ(f.model().flow.step(), SetupStep::mode) << "a card chooses; Continue moves on";
 
-        press(strict, how);
+        ASSERT_NO_FATAL_FAILURE(press(strict, how));
+        ASSERT_EQ(f.model().flow.step(), SetupStep::mode);
         EXPECT_EQ(f.model().flow.mode(), OperatingMode::strict);
         EXPECT_TRUE(selectedForScreenReader(strict));
         EXPECT_FALSE(selectedForScreenReader(normal));
@@ -177,11 +178,14 @@ TEST(SetupDisclosure, IsAButtonWhosePressOpensAndClosesItsSection) {
         {"Experimental Features", SetupStep::startup,
          [](SetupScreen* s) {
              auto* startup = dynamic_cast<SetupStartupStep*>(s);
+             if (!startup) return std::pair<SetupDisclosure*, QWidget*>{};
              return std::pair<SetupDisclosure*, QWidget*>{startup->experimental(), startup->betaGroup()};
          }},
         {"More About This Permission", SetupStep::permissions,
          [](SetupScreen* s) {
-             SetupPermissionCard* card = dynamic_cast<SetupPermissionsContent*>(s)->screenRecordingCard();
+             auto* content = dynamic_cast<SetupPermissionsContent*>(s);
+             if (!content) return std::pair<SetupDisclosure*, QWidget*>{};
+             SetupPermissionCard* card = content->screenRecordingCard();
              return std::pair<SetupDisclosure*, QWidget*>{card->disclosure(), card->details()};
          }},
     };
@@ -201,21 +205,22 @@ TEST(SetupDisclosure, IsAButtonWhosePressOpensAndClosesItsSection) {
             EXPECT_EQ(a->text(QAccessible::Value), "Collapsed");
             EXPECT_FALSE(section->isVisibleTo(screen));
 
-            press(disclosure, how);
-            // The step may have been built again for the change; read what is shown now.
+            ASSERT_NO_FATAL_FAILURE(press(disclosure, how));
+            // Still on the same step (Return must not reach Continue), with the section open.
+            ASSERT_EQ(f.model().flow.step(), row.step);
             screen = f.view().screen();
             const auto [shown, opened] = row.find(screen);
+            ASSERT_NE(shown, nullptr);
             a = QAccessible::queryAccessibleInterface(shown);
             EXPECT_TRUE(opened->isVisibleTo(screen));
             EXPECT_TRUE(a->state().expanded);
             EXPECT_EQ(a->text(QAccessible::Value), "Expanded");
             EXPECT_EQ(shown->accessibleDescription(), "Expanded");
 
-            press(shown, how);
-            EXPECT_FALSE(row.find(f.view().screen()).second->isVisibleTo(f.view().screen()));
-            EXPECT_EQ(QAccessible::queryAccessibleInterface(row.find(f.view().screen()).first)
-                          ->text(QAccessible::Value),
-                      "Collapsed");
+            ASSERT_NO_FATAL_FAILURE(press(shown, how));
+            ASSERT_EQ(f.model().flow.step(), row.step);
+            EXPECT_FALSE(opened->isVisibleTo(screen));
+            EXPECT_EQ(a->text(QAccessible::Value), "Collapsed");
         }
 }
 
@@ -236,7 +241,8 @@ TEST(SetupPositionPicker, APressChoosesThePositionAndMovesTheBars) {
         }
         f.bars.takeActions();
 
-        press(picker->button(leftEnd), how);
+        ASSERT_NO_FATAL_FAILURE(press(picker->button(leftEnd), how));
+        ASSERT_EQ(f.model().flow.step(), SetupStep::appearance) << "Return must not reach Continue";
         EXPECT_EQ(f.bars.takeActions(), std::vector<std::string>{"setPosition"});
         for (const auto& d : f.bars.list)
             EXPECT_EQ(d.position, leftEnd) << d.name;

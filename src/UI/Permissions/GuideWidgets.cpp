@@ -1,5 +1,7 @@
 #include "UI/Permissions/GuideWidgets.h"
 
+#include <algorithm>
+
 #include "UI/SystemFont.h"
 #include <QHBoxLayout>
 #include <QPainter>
@@ -207,7 +209,10 @@ void Card::paintEvent(QPaintEvent*) {
     p.setPen(QPen(border_, borderWidth_));
     p.setBrush(fill_);
     p.drawRoundedRect(r, radius_, radius_);
-    if (hasFocus()) drawFocusRing(p, rect(), radius_);
+    // Inside the border, a little apart from it: a selected card's thick border stays told apart.
+    const double gap = borderWidth_ + 2;
+    if (hasFocus())
+        drawFocusRing(p, QRectF(rect()).adjusted(gap, gap, -gap, -gap), std::max(2.0, radius_ - gap));
 }
 
 void drawFocusRing(QPainter& painter, const QRectF& rect, double radius) {
