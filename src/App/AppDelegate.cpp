@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +29,7 @@
 #include "Engine/Rules/RecentAppsStore.h"
 #include "Engine/Sensing/AppProcessWatcher.h"
 #include "Engine/Sensing/ChangeMonitor.h"
+#include "Platform/Support/Coalescer.h"
 #include "Platform/SystemEvents.h"
 #include "Platform/SystemLocations.h"
 #include "Platform/Workspace.h"
@@ -566,6 +568,18 @@ bool AppDelegate::permissionWindowMayOpen() const {
 }
 
 void AppDelegate::openPermissions(PermissionsPage page) {
+    // An open window takes the page on the next turn, once for every ask made meanwhile: any process
+    // on the bus may ask again and again, and each page shown is built anew. The last ask wins.
+    if (permissionsWindowController_ && permissionsWindowController_->isVisible()) {
+        askedPermissionsPage_ = page;
+        permissionsPageTurn_->request();
+        return;
+    }
+    askedPermissionsPage_.reset();
+    showPermissions(page);
+}
+
+void AppDelegate::showPermissions(PermissionsPage page) {
     auto& desktop = root_->desktop();
     if (!permissionsWindowController_) {
         const auto weak = life_.weak();
@@ -591,22 +605,20 @@ void AppDelegate::openPermissions(PermissionsPage page) {
         permissionsWindowController_ = std::make_unique<PermissionsWindowController>(
             std::move(model), root_->runLoop(),
             [&desktop](Platform::SettingsPane pane) { return desktop.openSettingsPane(pane); });
+        permissionsPageTurn_ = std::make_unique<Platform::Coalescer>(root_->runLoop(), 0, [this] {
+            if (const auto asked = std::exchange(askedPermissionsPage_, std::nullopt))
+                showPermissions(*asked);
+        });
     }
     QWidget* window = permissionsWindowController_->window();
     if (!window) return;
-    PermissionsModel& model = permissionsWindowController_->model();
-    model.cancelAdvance();
-    model.page = page;
-    model.poll();
-    permissionsWindowController_->startPolling();
-    permissionsWindowController_->fitWindow();
-    presentWindow(window);
+    // The page is set and built once, and the window fitted to it, before it is brought forward.
     permissionsWindowController_->showAt(page);
+    presentWindow(window);
 }
 
 void AppDelegate::openPermissionsFromMenu() {
     if (chosenMode() == OperatingMode::strict) return;
-    if (permissionsWindowController_ && bringForwardIfOpen(permissionsWindowController_->window())) return;
     PermissionsPage page = PermissionsPage::accessibility;
     if (accessibilityState())
         page = screenRecordingState() ? PermissionsPage::done : PermissionsPage::screenRecording;

@@ -42,6 +42,9 @@ class RecentAppsStore;
 class SampleBars;
 class SmallIconCache;
 class UpdateController;
+namespace Platform {
+class Coalescer;
+}
 
 /// The one object that builds and owns the app's object graph for the life of the process: the
 /// settings and stores, the real bars and their lifecycle around Setup, the sample bars, the
@@ -98,6 +101,7 @@ class AppDelegate {
     void checkForRevokedPermissions();
     void savePolicyFlags();
     bool permissionWindowMayOpen() const;
+    /// Shows the Permissions window at `page`, also when it is open already (then on the next turn).
     void openPermissions(PermissionsPage page);
     /// Rebuilds the status menu with the mode and permission lines as they are now.
     void updatePermissionItems();
@@ -144,6 +148,8 @@ class AppDelegate {
     void addWindowShortcuts(QWidget* window);
     /// The Setup window closed: the sample bars go, the real bars start, the controller goes later.
     void setupClosed(SetupWindowController* closed);
+    /// Makes the Permissions window when it is not made yet and shows it at `page` now.
+    void showPermissions(PermissionsPage page);
 
     std::unique_ptr<AppPlatform> root_;
     std::unique_ptr<UpdateController> updates_;
@@ -161,6 +167,9 @@ class AppDelegate {
     std::unique_ptr<SetupBars> setupBars_;
     std::unique_ptr<SetupWindowController> setupWindowController_;
     std::unique_ptr<PermissionsWindowController> permissionsWindowController_;
+    /// The page last asked for while the Permissions window was open, shown on the turn after.
+    std::optional<PermissionsPage> askedPermissionsPage_;
+    std::unique_ptr<Platform::Coalescer> permissionsPageTurn_;
     std::unique_ptr<BarControllerBars> settingsBars_;
     std::unique_ptr<QtFilePicker> filePicker_;
     std::unique_ptr<SettingsModel> settingsModel_;

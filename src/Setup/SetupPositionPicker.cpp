@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "Setup/SetupText.h"
+#include "UI/AccessibleButton.h"
 #include "UI/Permissions/GuideWidgets.h"
 
 namespace {
@@ -21,30 +22,42 @@ double pickerSpotFraction(BarSpot spot) {
     }
     return 0.5;
 }
-/// One position's round button. Checked means marked; a click never changes that by itself, only
-/// the owner's new selection does.
+/// One position's round button: a press reports its position, and it is marked (filled, and
+/// selected for assistive tools) only while the owner's selection is its position.
 class PickerPositionButton : public QAbstractButton {
   public:
     /// `centre`: where the circle stands, in the button's own points.
     PickerPositionButton(QWidget* parent, QPointF centre) : QAbstractButton(parent), centre_(centre) {
-        setCheckable(true);
         setFocusPolicy(Qt::TabFocus);
+        button_ = AccessibleButton::attach(this, {[this] { click(); }, [this] { return marked_; }, {}});
+    }
+    bool isMarked() const { return marked_; }
+    void setMarked(bool marked) {
+        if (marked == marked_) return;
+        marked_ = marked;
+        button_->stateChanged();
+        update();
     }
 
   protected:
-    void nextCheckState() override {}
     void paintEvent(QPaintEvent*) override {
         using namespace GuideWidgets;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(Colours::separator(), 0.5));
-        p.setBrush(isChecked() ? Colours::accent() : Colours::tertiaryLabel());
+        p.setBrush(marked_ ? Colours::accent() : Colours::tertiaryLabel());
         const double r = SetupPositionPicker::circleSize / 2 - 0.25;
         p.drawEllipse(centre_, r, r);
+        if (hasFocus()) {
+            const double ring = SetupPositionPicker::circleSize / 2 + 4;
+            drawFocusRing(p, QRectF(centre_.x() - ring, centre_.y() - ring, 2 * ring, 2 * ring), ring);
+        }
     }
 
   private:
     QPointF centre_;
+    AccessibleButton* button_;
+    bool marked_ = false;
 };
 
 } // namespace
@@ -72,7 +85,7 @@ SetupPositionPicker::SetupPositionPicker(QWidget* parent) : QWidget(parent) {
 void SetupPositionPicker::setSelection(std::optional<SnapPosition> selection) {
     selection_ = selection;
     for (const auto& [position, b] : buttons_)
-        b->setChecked(selection_ && *selection_ == position);
+        static_cast<PickerPositionButton*>(b)->setMarked(selection_ && *selection_ == position);
     update();
 }
 

@@ -28,8 +28,8 @@ class SetupPositionPicker : public QWidget {
     static QPointF centre(const SnapPosition& position);
     /// The button under `point`, if any.
     static std::optional<SnapPosition> buttonAt(const QPointF& point);
-    /// The button of `position`: named after the position for assistive tools, and checked while it is
-    /// the marked one.
+    /// The button of `position`: named after the position for assistive tools, and selected while it
+    /// is the marked one.
     QAbstractButton* button(const SnapPosition& position) const;
 
     QSize sizeHint() const override { return {pickerWidth, pickerHeight}; }

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -38,25 +39,39 @@ QCheckBox* setupSwitch(const QString& text, QWidget* parent = nullptr) {
 
 SetupDisclosure::SetupDisclosure(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(0, 2, 0, 2);
+    // Room for the focus ring around the chevron and the title.
+    h->setContentsMargins(4, 4, 4, 4);
     h->setSpacing(8);
     chevron_ = new Symbol("chevron.right", Colours::secondaryText(), 14, this);
     h->addWidget(chevron_);
     h->addWidget(label(title, headlineFont(), Qt::black, this), 1);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
+    button_ = AccessibleButton::attach(this, {[this] {
+                                                  if (onToggle) onToggle();
+                                              },
+                                              {},
+                                              [this] { return open_; }});
     setOpen(false);
 }
 
 void SetupDisclosure::setOpen(bool open) {
+    const bool changed = open != open_;
     open_ = open;
     chevron_->setRotation(open ? 90 : 0);
     setAccessibleDescription(open ? "Expanded" : "Collapsed");
+    if (changed) button_->stateChanged();
 }
 
 void SetupDisclosure::mouseReleaseEvent(QMouseEvent* event) {
     // The whole row counts, the blank after the title too.
     if (rect().contains(event->position().toPoint()) && onToggle) onToggle();
+}
+
+void SetupDisclosure::paintEvent(QPaintEvent*) {
+    if (!hasFocus()) return;
+    QPainter p(this);
+    drawFocusRing(p, rect(), 6);
 }
 
 // Mode step ---------------------------------------------------------------------------------------
@@ -79,15 +94,21 @@ SetupModeCard::SetupModeCard(OperatingMode mode, const QString& symbol, const QS
     setMinimumHeight(112);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
+    button_ = AccessibleButton::attach(this, {[this] {
+                                                  if (onClick) onClick();
+                                              },
+                                              [this] { return selected_; },
+                                              {}});
     setSelected(false);
 }
 
 void SetupModeCard::setSelected(bool selected) {
+    const bool changed = selected != selected_;
     selected_ = selected;
     mark_->setName(selected ? "checkmark.circle.fill" : "circle");
     mark_->setColour(selected ? Colours::accent() : Colours::secondaryText());
     setBorder(selected ? Colours::accent() : Colours::separator(), selected ? 2 : 0.5);
-    setAccessibleDescription(selected ? "Selected" : "");
+    if (changed) button_->stateChanged();
 }
 
 void SetupModeCard::mouseReleaseEvent(QMouseEvent* event) {

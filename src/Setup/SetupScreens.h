@@ -9,6 +9,7 @@
 #include "Base/ObserverToken.h"
 #include "Setup/SetupModel.h"
 #include "Setup/SetupPositionPicker.h"
+#include "UI/AccessibleButton.h"
 #include "UI/Permissions/GuideWidgets.h"
 
 class QHBoxLayout;
@@ -24,7 +25,8 @@ class SetupScreen : public QWidget {
     SetupModel& model_;
 };
 
-/// A row that expands and collapses a section: a turning chevron and a title.
+/// A row that expands and collapses a section: a turning chevron and a title. The whole row is one
+/// button, for the pointer, the keyboard and assistive tools alike.
 class SetupDisclosure : public QWidget {
   public:
     SetupDisclosure(const QString& title, QWidget* parent = nullptr);
@@ -34,13 +36,15 @@ class SetupDisclosure : public QWidget {
 
   protected:
     void mouseReleaseEvent(QMouseEvent*) override;
+    void paintEvent(QPaintEvent*) override;
 
   private:
     GuideWidgets::Symbol* chevron_;
+    AccessibleButton* button_;
     bool open_ = false;
 };
 
-/// A card of the mode step: the whole card is one button.
+/// A card of the mode step: the whole card is one button, selected while its mode is the chosen one.
 class SetupModeCard : public GuideWidgets::Card {
   public:
     SetupModeCard(OperatingMode mode, const QString& symbol, const QString& title, const QString& summary,
@@ -56,6 +60,7 @@ class SetupModeCard : public GuideWidgets::Card {
   private:
     OperatingMode mode_;
     GuideWidgets::Symbol* mark_;
+    AccessibleButton* button_;
     bool selected_ = false;
 };
 

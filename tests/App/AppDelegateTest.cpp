@@ -24,6 +24,7 @@
 #include "UI/Bar/Coordinator/BarController.h"
 #include "UI/Permissions/PermissionsModel.h"
 #include "UI/Permissions/PermissionsWindowController.h"
+#include "UI/Settings/SettingsModel.h"
 #include "UI/Settings/SettingsWindowController.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -254,6 +255,57 @@ TEST(AppDelegate, StrictModeNeverOpensPermissionsByItself) {
     EXPECT_EQ(w.app->permissionsWindowController(), nullptr);
     w.app->openPermissionsFromMenu();
     EXPECT_EQ(w.app->permissionsWindowController(), nullptr);
+}
+
+// Every ask shows the page it is for, also while the window is open at another one: a window left
+// open at its last page must not answer a later ask with that page.
+TEST(AppDelegate, PermissionsOpenAtThePageAskedForAlsoWhenTheWindowIsOpen) {
+    struct Row {
+        const char* name;
+        std::function<void(AppWorld&)> ask;
+    };
+    const Row rows[] = {
+        {"the status menu", [](AppWorld& w) { w.app->openPermissionsFromMenu(); }},
+        {"another start, over the bus", [](AppWorld& w) { w.app->perform(AppCommand::permissions); }},
+        {"the Settings window's guide button",
+         [](AppWorld& w) {
+             w.app->openSettings();
+             ASSERT_TRUE(w.app->settingsModel()->onOpenPermissionsGuide);
+             w.app->settingsModel()->onOpenPermissionsGuide();
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppWorld w({{Preferences::Keys::setupCompleted, Platform::PlistValue(true)}});
+        w.launch();
+        ASSERT_EQ(w.permissionsShown(), PermissionsPage::welcome);
+        row.ask(w);
+        w.loop.runPending();
+        EXPECT_EQ(w.permissionsShown(), PermissionsPage::done) << "both are granted";
+        w.sim->setScreenRecordingGranted(false);
+        row.ask(w);
+        w.loop.runPending();
+        EXPECT_EQ(w.permissionsShown(), PermissionsPage::screenRecording);
+    }
+}
+
+// Any process on the bus may ask again and again: while the window is open the asks cost one page,
+// the one asked for last.
+TEST(AppDelegate, AFloodOfAsksForTheOpenPermissionsWindowBuildsOnlyTheLastPage) {
+    AppWorld w({{Preferences::Keys::setupCompleted, Platform::PlistValue(true)}});
+    w.launch();
+    ASSERT_EQ(w.permissionsShown(), PermissionsPage::welcome);
+    int pagesShown = 0;
+    const auto token =
+        w.app->permissionsWindowController()->model().page.observe([&](PermissionsPage) { ++pagesShown; });
+    for (int i = 0; i < 500; ++i)
+        w.app->perform(AppCommand::permissions); // both granted: the last page
+    w.sim->setScreenRecordingGranted(false);
+    for (int i = 0; i < 500; ++i)
+        w.app->perform(AppCommand::permissions); // Screen Recording missing: its page
+    w.loop.runPending();
+    EXPECT_EQ(w.permissionsShown(), PermissionsPage::screenRecording);
+    EXPECT_EQ(pagesShown, 1);
 }
 
 TEST(AppDelegate, GrantedScreenRecordingClearsTheDeclinedFlag) {

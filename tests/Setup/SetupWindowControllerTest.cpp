@@ -363,7 +363,7 @@ TEST(SetupPositionPicker, ClicksReportThePositionMarkedOrNot) {
     EXPECT_EQ(none.pixelColor(marked), none.pixelColor(other));
 }
 
-TEST(SetupPositionPicker, EachButtonIsNamedForAssistiveToolsAndTheMarkedOneIsChecked) {
+TEST(SetupPositionPicker, EachButtonIsNamedForAssistiveToolsAndTheMarkedOneIsSelected) {
     SetupPositionPicker picker;
     std::vector<SnapPosition> picked;
     picker.onSelect = [&](const SnapPosition& p) { picked.push_back(p); };
@@ -372,6 +372,9 @@ TEST(SetupPositionPicker, EachButtonIsNamedForAssistiveToolsAndTheMarkedOneIsChe
     QAccessibleInterface* whole = QAccessible::queryAccessibleInterface(&picker);
     ASSERT_NE(whole, nullptr);
     EXPECT_EQ(whole->childCount(), 12);
+    const auto selected = [&](const SnapPosition& p) {
+        return bool(QAccessible::queryAccessibleInterface(picker.button(p))->state().selected);
+    };
     for (const auto& p : SnapPosition::all()) {
         const std::string name = SetupText::positionName(p);
         SCOPED_TRACE(name);
@@ -382,8 +385,10 @@ TEST(SetupPositionPicker, EachButtonIsNamedForAssistiveToolsAndTheMarkedOneIsChe
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name).toStdString(), name);
         EXPECT_EQ(b->toolTip().toStdString(), name);
-        EXPECT_TRUE(a->state().checkable);
-        EXPECT_EQ(bool(a->state().checked), p == topEnd);
+        // A position is chosen, never toggled: a second mark would choose nothing.
+        EXPECT_FALSE(a->state().checkable);
+        EXPECT_TRUE(a->state().selectable);
+        EXPECT_EQ(selected(p), p == topEnd);
     }
     EXPECT_EQ(QAccessible::queryAccessibleInterface(picker.button(topEnd))->text(QAccessible::Name),
               "Top, Right");
@@ -391,17 +396,15 @@ TEST(SetupPositionPicker, EachButtonIsNamedForAssistiveToolsAndTheMarkedOneIsChe
     QAccessibleInterface* left = QAccessible::queryAccessibleInterface(picker.button(leftMiddle));
     ASSERT_NE(left->actionInterface(), nullptr);
     left->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    // Qt plays the press as an animated click: it lands once its animation has run.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !picked.empty(); }));
     EXPECT_EQ(picked, std::vector<SnapPosition>{leftMiddle});
-    EXPECT_FALSE(left->state().checked);
-    EXPECT_TRUE(QAccessible::queryAccessibleInterface(picker.button(topEnd))->state().checked);
+    EXPECT_FALSE(selected(leftMiddle));
+    EXPECT_TRUE(selected(topEnd));
     picker.setSelection(leftMiddle);
-    EXPECT_TRUE(left->state().checked);
-    EXPECT_FALSE(QAccessible::queryAccessibleInterface(picker.button(topEnd))->state().checked);
+    EXPECT_TRUE(selected(leftMiddle));
+    EXPECT_FALSE(selected(topEnd));
     picker.setSelection(std::nullopt);
     for (const auto& p : SnapPosition::all())
-        EXPECT_FALSE(QAccessible::queryAccessibleInterface(picker.button(p))->state().checked);
+        EXPECT_FALSE(selected(p));
 }
 
 TEST(SetupWindowController, PermissionCardsListWhatIsMissingAndExpandOneAtATime) {

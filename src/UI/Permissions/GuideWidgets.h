@@ -2,11 +2,14 @@
 #include <QColor>
 #include <QFrame>
 #include <QLabel>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
 /// The small pieces the Setup screens and the Permissions pages are built from: symbols, text
 /// styles, rounded cards, and groups of rows with a coloured badge.
+class QPainter;
+
 namespace GuideWidgets {
 
 /// Colours of the badges and marks.
@@ -48,7 +51,11 @@ class Symbol : public QWidget {
     double rotation_ = 0;
 };
 
-/// A rounded rectangle behind its children, with a border drawn inside.
+/// The ring that shows which control the keyboard is on, drawn inside `rect`.
+void drawFocusRing(QPainter& painter, const QRectF& rect, double radius);
+
+/// A rounded rectangle behind its children, with a border drawn inside (and a focus ring over it
+/// while a card that takes focus has it).
 class Card : public QFrame {
   public:
     explicit Card(QWidget* parent = nullptr, double radius = 10);

@@ -1,5 +1,6 @@
 #include "UI/Settings/SettingsWindowController.h"
 
+#include "UI/AccessibleButton.h"
 #include "UI/ScreenChangeWatch.h"
 #include "UI/WheelScrollsPage.h"
 
@@ -108,6 +109,14 @@ SettingsWindowController::SettingsWindowController(SettingsModel& model, Platfor
         toolbar_->addAction(action);
         const std::string id = identifier(pane);
         QObject::connect(action, &QAction::triggered, toolbar_, [this, id] { paneSelected(id); });
+        // A toolbar's buttons take no focus of their own, and a toggle of a checkable one would mark
+        // it without choosing its pane: each item is one button that shows its pane when pressed.
+        if (QWidget* item = toolbar_->widgetForAction(action)) {
+            item->setAccessibleName(action->text());
+            item->setFocusPolicy(Qt::TabFocus);
+            AccessibleButton::attach(
+                item, {[action] { action->trigger(); }, [action] { return action->isChecked(); }, {}});
+        }
     }
     window_->addToolBar(Qt::TopToolBarArea, toolbar_);
 
@@ -166,6 +175,9 @@ void SettingsWindowController::show(SettingsPane pane) {
     hosting_ = view;
     window_->setWindowTitle(QString::fromUtf8(title(pane).data()) + " (Tavrelin Settings)");
     if (QAction* item = toolbarItem(identifier(pane))) item->setChecked(true);
+    for (QAction* item : toolbar_->actions())
+        if (AccessibleButton* button = AccessibleButton::of(toolbar_->widgetForAction(item)))
+            button->stateChanged();
     fitWindow(false);
 }
 

@@ -2,11 +2,13 @@
 
 #include <QScreen>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTest>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -38,6 +40,58 @@ TEST(SettingsWindowController, SwitchingPanesRetitlesReselectsAndStartsAtTheTop)
     EXPECT_EQ(c.toolbarItem("TavrelinSettings.sideways"), nullptr);
     c.paneSelected("TavrelinSettings.sideways");
     EXPECT_EQ(c.selectedPane(), SettingsPane::windows);
+}
+
+// Each toolbar item is one button for the keyboard and a screen reader: Tab reaches it, and its
+// Press, Space or Return shows its pane, which alone is then selected.
+TEST(SettingsWindowController, ToolbarItemsShowTheirPaneWhenPressedWithoutAPointer) {
+    enum class How { screenReader, space, enter };
+    for (const How how : {How::screenReader, How::space, How::enter}) {
+        SCOPED_TRACE(how == How::screenReader ? "Press" : how == How::space ? "Space" : "Return");
+        World world;
+        Window window(world);
+        auto& c = window.controller;
+        c.showWindow();
+        QApplication::setActiveWindow(c.window());
+        const auto itemOf = [&](SettingsPane pane) {
+            return c.toolbar()->widgetForAction(c.toolbarItem(identifier(pane)));
+        };
+        const auto selected = [&](SettingsPane pane) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(itemOf(pane));
+            return a->state().selectable && a->state().selected;
+        };
+        for (SettingsPane pane : allSettingsPanes) {
+            QWidget* item = itemOf(pane);
+            ASSERT_NE(item, nullptr);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(item);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->role(), QAccessible::Button);
+            EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(title(pane).data()));
+            ASSERT_NE(a->actionInterface(), nullptr);
+            EXPECT_TRUE(
+                a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            EXPECT_FALSE(
+                a->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+            EXPECT_EQ(selected(pane), pane == SettingsPane::general);
+        }
+        // Tab walks from the first item to the next.
+        itemOf(SettingsPane::general)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(itemOf(SettingsPane::general), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), itemOf(SettingsPane::bar));
+
+        QWidget* clicks = itemOf(SettingsPane::clicks);
+        if (how == How::screenReader) {
+            QAccessible::queryAccessibleInterface(clicks)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        } else {
+            clicks->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(clicks, how == How::space ? Qt::Key_Space : Qt::Key_Return);
+        }
+        EXPECT_EQ(c.selectedPane(), SettingsPane::clicks);
+        EXPECT_EQ(c.hosting()->pane(), SettingsPane::clicks);
+        for (SettingsPane pane : allSettingsPanes)
+            EXPECT_EQ(selected(pane), pane == SettingsPane::clicks) << title(pane);
+    }
 }
 
 TEST(SettingsWindowController, ClosingForgetsTheBarChoiceAndReopeningRefreshesEverything) {

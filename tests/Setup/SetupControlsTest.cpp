@@ -1,0 +1,256 @@
+// Setup's own controls (mode cards, disclosures, the position picker) as a person without a pointer
+// meets them: reached by Tab, pressed by Space and Return, and read and pressed by a screen reader
+// through the accessible interface.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "Platform/Support/MemoryDefaultsProvider.h"
+#include "Settings/Preferences.h"
+#include "Setup/SetupPositionPicker.h"
+#include "Setup/SetupTestSupport.h"
+#include "Setup/SetupText.h"
+#include "Setup/SetupWindowController.h"
+#include "Setup/SetupWorld.h"
+
+// Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace SetupControlsTestFile {
+
+namespace {
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+/// The Setup window over the small simulated desktop, with bar actions that only record.
+struct Fixture {
+    SetupWorld::World w;
+    std::shared_ptr<SetupTestSupport::KeyCountingDefaults> defaults = SetupTestSupport::makeDefaults();
+    Preferences prefs{defaults};
+    SetupTestSupport::RecordingBars bars;
+    std::unique_ptr<SetupWindowController> controller;
+
+    explicit Fixture(std::vector<SetupDisplay> displays = {}) {
+        bars.list = std::move(displays);
+        w.readModeFrom(defaults);
+        auto model = std::make_unique<SetupModel>(
+            prefs, bars.actions(),
+            SetupModel::platformServices(*w.desk, w.loop, defaults, std::string("com.tavrelin.app"), w.mode));
+        controller = std::make_unique<SetupWindowController>(std::move(model), w.loop, w.desk->workspace(),
+                                                             w.desk->screens());
+        controller->showWindow();
+        QApplication::setActiveWindow(controller->window());
+    }
+    SetupModel& model() { return controller->model(); }
+    SetupView& view() { return *controller->view(); }
+    template <class Screen> Screen* screenAt(SetupStep step) {
+        model().flow.step = step;
+        flushDeletes();
+        return dynamic_cast<Screen*>(view().screen());
+    }
+};
+
+/// How a control is pressed without a pointer.
+enum class Press { byScreenReader, bySpace, byReturn };
+
+const char* name(Press how) {
+    switch (how) {
+    case Press::byScreenReader:
+        return "the screen reader's Press";
+    case Press::bySpace:
+        return "Space";
+    case Press::byReturn:
+        return "Return";
+    }
+    return "";
+}
+
+/// Presses `control` as `how` says: the keys go to it once it has the keyboard's focus.
+void press(QWidget* control, Press how) {
+    if (how == Press::byScreenReader) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->actionInterface(), nullptr);
+        ASSERT_TRUE(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        return;
+    }
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(control->hasFocus());
+    QTest::keyClick(control, how == Press::bySpace ? Qt::Key_Space : Qt::Key_Return);
+}
+
+/// What a screen reader is told of a control that is a button.
+void expectButton(QWidget* control, const QString& name) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Button) << name.toStdString();
+    EXPECT_EQ(a->text(QAccessible::Name), name);
+    EXPECT_TRUE(a->state().focusable) << name.toStdString();
+    ASSERT_NE(a->actionInterface(), nullptr);
+    const QStringList actions = a->actionInterface()->actionNames();
+    EXPECT_TRUE(actions.contains(QAccessibleActionInterface::pressAction()))
+        << actions.join(",").toStdString();
+    // A toggle would change the mark without doing what the control is for.
+    EXPECT_FALSE(actions.contains(QAccessibleActionInterface::toggleAction())) << name.toStdString();
+    EXPECT_TRUE(control->focusPolicy() & Qt::TabFocus) << name.toStdString();
+}
+
+bool selectedForScreenReader(QWidget* control) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+    return a && a->state().selectable && a->state().selected;
+}
+
+constexpr Press everyWay[] = {Press::byScreenReader, Press::bySpace, Press::byReturn};
+
+} // namespace
+
+TEST(SetupModeCard, IsAButtonWhosePressChoosesItsModeAndWhichIsSelectedWhileChosen) {
+    for (const Press how : everyWay) {
+        SCOPED_TRACE(name(how));
+        Fixture f;
+        auto* step = dynamic_cast<SetupModeStep*>(f.view().screen());
+        ASSERT_NE(step, nullptr);
+        SetupModeCard* strict = step->card(OperatingMode::strict);
+        SetupModeCard* normal = step->card(OperatingMode::normal);
+        expectButton(strict, "Strict Mode");
+        expectButton(normal, "Normal Mode");
+        EXPECT_FALSE(selectedForScreenReader(strict));
+        EXPECT_FALSE(selectedForScreenReader(normal));
+
+        ASSERT_NO_FATAL_FAILURE(press(normal, how));
+        EXPECT_EQ(f.model().flow.mode(), OperatingMode::normal);
+        EXPECT_TRUE(selectedForScreenReader(normal));
+        EXPECT_FALSE(selectedForScreenReader(strict));
+        EXPECT_TRUE(f.view().continueButton()->isEnabled());
+        EXPECT_EQ(f.model().flow.step(), SetupStep::mode) << "a card chooses; Continue moves on";
+
+        ASSERT_NO_FATAL_FAILURE(press(strict, how));
+        ASSERT_EQ(f.model().flow.step(), SetupStep::mode);
+        EXPECT_EQ(f.model().flow.mode(), OperatingMode::strict);
+        EXPECT_TRUE(selectedForScreenReader(strict));
+        EXPECT_FALSE(selectedForScreenReader(normal));
+        EXPECT_TRUE(step->strictNote()->isVisibleTo(step));
+    }
+}
+
+// The first step with the keyboard alone: Tab reaches the cards, Space chooses one, Tab reaches
+// Continue and Return takes it, as a person without a pointer does it.
+TEST(SetupWindowController, KeyboardAloneGetsPastTheFirstStep) {
+    Fixture f;
+    QWidget* window = f.controller->window();
+    const auto tab = [&] {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(target, Qt::Key_Tab);
+    };
+    const auto tabTo = [&](QWidget* wanted) {
+        for (int i = 0; i < 20 && QApplication::focusWidget() != wanted; ++i)
+            tab();
+        return QApplication::focusWidget() == wanted;
+    };
+    auto* step = dynamic_cast<SetupModeStep*>(f.view().screen());
+    ASSERT_NE(step, nullptr);
+    ASSERT_TRUE(tabTo(step->card(OperatingMode::normal)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(f.model().flow.mode(), OperatingMode::normal);
+    ASSERT_TRUE(tabTo(f.view().continueButton()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    flushDeletes();
+    EXPECT_EQ(f.model().flow.step(), SetupStep::permissions);
+    // On the next step the keyboard reaches the permission's disclosure.
+    auto* content = dynamic_cast<SetupPermissionsContent*>(f.view().screen());
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(tabTo(content->accessibilityCard()->disclosure()));
+}
+
+TEST(SetupDisclosure, IsAButtonWhosePressOpensAndClosesItsSection) {
+    struct Row {
+        const char* name;
+        SetupStep step;
+        /// The disclosure and the section it opens, on the step's screen.
+        std::function<std::pair<SetupDisclosure*, QWidget*>(SetupScreen*)> find;
+    };
+    const Row rows[] = {
+        {"Experimental Features", SetupStep::startup,
+         [](SetupScreen* s) {
+             auto* startup = dynamic_cast<SetupStartupStep*>(s);
+             if (!startup) return std::pair<SetupDisclosure*, QWidget*>{};
+             return std::pair<SetupDisclosure*, QWidget*>{startup->experimental(), startup->betaGroup()};
+         }},
+        {"More About This Permission", SetupStep::permissions,
+         [](SetupScreen* s) {
+             auto* content = dynamic_cast<SetupPermissionsContent*>(s);
+             if (!content) return std::pair<SetupDisclosure*, QWidget*>{};
+             SetupPermissionCard* card = content->screenRecordingCard();
+             return std::pair<SetupDisclosure*, QWidget*>{card->disclosure(), card->details()};
+         }},
+    };
+    for (const auto& row : rows)
+        for (const Press how : everyWay) {
+            SCOPED_TRACE(std::string(row.name) + " by " + name(how));
+            Fixture f;
+            f.model().flow.chooseMode(OperatingMode::normal);
+            auto* screen = f.screenAt<SetupScreen>(row.step);
+            ASSERT_NE(screen, nullptr);
+            const auto [disclosure, section] = row.find(screen);
+            ASSERT_NE(disclosure, nullptr);
+            expectButton(disclosure, row.name);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(disclosure);
+            EXPECT_TRUE(a->state().expandable);
+            EXPECT_FALSE(a->state().expanded);
+            EXPECT_EQ(a->text(QAccessible::Value), "Collapsed");
+            EXPECT_FALSE(section->isVisibleTo(screen));
+
+            ASSERT_NO_FATAL_FAILURE(press(disclosure, how));
+            // Still on the same step (Return must not reach Continue), with the section open.
+            ASSERT_EQ(f.model().flow.step(), row.step);
+            screen = f.view().screen();
+            const auto [shown, opened] = row.find(screen);
+            ASSERT_NE(shown, nullptr);
+            a = QAccessible::queryAccessibleInterface(shown);
+            EXPECT_TRUE(opened->isVisibleTo(screen));
+            EXPECT_TRUE(a->state().expanded);
+            EXPECT_EQ(a->text(QAccessible::Value), "Expanded");
+            EXPECT_EQ(shown->accessibleDescription(), "Expanded");
+
+            ASSERT_NO_FATAL_FAILURE(press(shown, how));
+            ASSERT_EQ(f.model().flow.step(), row.step);
+            EXPECT_FALSE(opened->isVisibleTo(screen));
+            EXPECT_EQ(a->text(QAccessible::Value), "Collapsed");
+        }
+}
+
+// The appearance step's picker as a screen reader and the keyboard use it: a press moves the bars
+// there and leaves exactly one position selected.
+TEST(SetupPositionPicker, APressChoosesThePositionAndMovesTheBars) {
+    const SnapPosition bottomMiddle{BarEdge::bottom, BarSpot::middle}, leftEnd{BarEdge::left, BarSpot::end};
+    for (const Press how : everyWay) {
+        SCOPED_TRACE(name(how));
+        Fixture f({{1, "Built-in", bottomMiddle}, {2, "Side", bottomMiddle}});
+        auto* appearance = f.screenAt<SetupAppearanceStep>(SetupStep::appearance);
+        ASSERT_NE(appearance, nullptr);
+        SetupPositionPicker* picker = appearance->picker();
+        for (const auto& p : SnapPosition::all()) {
+            SCOPED_TRACE(SetupText::positionName(p));
+            expectButton(picker->button(p), QString::fromStdString(SetupText::positionName(p)));
+            EXPECT_EQ(selectedForScreenReader(picker->button(p)), p == bottomMiddle);
+        }
+        f.bars.takeActions();
+
+        ASSERT_NO_FATAL_FAILURE(press(picker->button(leftEnd), how));
+        ASSERT_EQ(f.model().flow.step(), SetupStep::appearance) << "Return must not reach Continue";
+        EXPECT_EQ(f.bars.takeActions(), std::vector<std::string>{"setPosition"});
+        for (const auto& d : f.bars.list)
+            EXPECT_EQ(d.position, leftEnd) << d.name;
+        picker = dynamic_cast<SetupAppearanceStep*>(f.view().screen())->picker();
+        EXPECT_EQ(picker->selection(), leftEnd);
+        for (const auto& p : SnapPosition::all())
+            EXPECT_EQ(selectedForScreenReader(picker->button(p)), p == leftEnd) << SetupText::positionName(p);
+    }
+}
+
+} // namespace SetupControlsTestFile
