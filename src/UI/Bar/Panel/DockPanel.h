@@ -156,7 +156,8 @@ class DockPanel {
     bool takesInput = true;
     /// The resting frame placement gave the panel; pop-ups and slot centres use it when present.
     std::optional<Rect> settledFrame;
-    /// Set by a list-pick handler to keep the list open after the pick.
+    /// Set by a list-pick handler to keep the list open after the pick; it holds while the handler
+    /// runs (a menu it pops included) and is cleared once the pick is done.
     bool keepListOpen = false;
 
     BarEdge edge() const;
