@@ -223,16 +223,20 @@ TEST(DockPanel, TheShortcutsListStaysWhileItsAddMenuRunsItsOwnLoop) {
     bool menuSeen = false;
     std::optional<BarListKind> shownDuringMenu;
     // Once the menu is up, inside its loop: time passes while the person reads it, then Escape.
-    std::function<void()> whileMenuIsUp = [&] {
+    // The timer goes with the test, so it can never outlive the world it looks at.
+    QTimer whileMenuIsUp;
+    whileMenuIsUp.setInterval(0);
+    QObject::connect(&whileMenuIsUp, &QTimer::timeout, [&] {
         QWidget* menu = QApplication::activePopupWidget();
-        if (!menu) return QTimer::singleShot(0, whileMenuIsUp);
+        if (!menu) return;
+        whileMenuIsUp.stop();
         menuSeen = true;
         w.advance(1.0);
         shownDuringMenu = bar.shownList();
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(menu, &escape);
-    };
-    QTimer::singleShot(0, whileMenuIsUp);
+    });
+    whileMenuIsUp.start();
     w.desk->pressButton();
     w.desk->releaseButton();
     ASSERT_TRUE(menuSeen);
