@@ -35,6 +35,7 @@ class MenuPresenter;
 struct MenuSpec;
 class NotificationCenter;
 class FileSystem;
+class AppBundles;
 } // namespace Platform
 
 class ItemListPanel;
@@ -58,6 +59,8 @@ struct DockPanelServices : BarPlatform {
     ShortcutNotice* notice = nullptr;
     /// This app's own process id: a drop on our own running icon is a drop on the bar.
     int32_t ownPID = 0;
+    /// What this desktop calls an app: only that is pinned by a drop. Without it nothing is.
+    const Platform::AppBundles* appBundles = nullptr;
 };
 
 /// What an item list shows: an optional title and its rows.
