@@ -14,6 +14,9 @@ class AppBundles {
   public:
     virtual ~AppBundles() = default;
 
+    /// Whether what stands at `path` is an app of this desktop, one it launches and keeps on a bar;
+    /// false for a document, a link or a menu folder that merely looks like one, and for nothing.
+    virtual bool isApp(const std::string& path) const = 0;
     /// The bundle's information list; none when it is missing, unreadable or not a dictionary.
     virtual std::optional<PlistValue::Dictionary> infoDictionary(const std::string& bundlePath) const = 0;
     /// The picture in the bundle's resource file `fileName`; none when the file cannot be read or

@@ -18,12 +18,16 @@ std::string extensionOf(std::string path) {
 
 } // namespace
 
+bool PinnedPickerDelegate::isAllowed(const std::string& path) const {
+    return PinnedSettingsRules::isAllowedPick(path, places_) && (!apps_ || apps_->isApp(path));
+}
+
 bool PinnedPickerDelegate::shouldEnable(const std::string& path) const {
     if ("." + extensionOf(path) != places_.appBundleExtension) return fileSystem_.isDirectory(path);
-    return PinnedSettingsRules::isAllowedPick(path, places_);
+    return isAllowed(path);
 }
 
 std::optional<PinnedPickerDelegate::Error> PinnedPickerDelegate::validate(const std::string& path) const {
-    if (PinnedSettingsRules::isAllowedPick(path, places_)) return std::nullopt;
+    if (isAllowed(path)) return std::nullopt;
     return Error{"com.tavrelin.app", 1, refusal};
 }

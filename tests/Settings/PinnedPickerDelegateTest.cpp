@@ -2,6 +2,7 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Doubles/VirtualClock.h"
+#include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Settings/PinnedPickerDelegate.h"
 
@@ -77,6 +78,37 @@ TEST(PinnedPickerDelegate, DesktopEntriesOfTheTablesApplicationFoldersAreChosen)
     for (const auto& r : rows) {
         EXPECT_EQ(picker.shouldEnable(r.path), r.enabled) << r.path;
         EXPECT_EQ(!picker.validate(r.path).has_value(), r.valid) << r.path;
+    }
+}
+
+TEST(PinnedPickerDelegate, AnEntryThePlatformCallsNoAppIsNeitherEnabledNorChosen) {
+    Platform::VirtualClock clock;
+    Platform::SimFileSystem files(clock);
+    Platform::Sim::SimAppBundles apps;
+    // Three entries of the applications folder: an app, a link and a menu folder.
+    files.addFile("/usr/share/applications/org.xfce.mousepad.desktop");
+    apps.addBundle("/usr/share/applications/org.xfce.mousepad.desktop", {});
+    for (const char* entry :
+         {"/usr/share/applications/web.desktop", "/usr/share/applications/games.desktop"}) {
+        files.addFile(entry);
+        Platform::Sim::SimAppBundles::Bundle notAnApp;
+        notAnApp.info = Platform::PlistValue::Dictionary{{"CFBundleIdentifier", Platform::PlistValue("x")}};
+        notAnApp.isApp = false;
+        apps.addBundle(entry, notAnApp);
+    }
+    Platform::SystemLocations places = Platform::SystemLocations::forHome("/home/ann", "", "");
+    places.applicationFolders = {"/usr/share/applications"};
+    places.appBundleExtension = ".desktop";
+    const PinnedPickerDelegate picker(places, files, &apps);
+    EXPECT_TRUE(picker.shouldEnable("/usr/share/applications/org.xfce.mousepad.desktop"));
+    EXPECT_FALSE(picker.validate("/usr/share/applications/org.xfce.mousepad.desktop"));
+    for (const char* entry :
+         {"/usr/share/applications/web.desktop", "/usr/share/applications/games.desktop"}) {
+        EXPECT_FALSE(picker.shouldEnable(entry)) << entry;
+        EXPECT_EQ(picker.validate(entry),
+                  (PinnedPickerDelegate::Error{"com.tavrelin.app", 1,
+                                               "Please choose an app from an Applications folder."}))
+            << entry;
     }
 }
 

@@ -31,6 +31,11 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file, std:
 
 } // namespace
 
+bool QtAppBundles::isApp(const std::string& path) const {
+    const QFileInfo info(QString::fromStdString(path));
+    return info.isDir() && info.suffix().compare(QStringLiteral("app"), Qt::CaseInsensitive) == 0;
+}
+
 std::optional<PlistValue::Dictionary> QtAppBundles::infoDictionary(const std::string& bundlePath) const {
     const auto text =
         readWholeFile(std::filesystem::path(bundlePath) / "Contents" / "Info.plist", maxInfoBytes);

@@ -7,6 +7,8 @@ namespace Platform {
 /// in any format Qt reads, file icons from the desktop's icon provider.
 class QtAppBundles final : public AppBundles {
   public:
+    /// A folder whose name ends in ".app".
+    bool isApp(const std::string& path) const override;
     std::optional<PlistValue::Dictionary> infoDictionary(const std::string& bundlePath) const override;
     ImageRef resourceImage(const std::string& bundlePath, const std::string& fileName) const override;
     ImageRef fileIcon(const std::string& path) const override;

@@ -71,6 +71,14 @@ void SimAppBundles::addFile(const std::string& path) {
     files_[withoutTrailingSlash(path)] = true;
 }
 
+bool SimAppBundles::isApp(const std::string& path) const {
+    std::lock_guard guard(mutex_);
+    const auto key = withoutTrailingSlash(path);
+    const auto bundle = bundles_.find(key);
+    if (bundle != bundles_.end()) return bundle->second.isApp;
+    return appNames_.count(key) > 0;
+}
+
 std::optional<PlistValue::Dictionary> SimAppBundles::infoDictionary(const std::string& bundlePath) const {
     std::lock_guard guard(mutex_);
     auto it = bundles_.find(withoutTrailingSlash(bundlePath));

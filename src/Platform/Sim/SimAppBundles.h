@@ -19,6 +19,8 @@ class SimAppBundles final : public AppBundles {
         std::optional<PlistValue::Dictionary> info;
         /// Resource files by name; a null image is a file that holds no valid picture.
         std::map<std::string, ImageRef> resources;
+        /// False plays what reads like an app but is none: a desktop entry of a link or a menu folder.
+        bool isApp = true;
     };
 
     void addBundle(const std::string& path, Bundle bundle);
@@ -29,6 +31,8 @@ class SimAppBundles final : public AppBundles {
     /// information and resources, if any, stay as they are).
     void addAppIcon(const std::string& path, const std::string& name);
 
+    /// A bundle it holds that is an app, or an app of the world.
+    bool isApp(const std::string& path) const override;
     std::optional<PlistValue::Dictionary> infoDictionary(const std::string& bundlePath) const override;
     ImageRef resourceImage(const std::string& bundlePath, const std::string& fileName) const override;
     ImageRef fileIcon(const std::string& path) const override;

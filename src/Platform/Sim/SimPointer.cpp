@@ -73,7 +73,36 @@ class SimPointer::RealFollower final : public QObject {
     quint64 lastTime_ = 0;
 };
 
+/// Sees our pop-up menus open and close.
+class SimPointer::PopUpGrab final : public QObject {
+  public:
+    explicit PopUpGrab(SimPointer& pointer) : pointer_(pointer) {
+        if (qApp) qApp->installEventFilter(this);
+    }
+    ~PopUpGrab() override {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (type != QEvent::Show && type != QEvent::Hide) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || !widget->isWindow() || widget->windowType() != Qt::Popup) return false;
+        const bool before = isOpen();
+        std::erase_if(open_, [widget](const QPointer<QWidget>& w) { return !w || w == widget; });
+        if (type == QEvent::Show) open_.emplace_back(widget);
+        if (isOpen() != before) pointer_.popUpGrabChanged(isOpen());
+        return false;
+    }
+
+  private:
+    bool isOpen() const { return !open_.empty(); }
+    SimPointer& pointer_;
+    std::vector<QPointer<QWidget>> open_;
+};
+
 SimPointer::SimPointer(SimDesktop& desk, SimPanelHost& panels) : desk_(desk), panels_(panels) {
+    popUpGrab_ = std::make_unique<PopUpGrab>(*this);
     std::lock_guard lock(desk_.mutex_);
     const auto& world = desk_.world_;
     const double h = world.displays.empty() ? 0 : world.displays.front().bounds.height;
@@ -83,6 +112,12 @@ SimPointer::SimPointer(SimDesktop& desk, SimPanelHost& panels) : desk_(desk), pa
 
 SimPointer::~SimPointer() {
     follower_.reset();
+    popUpGrab_.reset();
+}
+
+void SimPointer::popUpGrabChanged(bool grabbed) {
+    poppedUp_ = grabbed;
+    updateHover(grabbed || grabPanel_ != 0 ? nullptr : panels_.panelAt(location_));
 }
 
 ObserverToken SimPointer::addGlobalMonitor(PointerEventMask mask, Monitor monitor) {
@@ -219,7 +254,8 @@ void SimPointer::sendToWidget(PanelWindow* panel, int qtType, uint32_t button, u
 void SimPointer::updateHover(PanelWindow* panel) {
     QPointer<QWidget> entered;
     QPoint screen;
-    if (panel && panel->widget() && panel->widget()->isVisible()) {
+    // While a menu holds the pointer, none of our other widgets is under it.
+    if (panel && !poppedUp_ && panel->widget() && panel->widget()->isVisible()) {
         QWidget* top = panel->widget();
         screen = panels_.toScreen(Point{location_.x, desk_.mainDisplayHeight() - location_.y});
         QWidget* child = top->childAt(screen - top->geometry().topLeft());

@@ -24,6 +24,10 @@ class SimPanelHost;
 /// app's window brings that app forward. A press on a panel holds the pointer to it until the last
 /// button is released, as a real window system does.
 ///
+/// A pop-up menu of ours holds the pointer while it is open, as the window system grants the grab the
+/// menu asks for: the widgets under the pointer get a leave when the first one opens and, when the
+/// last one closes, those under the pointer then get an enter.
+///
 /// `followRealPointer` makes it follow the pointer of the real display the app runs on.
 class SimPointer final : public Pointer {
   public:
@@ -58,6 +62,7 @@ class SimPointer final : public Pointer {
 
   private:
     class RealFollower;
+    class PopUpGrab;
     PointerEvent makeEvent(PointerEventType type, PanelWindow* target, uint64_t modifiers) const;
     /// Sends a Qt mouse event to the widget of `panel` under the pointer (or the one holding it).
     void sendToWidget(PanelWindow* panel, int qtType, uint32_t button, uint64_t modifiers);
@@ -70,6 +75,8 @@ class SimPointer final : public Pointer {
     /// Leave and enter events for the pointer now over `now` (null: over none of our widgets).
     void deliverHover(QWidget* now, QPoint screen);
     void bringForwardAtPointer();
+    /// A pop-up menu took the pointer, or the last one let it go.
+    void popUpGrabChanged(bool grabbed);
 
     SimDesktop& desk_;
     SimPanelHost& panels_;
@@ -86,6 +93,8 @@ class SimPointer final : public Pointer {
     Point lastPressLocation_;
     int clickCount_ = 0;
     std::unique_ptr<RealFollower> follower_;
+    std::unique_ptr<PopUpGrab> popUpGrab_;
+    bool poppedUp_ = false;
     /// Set while our own synthetic Qt events are delivered.
     bool dispatching_ = false;
     bool holding_ = false;

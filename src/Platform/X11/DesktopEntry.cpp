@@ -379,7 +379,7 @@ std::vector<DesktopEntry> scan(const std::vector<std::string>& folders) {
             const auto read = InputLimits::readFile(file.string());
             if (read.status != InputLimits::FileContents::Status::read) continue;
             auto entry = parse(read.text);
-            if (!entry || entry->type != "Application" || entry->hidden) continue;
+            if (!entry || !entry->isApplication()) continue;
             entry->id = id;
             entry->path = file.string();
             out.push_back(std::move(*entry));

@@ -29,6 +29,8 @@ struct DesktopEntry {
     bool terminal = false;
     bool operator==(const DesktopEntry&) const = default;
 
+    /// An application's entry that is not hidden (deleted), as opposed to a link or a menu folder.
+    bool isApplication() const { return type == "Application" && !hidden; }
     /// The URL schemes among the MIME types ("mailto" for "x-scheme-handler/mailto").
     std::vector<std::string> urlSchemes() const;
     /// The file name of the program the entry starts ("xterm"), from TryExec or the Exec line.

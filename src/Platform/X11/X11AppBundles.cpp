@@ -43,6 +43,11 @@ std::optional<DesktopEntry> X11AppBundles::readEntry(const std::string& path) {
     return entry;
 }
 
+bool X11AppBundles::isAppEntry(const std::string& path) {
+    const auto entry = readEntry(path);
+    return entry && entry->isApplication();
+}
+
 std::optional<PlistValue::Dictionary> X11AppBundles::infoDictionary(const std::string& bundlePath) const {
     auto entry = readEntry(bundlePath);
     if (!entry) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "Base/DesktopWords.h"
 #include "Engine/Actions/ShortcutsCLI.h"
 #include "Engine/Rules/DownloadsFolder.h"
+#include "Platform/AppBundles.h"
 #include "Platform/Desktop.h"
 #include "Platform/MenuPresenter.h"
 #include "Platform/MenuSpec.h"
@@ -98,8 +99,11 @@ void SettingsModel::pickShortcutApp() {
     const auto chosen = services_.picker->choose(appsPickRequest(places, services_.fileSystem));
     if (!chosen) return;
     const std::string& ext = places.appBundleExtension;
+    const Platform::AppBundles* apps = services_.desktop ? &services_.desktop->appBundles() : nullptr;
+    // A link or a menu folder may carry an app's ending; only what the desktop calls an app is added.
     for (const auto& path : *chosen)
-        if (path.ends_with(ext)) bars_.shortcutStore().add(ShortcutEntry::app(path));
+        if (path.ends_with(ext) && apps && apps->isApp(path))
+            bars_.shortcutStore().add(ShortcutEntry::app(path));
 }
 
 void SettingsModel::pickFolders() {
@@ -122,7 +126,8 @@ void SettingsModel::addPinnedApps() {
     const auto places = Platform::SystemLocations::current();
     FilePickRequest request = appsPickRequest(places, services_.fileSystem);
     request.title = "Choose apps to keep in Tavrelin";
-    auto delegate = std::make_shared<PinnedPickerDelegate>(places, *services_.fileSystem);
+    auto delegate = std::make_shared<PinnedPickerDelegate>(
+        places, *services_.fileSystem, services_.desktop ? &services_.desktop->appBundles() : nullptr);
     request.allows = [delegate](const std::string& path) { return delegate->shouldEnable(path); };
     const auto chosen = services_.picker->choose(request);
     if (!chosen) return;
@@ -131,7 +136,8 @@ void SettingsModel::addPinnedApps() {
 
 void SettingsModel::addPinnedAppPaths(const std::vector<std::string>& paths) {
     if (!services_.fileSystem) return;
-    const PinnedPickerDelegate delegate(Platform::SystemLocations::current(), *services_.fileSystem);
+    const PinnedPickerDelegate delegate(Platform::SystemLocations::current(), *services_.fileSystem,
+                                        services_.desktop ? &services_.desktop->appBundles() : nullptr);
     std::optional<PinnedPickerDelegate::Error> refused;
     for (const auto& path : paths) {
         if (auto error = delegate.validate(path)) {

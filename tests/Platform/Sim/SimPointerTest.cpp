@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -259,6 +260,27 @@ TEST(SimPointer, EnterAndLeaveFollowThePointerAcrossWidgets) {
     w.desk->movePointer(Point{150, 500}); // off the bar
     EXPECT_EQ(second->leaves, 1);
     EXPECT_EQ(first->enters, 1);
+}
+
+TEST(SimPointer, AnOpenPopUpMenuHoldsThePointerUntilItCloses) {
+    PointerWorld w;
+    auto* icon = new HoverCountingWidget(w.content);
+    icon->setGeometry(0, 0, 40, 60);
+    icon->show();
+    w.desk->movePointer(Point{110, 50});
+    ASSERT_EQ(icon->enters, 1);
+    // A menu opens beside the pointer: the window system hands the pointer to it.
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open"));
+    menu.popup(QPoint(600, 300));
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_EQ(icon->leaves, 1);
+    w.desk->movePointer(Point{112, 50});
+    EXPECT_EQ(icon->enters, 1) << "nothing of ours is under a held pointer";
+    // It closes with the pointer still over the icon, which gets it back.
+    menu.hide();
+    EXPECT_EQ(icon->enters, 2);
+    EXPECT_EQ(icon->leaves, 1);
 }
 
 } // namespace SimPointerTestFile

@@ -191,6 +191,29 @@ TEST(X11AppBundles, AnEntryAnswersAsAnInformationList) {
     fs::remove(file);
 }
 
+TEST(X11AppBundles, OnlyAnApplicationsEntryIsAnApp) {
+    namespace fs = std::filesystem;
+    const TestSupport::TempDir dir;
+    struct Row {
+        const char* file;
+        const char* text;
+        bool app;
+    };
+    const Row rows[] = {
+        {"editor.desktop", "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\n", true},
+        {"web.desktop", "[Desktop Entry]\nType=Link\nName=Web\nURL=https://example.org/\n", false},
+        {"games.desktop", "[Desktop Entry]\nType=Directory\nName=Games\nIcon=applications-games\n", false},
+        {"gone.desktop", "[Desktop Entry]\nType=Application\nName=Gone\nExec=gone\nHidden=true\n", false},
+        {"editor.txt", "[Desktop Entry]\nType=Application\nName=Editor\nExec=editor %F\n", false},
+    };
+    for (const auto& r : rows) {
+        const fs::path file = dir / r.file;
+        std::ofstream(file) << r.text;
+        EXPECT_EQ(X11AppBundles::isAppEntry(file.string()), r.app) << r.file;
+    }
+    EXPECT_FALSE(X11AppBundles::isAppEntry((dir / "missing.desktop").string()));
+}
+
 TEST(X11AppBundles, AnEntryInAnApplicationsFolderHasTheIdAScanGivesIt) {
     namespace fs = std::filesystem;
     const TestSupport::TempDir dir;

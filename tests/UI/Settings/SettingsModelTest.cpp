@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Support/MemoryDefaults.h"
 #include "SettingsWorld.h"
 
@@ -432,6 +433,36 @@ TEST(SettingsModel, PickedAppsAndFoldersGoToTheirLists) {
     m.pickFolders();
     EXPECT_EQ(world.folders->ownList(mainUUID).value_or(std::vector<BarFolder>{}).size(), 1u);
     EXPECT_TRUE(world.folders->sharedList().empty());
+}
+
+TEST(SettingsModel, OnlyWhatTheDesktopCallsAnAppIsPinnedOrAddedAsAShortcut) {
+    World world;
+    // In the applications folder, named and read like an app, but a link: no app of this desktop.
+    const std::string notAnApp = "/Applications/Web Link.app";
+    world.desk->fileSystem().addFile(notAnApp);
+    Platform::Sim::SimAppBundles::Bundle link{
+        Platform::PlistValue::Dictionary{{"CFBundleIdentifier", Platform::PlistValue("web-link")}}, {}};
+    link.isApp = false;
+    world.desk->appBundles().addBundle(notAnApp, link);
+    auto& m = world.makeModel();
+    world.shortcuts->set({});
+
+    world.picker.answers.push_back(std::vector<std::string>{notAnApp, "/Applications/Maps.app"});
+    m.pickShortcutApp();
+    ASSERT_EQ(m.shortcutRows().size(), 1u);
+    EXPECT_EQ(m.shortcutRows()[0].key, "app:/Applications/Maps.app");
+
+    world.picker.answers.push_back(std::vector<std::string>{notAnApp});
+    m.addPinnedApps();
+    ASSERT_EQ(world.picker.asked.size(), 2u);
+    EXPECT_FALSE(world.picker.asked.back().allows(notAnApp)) << "the picker does not offer it";
+    EXPECT_TRUE(world.picker.asked.back().allows("/Applications/Maps.app"));
+    EXPECT_TRUE(m.pinnedRows().empty());
+    // Dropped on the pane, the same: refused, and the person is told.
+    const auto before = world.alerts.shown().size();
+    m.addPinnedAppPaths({notAnApp});
+    EXPECT_TRUE(m.pinnedRows().empty());
+    EXPECT_EQ(world.alerts.shown().size(), before + 1);
 }
 
 TEST(SettingsModel, APositionIsResetOnlyWhenConfirmed) {

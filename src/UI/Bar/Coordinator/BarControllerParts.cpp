@@ -17,5 +17,6 @@ DockPanelServices BarControllerParts::panelServices(BarController& c) {
     s.workspaceCenter = &c.services().desktop->workspace().notificationCenter();
     s.screens = &c.services().desktop->screens();
     s.ownPID = c.ownPID();
+    s.appBundles = &c.services().desktop->appBundles();
     return s;
 }

@@ -35,6 +35,7 @@ class MenuPresenter;
 struct MenuSpec;
 class NotificationCenter;
 class FileSystem;
+class AppBundles;
 } // namespace Platform
 
 class ItemListPanel;
@@ -58,6 +59,8 @@ struct DockPanelServices : BarPlatform {
     ShortcutNotice* notice = nullptr;
     /// This app's own process id: a drop on our own running icon is a drop on the bar.
     int32_t ownPID = 0;
+    /// What this desktop calls an app: only that is pinned by a drop. Without it nothing is.
+    const Platform::AppBundles* appBundles = nullptr;
 };
 
 /// What an item list shows: an optional title and its rows.
@@ -156,7 +159,8 @@ class DockPanel {
     bool takesInput = true;
     /// The resting frame placement gave the panel; pop-ups and slot centres use it when present.
     std::optional<Rect> settledFrame;
-    /// Set by a list-pick handler to keep the list open after the pick.
+    /// Set by a list-pick handler to keep the list open after the pick; it holds while the handler
+    /// runs (a menu it pops included) and is cleared once the pick is done.
     bool keepListOpen = false;
 
     BarEdge edge() const;

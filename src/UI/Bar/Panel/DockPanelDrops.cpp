@@ -2,6 +2,7 @@
 #include <cctype>
 
 #include "Engine/Rules/PinnedReorder.h"
+#include "Platform/AppBundles.h"
 #include "Platform/FileSystem.h"
 #include "Platform/SystemLocations.h"
 #include "UI/Bar/Panel/DockPanel.h"
@@ -42,6 +43,14 @@ bool DockPanel::State::isDirectoryCached(const std::string& path) {
     return dir;
 }
 
+bool DockPanel::State::isAppCached(const std::string& path) {
+    const auto it = dropAppCache.find(path);
+    if (it != dropAppCache.end()) return it->second;
+    const bool app = services.appBundles && services.appBundles->isApp(path);
+    dropAppCache.emplace(path, app);
+    return app;
+}
+
 BarDropAction DockPanel::State::dropAction(const std::vector<std::string>& urls, Point windowPoint) {
     const BarModel& m = self.model();
     const Point local{windowPoint.x - contentOffset.x, windowPoint.y - contentOffset.y};
@@ -71,8 +80,9 @@ BarDropAction DockPanel::State::dropAction(const std::vector<std::string>& urls,
     }
     if (urls.empty()) return BarDropAction::unsupported();
     const std::string appExt = appBundleExtension();
-    const auto isApp = [&appExt](const std::string& u) {
-        return !appExt.empty() && dropExtension(u) == appExt;
+    // Named like an app is not enough: a desktop's links and menu folders share the apps' ending.
+    const auto isApp = [this, &appExt](const std::string& u) {
+        return !appExt.empty() && dropExtension(u) == appExt && isAppCached(u);
     };
     const bool allApps = std::all_of(urls.begin(), urls.end(), isApp);
     if (allApps) return BarDropAction::pinApps(urls, insertAt);
@@ -117,11 +127,13 @@ bool DockPanel::State::performDrop(const std::vector<std::string>& urls, Point w
     if (isHiddenState) return false;
     const BarDropAction action = dropAction(urls, windowPoint);
     dropDirectoryCache.clear();
+    dropAppCache.clear();
     if (action.kind == BarDropAction::Kind::unsupported || !self.onDrop) return false;
     return self.onDrop(action);
 }
 
 void DockPanel::State::dropEnded() {
     dropDirectoryCache.clear();
+    dropAppCache.clear();
     model().dropSlot.setIfChanged(std::nullopt);
 }

@@ -29,7 +29,10 @@ ItemListPanel& DockPanel::listPanel() {
         if (s->self.onListPicked) s->self.onListPicked(s->self, kind, row);
         // The handler may have run a menu or closed the bar.
         if (w.expired()) return;
-        if (!s->self.keepListOpen) s->self.closeList();
+        const bool keep = s->self.keepListOpen;
+        // Kept for this pick only: from now on the pointer's leaving closes the list again.
+        s->self.keepListOpen = false;
+        if (!keep) s->self.closeList();
     };
     list.onOutsideClick = [w, s] {
         if (!w.expired()) s->self.closeList();
@@ -126,7 +129,9 @@ void DockPanel::State::scheduleListClose() {
     listCloseTimer = services.loop->timer(0.35, 0, false, [this, w] {
         if (w.expired()) return;
         listCloseTimer = {};
-        if (!hoverList && !pointerInListPanel) self.closeList();
+        // A pick that keeps the list may still be running its menu, which took the pointer away
+        // from the list; that pick decides when the list closes.
+        if (!hoverList && !pointerInListPanel && !self.keepListOpen) self.closeList();
     });
 }
 

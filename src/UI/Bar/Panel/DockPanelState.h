@@ -117,8 +117,9 @@ struct DockPanel::State {
     };
     std::optional<ListDrag> listDrag;
 
-    // Drops: folder checks of one drag, asked once per path.
+    // Drops: folder and app checks of one drag, asked once per path.
     std::map<std::string, bool> dropDirectoryCache;
+    std::map<std::string, bool> dropAppCache;
 
     // Pop-ups, created on first use and released once they have stayed hidden a while.
     std::unique_ptr<PreviewPanel> previewStorage;
@@ -243,6 +244,8 @@ struct DockPanel::State {
     bool performDrop(const std::vector<std::string>& urls, Point windowPoint);
     void dropEnded();
     bool isDirectoryCached(const std::string& path);
+    /// Whether the platform calls what is at `path` an app; asked once per path and drag.
+    bool isAppCached(const std::string& path);
 };
 
 /// Drag operations answered to a file drag over the bar.

@@ -22,6 +22,9 @@ class SnapOverlayView : public QWidget {
     /// highlighted frame's line, never the sheet between them.
     QPainterPath drawnShape(double viewHeight) const {
         QPainterPath shape;
+        // Places of two edges can be one frame (a square bar's corners): their lines must add up,
+        // where the odd-even rule would let them cancel out.
+        shape.setFillRule(Qt::WindingFill);
         for (std::size_t i = 0; i < places.size(); ++i) {
             const bool lit = isHighlighted(i);
             QPainterPathStroker stroker;

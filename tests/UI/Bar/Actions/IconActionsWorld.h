@@ -122,6 +122,9 @@ struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
     Platform::NotificationCenter center{&loop};
     /// Context menus and alerts, answered by title as a person would.
     Platform::Sim::ScriptedMenuPresenter menus;
+    /// The menus the bars pop: the scripted ones, unless a test puts a host with a loop of its own
+    /// here before the bars are made.
+    Platform::MenuPresenter* panelMenus = &menus;
     Platform::Sim::ScriptedAlertPresenter alerts;
     std::shared_ptr<Platform::MemoryDefaults> defaults = std::make_shared<Platform::MemoryDefaults>("test");
     Preferences preferences{defaults};
@@ -373,7 +376,7 @@ struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
         s.panels = &desk->panelHost();
         s.pointer = &desk->pointer();
         s.animator = &animator;
-        s.menus = &menus;
+        s.menus = panelMenus;
         s.workspaceCenter = &desk->workspace().notificationCenter();
         s.screens = &desk->screens();
         s.fileSystem = &files;

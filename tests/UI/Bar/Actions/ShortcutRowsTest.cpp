@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+
 #include "Engine/Icons/SmallIconCache.h"
 #include "Platform/Doubles/VirtualClock.h"
+#include "Platform/Qt/QtMenus.h"
 #include "Platform/Sim/SimFileSystem.h"
 #include "Settings/ShortcutsListStore.h"
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Actions/IconActionsWorld.h"
 #include "UI/Bar/Panel/ShortcutNotice.h"
+#include "UI/Bar/PopUps/ItemListPanel.h"
+#include "UI/Bar/PopUps/PopUpWindow.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace ShortcutRowsTestFile {
@@ -25,7 +33,9 @@ std::vector<std::string> rowTitles(const FolderLists::ShortcutRows& rows) {
 }
 
 struct ShortcutsWorld : World {
-    explicit ShortcutsWorld(std::vector<Platform::Sim::SimShortcuts::Shortcut> list = {}, bool tool = true) {
+    explicit ShortcutsWorld(std::vector<Platform::Sim::SimShortcuts::Shortcut> list = {}, bool tool = true,
+                            Platform::MenuPresenter* menuHost = nullptr) {
+        if (menuHost) panelMenus = menuHost;
         Platform::Sim::SimShortcuts s;
         s.present = tool;
         s.list = std::move(list);
@@ -185,6 +195,59 @@ TEST(ShortcutRows, SettingsEntryOpensTheSettingsAndAnAppEntryOpensTheApp) {
     EXPECT_EQ(settingsOpened, 1);
     w.pick(1);
     EXPECT_EQ(w.desk->world().frontmost, mailPID);
+}
+
+TEST(DockPanel, TheShortcutsListStaysWhileItsAddMenuRunsItsOwnLoop) {
+    // The real menu host: its menu grabs the pointer and runs a loop of its own, in which the
+    // bars' timers go on firing.
+    Platform::QtMenuPresenter realMenus;
+    ShortcutsWorld w({{"Backup", std::nullopt, false}}, true, &realMenus);
+    w.shortcutStore->set({ShortcutEntry::appleShortcut("Tidy")});
+    w.settle();
+    // The bar on screen at the size of what it shows.
+    const BarModel& shown = w.panel(mainDisplay).model();
+    DockPanel& bar = w.show(mainDisplay, shown.pinned(), shown.apps(), shown.accessories());
+    const int slot = w.slot();
+    ASSERT_GE(slot, 0);
+    // Hover the Shortcuts item until its list opens, then go onto "Add Shortcut…".
+    w.desk->movePointer(bar.slotCenterOnScreen(slot));
+    w.advance(0.3);
+    ASSERT_EQ(bar.shownList(), BarListKind::shortcuts());
+    ItemListPanel& list = bar.listPanel();
+    ASSERT_EQ(list.rows().size(), 2u);
+    QWidget* addRow = list.rows()[1];
+    const Point onAdd = PopUpWindow::toScreen(list.window(), addRow, QPointF(addRow->rect().center()));
+    w.desk->movePointer(onAdd);
+    w.settle();
+
+    bool menuSeen = false;
+    std::optional<BarListKind> shownDuringMenu;
+    // Once the menu is up, inside its loop: time passes while the person reads it, then Escape.
+    // The timer goes with the test, so it can never outlive the world it looks at.
+    QTimer whileMenuIsUp;
+    whileMenuIsUp.setInterval(0);
+    QObject::connect(&whileMenuIsUp, &QTimer::timeout, [&] {
+        QWidget* menu = QApplication::activePopupWidget();
+        if (!menu) return;
+        whileMenuIsUp.stop();
+        menuSeen = true;
+        w.advance(1.0);
+        shownDuringMenu = bar.shownList();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(menu, &escape);
+    });
+    whileMenuIsUp.start();
+    w.desk->pressButton();
+    w.desk->releaseButton();
+    ASSERT_TRUE(menuSeen);
+    EXPECT_EQ(shownDuringMenu, BarListKind::shortcuts()) << "the list stayed while the menu was up";
+    // Back from the menu over the list: it stays.
+    w.advance(1.0);
+    EXPECT_EQ(bar.shownList(), BarListKind::shortcuts()) << "the list stayed after Escape";
+    // And it closes as any list does once the pointer leaves it.
+    w.desk->movePointer({700, 600});
+    w.advance(0.5);
+    EXPECT_FALSE(bar.shownList());
 }
 
 } // namespace ShortcutRowsTestFile

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Platform/RunLoop.h"
+#include "Platform/Sim/SimSystemIcons.h"
 #include "UI/Bar/Content/BarContentWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -51,6 +52,16 @@ Platform::ImageRef trashIconOf(World& w, uint32_t display) {
     return w.model(display).accessoryIcons().at(BarAccessory::trash());
 }
 
+/// The colour in the middle of the Trash icon a display's bar shows: the system's full or empty
+/// Trash picture, a plain tile of its own colour on the simulated desktop.
+uint32_t trashColourOf(World& w, uint32_t display) {
+    const auto icon = trashIconOf(w, display);
+    if (!icon || icon->argb.empty()) return 0;
+    const auto middle = std::size_t(icon->pixelHeight / 2) * std::size_t(icon->pixelWidth) +
+                        std::size_t(icon->pixelWidth / 2);
+    return icon->argb.at(middle);
+}
+
 } // namespace
 
 TEST(BarContentBuilder, FollowsTheTrashFolderByItsEventsWithoutPolling) {
@@ -75,6 +86,36 @@ TEST(BarContentBuilder, FollowsTheTrashFolderByItsEventsWithoutPolling) {
     w.settle();
     EXPECT_EQ(w.builder->trash().count(), 0);
     EXPECT_EQ(trashIconOf(w, mainDisplay), emptyIcon);
+}
+
+TEST(BarContentBuilder, TheTrashShowsTheFullPictureWhileItHoldsSomethingAndTheEmptyOneOtherwise) {
+    constexpr uint32_t full = Platform::SimSystemIcons::trashFullColour;
+    constexpr uint32_t empty = Platform::SimSystemIcons::trashEmptyColour;
+    struct Row {
+        const char* name;
+        bool fullAtStart;
+    };
+    for (const Row& r : {Row{"empty at the start", false}, Row{"full at the start", true}}) {
+        SCOPED_TRACE(r.name);
+        World w;
+        if (r.fullAtStart) w.files.addFile(trash + "/old.txt");
+        w.defaults->set(Preferences::Keys::showTrash, true);
+        w.start();
+        w.settle();
+        w.look(); // the bars drawn once the first count is in
+        EXPECT_EQ(trashColourOf(w, mainDisplay), r.fullAtStart ? full : empty);
+
+        w.files.addFile("/home/u/report.txt");
+        ASSERT_TRUE(w.files.moveToTrash("/home/u/report.txt"));
+        w.settle();
+        EXPECT_EQ(trashColourOf(w, mainDisplay), full);
+        EXPECT_EQ(trashColourOf(w, sideDisplay), full);
+
+        EXPECT_TRUE(w.desk->trashEmptier().emptyTrash().done);
+        w.settle();
+        EXPECT_EQ(trashColourOf(w, mainDisplay), empty);
+        EXPECT_EQ(trashColourOf(w, sideDisplay), empty);
+    }
 }
 
 TEST(BarContentBuilder, AChangeDuringACountCountsAgainWhenItEnds) {

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "Platform/PanelHost.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Settings/FolderListStore.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/Coordinator/BarControllerWorld.h"
+#include "UI/Bar/Panel/BarRootView.h"
 
 // What the icons' actions set off in the rest of the bars, through the whole coordinator. The actions
 // alone are tested on their own world (tests/UI/Bar/Actions/IconActionsWorld.h).
@@ -48,6 +55,27 @@ bool drop(World& w, const BarDropAction& action, uint32_t display = mainDisplay)
     const bool taken = w.controller->actions().handleDrop(action, w.panel(display));
     w.settle();
     return taken;
+}
+
+/// Files dragged from elsewhere and dropped on the bar's empty start, as Qt delivers the drag to the
+/// bar's window; true when the bar took them.
+bool dropOnBar(DockPanel& bar, const std::vector<std::string>& paths) {
+    BarRootView* root = nullptr;
+    for (QObject* child : bar.window().widget()->children())
+        if (auto* r = dynamic_cast<BarRootView*>(child)) root = r;
+    if (!root) return false;
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const auto& path : paths)
+        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+    data.setUrls(urls);
+    const QPoint at(3, int(bar.frame().height / 2));
+    const auto actions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(root, &enter);
+    QDropEvent dropped(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(root, &dropped);
+    return dropped.isAccepted();
 }
 
 /// Bars that show one folder item.
@@ -95,6 +123,25 @@ TEST(BarController, AppsDroppedBetweenPinnedAppsKeepTheirOrder) {
     EXPECT_EQ(pinnedIDs(w, mainKey), want);
     // The bars follow the store's announcement.
     EXPECT_EQ(w.panel(mainDisplay).model().pinned().size(), 5u);
+}
+
+TEST(BarController, ADropPinsWhatTheDesktopCallsAnAppAndNothingMerelyNamedLikeOne) {
+    World w;
+    addAppBundle(w, "/Applications/first.app", "com.example.first");
+    // Named like an app and read like one, but a link.
+    w.files.addFile("/Applications/Web Link.app");
+    Platform::Sim::SimAppBundles::Bundle link{
+        Platform::PlistValue::Dictionary{{"CFBundleIdentifier", Platform::PlistValue("web-link")}}, {}};
+    link.isApp = false;
+    w.desk->appBundles().addBundle("/Applications/Web Link.app", link);
+    w.start();
+    DockPanel& bar = w.panel(mainDisplay);
+    EXPECT_FALSE(dropOnBar(bar, {"/Applications/Web Link.app"}));
+    w.settle();
+    EXPECT_TRUE(pinnedIDs(w, mainKey).empty());
+    EXPECT_TRUE(dropOnBar(bar, {"/Applications/first.app"}));
+    w.settle();
+    EXPECT_EQ(pinnedIDs(w, mainKey), std::vector<std::string>{"com.example.first"});
 }
 
 // The coordinator stops and starts the folder lists with the bars.

@@ -82,6 +82,7 @@ struct World {
         s.fileSystem = &files;
         s.notice = notice.get();
         s.ownPID = desk->world().ownPID;
+        s.appBundles = &desk->appBundles();
         return s;
     }
 

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "Platform/Sim/SimAppBundles.h"
 #include "Platform/SystemLocations.h"
 #include "UI/Bar/Panel/BarRootView.h"
 
@@ -53,6 +54,18 @@ struct DropBar {
     DropBar() {
         w.files.addFolder("/home/u/Projects");
         w.files.addFile("/home/u/notes.txt");
+        // The apps of this desktop, as bundles and as desktop entries.
+        for (const char* app : {"/Apps/One.app", "/Apps/One.APP", "/Apps/Two.app",
+                                "/usr/share/applications/xterm.desktop", "/home/u/Desktop/Editor.DESKTOP"})
+            w.desk->appBundles().addBundle(app, {});
+        // Desktop entries of a link and of a menu folder: files, named and read like the apps.
+        for (const char* entry : {"/home/u/Desktop/Web.desktop", "/home/u/Desktop/Games.desktop"}) {
+            w.files.addFile(entry);
+            Platform::Sim::SimAppBundles::Bundle notAnApp;
+            notAnApp.info = Platform::PlistValue::Dictionary{{"CFBundleName", Platform::PlistValue("Link")}};
+            notAnApp.isApp = false;
+            w.desk->appBundles().addBundle(entry, notAnApp);
+        }
         DockPanelServices s = w.services();
         s.fileSystem = &fs;
         w.panel = std::make_unique<DockPanel>(1, "UUID-1", Rect{100, 20, 200, 64}, s);
@@ -210,6 +223,22 @@ TEST(BarRootView, AppsAreWhatThePlatformCallsAnAppAsInTheSettingsPickers) {
          {"/Apps/One.app"},
          2,
          BarDropAction::openFiles({"/Apps/One.app"}, 2)},
+        {"a link's entry on empty space is refused",
+         {"/home/u/Desktop/Web.desktop"},
+         -1,
+         BarDropAction::unsupported()},
+        {"a link's entry on a pinned app is not pinned",
+         {"/home/u/Desktop/Web.desktop"},
+         1,
+         BarDropAction::openFiles({"/home/u/Desktop/Web.desktop"}, 1)},
+        {"a menu folder's entry on a running app opens with it",
+         {"/home/u/Desktop/Games.desktop"},
+         2,
+         BarDropAction::openFiles({"/home/u/Desktop/Games.desktop"}, 2)},
+        {"an app's entry with a link's entry",
+         {"/usr/share/applications/xterm.desktop", "/home/u/Desktop/Web.desktop"},
+         -1,
+         BarDropAction::unsupported()},
     };
     for (const auto& row : rows) {
         DropBar b;
