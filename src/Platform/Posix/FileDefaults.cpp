@@ -192,6 +192,9 @@ struct FileDefaults::State {
     std::optional<DefaultsRecovery> recovery;
     bool toldNotWriting = false; // guarded by writeMutex
     bool toldTooLarge = false;   // guarded by writeMutex
+    // The changes whose values were found too large to save: the same values are not encoded again
+    // only to be refused again, as every flush of a stop would (guarded by writeMutex).
+    std::optional<std::uint64_t> tooLargeAt;
     // Why changes are not saved now, for the person (guarded by valuesMutex).
     std::optional<std::string> savingProblem;
 
@@ -208,7 +211,7 @@ struct FileDefaults::State {
     std::optional<PlistValue::Dictionary> readGeneration(std::string* describe) const;
     void writePending();
     void writeGeneration();
-    bool persist(const PlistJson::SharedValues& snapshot);
+    bool persist(const PlistJson::SharedValues& snapshot, std::uint64_t count);
 };
 
 std::filesystem::path FileDefaults::generationFile(const std::filesystem::path& file) {
@@ -377,14 +380,14 @@ void FileDefaults::State::writePending() {
     {
         std::lock_guard lock(valuesMutex);
         count = changes;
-        if (count == saved) return;
+        if (count == saved || count == tooLargeAt) return;
         snapshot = values;
     }
     // A failed write leaves the changes pending, so the next write or a flush tries again.
-    if (persist(snapshot)) saved = count;
+    if (persist(snapshot, count)) saved = count;
 }
 
-bool FileDefaults::State::persist(const PlistJson::SharedValues& snapshot) {
+bool FileDefaults::State::persist(const PlistJson::SharedValues& snapshot, std::uint64_t count) {
     if (mustNotOverwrite) {
         if (!toldNotWriting)
             qCWarning(lcDefaults, "Not writing %s, which is left as it was found; changes stay in memory",
@@ -402,6 +405,7 @@ bool FileDefaults::State::persist(const PlistJson::SharedValues& snapshot) {
                       "back; %s stays as it was and the change stays in memory",
                       label().c_str(), text.size(), maxBytes, target.c_str());
         toldTooLarge = true;
+        tooLargeAt = count;
         setSavingProblem("Changes to the settings are not saved: with them the settings file " +
                          target.string() + " would be larger than " + InputLimits::sizeText(maxBytes) +
                          ", more than Tavrelin reads back. The file stays as it was.");
