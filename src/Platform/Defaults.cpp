@@ -57,6 +57,10 @@ Defaults::~Defaults() {
         e->active = false;
 }
 
+std::shared_ptr<const PlistValue> Defaults::sharedObject(const std::string& key) const {
+    return std::make_shared<const PlistValue>(object(key));
+}
+
 bool Defaults::boolValue(const std::string& key) const {
     const PlistValue v = object(key);
     if (auto b = v.asBool()) return *b;

@@ -45,6 +45,9 @@ class Defaults {
 
     /// The stored value, or an absent value.
     virtual PlistValue object(const std::string& key) const = 0;
+    /// The same without a copy where the domain can share it, for values that may be large: it
+    /// stays as it was read while the domain changes.
+    virtual std::shared_ptr<const PlistValue> sharedObject(const std::string& key) const;
     /// Stores `value`; an absent value removes the key. Writes to a read-only domain are ignored.
     virtual void set(const std::string& key, PlistValue value) = 0;
     void remove(const std::string& key) { set(key, PlistValue()); }

@@ -25,7 +25,7 @@ std::set<std::string> textSet(const PlistValue& stored) {
 PinnedAppsStore::PinnedAppsStore(std::shared_ptr<Platform::Defaults> defaults,
                                  Platform::NotificationCenter& center, std::optional<std::string> ownBundleID)
     : defaults_(std::move(defaults)), center_(center), ownBundleID_(std::move(ownBundleID)) {
-    byBar_ = PinnedRules::decodeAll(defaults_->object(byBarKey));
+    byBar_ = PinnedRules::decodeAll(*defaults_->sharedObject(byBarKey));
     emptiedBars_ = textSet(defaults_->object(emptiedBarsKey));
 }
 
@@ -121,7 +121,8 @@ void PinnedAppsStore::renameGroup(const std::string& groupID, const std::optiona
 
 bool PinnedAppsStore::migrateIfNeeded(const std::vector<BarKey>& existing) {
     if (defaults_->boolValue(migratedKey)) return false;
-    const auto old = PinnedRules::decode(defaults_->object(oldListKey));
+    // The old list is read in place: its stored form may be far longer than the apps it keeps.
+    const auto old = PinnedRules::decode(*defaults_->sharedObject(oldListKey));
     // Until desktops are known there is nowhere to copy the old list to; try again on a later update.
     if (!old.empty() && existing.empty()) return false;
     auto merged = PinnedRules::migrated(old, existing, byBar_);
@@ -129,7 +130,7 @@ bool PinnedAppsStore::migrateIfNeeded(const std::vector<BarKey>& existing) {
     if (merged == byBar_) return true;
 
     byBar_ = std::move(merged);
-    PlistValue::Dictionary stored = defaults_->object(byBarKey).dictionaryOrEmpty();
+    PlistValue::Dictionary stored = defaults_->sharedObject(byBarKey)->dictionaryOrEmpty();
     for (const auto& [keyText, list] : byBar_) {
         auto it = stored.find(keyText);
         if (it == stored.end() || PinnedRules::decode(it->second).empty())
@@ -143,14 +144,19 @@ bool PinnedAppsStore::migrateIfNeeded(const std::vector<BarKey>& existing) {
 bool PinnedAppsStore::adoptOldNumberKeys(const std::vector<DisplayDesktops::OldNumberKey>& pairs) {
     std::vector<PinnedRules::KeyPair> textPairs;
     for (const auto& pair : pairs) {
-        // A bar the user emptied has no entry, but its old list must not come back.
-        if (!emptiedBars_.count(pair.key.text())) textPairs.push_back({pair.key.text(), pair.old});
+        // A bar the user emptied has no entry, but its old list must not come back. A bar with a
+        // list, or an old key without one, has nothing to adopt: every update asks, and copying
+        // every list to find that out would cost each update.
+        std::string keyText = pair.key.text();
+        if (emptiedBars_.count(keyText) || byBar_.count(keyText) || !byBar_.count(pair.old)) continue;
+        textPairs.push_back({std::move(keyText), pair.old});
     }
+    if (textPairs.empty()) return false;
     auto merged = PinnedRules::adoptingOldNumberKeys(byBar_, textPairs);
     if (merged == byBar_) return false;
 
     byBar_ = std::move(merged);
-    PlistValue::Dictionary stored = defaults_->object(byBarKey).dictionaryOrEmpty();
+    PlistValue::Dictionary stored = defaults_->sharedObject(byBarKey)->dictionaryOrEmpty();
     for (const auto& [keyText, list] : byBar_)
         if (!stored.count(keyText)) stored[keyText] = PinnedRules::encode(list);
     defaults_->set(byBarKey, std::move(stored));
@@ -160,7 +166,7 @@ bool PinnedAppsStore::adoptOldNumberKeys(const std::vector<DisplayDesktops::OldN
 
 void PinnedAppsStore::commit(const std::vector<PinnedApp>& list, const BarKey& key) {
     const std::string keyText = key.text();
-    PlistValue::Dictionary stored = defaults_->object(byBarKey).dictionaryOrEmpty();
+    PlistValue::Dictionary stored = defaults_->sharedObject(byBarKey)->dictionaryOrEmpty();
     if (list.empty()) {
         byBar_.erase(keyText);
         stored.erase(keyText);

@@ -33,6 +33,7 @@ std::vector<PinnedApp> decode(const PlistValue& value) {
         return list;
     std::set<std::string> seen;
     for (const auto& entry : *array) {
+        if (list.size() == maxApps) break;
         const auto& record = *entry.asDictionary();
         const std::string* bundleID = nonEmptyText(record, "bundleID");
         const std::string* path = nonEmptyText(record, "path");

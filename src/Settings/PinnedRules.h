@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,8 +22,14 @@ struct KeyPair {
     bool operator==(const KeyPair&) const = default;
 };
 
+/// The most apps one list keeps. A bar along the widest screen an X server makes (32,767 pixels)
+/// holds some 800 at the smallest icon size, so a longer list is no one's choice but damaged or
+/// hostile input; without a bound its copies would cost every update and every bar.
+inline constexpr std::size_t maxApps = 1000;
+
 /// One stored list: records without a non-empty "bundleID" and "path" are skipped, the first record of a
-/// bundle ID wins; anything but a list of dictionaries reads as empty.
+/// bundle ID wins, and the first `maxApps` apps are kept; anything but a list of dictionaries reads as
+/// empty.
 std::vector<PinnedApp> decode(const Platform::PlistValue& value);
 /// All stored lists by bar key text; lists that read as empty are left out.
 ListsByBar decodeAll(const Platform::PlistValue& value);

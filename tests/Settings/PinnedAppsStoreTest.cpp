@@ -243,6 +243,33 @@ TEST(PinnedAppsStore, SingleListMigrationWaitsForDesktopsAndCopiesOnce) {
     EXPECT_EQ(posts.take(), 0);
 }
 
+TEST(PinnedAppsStore, AnOldListLongerThanABarHoldsGivesEachBarOnlyItsFirstApps) {
+    Platform::NotificationCenter center;
+    const std::size_t most = PinnedRules::maxApps;
+    PlistValue::Array old;
+    for (std::size_t i = 0; i < 3 * most; ++i) {
+        const std::string id = "com.example.a" + std::to_string(i);
+        old.push_back(record(id, "/Apps/" + id + ".app"));
+    }
+    auto defaults = makeDefaults({{"pinnedApps", old}});
+    PinnedAppsStore store(defaults, center, std::nullopt);
+    const std::vector<BarKey> bars{bar, otherBar, {"DISPLAY-2", "first"}, {"DISPLAY-2", "SPACE-5"}};
+    EXPECT_TRUE(store.migrateIfNeeded(bars));
+    EXPECT_EQ(defaults->object("pinnedAppsPerBarMigrated"), PlistValue(true));
+    for (const auto& key : bars) {
+        SCOPED_TRACE(key.text());
+        const auto list = store.entries(key);
+        ASSERT_EQ(list.size(), most);
+        EXPECT_EQ(list.front().bundleID, "com.example.a0");
+        EXPECT_EQ(list.back().bundleID, "com.example.a" + std::to_string(most - 1));
+        const PlistValue stored = storedList(*defaults, key);
+        ASSERT_TRUE(stored.asArray());
+        EXPECT_EQ(stored.asArray()->size(), most);
+    }
+    // The old list itself stays as it was, for the versions that read it.
+    EXPECT_EQ(defaults->object("pinnedApps"), PlistValue(old));
+}
+
 TEST(PinnedAppsStore, MigrationWithNothingToCopySetsTheFlagQuietly) {
     Platform::NotificationCenter center;
     auto defaults = makeDefaults();

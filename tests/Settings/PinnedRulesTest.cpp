@@ -40,6 +40,44 @@ TEST(PinnedRules, DecodeSkipsBadRecordsAndKeepsFirstOfABundleID) {
     EXPECT_TRUE(PinnedRules::decode(PlistValue()).empty());
 }
 
+TEST(PinnedRules, DecodeKeepsTheFirstAppsABarCanHold) {
+    auto distinct = [](std::size_t i) {
+        const std::string id = "com.example.a" + std::to_string(i);
+        return PlistValue(PlistValue::Dictionary{{"bundleID", id}, {"path", "/Apps/" + id + ".app"}});
+    };
+    auto stored = [&](std::size_t count, bool withNoise) {
+        PlistValue::Array records;
+        for (std::size_t i = 0; i < count; ++i) {
+            records.push_back(distinct(i));
+            if (!withNoise) continue;
+            records.push_back(distinct(i)); // a second record of the same app
+            records.push_back(record("", "/Apps/none.app"));
+        }
+        return PlistValue(std::move(records));
+    };
+    const std::size_t most = PinnedRules::maxApps;
+    struct Row {
+        const char* name;
+        PlistValue stored;
+        std::size_t kept;
+    };
+    const Row rows[] = {
+        {"a list of as many apps as is kept", stored(most, false), most},
+        {"one app more", stored(most + 1, false), most},
+        {"three times as many", stored(3 * most, false), most},
+        // Duplicates and damaged records take no place among the apps kept.
+        {"as many apps, each with a duplicate and a damaged record", stored(most, true), most},
+        {"more, each with a duplicate and a damaged record", stored(most + 5, true), most},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto list = PinnedRules::decode(r.stored);
+        ASSERT_EQ(list.size(), r.kept);
+        EXPECT_EQ(list.front().bundleID, "com.example.a0");
+        EXPECT_EQ(list.back().bundleID, "com.example.a" + std::to_string(r.kept - 1));
+    }
+}
+
 TEST(PinnedRules, EncodeDecodeRoundTripAndDecodeAll) {
     const List list = {app("a", "g"), app("b", "g"), app("c")};
     const PlistValue::Array encoded = PinnedRules::encode(list);

@@ -107,6 +107,13 @@ void removeStaleTemporaries(const std::filesystem::path& file) {
     }
 }
 
+PlistJson::SharedValues shared(PlistValue::Dictionary&& values) {
+    PlistJson::SharedValues result;
+    for (auto& [key, value] : values)
+        result.emplace_hint(result.end(), key, std::make_shared<const PlistValue>(std::move(value)));
+    return result;
+}
+
 std::string wallTime(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
@@ -166,7 +173,9 @@ struct FileDefaults::State {
     std::size_t maxBytes = InputLimits::maxFileBytes;
 
     mutable std::mutex valuesMutex;
-    PlistValue::Dictionary values;
+    // Shared with the saves in flight and the readers of large values: a save holds the values of
+    // its moment without copying them, as a change replaces a value and never edits one.
+    PlistJson::SharedValues values;
     // Counts changes; a write records the count it saved, so a later one knows if it has work.
     std::uint64_t changes = 0;
 
@@ -183,6 +192,9 @@ struct FileDefaults::State {
     std::optional<DefaultsRecovery> recovery;
     bool toldNotWriting = false; // guarded by writeMutex
     bool toldTooLarge = false;   // guarded by writeMutex
+    // The changes whose values were found too large to save: the same values are not encoded again
+    // only to be refused again, as every flush of a stop would (guarded by writeMutex).
+    std::optional<std::uint64_t> tooLargeAt;
     // Why changes are not saved now, for the person (guarded by valuesMutex).
     std::optional<std::string> savingProblem;
 
@@ -199,7 +211,7 @@ struct FileDefaults::State {
     std::optional<PlistValue::Dictionary> readGeneration(std::string* describe) const;
     void writePending();
     void writeGeneration();
-    bool persist(const PlistValue::Dictionary& snapshot);
+    bool persist(const PlistJson::SharedValues& snapshot, std::uint64_t count);
 };
 
 std::filesystem::path FileDefaults::generationFile(const std::filesystem::path& file) {
@@ -234,7 +246,7 @@ void FileDefaults::State::load() {
         damaged(target, DefaultsRecovery{file.string(), {}, damage.line, damage.column, damage.what, {}});
         return;
     }
-    values = std::move(decoded->values);
+    values = shared(std::move(decoded->values));
     if (decoded->droppedTooDeep > 0)
         qCWarning(lcDefaults, "Defaults file %s: dropped %zu damaged values nested deeper than %d levels",
                   target.c_str(), decoded->droppedTooDeep, InputLimits::maxDepth);
@@ -246,7 +258,7 @@ void FileDefaults::State::unreadable(const std::filesystem::path& target, const 
     mustNotOverwrite = true;
     std::string generation;
     if (!readOnly)
-        if (auto last = readGeneration(&generation)) values = std::move(*last);
+        if (auto last = readGeneration(&generation)) values = shared(std::move(*last));
     qCWarning(lcDefaults,
               "Cannot read defaults file %s: it %s; it is left as it is, %s, and changes stay in memory",
               target.c_str(), problem.c_str(),
@@ -267,7 +279,7 @@ void FileDefaults::State::missing(const std::filesystem::path& target) {
     std::string generation;
     auto last = readGeneration(&generation);
     if (!last) return;
-    values = std::move(*last);
+    values = shared(std::move(*last));
     ++changes;
     qCWarning(lcDefaults, "Defaults file %s is missing; loaded the last good generation %s", target.c_str(),
               generation.c_str());
@@ -309,7 +321,7 @@ void FileDefaults::State::damaged(const std::filesystem::path& target, DefaultsR
     // The damaged file leaves its name only when the restored settings take it (the save renames
     // them over it): a restore that cannot be written leaves it there, and the next start restores
     // again from the generation, which nothing has replaced.
-    values = std::move(*last);
+    values = shared(std::move(*last));
     std::string error;
     const auto aside = keepAside(target, error);
     if (!aside) {
@@ -363,19 +375,19 @@ void FileDefaults::State::writePending() {
     std::lock_guard writing(writeMutex);
     // The generation goes first: the save below replaces the file it was read from.
     writeGeneration();
-    PlistValue::Dictionary snapshot;
+    PlistJson::SharedValues snapshot;
     std::uint64_t count = 0;
     {
         std::lock_guard lock(valuesMutex);
         count = changes;
-        if (count == saved) return;
+        if (count == saved || count == tooLargeAt) return;
         snapshot = values;
     }
     // A failed write leaves the changes pending, so the next write or a flush tries again.
-    if (persist(snapshot)) saved = count;
+    if (persist(snapshot, count)) saved = count;
 }
 
-bool FileDefaults::State::persist(const PlistValue::Dictionary& snapshot) {
+bool FileDefaults::State::persist(const PlistJson::SharedValues& snapshot, std::uint64_t count) {
     if (mustNotOverwrite) {
         if (!toldNotWriting)
             qCWarning(lcDefaults, "Not writing %s, which is left as it was found; changes stay in memory",
@@ -393,6 +405,7 @@ bool FileDefaults::State::persist(const PlistValue::Dictionary& snapshot) {
                       "back; %s stays as it was and the change stays in memory",
                       label().c_str(), text.size(), maxBytes, target.c_str());
         toldTooLarge = true;
+        tooLargeAt = count;
         setSavingProblem("Changes to the settings are not saved: with them the settings file " +
                          target.string() + " would be larger than " + InputLimits::sizeText(maxBytes) +
                          ", more than Tavrelin reads back. The file stays as it was.");
@@ -456,12 +469,24 @@ FileDefaults::~FileDefaults() {
 PlistValue FileDefaults::object(const std::string& key) const {
     std::lock_guard lock(state_->valuesMutex);
     auto it = state_->values.find(key);
-    return it == state_->values.end() ? PlistValue() : it->second;
+    return it == state_->values.end() ? PlistValue() : *it->second;
+}
+
+std::shared_ptr<const PlistValue> FileDefaults::sharedObject(const std::string& key) const {
+    {
+        std::lock_guard lock(state_->valuesMutex);
+        auto it = state_->values.find(key);
+        if (it != state_->values.end()) return it->second;
+    }
+    return std::make_shared<const PlistValue>();
 }
 
 PlistValue::Dictionary FileDefaults::dictionaryRepresentation() const {
+    PlistValue::Dictionary copy;
     std::lock_guard lock(state_->valuesMutex);
-    return state_->values;
+    for (const auto& [key, value] : state_->values)
+        copy.emplace_hint(copy.end(), key, *value);
+    return copy;
 }
 
 std::optional<DefaultsRecovery> FileDefaults::recovery() const {
@@ -479,21 +504,22 @@ std::uint64_t FileDefaults::writeCount() const {
 
 void FileDefaults::set(const std::string& key, PlistValue value) {
     if (!loop_) return;
+    auto stored = std::make_shared<const PlistValue>(std::move(value));
     {
         std::lock_guard lock(state_->valuesMutex);
         auto& values = state_->values;
         auto it = values.find(key);
-        if (value.isAbsent()) {
+        if (stored->isAbsent()) {
             if (it == values.end()) return;
             values.erase(it);
         } else {
-            if (it != values.end() && it->second == value) return;
-            values[key] = value;
+            if (it != values.end() && *it->second == *stored) return;
+            values[key] = stored;
         }
         ++state_->changes;
     }
     scheduleWrite();
-    announceChange(key, value);
+    announceChange(key, *stored);
 }
 
 void FileDefaults::scheduleWrite() {

@@ -46,6 +46,7 @@ class FileDefaults : public Defaults {
     ~FileDefaults() override;
 
     PlistValue object(const std::string& key) const override;
+    std::shared_ptr<const PlistValue> sharedObject(const std::string& key) const override;
     void set(const std::string& key, PlistValue value) override;
     PlistValue::Dictionary dictionaryRepresentation() const override;
     bool isReadOnly() const override { return loop_ == nullptr; }

@@ -268,8 +268,16 @@ constexpr int maxIndentLevels = 16;
 
 enum class Form { scalar, container, tagged, taggedTwice, pairs };
 
+// A dictionary's entries, held in place or shared with a domain.
+const PlistValue& entryValue(const PlistValue& v) {
+    return v;
+}
+const PlistValue& entryValue(const std::shared_ptr<const PlistValue>& v) {
+    return *v;
+}
+
 /// Whether a dictionary needs the pairs form (a key that is not UTF-8) or the tagged form.
-Form dictionaryForm(const PlistValue::Dictionary& d) {
+template <class Entries> Form dictionaryForm(const Entries& d) {
     bool tagged = false;
     for (const auto& [key, value] : d) {
         if (!isValidUtf8(key)) return Form::pairs;
@@ -368,7 +376,7 @@ class Writer {
         }
     }
 
-    void dictionary(const PlistValue::Dictionary& d, int depth, bool plain) {
+    template <class Entries> void dictionary(const Entries& d, int depth, bool plain) {
         switch (plain ? Form::container : dictionaryForm(d)) {
         case Form::pairs:
             tagged("dictionary", depth, [&](int inner) { pairs(d, inner); });
@@ -439,10 +447,11 @@ class Writer {
         out_ += ']';
     }
 
-    void object(const PlistValue::Dictionary& d, int depth, bool plain) {
+    template <class Entries> void object(const Entries& d, int depth, bool plain) {
         bool first = true;
         out_ += '{';
-        for (const auto& [k, e] : d) {
+        for (const auto& [k, held] : d) {
+            const PlistValue& e = entryValue(held);
             // An absent value is no entry (setting one removes the key).
             if (e.isAbsent() || !fits(e, depth + 1, plain)) continue;
             if (!first) out_ += ',';
@@ -455,10 +464,11 @@ class Writer {
         out_ += '}';
     }
 
-    void pairs(const PlistValue::Dictionary& d, int depth) {
+    template <class Entries> void pairs(const Entries& d, int depth) {
         bool first = true;
         out_ += '[';
-        for (const auto& [k, e] : d) {
+        for (const auto& [k, held] : d) {
+            const PlistValue& e = entryValue(held);
             if (e.isAbsent() || !fits(e, depth + 2, false)) continue;
             if (!first) out_ += ',';
             first = false;
@@ -506,6 +516,13 @@ std::string damageText(const std::string& message) {
 } // namespace
 
 std::string encodeDomain(const PlistValue::Dictionary& values) {
+    std::string out;
+    Writer(out).dictionary(values, 0, false);
+    out += '\n';
+    return out;
+}
+
+std::string encodeDomain(const SharedValues& values) {
     std::string out;
     Writer(out).dictionary(values, 0, false);
     out += '\n';

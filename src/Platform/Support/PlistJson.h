@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -36,9 +38,14 @@ struct DecodedDomain {
     std::size_t droppedTooDeep = 0;
 };
 
+/// A domain whose values are shared with their owner, who replaces a value and never changes one.
+using SharedValues = std::map<std::string, std::shared_ptr<const PlistValue>>;
+
 /// The text of a defaults file: a JSON object of the domain's keys. Its size grows linearly with
 /// the values (indentation stops growing past a few levels).
 std::string encodeDomain(const PlistValue::Dictionary& values);
+/// The same text, from values held without a copy.
+std::string encodeDomain(const SharedValues& values);
 /// Nothing when the text is not JSON or its top level is not an object; `damage` then says where.
 std::optional<DecodedDomain> decodeDomainReport(const std::string& text, Damage* damage = nullptr);
 std::optional<PlistValue::Dictionary> decodeDomain(const std::string& text);

@@ -106,13 +106,19 @@ std::vector<RecentDocumentItem> XbelRecentDocuments::matches(const std::vector<X
 std::shared_ptr<RecentDocumentsSearch> XbelRecentDocuments::start(const RecentDocumentsQuery& query,
                                                                   Gathered gathered) {
     auto search = std::make_shared<XbelSearch>();
-    // Another program's file: never a blocking read, nor one without end.
-    const auto read = InputLimits::readFile(file_);
-    auto results = matches(parse(read.text), query);
-    loop_.post([weak = std::weak_ptr<XbelSearch>(search), gathered = std::move(gathered),
-                results = std::move(results)]() mutable {
-        auto s = weak.lock();
-        if (s && !s->stopped && gathered) gathered(std::move(results));
+    // The list may run to megabytes: it is read and parsed off the main thread, one search at a
+    // time, so opening a menu never waits for it.
+    loop_.queue(queueName).async([loop = &loop_, file = file_, query,
+                                  weak = std::weak_ptr<XbelSearch>(search),
+                                  gathered = std::move(gathered)]() mutable {
+        if (auto s = weak.lock(); !s || s->stopped) return;
+        // Another program's file: never a blocking read, nor one without end.
+        const auto read = InputLimits::readFile(file);
+        auto results = matches(parse(read.text), query);
+        loop->post([weak, gathered = std::move(gathered), results = std::move(results)]() mutable {
+            auto s = weak.lock();
+            if (s && !s->stopped && gathered) gathered(std::move(results));
+        });
     });
     return search;
 }

@@ -20,6 +20,9 @@ struct XbelBookmark {
 /// or inherits from it.
 class XbelRecentDocuments final : public RecentDocuments {
   public:
+    /// The serial queue that reads and parses the list for the searches.
+    static constexpr const char* queueName = "com.tavrelin.app.recent-documents";
+
     /// `file` empty: "$XDG_DATA_HOME/recently-used.xbel" (or under ~/.local/share).
     explicit XbelRecentDocuments(RunLoop& loop, std::string file = {});
     std::shared_ptr<RecentDocumentsSearch> start(const RecentDocumentsQuery& query,

@@ -613,6 +613,37 @@ TEST(FileDefaults, NoFileIsWrittenLargerThanIsReadBack) {
     EXPECT_FALSE(d.savingProblem().has_value());
 }
 
+TEST(FileDefaults, ALargeValueIsHandedOutWithoutACopyAndStaysAsItWasRead) {
+    TempDir dir;
+    const auto file = dir / "com.tavrelin.app.json";
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    PlistValue::Array list;
+    for (int i = 0; i < 1000; ++i)
+        list.push_back(PlistValue::Dictionary{{"bundleID", "com.example.a" + std::to_string(i)}});
+    {
+        FileDefaults d("", file, loop);
+        d.set("big", list);
+    }
+    FileDefaults d("", file, loop);
+    const auto read = d.sharedObject("big");
+    ASSERT_EQ(*read, PlistValue(list));
+    EXPECT_EQ(d.sharedObject("big").get(), read.get());
+    // A save of another change leaves it where it is.
+    d.set("iconSize", 40);
+    loop.runPending();
+    EXPECT_EQ(d.sharedObject("big").get(), read.get());
+    // A change replaces it for later readers; what was read stays as it was.
+    d.set("big", "small");
+    EXPECT_EQ(*d.sharedObject("big"), PlistValue("small"));
+    EXPECT_EQ(*read, PlistValue(list));
+    EXPECT_TRUE(d.sharedObject("missing")->isAbsent());
+    loop.runPending();
+    const auto back = FileDefaults::openReadOnly("", file);
+    EXPECT_EQ(back->object("big"), PlistValue("small"));
+    EXPECT_EQ(back->object("iconSize"), PlistValue(40));
+}
+
 TEST(FileDefaults, AFileLargerThanIsReadIsNoDamageAndIsNeverWrittenOver) {
     TempDir dir;
     const auto file = dir / "com.tavrelin.app.json";

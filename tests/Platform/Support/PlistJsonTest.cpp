@@ -283,4 +283,26 @@ TEST(PlistJson, KeysThatAreNotUtf8AreWrittenAndReadBackExactly) {
     EXPECT_EQ(PlistJson::decodeDomain(PlistJson::encodeDomain(tagLike)), tagLike);
 }
 
+TEST(PlistJson, ValuesSharedWithADomainWriteTheTextOfTheirCopy) {
+    const Dict nested{{"caf\xe9", 1}, {"plain", "x"}};
+    struct Row {
+        const char* name;
+        Dict domain;
+    };
+    const Row rows[] = {
+        {"empty", {}},
+        {"plain values", {{"iconSize", 48}, {"list", PlistValue(PlistValue::Array{1, "two"})}}},
+        // The two forms a domain itself may take.
+        {"a key that is not UTF-8", {{"ok", PlistValue(nested)}, {"\xff\xfe", 2.5}}},
+        {"the tag key", {{PlistJson::tagKey, "dictionary"}, {"value", PlistValue(Dict{{"a", 1}})}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        PlistJson::SharedValues shared;
+        for (const auto& [key, value] : r.domain)
+            shared.emplace(key, std::make_shared<const PlistValue>(value));
+        EXPECT_EQ(PlistJson::encodeDomain(shared), PlistJson::encodeDomain(r.domain));
+    }
+}
+
 } // namespace PlistJsonTestFile

@@ -107,6 +107,47 @@ TEST(XbelRecentDocuments, AListThatIsNoRegularFileGivesNothingAndNeverWaits) {
     }
 }
 
+TEST(XbelRecentDocuments, TheListIsReadAndParsedOffTheMainThread) {
+    TestSupport::TempDir dir;
+    const auto file = dir / "recently-used.xbel";
+    auto listOf = [](const char* name) {
+        return std::string(R"(<xbel xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info">
+  <bookmark href="file:///home/u/)") +
+               name + R"(" modified="2026-01-03T10:00:00Z">
+    <info><metadata><mime:mime-type type="text/plain"/></metadata></info>
+  </bookmark>
+</xbel>)";
+    };
+    TestSupport::writeFile(file, listOf("before.txt"));
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    loop.holdBackground(true);
+    XbelRecentDocuments recents(loop, file.string());
+    RecentDocumentsQuery query;
+    query.contentTypes = {"text/plain"};
+    query.scopeFolder = "/home/u";
+    std::optional<std::vector<RecentDocumentItem>> found;
+    auto search =
+        recents.start(query, [&](std::vector<RecentDocumentItem> items) { found = std::move(items); });
+    // The main thread's turns alone neither read the list nor answer.
+    loop.runPending();
+    EXPECT_FALSE(found.has_value());
+    // What the search finds is the list as its background read sees it.
+    TestSupport::writeFile(file, listOf("after.txt"));
+    loop.runBackground();
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_EQ(found->front().path, "/home/u/after.txt");
+
+    // A search stopped before its read runs answers nothing.
+    std::optional<std::vector<RecentDocumentItem>> late;
+    auto stopped =
+        recents.start(query, [&](std::vector<RecentDocumentItem> items) { late = std::move(items); });
+    stopped->stop();
+    loop.runBackground();
+    EXPECT_FALSE(late.has_value());
+}
+
 TEST(XbelRecentDocuments, DeepNestingReadsWithoutExhaustingTheStack) {
     std::string xml = "<xbel version=\"1.0\">";
     for (int i = 0; i < 100000; ++i)
