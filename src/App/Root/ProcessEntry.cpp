@@ -105,7 +105,7 @@ std::optional<std::string> missingDisplay() {
                                                       variable("WAYLAND_DISPLAY")};
     return CommandLine::missingDisplay(environment, [](const std::string& display) {
 #ifdef TAVRELIN_HAVE_X11
-        return Platform::X11::X11Desktop::serverAnswers(display);
+        return Platform::X11::X11Desktop::probe(display, nullptr);
 #else
         // Without the X11 desktop there is nothing to ask the server with; Qt finds out.
         (void)display;

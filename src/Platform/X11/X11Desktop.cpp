@@ -207,11 +207,17 @@ bool X11Desktop::hasServer() const {
     return conn_ && conn_->isOpen();
 }
 
-bool X11Desktop::serverAnswers(const std::string& display) {
+bool X11Desktop::probe(const std::string& display, std::string* why) {
     xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
-    const bool answers = c && !xcb_connection_has_error(c);
-    if (c) xcb_disconnect(c);
-    return answers;
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        if (why) *why = "no X display could be opened";
+        return false;
+    }
+    xcb_disconnect(c);
+    // A throwaway loop-free check through the full model would need a run loop; the desktop itself
+    // repeats the check when built, so this only tells whether the server answers.
+    return true;
 }
 
 void X11Desktop::start() {

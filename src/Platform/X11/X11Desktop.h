@@ -154,9 +154,9 @@ class X11Desktop final : public Desktop {
     bool hasServer() const;
     const std::string& whyNotUsable() const { return why_; }
 
-    /// Whether an X server answers at `display` (empty: $DISPLAY); whether its window manager will
-    /// do is for the desktop itself to find out.
-    static bool serverAnswers(const std::string& display);
+    /// Whether an X server answers at `display` (empty: $DISPLAY), the reason when not; whether its
+    /// window manager will do is for the desktop itself to find out.
+    static bool probe(const std::string& display, std::string* why);
 
     Screens& screens() override;
     WindowServer& windowServer() override;
