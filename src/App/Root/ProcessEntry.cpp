@@ -79,7 +79,8 @@ int sayNoAnswer(const Platform::QtSingleInstance& instance, Platform::Terminatio
     return 1;
 }
 
-/// Says on the terminal what a command line that asks for no start asks for; none when it asks to start.
+/// Answers on the terminal a command line that asks for no start (help, or a mistake): the status
+/// to end with; none when it asks to start.
 std::optional<int> answerCommandLine(const CommandLine::Request& request) {
     switch (request.kind) {
     case CommandLine::Request::Kind::help:
@@ -96,7 +97,7 @@ std::optional<int> answerCommandLine(const CommandLine::Request& request) {
 }
 
 /// Why Qt would find no display in this process's environment; none when it will.
-std::optional<std::string> missingDisplay() {
+std::optional<std::string> displayMissingHere() {
     auto variable = [](const char* name) {
         const char* value = std::getenv(name);
         return std::string(value ? value : "");
@@ -171,7 +172,7 @@ int run(int argc, char** argv) {
     // to draw on says so, where Qt would abort the process without a word of ours.
     const CommandLine::Request request = CommandLine::read(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto answered = answerCommandLine(request)) return *answered;
-    if (const auto reason = missingDisplay()) {
+    if (const auto reason = displayMissingHere()) {
         std::fputs(CommandLine::noDisplayText(*reason).c_str(), stderr);
         return 1;
     }
