@@ -53,6 +53,30 @@ bool LogCapture::contains(const std::string& part) const {
     return false;
 }
 
+int LogCapture::count(const std::string& part) const {
+    return static_cast<int>(
+        std::count_if(capturedLines().begin(), capturedLines().end(),
+                      [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+}
+
+FileSizeLimit::FileSizeLimit(unsigned long bytes) {
+    // The signal would end the writer; ignored, the write fails with an error, as on a full disk.
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    previousLimit_ = previous.rlim_cur;
+    const rlimit limit{bytes, previous.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = previousLimit_;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, previousHandler_);
+}
+
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) previous_ = old;
     if (value)

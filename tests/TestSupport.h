@@ -26,6 +26,8 @@ class LogCapture {
     LogCapture& operator=(const LogCapture&) = delete;
     /// Whether a message logged so far holds `part`.
     bool contains(const std::string& part) const;
+    /// How many messages logged so far hold `part`.
+    int count(const std::string& part) const;
 
   private:
     QtMessageHandler previous_;
@@ -57,6 +59,20 @@ class ScopedEnv {
   private:
     std::string name_;
     std::optional<std::string> previous_;
+};
+
+/// A disk that takes no file past `bytes` while it lives: a write past it fails, as on a full disk.
+/// Children started meanwhile keep the limit for their life.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(unsigned long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    unsigned long previousLimit_ = 0;
+    void (*previousHandler_)(int) = nullptr;
 };
 
 /// How a child process ended.

@@ -187,7 +187,8 @@ void AppDelegate::applicationDidFinishLaunching(bool showSimulatedWorld) {
     auto& item = root_->statusItem();
     if (!item.isAvailable())
         qCInfo(lcApp) << "No status area on this desktop yet; the status item appears when one starts,"
-                         " and the desktop entry's actions reach its commands meanwhile";
+                         " and meanwhile starting Tavrelin again opens Settings and the desktop entry's"
+                         " actions reach the other commands";
     item.setToolTip("Tavrelin");
     item.setIcon(root_->desktop().workspace().ownAppIcon());
     item.onWillOpen = [weak] {
@@ -317,6 +318,14 @@ void AppDelegate::perform(AppCommand command) {
         terminate();
         break;
     }
+}
+
+void AppDelegate::startedAgain() {
+    // With its icon in a status area the app is one click away; without one, a start from the menu
+    // or a launcher is the only way a person has to reach it.
+    if (root_->statusItem().isAvailable()) return;
+    qCInfo(lcApp) << "Started again with no status area to show the status item in: opening Settings";
+    openSettings();
 }
 
 void AppDelegate::showAbout() {
@@ -451,11 +460,14 @@ void AppDelegate::openSetup() {
         return;
     }
     auto& desktop = root_->desktop();
-    auto model = std::make_unique<SetupModel>(*preferences_, setupBars_->actions(),
-                                              SetupModel::platformServices(desktop, root_->runLoop(),
-                                                                           preferences_->defaults(),
-                                                                           std::string(ownBundleID), mode_));
+    auto services = SetupModel::platformServices(desktop, root_->runLoop(), preferences_->defaults(),
+                                                 std::string(ownBundleID), mode_);
     const auto weak = life_.weak();
+    services.statusAreaShown = [weak] {
+        auto* self = weak.get();
+        return !self || self->root_->statusItem().isAvailable();
+    };
+    auto model = std::make_unique<SetupModel>(*preferences_, setupBars_->actions(), std::move(services));
     model->flow.onModeChanged = [weak] {
         auto* self = weak.get();
         if (!self) return;

@@ -93,6 +93,10 @@ class AppDelegate {
     /// start): done as the menu does it. Permissions… in strict mode shows Settings' Permissions pane,
     /// where the menu has no such line.
     void perform(AppCommand command);
+    /// Started again with no command, as a menu or launcher starts it. Where no status area shows
+    /// the status item, that is how a person reaches the app: Settings opens (or comes forward).
+    /// Where the item shows, nothing opens.
+    void startedAgain();
     void openSetup();
     void checkForUpdates();
 

@@ -56,6 +56,7 @@ enum class Phrase {
     setupStartupSubtitle,
     setupAutomaticUpdates,
     setupDoneFooter,
+    setupDoneFooterNoStatusArea, ///< where no status area shows the app's icon
     featureNewWindow,
     featureDockBadges,
     // Status menu.

@@ -55,8 +55,9 @@ class Defaults {
     virtual bool isReadOnly() const { return false; }
     /// The domain's name ("" for the standard domain of this app).
     virtual const std::string& name() const = 0;
-    /// Puts every change made so far into lasting storage before it returns; for quitting.
-    virtual void flush() {}
+    /// Puts every change made so far into lasting storage before it returns; for quitting. Answers
+    /// why some of them are not there, in words for the person; none when all are.
+    virtual std::optional<std::string> flush() { return std::nullopt; }
     /// Set when the stored domain was found damaged as it was opened.
     virtual std::optional<DefaultsRecovery> recovery() const { return std::nullopt; }
     /// Why changes do not reach lasting storage now, in words for the person; absent while they do.
@@ -91,8 +92,9 @@ class DefaultsProvider {
     virtual std::shared_ptr<Defaults> suite(const std::string& name) = 0;
     /// Another app's domain, read-only; absent when unknown.
     virtual std::shared_ptr<const Defaults> foreign(const std::string& name) = 0;
-    /// Flushes every writable domain handed out so far; for quitting.
-    virtual void flush() {}
+    /// Flushes every writable domain handed out so far; for quitting. Answers why some change is
+    /// not in lasting storage (the first domain's reason); none when every change is.
+    virtual std::optional<std::string> flush() { return std::nullopt; }
 };
 
 } // namespace Platform

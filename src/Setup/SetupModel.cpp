@@ -180,6 +180,12 @@ std::string SetupModel::positionSummary() const {
     return SetupText::positionName(list.front().position);
 }
 
+std::string SetupModel::doneFooter() const {
+    const bool shown = !services_.statusAreaShown || services_.statusAreaShown();
+    return words().text(shown ? Platform::Phrase::setupDoneFooter
+                              : Platform::Phrase::setupDoneFooterNoStatusArea);
+}
+
 bool SetupModel::openAtLogin() const {
     return loginStatus() == Platform::LoginItemStatus::enabled ||
            loginStatus() == Platform::LoginItemStatus::requiresApproval;

@@ -44,6 +44,8 @@ class SetupModel {
         std::function<bool()> requestScreenRecording;
         /// The texts that name the desktop, as it says them.
         Platform::DesktopWords words = Platform::DesktopWords::original();
+        /// Whether the app's status item has a status area to show in now; none: it has.
+        std::function<bool()> statusAreaShown;
     };
 
     /// The services of a desktop: its trust check (never trusted while strict is chosen in `mode`,
@@ -109,6 +111,9 @@ class SetupModel {
 
     /// The texts that name the desktop, as it says them.
     const Platform::DesktopWords& words() const { return services_.words; }
+    /// The last step's note on where Settings is found, as this desktop reaches it now: through the
+    /// status item, or by starting the app again where no status area shows the item.
+    std::string doneFooter() const;
 
     /// Calls `changed` after every announcement of the model or its flow.
     [[nodiscard]] std::vector<Platform::ObserverToken> observeAll(const std::function<void()>& changed);

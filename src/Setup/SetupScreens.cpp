@@ -613,8 +613,8 @@ SetupDoneStep::SetupDoneStep(SetupModel& model, QWidget* parent) : SetupScreen(m
     auto* footer = new QHBoxLayout;
     footer->setSpacing(10);
     footer->addWidget(new Symbol("gearshape", Colours::secondaryText(), 16, this), 0, Qt::AlignTop);
-    footer->addWidget(
-        paragraph(QString::fromStdString(model_.words().text(Platform::Phrase::setupDoneFooter))), 1);
+    footer_ = paragraph(QString(), this);
+    footer->addWidget(footer_, 1);
     v->addLayout(footer);
     refresh();
 }
@@ -628,4 +628,6 @@ void SetupDoneStep::refresh() {
     modeRow_->subtitleLabel()->setVisible(!modeText.isEmpty());
     positionRow_->subtitleLabel()->setText(QString::fromStdString(model_.positionSummary()));
     positionRow_->subtitleLabel()->setVisible(true);
+    // A status area may have come or gone since the step was made.
+    footer_->setText(QString::fromStdString(model_.doneFooter()));
 }

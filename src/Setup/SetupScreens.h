@@ -189,8 +189,11 @@ class SetupDoneStep : public SetupScreen {
     void refresh() override;
     GuideWidgets::Row* modeRow() const { return modeRow_; }
     GuideWidgets::Row* positionRow() const { return positionRow_; }
+    /// Where Settings is found afterwards.
+    QLabel* footer() const { return footer_; }
 
   private:
     GuideWidgets::Row* modeRow_;
     GuideWidgets::Row* positionRow_;
+    QLabel* footer_;
 };

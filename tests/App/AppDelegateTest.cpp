@@ -19,6 +19,8 @@
 #include "Platform/Sim/SimDesktop.h"
 #include "Platform/Support/MemoryDefaultsProvider.h"
 #include "Settings/Preferences.h"
+#include "Setup/SetupScreens.h"
+#include "Setup/SetupView.h"
 #include "Setup/SetupWindowController.h"
 #include "UI/About/AboutWindowController.h"
 #include "UI/Bar/Coordinator/BarController.h"
@@ -409,6 +411,80 @@ TEST(AppDelegate, WhereNoUpdateServiceExistsTheStatusMenuOffersNoUpdateCheck) {
         const auto titles = w.menuTitles();
         ASSERT_GE(titles.size(), r.head.size()) << r.name;
         EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + r.head.size()), r.head) << r.name;
+    }
+}
+
+// A plain start while the app runs is what a menu or a launcher does: where no status area shows
+// the item, that is the way in to Settings; where the item shows, the start opens nothing.
+TEST(AppDelegate, APlainSecondStartOpensSettingsWhereNoStatusAreaShowsTheItem) {
+    struct Row {
+        const char* name;
+        bool areaAtLaunch;
+        bool areaAtSecondStart;
+        bool opensSettings;
+    };
+    const Row rows[] = {
+        {"a status area", true, true, false},
+        {"no status area", false, false, true},
+        {"the status area went away", true, false, true},
+        {"a status area came later", false, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        AppWorld w(setUpUser());
+        auto& item = static_cast<Platform::Sim::SimStatusItem&>(w.app->root().statusItem());
+        item.setAvailable(r.areaAtLaunch);
+        w.launch();
+        ASSERT_TRUE(w.app->openWindows().empty());
+        item.setAvailable(r.areaAtSecondStart);
+        w.app->startedAgain();
+        w.loop.runPending();
+        auto* settings = w.app->settingsWindowController();
+        const bool shown = settings && settings->window() && settings->window()->isVisible();
+        EXPECT_EQ(shown, r.opensSettings);
+        if (!shown) {
+            EXPECT_TRUE(w.app->openWindows().empty());
+            continue;
+        }
+        // Started again and again: the one window, in front.
+        w.app->startedAgain();
+        w.app->startedAgain();
+        EXPECT_EQ(w.app->openWindows(), std::vector<QWidget*>{settings->window()});
+    }
+}
+
+TEST(AppDelegate, SetupsLastStepSaysHowToReachSettingsOnThisDesktop) {
+    struct Row {
+        const char* name;
+        Platform::DesktopWords words;
+        bool statusArea;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"as first written", Platform::DesktopWords::original(), true,
+         "click the Tavrelin icon in the menu bar"},
+        {"on X11 with a status area", Platform::DesktopWords::freedesktop({"PCManFM", ""}), true,
+         "click the Tavrelin icon in the panel's status area"},
+        {"on X11 without one", Platform::DesktopWords::freedesktop({"PCManFM", ""}), false,
+         "start Tavrelin again: from your desktop's menu, or with the command tavrelin"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        AppWorld w({});
+        w.sim->useWords(r.words);
+        static_cast<Platform::Sim::SimStatusItem&>(w.app->root().statusItem()).setAvailable(r.statusArea);
+        w.launch();
+        ASSERT_TRUE(w.setupShown());
+        auto& controller = *w.app->setupWindowController();
+        auto& flow = controller.model().flow;
+        flow.chooseMode(OperatingMode::strict);
+        while (flow.step() != SetupStep::done)
+            flow.advance();
+        QCoreApplication::processEvents();
+        auto* done = dynamic_cast<SetupDoneStep*>(controller.view()->screen());
+        ASSERT_NE(done, nullptr);
+        const std::string footer = done->footer()->text().toStdString();
+        EXPECT_NE(footer.find(r.says), std::string::npos) << footer;
     }
 }
 

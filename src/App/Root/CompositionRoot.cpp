@@ -37,7 +37,7 @@ class DesktopAwareDefaults final : public Platform::DefaultsProvider {
         if (auto own = desktop_.foreignDefaults(name)) return own;
         return files_->foreign(name);
     }
-    void flush() override { files_->flush(); }
+    std::optional<std::string> flush() override { return files_->flush(); }
 
   private:
     std::unique_ptr<Platform::DefaultsProvider> files_;

@@ -12,11 +12,15 @@
 #include "App/AppCommand.h"
 #include "App/AppDelegate.h"
 #include "App/AppLog.h"
+#include "App/Root/CommandLine.h"
 #include "App/Root/CompositionRoot.h"
 #include "Engine/Icons/IconImage.h"
 #include "Platform/Posix/TerminationSignals.h"
 #include "Platform/Qt/QtSingleInstance.h"
 #include "Platform/Support/OwnAppIcon.h"
+#ifdef TAVRELIN_HAVE_X11
+#include "Platform/X11/X11Desktop.h"
+#endif
 
 namespace ProcessEntry {
 
@@ -56,8 +60,9 @@ int explainDesktop(const DesktopProblem& problem, Platform::QtSingleInstance& in
 }
 
 /// A start that found the name taken and was not answered: nothing was handed over and nothing
-/// runs, which the person hears on standard error and, where a window can be shown, in an alert.
-int sayNoAnswer(const Platform::QtSingleInstance& instance) {
+/// runs, which the person hears on standard error and, where a window can be shown, in an alert
+/// that a termination (a logout's) closes as OK does.
+int sayNoAnswer(const Platform::QtSingleInstance& instance, Platform::TerminationSignals& termination) {
     const auto owner = instance.ownerProcess();
     const std::string text = std::string("Tavrelin cannot start: another instance holds its name ") +
                              busName + " on the session bus" +
@@ -68,9 +73,58 @@ int sayNoAnswer(const Platform::QtSingleInstance& instance) {
     const QString qpa = QGuiApplication::platformName();
     if (qpa != "offscreen" && qpa != "minimal") {
         QMessageBox alert(QMessageBox::Critical, "Tavrelin", QString::fromStdString(text), QMessageBox::Ok);
+        termination.listen([&alert](int) { alert.done(QMessageBox::Ok); });
         alert.exec();
     }
     return 1;
+}
+
+/// Answers on the terminal a command line that asks for no start (help, or a mistake): the status
+/// to end with; none when it asks to start.
+std::optional<int> answerCommandLine(const CommandLine::Request& request) {
+    switch (request.kind) {
+    case CommandLine::Request::Kind::help:
+        std::fputs(CommandLine::usage().c_str(), stdout);
+        return 0;
+    case CommandLine::Request::Kind::misuse:
+        std::fprintf(stderr, "tavrelin: unknown option \"%s\"\n\n%s", request.unknown.c_str(),
+                     CommandLine::usage().c_str());
+        return CommandLine::misuseStatus;
+    case CommandLine::Request::Kind::run:
+        break;
+    }
+    return std::nullopt;
+}
+
+/// Why Qt would find no display in this process's environment; none when it will.
+std::optional<std::string> displayMissingHere() {
+    auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    const CommandLine::DisplayEnvironment environment{variable("QT_QPA_PLATFORM"), variable("DISPLAY"),
+                                                      variable("WAYLAND_DISPLAY")};
+    return CommandLine::missingDisplay(environment, [](const std::string& display) {
+#ifdef TAVRELIN_HAVE_X11
+        return Platform::X11::X11Desktop::probe(display, nullptr);
+#else
+        // Without the X11 desktop there is nothing to ask the server with; Qt finds out.
+        (void)display;
+        return true;
+#endif
+    });
+}
+
+/// Logs how the stop went for the settings: the status to end with, a failure when some change
+/// could not be saved.
+int reportStop(const std::string& how, const std::optional<std::string>& unsaved, int status) {
+    if (!unsaved) {
+        qCInfo(lcApp).noquote() << QString::fromStdString(how) + "; the settings are saved";
+        return status;
+    }
+    qCWarning(lcApp).noquote() << QString::fromStdString(how) + "; the settings could not all be saved: " +
+                                      QString::fromStdString(*unsaved);
+    return status == 0 ? settingsNotSavedStatus : status;
 }
 
 } // namespace
@@ -114,6 +168,15 @@ int run(int argc, char** argv) {
     // Before anything else: a termination asked for while the app starts waits for its loop, so
     // that it cannot end the process with the settings half-read or half-written.
     Platform::TerminationSignals termination;
+    // Help and mistakes are answered before any window system is asked, and a start with nothing
+    // to draw on says so, where Qt would abort the process without a word of ours.
+    const CommandLine::Request request = CommandLine::read(std::vector<std::string>(argv + 1, argv + argc));
+    if (const auto answered = answerCommandLine(request)) return *answered;
+    if (const auto reason = displayMissingHere()) {
+        std::fputs(CommandLine::noDisplayText(*reason).c_str(), stderr);
+        return 1;
+    }
+    const std::optional<AppCommand> command = request.command;
     QApplication app(argc, argv);
     QApplication::setApplicationName("Tavrelin");
     QApplication::setOrganizationDomain("tavrelin.com");
@@ -126,20 +189,12 @@ int run(int argc, char** argv) {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (isTestSession(env)) return QApplication::exec();
 
-    std::vector<std::string> arguments, unknown;
-    for (const QString& a : QCoreApplication::arguments().mid(1))
-        arguments.push_back(a.toStdString());
-    const std::optional<AppCommand> command = AppCommands::fromArguments(arguments, &unknown);
-    for (const auto& u : unknown)
-        qCWarning(lcApp).noquote() << "Unknown argument" << QString::fromStdString(u)
-                                   << "(--settings, --permissions, --about or --quit) - left out";
-
     // One instance per session: a later start hands its command to the first and ends.
     Platform::QtSingleInstance instance(busName, busPath);
     switch (instance.claim()) {
     case Platform::QtSingleInstance::Claim::another: {
         const std::string action = command ? AppCommands::name(*command) : std::string();
-        if (!instance.handOver(action)) return sayNoAnswer(instance);
+        if (!instance.handOver(action)) return sayNoAnswer(instance, termination);
         qCInfo(lcApp).noquote() << "Tavrelin already runs in this session"
                                 << (action.empty() ? QString()
                                                    : "and was asked for " + QString::fromStdString(action));
@@ -159,19 +214,22 @@ int run(int argc, char** argv) {
     std::unique_ptr<AppDelegate> delegate = makeDelegate(env, &problem);
     if (!delegate) return explainDesktop(*problem, instance, termination);
     const FlushAtExit flushOnExit([&delegate] {
-        if (delegate) delegate->root().defaults().flush();
+        if (!delegate) return;
+        if (const auto unsaved = delegate->root().defaults().flush())
+            qCWarning(lcApp).noquote()
+                << "Ending; the settings could not all be saved:" << QString::fromStdString(*unsaved);
     });
 
     instance.onAction = [d = delegate.get()](const std::string& action) {
+        if (action.empty()) return d->startedAgain();
         if (auto asked = AppCommands::fromName(action)) d->perform(*asked);
     };
     // Asked to stop by the system or the terminal: settings reach the disk first, whatever the
     // teardown then meets, and the loop ends so the rest tears down in order.
     termination.listen([&delegate](int signal) {
-        if (delegate) delegate->root().defaults().flush();
-        qCInfo(lcApp, "Asked to stop by signal %d; the settings are saved", signal);
+        const auto unsaved = delegate ? delegate->root().defaults().flush() : std::nullopt;
         // exit, not quit: an open window of ours would cancel a quit.
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(reportStop("Asked to stop by signal " + std::to_string(signal), unsaved, 0));
     });
     const bool showWorld = env.value("TAVRELIN_SIM_VIEW") == "1";
     QTimer::singleShot(0, [d = delegate.get(), showWorld, command] {
@@ -180,8 +238,10 @@ int run(int argc, char** argv) {
     });
     const int code = QApplication::exec();
     // Settings changed in the last turns may still be on their way to the disk.
-    delegate->root().defaults().flush();
+    const auto unsaved = delegate->root().defaults().flush();
     delegate.reset();
+    // A stop by signal has said how it went; a quit says it here.
+    if (code == 0 && unsaved) return reportStop("Quitting", unsaved, code);
     return code;
 }
 

@@ -12,6 +12,10 @@ class AppDelegate;
 
 namespace ProcessEntry {
 
+/// The status the process ends with when some change to the settings could not be saved (an
+/// input/output error, EX_IOERR of sysexits.h).
+inline constexpr int settingsNotSavedStatus = 74;
+
 /// The session bus name the running instance owns, and where it answers.
 inline constexpr const char* busName = "com.tavrelin.app";
 inline constexpr const char* busPath = "/com/tavrelin/app";
@@ -32,9 +36,13 @@ class FlushAtExit {
 /// the process keeps it for as long as it runs.
 QIcon windowIcon();
 
-/// Starts the application and runs its event loop until it quits; returns the exit code. A start
-/// while another instance runs in the session hands it its command ("--settings") and returns 0;
-/// when the owner of the name does not answer, it says so and returns 1.
+/// Starts the application and runs its event loop until it quits; returns the exit code. `--help`
+/// prints the usage and returns 0, an unknown option prints it on standard error and returns 2, and
+/// with no display to draw on the process says so and returns 1, all before any window system is
+/// asked. A start while another instance runs in the session hands it its command ("--settings")
+/// and returns 0; when the owner of the name does not answer, it says so and returns 1. A stop
+/// (Quit, or a termination signal) that could not save every change to the settings says so and
+/// returns `settingsNotSavedStatus`.
 int run(int argc, char** argv);
 
 /// True when the environment names a test session ("TAVRELIN_TEST_CONFIGURATION_FILE_PATH" or

@@ -51,7 +51,9 @@ bool writeDefaultsAtomically(const std::filesystem::path& file, const std::strin
     if (::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         ::fchmod(fd, existing.st_mode & 07777);
     if (!Posix::writeAll(fd, text) || ::fsync(fd) != 0) {
-        error = "cannot write " + temp + ": " + defaultsErrnoText(errno);
+        // Named by the file it stands for: the temporary name differs at every try, and a problem
+        // that stays is told once.
+        error = "cannot write a new copy of " + file.string() + ": " + defaultsErrnoText(errno);
         ::unlink(temp.c_str());
         ::close(fd);
         return false;
@@ -191,10 +193,14 @@ struct FileDefaults::State {
     std::optional<std::string> pendingGeneration;
     std::optional<DefaultsRecovery> recovery;
     bool toldNotWriting = false; // guarded by writeMutex
-    bool toldTooLarge = false;   // guarded by writeMutex
     // The changes whose values were found too large to save: the same values are not encoded again
     // only to be refused again, as every flush of a stop would (guarded by writeMutex).
     std::optional<std::uint64_t> tooLargeAt;
+    // The problems the log was told last, by what they are (a size that grows with each change is
+    // the same problem): a failing disk is told once, and again when its problem changes. Guarded
+    // by writeMutex; empty while there is none.
+    std::string toldSaveProblem;
+    std::string toldGenerationProblem;
     // Why changes are not saved now, for the person (guarded by valuesMutex).
     std::optional<std::string> savingProblem;
 
@@ -210,8 +216,12 @@ struct FileDefaults::State {
     void damaged(const std::filesystem::path& target, DefaultsRecovery found);
     std::optional<PlistValue::Dictionary> readGeneration(std::string* describe) const;
     void writePending();
+    /// `writePending` with writeMutex held.
+    void writePendingLocked();
     void writeGeneration();
     bool persist(const PlistJson::SharedValues& snapshot, std::uint64_t count);
+    /// Whether changes made so far are not in the file (writeMutex held).
+    bool hasUnsavedChanges() const;
 };
 
 std::filesystem::path FileDefaults::generationFile(const std::filesystem::path& file) {
@@ -365,14 +375,22 @@ void FileDefaults::State::writeGeneration() {
     const auto existing = InputLimits::readFile(generation.string(), maxBytes);
     std::string error;
     if ((existing.status == InputLimits::FileContents::Status::read && existing.text == *pendingGeneration) ||
-        writeDefaultsAtomically(generation, *pendingGeneration, error))
+        writeDefaultsAtomically(generation, *pendingGeneration, error)) {
         pendingGeneration.reset();
-    else
-        qCWarning(lcDefaults, "Cannot keep the last good generation of %s: %s", file.c_str(), error.c_str());
+        toldGenerationProblem.clear();
+        return;
+    }
+    if (error == toldGenerationProblem) return;
+    toldGenerationProblem = error;
+    qCWarning(lcDefaults, "Cannot keep the last good generation of %s: %s", file.c_str(), error.c_str());
 }
 
 void FileDefaults::State::writePending() {
     std::lock_guard writing(writeMutex);
+    writePendingLocked();
+}
+
+void FileDefaults::State::writePendingLocked() {
     // The generation goes first: the save below replaces the file it was read from.
     writeGeneration();
     PlistJson::SharedValues snapshot;
@@ -399,13 +417,13 @@ bool FileDefaults::State::persist(const PlistJson::SharedValues& snapshot, std::
     const std::string text = PlistJson::encodeDomain(snapshot);
     // The reader's limit holds for the writer too: a file written is a file read back.
     if (text.size() > maxBytes) {
-        if (!toldTooLarge)
+        if (toldSaveProblem != "too large")
             qCWarning(lcDefaults,
                       "Not saving defaults domain %s: its file would take %zu bytes, more than the %zu read "
                       "back; %s stays as it was and the change stays in memory",
                       label().c_str(), text.size(), maxBytes, target.c_str());
-        toldTooLarge = true;
         tooLargeAt = count;
+        toldSaveProblem = "too large";
         setSavingProblem("Changes to the settings are not saved: with them the settings file " +
                          target.string() + " would be larger than " + InputLimits::sizeText(maxBytes) +
                          ", more than Tavrelin reads back. The file stays as it was.");
@@ -413,12 +431,18 @@ bool FileDefaults::State::persist(const PlistJson::SharedValues& snapshot, std::
     }
     std::string error;
     if (!writeDefaultsAtomically(target, text, error)) {
-        qCWarning(lcDefaults, "Cannot save defaults domain %s: %s; the change stays in memory",
-                  label().c_str(), error.c_str());
+        if (toldSaveProblem != error)
+            qCWarning(lcDefaults,
+                      "Cannot save defaults domain %s: %s; changes stay in memory until it can be",
+                      label().c_str(), error.c_str());
+        toldSaveProblem = error;
         setSavingProblem("Changes to the settings cannot be saved: " + error + ".");
         return false;
     }
-    toldTooLarge = false;
+    if (!toldSaveProblem.empty())
+        qCInfo(lcDefaults, "Saved defaults domain %s again, with every change kept in memory meanwhile",
+               label().c_str());
+    toldSaveProblem.clear();
     setSavingProblem(std::nullopt);
     ++writes;
     return true;
@@ -538,8 +562,17 @@ void FileDefaults::scheduleWrite() {
     });
 }
 
-void FileDefaults::flush() {
-    if (loop_) state_->writePending();
+bool FileDefaults::State::hasUnsavedChanges() const {
+    std::lock_guard lock(valuesMutex);
+    return changes != saved;
+}
+
+std::optional<std::string> FileDefaults::flush() {
+    if (!loop_) return std::nullopt;
+    std::lock_guard writing(state_->writeMutex);
+    state_->writePendingLocked();
+    if (!state_->hasUnsavedChanges()) return std::nullopt;
+    return savingProblem().value_or("Changes to the settings of " + state_->label() + " could not be saved.");
 }
 
 } // namespace Platform

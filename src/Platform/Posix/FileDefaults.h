@@ -25,7 +25,8 @@ namespace Platform {
 /// and the log and `recovery()` say where the damage was; a missing file with a generation beside
 /// it loads the generation too. A file that is no regular file (a FIFO, a device) or is larger
 /// than is read is never parsed nor replaced. No file is written larger than is read back: such a
-/// change stays in memory, as does one that cannot be written, and `savingProblem()` says why.
+/// change stays in memory, as does one that cannot be written, and `savingProblem()` says why. A
+/// problem that stays is logged once, and again when it changes or ends.
 class FileDefaults : public Defaults {
   public:
     /// The serial queue that writes every domain's file.
@@ -51,7 +52,7 @@ class FileDefaults : public Defaults {
     PlistValue::Dictionary dictionaryRepresentation() const override;
     bool isReadOnly() const override { return loop_ == nullptr; }
     const std::string& name() const override { return name_; }
-    void flush() override;
+    std::optional<std::string> flush() override;
 
     std::optional<DefaultsRecovery> recovery() const override;
     std::optional<std::string> savingProblem() const override;

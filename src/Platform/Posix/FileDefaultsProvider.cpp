@@ -58,7 +58,7 @@ std::shared_ptr<const Defaults> FileDefaultsProvider::foreign(const std::string&
     return FileDefaults::openReadOnly(name, file);
 }
 
-void FileDefaultsProvider::flush() {
+std::optional<std::string> FileDefaultsProvider::flush() {
     std::vector<std::shared_ptr<FileDefaults>> open;
     {
         std::lock_guard lock(mutex_);
@@ -66,8 +66,11 @@ void FileDefaultsProvider::flush() {
         for (const auto& [name, domain] : suites_)
             open.push_back(domain);
     }
+    std::optional<std::string> problem;
+    // Every domain is flushed, whatever an earlier one met.
     for (const auto& domain : open)
-        domain->flush();
+        if (auto unsaved = domain->flush(); unsaved && !problem) problem = std::move(unsaved);
+    return problem;
 }
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "Platform/Defaults.h"
@@ -30,7 +31,7 @@ class FileDefaultsProvider : public DefaultsProvider {
     std::shared_ptr<Defaults> standard() override;
     std::shared_ptr<Defaults> suite(const std::string& name) override;
     std::shared_ptr<const Defaults> foreign(const std::string& name) override;
-    void flush() override;
+    std::optional<std::string> flush() override;
 
   private:
     RunLoop& loop_;

@@ -111,7 +111,7 @@ AlertResponse ScriptedAlertPresenter::run(const AlertSpec& alert) {
 }
 
 bool SimStatusItem::trigger(const std::string& title) {
-    if (!visible_) return false;
+    if (!visible_ || !available_) return false;
     if (onWillOpen) onWillOpen();
     const MenuItemSpec* item = findChoosableItem(menu_.items, false, title);
     if (!item) return false;

@@ -76,7 +76,8 @@ class ScriptedAlertPresenter final : public AlertPresenter {
 };
 
 /// The status item of the simulated desktop: kept in memory; a person's choice is played with
-/// `trigger`.
+/// `trigger`. A desktop may have no status area (`setAvailable(false)`): the item then shows
+/// nowhere and no one can open its menu.
 class SimStatusItem final : public StatusItem {
   public:
     void setMenu(const MenuSpec& menu) override { menu_ = menu; }
@@ -84,7 +85,8 @@ class SimStatusItem final : public StatusItem {
     void setIcon(ImageRef icon) override { icon_ = std::move(icon); }
     void setVisible(bool visible) override { visible_ = visible; }
     bool isVisible() const override { return visible_; }
-    bool isAvailable() const override { return true; }
+    bool isAvailable() const override { return available_; }
+    void setAvailable(bool available) { available_ = available; }
 
     const MenuSpec& menu() const { return menu_; }
     const ImageRef& icon() const { return icon_; }
@@ -98,6 +100,7 @@ class SimStatusItem final : public StatusItem {
     std::string toolTip_;
     ImageRef icon_;
     bool visible_ = false;
+    bool available_ = true;
 };
 
 } // namespace Platform::Sim

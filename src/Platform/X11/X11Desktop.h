@@ -154,8 +154,8 @@ class X11Desktop final : public Desktop {
     bool hasServer() const;
     const std::string& whyNotUsable() const { return why_; }
 
-    /// Whether an EWMH window manager runs on `display` that lists the client stacking, the active
-    /// window and the hidden state; the reason when not.
+    /// Whether an X server answers at `display` (empty: $DISPLAY), the reason when not; whether its
+    /// window manager will do is for the desktop itself to find out.
     static bool probe(const std::string& display, std::string* why);
 
     Screens& screens() override;

@@ -143,6 +143,63 @@ TEST(ProcessEntry, ATerminationDuringAFloodOfWindowEventsIsAnsweredWithinASecond
     expectSettingsIntact(file);
 }
 
+TEST(ProcessEntry, AStopThatCouldNotSaveTheSettingsSaysSoAndEndsWithAFailure) {
+    struct Row {
+        const char* name;
+        /// Quit from a second start instead of a termination signal.
+        bool quitByCommand;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"asked to stop by the system", false,
+         "Asked to stop by signal 15; the settings could not all be saved: "},
+        {"quit from the desktop entry", true, "Quitting; the settings could not all be saved: "},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TestSupport::TempDir dir;
+        TestSupport::PrivateSessionBus bus;
+        ASSERT_FALSE(bus.address().empty());
+        const auto file = dir / "config/tavrelin/com.tavrelin.app.json";
+        // Setup done, nothing more: the start settles the pinned lists, and an app that quits joins the
+        // recent apps, so there are changes to save.
+        const std::string before = Platform::PlistJson::encodeDomain(
+            {{"setupCompleted", true}, {"onboardingCompleted", true}, {"iconSize", 56}});
+        TestSupport::writeFile(file, before);
+        TestSupport::writeFile(dir / "scenario.json",
+                               std::string(oneDisplayScenario) +
+                                   R"(, "timeline": [{"at": 0.2, "event": "quit", "pid": 201}]})");
+        const std::map<std::string, std::optional<std::string>> environment{
+            {"XDG_CONFIG_HOME", (dir / "config").string()},
+            {"TAVRELIN_DESKTOP", "sim"},
+            {"TAVRELIN_SCENARIO", (dir / "scenario.json").string()},
+            {"QT_QPA_PLATFORM", "offscreen"},
+            {"DBUS_SESSION_BUS_ADDRESS", bus.address()},
+            {"TAVRELIN_SIM_VIEW", std::nullopt}};
+        std::optional<TestSupport::ChildProcess> app;
+        {
+            // The disk is full for the app's whole life: it takes no byte of a file.
+            const TestSupport::FileSizeLimit full(0);
+            app.emplace(std::vector<std::string>{TAVRELIN_APP_BINARY}, environment);
+        }
+        ASSERT_GT(app->pid(), 0);
+        ASSERT_TRUE(app->waitForOutput("Cannot save defaults domain com.tavrelin.app", 120)) << app->output();
+        if (r.quitByCommand) {
+            TestSupport::ChildProcess quit({TAVRELIN_APP_BINARY, "--quit"}, environment);
+            const auto handed = quit.end(60);
+            EXPECT_TRUE(WIFEXITED(handed.status) && WEXITSTATUS(handed.status) == 0) << quit.output();
+        } else {
+            ::kill(app->pid(), SIGTERM);
+        }
+        EXPECT_TRUE(app->waitForOutput(r.said, 60)) << app->output();
+        const auto end = app->end(60);
+        ASSERT_FALSE(end.timedOut) << app->output();
+        EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == ProcessEntry::settingsNotSavedStatus)
+            << "status " << end.status;
+        EXPECT_EQ(TestSupport::readFile(file), before);
+    }
+}
+
 TEST(ProcessEntry, AnExitFromInsideTheLoopStillPutsTheSettingsOnDisk) {
     // Qt's xcb plugin calls exit(1) from inside the event loop when the X connection breaks: the
     // flush after the loop never runs, and a change on its way to the disk was lost.

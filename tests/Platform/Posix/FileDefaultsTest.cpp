@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include <QCoreApplication>
@@ -33,27 +35,6 @@ using TestSupport::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
-
-/// A disk that takes no file past `bytes` while it lives: a write past it fails, as on a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        const rlimit limit{bytes, previous_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 /// A string value under "big" whose domain, alone, encodes to exactly `bytes`.
 PlistValue::Dictionary domainOfSize(std::size_t bytes) {
@@ -685,7 +666,7 @@ TEST(FileDefaults, ARestoreThatDoesNotReachTheDiskLosesNeitherTheFileNorTheLastG
     const PlistValue::Dictionary settings{{"setupCompleted", true}, {"iconSize", 56}};
     {
         // A full disk: the restored settings cannot be written.
-        const FileSizeLimit full(8);
+        const TestSupport::FileSizeLimit full(8);
         FileDefaults d("", file, loop);
         EXPECT_EQ(d.dictionaryRepresentation(), settings);
         ASSERT_TRUE(d.recovery().has_value());
@@ -772,6 +753,130 @@ TEST(FileDefaults, ARewriteKeepsTheFilesModeAndANewFileIsPrivate) {
         EXPECT_EQ(FileDefaults::openReadOnly("", file)->object("iconSize"), PlistValue(60));
         EXPECT_EQ(modeOf(target), r.mode.value_or(0600));
         EXPECT_EQ(fs::is_symlink(file), r.throughLink);
+    }
+}
+
+// What a stop tells the person rests on this answer: the settings are saved, or why some change is not.
+TEST(FileDefaults, AFlushSaysWhetherEveryChangeReachedTheFile) {
+    struct Row {
+        const char* name;
+        /// Readies the folder; the domain's file there.
+        std::function<fs::path(const TempDir&)> place;
+        /// Bytes the disk takes per file while the change is made and flushed; none: no limit.
+        std::optional<unsigned long> disk;
+        std::size_t maxBytes;
+        /// The change made, or none.
+        std::optional<PlistValue> change;
+        /// What the answer holds; none when it is that everything is saved.
+        std::optional<std::string> says;
+    };
+    const auto plain = [](const TempDir& dir) { return dir / "com.tavrelin.app.json"; };
+    const auto blocked = [](const TempDir& dir) {
+        TestSupport::writeFile(dir / "blocked", "x");
+        return dir / "blocked" / "tavrelin" / "com.tavrelin.app.json";
+    };
+    const auto foundLarge = [](const TempDir& dir) {
+        const auto file = dir / "com.tavrelin.app.json";
+        TestSupport::writeFile(file, PlistJson::encodeDomain(domainOfSize(4097)));
+        return file;
+    };
+    const std::size_t read = FileDefaults::defaultMaxBytes;
+    const Row rows[] = {
+        {"saved", plain, std::nullopt, read, PlistValue(60), std::nullopt},
+        {"nothing changed", plain, std::nullopt, read, std::nullopt, std::nullopt},
+        {"a full disk", plain, 0, read, PlistValue(60), "File too large"},
+        {"a folder that cannot be made", blocked, std::nullopt, read, PlistValue(60), "cannot create"},
+        {"larger than is read back", plain, std::nullopt, 4096, PlistValue(std::string(5000, 'a')),
+         "larger than 4096 bytes"},
+        {"a file left as it was found", foundLarge, std::nullopt, 4096, PlistValue(60), "leaves it as it is"},
+        // Nothing is lost where nothing changed, whatever the file is.
+        {"a file left as it was found, unchanged", foundLarge, std::nullopt, 4096, std::nullopt,
+         std::nullopt},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        TempDir dir;
+        const fs::path file = r.place(dir);
+        VirtualClock clock;
+        ManualRunLoop loop(clock);
+        std::optional<std::string> answer;
+        {
+            std::optional<TestSupport::FileSizeLimit> full;
+            if (r.disk) full.emplace(*r.disk);
+            FileDefaults d("", file, loop, r.maxBytes);
+            if (r.change) d.set("iconSize", *r.change);
+            answer = d.flush();
+            // Asked again, with nothing new, the answer holds.
+            EXPECT_EQ(d.flush(), answer);
+        }
+        if (!r.says) {
+            EXPECT_EQ(answer, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_NE(answer->find(*r.says), std::string::npos) << *answer;
+    }
+}
+
+TEST(FileDefaultsProvider, AFlushAnswersForEveryDomainItHandedOut) {
+    TempDir dir;
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    // The suite's file is a folder: it is left as it is, and a change to the suite stays in memory.
+    fs::create_directories(dir / "com.tavrelin.app.samplebars.json");
+    FileDefaultsProvider provider(loop, "com.tavrelin.app", dir.path());
+    provider.standard()->set("iconSize", 60);
+    EXPECT_EQ(provider.flush(), std::nullopt);
+    provider.suite("com.tavrelin.app.samplebars")->set("iconSize", 40);
+    provider.standard()->set("iconSize", 64);
+    const auto answer = provider.flush();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_NE(answer->find("com.tavrelin.app.samplebars.json"), std::string::npos) << *answer;
+    // The standard domain was flushed all the same.
+    EXPECT_EQ(FileDefaults::openReadOnly("", dir / "com.tavrelin.app.json")->object("iconSize"),
+              PlistValue(64));
+}
+
+// With a full disk or a folder that cannot be written every change failed to save, and each was
+// told: a problem that stays is told once, and told again when it changes or ends.
+TEST(FileDefaults, ASavingProblemIsToldOnceAndAgainWhenItChanges) {
+    TempDir dir;
+    const auto file = dir / "com.tavrelin.app.json";
+    TestSupport::writeFile(file, R"({"iconSize": 48})");
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    TestSupport::LogCapture log;
+    const std::size_t limit = 4096;
+    auto changes = [&](FileDefaults& d, const char* key, int count) {
+        for (int i = 0; i < count; ++i) {
+            d.set(key, PlistValue(std::string(100 + i, 'a')));
+            loop.runPending();
+        }
+    };
+    const char* const cannotSave = "Cannot save defaults domain com.tavrelin.app";
+    const char* const cannotKeep = "Cannot keep the last good generation";
+    {
+        std::optional<TestSupport::FileSizeLimit> full(std::in_place, 0);
+        FileDefaults d("", file, loop, limit);
+        changes(d, "note", 20);
+        EXPECT_EQ(log.count(cannotSave), 1);
+        EXPECT_EQ(log.count(cannotKeep), 1);
+        // Room again: saved, and said so once.
+        full.reset();
+        changes(d, "note", 3);
+        EXPECT_EQ(log.count("Saved defaults domain com.tavrelin.app again"), 1);
+        EXPECT_EQ(FileDefaults::openReadOnly("", file)->object("note"), PlistValue(std::string(102, 'a')));
+        // Another problem: too large to be read back, however much larger each change makes it.
+        for (int i = 0; i < 10; ++i) {
+            d.set("big", PlistValue(std::string(limit + 100 * i, 'b')));
+            loop.runPending();
+        }
+        EXPECT_EQ(log.count("Not saving defaults domain com.tavrelin.app"), 1);
+        // And the full disk once more, with a domain that fits: a change of problem is told.
+        d.remove("big");
+        full.emplace(0);
+        changes(d, "note", 5);
+        EXPECT_EQ(log.count(cannotSave), 2);
     }
 }
 

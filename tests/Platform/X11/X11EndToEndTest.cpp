@@ -15,8 +15,13 @@
 #include <xcb/xcb_keysyms.h>
 
 #include <QColor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <cstring>
 
+#include "App/Root/ProcessEntry.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/Support/PlistJson.h"
 #include "Platform/X11/X11Connection.h"
@@ -811,6 +816,62 @@ TEST_F(X11AppSession, ASecondStartHandsItsCommandToTheFirstAndEndsAtOnce) {
     EXPECT_EQ(bars(0).size(), 2u);
     EXPECT_EQ(startAgain({"--about"}), 0);
     EXPECT_NE(appWindow("About Tavrelin"), 0u);
+}
+
+// Openbox alone has no status area: a start from the menu is the only way a person has to reach
+// the app, and it opens Settings. Beside a tray the icon is the way, and the start opens nothing.
+TEST_F(X11AppSession, APlainSecondStartOpensSettingsWhereNoStatusAreaShowsTheIcon) {
+    startAndWaitForBars();
+    EXPECT_FALSE(trayIconCentre(desk_->connection()));
+    EXPECT_EQ(startAgain({}), 0);
+    EXPECT_NE(appWindow("General (Tavrelin Settings)"), 0u) << "a plain start opened no Settings";
+    ASSERT_EQ(startAgain({"--quit"}), 0);
+    ASSERT_EQ(appExit(), 0);
+
+    if (Session::get().run({"sh", "-c", "command -v trayer"}) != 0)
+        GTEST_SKIP() << "'trayer' is not installed (scripts/setup.sh installs it)";
+    clients_.push_back(Session::get().spawn(
+        {"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "28"}));
+    startAndWaitForBars();
+    ASSERT_TRUE(waitUntil([&] { return trayIconCentre(desk_->connection()).has_value(); }, appStartLimit))
+        << "our icon never reached the tray";
+    EXPECT_EQ(startAgain({}), 0);
+    // The first instance does what it is asked in the order it was asked: once About shows, the plain
+    // start before it has been answered.
+    EXPECT_EQ(startAgain({"--about"}), 0);
+    ASSERT_NE(appWindow("About Tavrelin"), 0u);
+    for (const auto& [id, c] : desk_->state().clients)
+        EXPECT_FALSE(c.pid == app_ && c.title == "General (Tavrelin Settings)")
+            << "Settings opened beside a tray";
+}
+
+// The "cannot start" alert of a start whose first instance does not answer ends on a termination,
+// as a logout sends it, with the failure status.
+TEST_F(X11AppSession, ATerminationEndsTheCannotStartAlertWithTheFailureStatus) {
+    /// Takes every call and never answers it, as a hung owner of the name would.
+    class SilentObject final : public QDBusVirtualObject {
+      public:
+        QString introspect(const QString&) const override { return {}; }
+        bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+    };
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_TRUE(address && *address) << "the session has no bus";
+    const QString connection = "hung-owner";
+    {
+        QDBusConnection owner = QDBusConnection::connectToBus(QString::fromLocal8Bit(address), connection);
+        ASSERT_TRUE(owner.isConnected());
+        ASSERT_EQ(owner.interface()->registerService(ProcessEntry::busName).value(),
+                  QDBusConnectionInterface::ServiceRegistered);
+        SilentObject silent;
+        ASSERT_TRUE(owner.registerVirtualObject(ProcessEntry::busPath, &silent));
+        startApp();
+        EXPECT_NE(appWindow("Tavrelin"), 0u) << "no alert showed";
+        ::kill(app_, SIGTERM);
+        EXPECT_EQ(appExit(), 1);
+        owner.unregisterObject(ProcessEntry::busPath);
+        owner.interface()->unregisterService(ProcessEntry::busName);
+    }
+    QDBusConnection::disconnectFromBus(connection);
 }
 
 TEST_F(X11AppSession, QuitEndsTheAppWithSettingsOpen) {
