@@ -26,6 +26,7 @@
 #include "Platform/SystemLocations.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Settings/BarPositionStore.h"
+#include "Settings/FolderListStore.h"
 #include "Settings/OpenAppsOrderStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
