@@ -166,6 +166,9 @@ TEST(X11IconTheme, AnIconNamedAsAFileIsThePixmapAsWrittenElseTheThemesPictureWit
     png(f.icons() + "/Fixture/48x48/apps/tav-editor.png", QColor(20, 200, 40));
     png(f.path() + "/elsewhere/tav-own.png", QColor(200, 90, 20));
     png(pixmaps + "/tav-loose.png", QColor(120, 30, 160));
+    // A file named as the entry writes it wins over the theme's picture of the same name.
+    xpm(pixmaps + "/tav-both.xpm", QColor(160, 20, 90));
+    png(f.icons() + "/Fixture/48x48/apps/tav-both.png", QColor(20, 200, 40));
     struct Row {
         const char* name;
         std::string icon;
@@ -174,6 +177,7 @@ TEST(X11IconTheme, AnIconNamedAsAFileIsThePixmapAsWrittenElseTheThemesPictureWit
     const Row rows[] = {
         {"a pixmap named with its extension", "tav-term_48x48.xpm", QColor(10, 120, 200)},
         {"the theme's picture of a name given with an extension", "tav-editor.png", QColor(20, 200, 40)},
+        {"the file the entry names before the theme's picture", "tav-both.xpm", QColor(160, 20, 90)},
         {"an absolute path as it is", f.path() + "/elsewhere/tav-own.png", QColor(200, 90, 20)},
         {"a plain name loose in the pixmaps folder", "tav-loose", QColor(120, 30, 160)},
         {"a name that reaches out of the folders", "../elsewhere/tav-own.png", QColor()},
