@@ -24,6 +24,17 @@ class AppBundles {
     virtual ImageRef resourceImage(const std::string& bundlePath, const std::string& fileName) const = 0;
     /// The icon the workspace shows for whatever is at `path`; none when nothing is there.
     virtual ImageRef fileIcon(const std::string& path) const = 0;
+    /// The icon the app at `bundlePath` names for itself from where this desktop keeps its icons
+    /// (outside its own resource files); none when it names none or none is found.
+    virtual ImageRef namedIcon(const std::string& bundlePath) const {
+        (void)bundlePath;
+        return nullptr;
+    }
+    /// Whether the bundle at `bundlePath` is an app that lists of apps show: one that reads as an app
+    /// and does not ask to be left out of them (as a desktop entry's NoDisplay or Hidden does).
+    virtual bool isListedApp(const std::string& bundlePath) const {
+        return infoDictionary(bundlePath).has_value();
+    }
 
     /// Whether `fileName` names a file directly inside a folder: not empty, no path separator, no "..".
     static bool isPlainFileName(const std::string& fileName) {

@@ -10,9 +10,15 @@ namespace Platform {
 /// platform layer ask here rather than spelling out a path, so a real backend changes one table.
 struct SystemLocations {
     std::string homeFolder;
+    /// The user's own folders: where downloads land, documents are kept and the desktop's files are.
     std::string downloadsFolder;
+    std::string documentsFolder;
+    std::string desktopFolder;
     /// The folder that holds the trashed items themselves (not their metadata).
     std::string trashFolder;
+    /// Where the file manager shows the Trash as a place of its own, from which items can be put
+    /// back ("trash:///"); empty where it has none, and the Trash folder itself is opened instead.
+    std::string trashURL;
     /// A file some file managers leave in every folder; it is never a user's item.
     std::string folderMetadataFileName;
     /// This program's own app, as the Shortcuts list opens it.

@@ -9,9 +9,8 @@ using Platform::PlistValue;
 
 namespace FolderRules {
 
-const std::string& downloadsPath() {
-    static const std::string path = Platform::SystemLocations::current().downloadsFolder;
-    return path;
+std::string downloadsPath() {
+    return Platform::SystemLocations::current().downloadsFolder;
 }
 
 std::vector<BarFolder> decode(const PlistValue& stored) {

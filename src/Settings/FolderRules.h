@@ -8,8 +8,8 @@
 /// The stored form of the folder lists and their list edits.
 namespace FolderRules {
 
-/// The user's Downloads folder.
-const std::string& downloadsPath();
+/// The user's Downloads folder, as the platform's table of places names it now.
+std::string downloadsPath();
 
 /// Records with a non-empty "path" not seen before, in order; a value that is not a list of
 /// dictionaries reads as empty.

@@ -45,8 +45,11 @@ Platform::ImageRef icnsImage(const Platform::AppBundles& bundles, const std::str
 }
 
 Platform::ImageRef of(const Platform::AppBundles& bundles, const Platform::SystemIcons& icons,
-                      const std::string& appPath) {
+                      const std::string& appPath, const std::function<Platform::ImageRef()>& appsOwn) {
     if (auto image = icnsImage(bundles, appPath)) return image;
+    if (auto image = bundles.namedIcon(appPath)) return image;
+    if (appsOwn)
+        if (auto image = appsOwn()) return image;
     if (auto image = bundles.fileIcon(appPath)) return image;
     return icons.genericApplicationIcon();
 }

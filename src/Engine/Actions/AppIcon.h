@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +19,11 @@ std::vector<std::string> iconFileNames(const std::optional<Platform::PlistValue:
 /// The first of `iconFileNames` that holds a valid image; none when none does.
 Platform::ImageRef icnsImage(const Platform::AppBundles& bundles, const std::string& appPath);
 
-/// Never none: the bundle's icon, else the workspace's icon of the path when something is there,
-/// else the generic application icon.
+/// Never none: the bundle's icon, else the icon it names where the desktop keeps icons, else what
+/// `appsOwn` gives (a running app's own picture, its window's), else the workspace's icon of the path
+/// when something is there, else the generic application icon.
 Platform::ImageRef of(const Platform::AppBundles& bundles, const Platform::SystemIcons& icons,
-                      const std::string& appPath);
+                      const std::string& appPath,
+                      const std::function<Platform::ImageRef()>& appsOwn = nullptr);
 
 } // namespace AppIcon

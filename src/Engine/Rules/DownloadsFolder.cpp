@@ -140,7 +140,7 @@ void Index::forget(const std::string& name) {
     byName_.erase(it);
 }
 
-std::vector<Entry> Index::newest(int limit) const {
+std::vector<Entry> Index::newest(int limit, const std::function<bool(const Entry&)>& keep) const {
     if (limit < 1) return {};
     const auto n = static_cast<size_t>(limit);
     // Walked newest first, in listing order within a date: the kept ones and those tied with the last.
@@ -148,7 +148,8 @@ std::vector<Entry> Index::newest(int limit) const {
     for (const auto& [key, name] : byDate_) {
         if (kept.size() >= n && key.date != sortDate(kept.back())) break;
         const Item& item = byName_.at(*name);
-        kept.push_back(Entry{prefix_ + *name, item.added, item.modified});
+        Entry entry{prefix_ + *name, item.added, item.modified};
+        if (!keep || keep(entry)) kept.push_back(std::move(entry));
     }
     return collated(std::move(kept), n);
 }

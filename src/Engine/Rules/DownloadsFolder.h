@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -48,8 +49,9 @@ class Index {
     /// updated or forgotten.
     void update(const Platform::FileSystem& fileSystem, const std::string& folder,
                 const std::vector<std::string>& names);
-    /// At most `limit` entries, ordered as `newest` orders a listing of the folder.
-    std::vector<Entry> newest(int limit) const;
+    /// At most `limit` entries, ordered as `newest` orders a listing of the folder; with `keep`, only
+    /// those it keeps (asked newest first, and only until the limit is reached).
+    std::vector<Entry> newest(int limit, const std::function<bool(const Entry&)>& keep = nullptr) const;
     std::size_t size() const { return byName_.size(); }
 
   private:

@@ -50,7 +50,9 @@ SystemLocations SystemLocations::forHome(const std::string& home, const std::str
         dataHome.empty() || dataHome.front() != '/' ? h + "/.local/share" : withoutTrailingSlashes(dataHome);
     SystemLocations t;
     t.homeFolder = h;
-    t.downloadsFolder = h + "/Downloads";
+    t.downloadsFolder = (h == "/" ? "" : h) + "/Downloads";
+    t.documentsFolder = (h == "/" ? "" : h) + "/Documents";
+    t.desktopFolder = (h == "/" ? "" : h) + "/Desktop";
     t.trashFolder = data + "/Trash/files";
     t.folderMetadataFileName = ".DS_Store";
     t.ownAppPath = ownAppPath;

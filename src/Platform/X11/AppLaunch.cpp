@@ -1,6 +1,7 @@
 #include "Platform/X11/AppLaunch.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace Platform::X11::AppLaunch {
 
@@ -16,10 +17,18 @@ bool isOwnVariable(std::string_view entry) {
     return name == "QT_QPA_PLATFORM" || name.starts_with("TAVRELIN_");
 }
 
-std::vector<std::string> environment(const char* const* environment) {
+std::vector<std::string> environment(const char* const* environment, const std::string& workingFolder) {
     std::vector<std::string> out;
-    for (const char* const* e = environment; e && *e; ++e)
-        if (!isOwnVariable(*e)) out.emplace_back(*e);
+    bool pwd = false;
+    for (const char* const* e = environment; e && *e; ++e) {
+        if (isOwnVariable(*e)) continue;
+        if (std::string_view(*e).starts_with("PWD=")) {
+            if (!std::exchange(pwd, true)) out.push_back("PWD=" + workingFolder);
+            continue;
+        }
+        out.emplace_back(*e);
+    }
+    if (!pwd) out.push_back("PWD=" + workingFolder);
     return out;
 }
 

@@ -14,8 +14,9 @@ namespace Platform::X11::AppLaunch {
 bool isOwnVariable(std::string_view entry);
 
 /// The entries of `environment` (a null-ended list, as `environ`) that are not Tavrelin's own, in
-/// their order.
-std::vector<std::string> environment(const char* const* environment);
+/// their order, with PWD naming `workingFolder`, the folder the app starts in (a shell and the
+/// programs that trust PWD would otherwise take Tavrelin's folder for theirs).
+std::vector<std::string> environment(const char* const* environment, const std::string& workingFolder);
 
 /// The folder an app starts in: its entry's working folder (Path=) when that is an absolute path to
 /// a folder, else `home` when that is one, else "/".

@@ -1,10 +1,7 @@
 #include "Platform/X11/X11AppBundles.h"
 
-#include <QCoreApplication>
-#include <QIcon>
 #include <QImage>
 #include <QImageReader>
-#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -74,61 +71,60 @@ ImageRef X11AppBundles::resourceImage(const std::string&, const std::string&) co
     return nullptr;
 }
 
+ImageRef X11AppBundles::namedIcon(const std::string& bundlePath) const {
+    const auto entry = readEntry(bundlePath);
+    return entry ? themedIcon(entry->icon) : nullptr;
+}
+
 ImageRef X11AppBundles::fileIcon(const std::string& path) const {
-    if (auto entry = readEntry(path)) {
-        if (auto icon = themedIcon(entry->icon)) return icon;
-    }
+    if (auto icon = entryIcon(path)) return icon;
     return QtAppBundles().fileIcon(path);
 }
 
+ImageRef X11AppBundles::entryIcon(const std::string& path) {
+    const auto entry = readEntry(path);
+    if (!entry) return nullptr;
+    if (auto icon = themedIcon(entry->icon)) return icon;
+    // An app whose picture cannot be found shows as an app, never as the text file it is written in.
+    return themedIcon("application-x-executable");
+}
+
+bool X11AppBundles::isListedApp(const std::string& bundlePath) const {
+    const auto entry = readEntry(bundlePath);
+    return entry && entry->isApplication() && !entry->noDisplay;
+}
+
+namespace {
+ImageRef x11Picture(const std::string& file, int pixels) {
+    const QString path = QString::fromStdString(file);
+    if (file.ends_with(".svg") || file.ends_with(".SVG")) {
+        // Drawn at the size asked for, not at the few pixels the file declares.
+        QImageReader reader(path);
+        reader.setScaledSize(QSize(pixels, pixels));
+        return QtImage::fromQImage(reader.read());
+    }
+    return QtImage::fromQImage(QImage(path));
+}
+} // namespace
+
 ImageRef X11AppBundles::themedIcon(const std::string& name) {
     namespace fs = std::filesystem;
-    if (name.empty()) return nullptr;
-    if (name.front() == '/') return QtImage::fromQImage(QImage(QString::fromStdString(name)));
-    // A name is looked up inside the icon folders; "../x" or "a/b" would reach out of them.
-    if (!AppBundles::isPlainFileName(name)) return nullptr;
-    // The user's theme with the themes it inherits, hicolor last; Qt's icon loader serves the main
-    // thread only, so other threads search hicolor themselves.
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        const QIcon icon = QIcon::fromTheme(QString::fromStdString(name));
-        if (!icon.isNull())
-            if (auto img = QtImage::fromQImage(icon.pixmap(256, 256).toImage())) return img;
-    }
-    static const char* sizes[] = {"256x256", "128x128", "96x96", "64x64", "48x48", "32x32", "24x24", "16x16"};
-    const bool svg = QImageReader::supportedImageFormats().contains("svg");
-    std::error_code ec;
-    for (const auto& base : X11IconTheme::searchFolders()) {
-        const fs::path theme = fs::path(base) / "hicolor";
-        if (!fs::is_directory(theme, ec)) continue;
-        for (const char* size : sizes) {
-            const fs::path file = theme / size / "apps" / (name + ".png");
-            if (fs::exists(file, ec))
-                if (auto img = QtImage::fromQImage(QImage(QString::fromStdString(file.string())))) return img;
-        }
-        if (svg) {
-            const fs::path file = theme / "scalable" / "apps" / (name + ".svg");
-            if (fs::exists(file, ec)) {
-                QImageReader reader(QString::fromStdString(file.string()));
-                reader.setScaledSize(QSize(128, 128));
-                if (auto img = QtImage::fromQImage(reader.read())) return img;
-            }
-        }
-    }
-    // The pixmaps folder: "<name>.png", else the largest "<name>_<size>" picture some packages ship.
-    const fs::path pixmaps("/usr/share/pixmaps");
-    for (const char* ext : {".png", ".xpm"}) {
-        const fs::path file = pixmaps / (name + ext);
-        if (fs::exists(file, ec))
-            if (auto img = QtImage::fromQImage(QImage(QString::fromStdString(file.string())))) return img;
-    }
+    // The largest the bars draw an icon (a large icon on a dense screen), so none is blown up.
+    constexpr int pixels = 256;
+    if (const std::string file = X11IconTheme::findIcon(name, pixels); !file.empty())
+        if (auto img = x11Picture(file, pixels)) return img;
+    if (name.empty() || !AppBundles::isPlainFileName(name)) return nullptr;
+    // The largest "<name>_<size>" picture some packages ship in a pixmaps folder ("mini.xterm_48x48.xpm").
     ImageRef best;
-    for (auto it = fs::directory_iterator(pixmaps, ec); !ec && it != fs::directory_iterator();
-         it.increment(ec)) {
-        const std::string file = it->path().filename().string();
-        if (file.rfind(name + "_", 0) != 0) continue;
-        auto img = QtImage::fromQImage(QImage(QString::fromStdString(it->path().string())));
-        if (img && (!best || img->pixelWidth > best->pixelWidth)) best = img;
-    }
+    std::error_code ec;
+    for (const auto& folder : X11IconTheme::pixmapFolders())
+        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec)) {
+            const std::string file = it->path().filename().string();
+            if (file.rfind(name + "_", 0) != 0) continue;
+            auto img = QtImage::fromQImage(QImage(QString::fromStdString(it->path().string())));
+            if (img && (!best || img->pixelWidth > best->pixelWidth)) best = img;
+        }
     return best;
 }
 

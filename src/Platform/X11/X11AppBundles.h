@@ -21,7 +21,12 @@ class X11AppBundles final : public AppBundles {
     std::optional<PlistValue::Dictionary> infoDictionary(const std::string& bundlePath) const override;
     /// Desktop entries have no resource folder: none.
     ImageRef resourceImage(const std::string& bundlePath, const std::string& fileName) const override;
+    /// The entry's Icon= as the icon theme finds it; none when it names none that is found.
+    ImageRef namedIcon(const std::string& bundlePath) const override;
+    /// An entry's own icon, else a generic app's; any other file's, the icon of its type.
     ImageRef fileIcon(const std::string& path) const override;
+    /// An entry of type Application that is neither NoDisplay nor Hidden.
+    bool isListedApp(const std::string& bundlePath) const override;
 
     /// The entry in a desktop file, its id from its place in an applications folder (else its file
     /// name); none when it is not one.
@@ -29,8 +34,11 @@ class X11AppBundles final : public AppBundles {
     /// Whether `path` holds the desktop entry of an application that is not hidden; a link or a
     /// menu folder is no app.
     static bool isAppEntry(const std::string& path);
-    /// The icon named `name` in the icon theme (hicolor and the pixmaps folder), or a file when
-    /// `name` is a path; none when no readable picture is found.
+    /// The icon of the entry at `path`: its Icon= as `themedIcon` finds it, else the theme's generic
+    /// app icon; none when `path` holds no entry or neither is found. Any thread.
+    static ImageRef entryIcon(const std::string& path);
+    /// The picture `X11IconTheme::findIcon` finds for `name`, else the largest "<name>_<size>" picture
+    /// in a pixmaps folder; none when no readable picture is found. Any thread.
     static ImageRef themedIcon(const std::string& name);
     /// The largest picture the window's client set as its icon; none when it set none.
     ImageRef windowIcon(uint32_t window) const;

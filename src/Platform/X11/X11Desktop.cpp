@@ -26,6 +26,7 @@
 #include "Platform/Posix/PosixToolRunner.h"
 #include "Platform/Posix/PosixTrashEmptier.h"
 #include "Platform/Posix/ProcessStart.h"
+#include "Platform/Posix/UserDirs.h"
 #include "Platform/Posix/XdgAutostartLoginItems.h"
 #include "Platform/Qt/QtPanelHost.h"
 #include "Platform/Qt/QtPointer.h"
@@ -101,6 +102,17 @@ int32_t appKeyIn(const std::vector<X11App>& apps, int32_t pid) {
     for (const auto& a : apps)
         if (std::find(a.processes.begin(), a.processes.end(), pid) != a.processes.end()) return a.pid;
     return pid;
+}
+
+/// Whether the file manager opens "trash:///": its entry names the scheme, or the file system layer
+/// of the common file managers (gvfs) has its Trash backend installed.
+bool showsTrash(const DesktopEntry& manager) {
+    const auto& types = manager.mimeTypes;
+    if (std::find(types.begin(), types.end(), "x-scheme-handler/trash") != types.end()) return true;
+    std::error_code ec;
+    for (const auto& data : DesktopEntries::dataFolders())
+        if (std::filesystem::is_regular_file(data + "/gvfs/mounts/trash.mount", ec)) return true;
+    return false;
 }
 
 int32_t activePid(const X11State& s) {
@@ -327,6 +339,15 @@ SystemLocations X11Desktop::locations() {
 
 SystemLocations X11Desktop::locations(const std::vector<DesktopEntry>& entries) {
     SystemLocations t = SystemLocations::fromEnvironment();
+    // The user's own folders as the desktop names them (in the user's language), the English names
+    // where it names none.
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const auto named = Posix::UserDirs::read(
+        configHome && *configHome == '/' ? std::string(configHome) : t.homeFolder + "/.config", t.homeFolder);
+    for (auto [key, folder] :
+         {std::pair{"DOWNLOAD", &t.downloadsFolder}, std::pair{"DOCUMENTS", &t.documentsFolder},
+          std::pair{"DESKTOP", &t.desktopFolder}})
+        if (const auto it = named.find(key); it != named.end()) *folder = it->second;
     t.applicationFolders = DesktopEntries::applicationFolders();
     t.appBundleExtension = ".desktop";
     // The system's folder that holds the most installed entries (the user's own folder holds a few
@@ -352,6 +373,9 @@ SystemLocations X11Desktop::locations(const std::vector<DesktopEntry>& entries) 
     if (auto manager = MimeApps::defaultApplication("inode/directory", entries)) {
         t.fileManagerBundleID = manager->id;
         t.fileManagerApp = manager->path;
+        // Its Trash, where a file can be put back, when it says it opens one or the desktop's file
+        // system layer (gvfs) that the common file managers share serves one.
+        if (showsTrash(*manager)) t.trashURL = "trash:///";
     } else {
         t.fileManagerBundleID.clear();
         t.fileManagerApp.clear();

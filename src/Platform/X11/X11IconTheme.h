@@ -16,8 +16,21 @@ std::vector<std::string> searchFolders();
 std::string userThemeName(const std::string& configHome, const std::string& home,
                           const std::vector<std::string>& folders);
 /// Makes Qt's themed icons come from the user's theme, unless a platform theme of Qt's already
-/// chose one. Main thread, once the application object exists.
+/// chose one, and `findIcon` look in the same theme. Main thread, once the application object exists.
 void install();
+
+/// The folders of loose pictures outside any theme, most personal first: each data folder with
+/// "/pixmaps" ($XDG_DATA_HOME, then each of $XDG_DATA_DIRS).
+std::vector<std::string> pixmapFolders();
+
+/// The file of the icon `name` (a desktop entry's Icon=, a window's icon name) for a picture of about
+/// `pixels` pixels, as the icon theme rules find it: an absolute path as it is; a name with an image
+/// extension (".png", ".xpm", ".svg") in the pixmaps folders as written, and in the themes without
+/// it; a name in the theme `install` chose (else the user's), the themes it inherits and hicolor, the
+/// size that matches first, else the nearest larger one, else the largest; then loose in the icon
+/// and pixmaps folders. Empty when none is found, and for a name that is no plain file name. Any
+/// thread.
+std::string findIcon(const std::string& name, int pixels);
 } // namespace X11IconTheme
 
 } // namespace Platform::X11

@@ -261,7 +261,7 @@ std::optional<int32_t> X11Desktop::WorkspaceView::spawn(const DesktopEntry& entr
     // Where and with what a desktop's launcher starts it: the entry's folder or the home folder, and
     // none of the variables that were set for Tavrelin alone.
     const std::string folder = AppLaunch::workingFolder(entry, SystemLocations::fromEnvironment().homeFolder);
-    std::vector<std::string> environment = AppLaunch::environment(environ);
+    std::vector<std::string> environment = AppLaunch::environment(environ, folder);
     std::vector<char*> envp;
     for (auto& e : environment)
         envp.push_back(e.data());

@@ -49,7 +49,7 @@ void SettingsModel::checkDownloadsAccess() {
     checkingDownloads = true;
     auto* loop = services_.loop;
     auto* fs = services_.fileSystem;
-    const std::string folder = Platform::SystemLocations::current().homeFolder + "/Downloads";
+    const std::string folder = Platform::SystemLocations::current().downloadsFolder;
     const auto weak = life_.weak();
     loop->global([loop, fs, folder, weak] {
         // Listing a protected folder is also what makes the system ask for access the first time.

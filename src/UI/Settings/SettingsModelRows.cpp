@@ -174,9 +174,8 @@ std::vector<SettingsModel::BuiltinChoice> SettingsModel::availableBuiltins() con
 
 std::vector<SettingsModel::QuickFolder> SettingsModel::quickFolders() const {
     const auto places = Platform::SystemLocations::current();
-    const std::string& home = places.homeFolder;
-    return {{"Downloads", home + "/Downloads"},
-            {"Documents", home + "/Documents"},
-            {"Desktop", home + "/Desktop"},
+    return {{"Downloads", places.downloadsFolder},
+            {"Documents", places.documentsFolder},
+            {"Desktop", places.desktopFolder},
             {"Applications", places.mainApplicationFolder}};
 }

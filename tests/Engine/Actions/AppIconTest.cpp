@@ -94,6 +94,55 @@ TEST(AppIcon, FallsBackToTheFileIconThenToTheGenericAppIcon) {
     EXPECT_EQ(colourOf(missing), Platform::SimSystemIcons::applicationColour);
 }
 
+TEST(AppIcon, TakesTheBundlesIconThenTheNamedOneThenTheAppsOwnBeforeAnyGenericOne) {
+    /// A bundle whose every source of an icon is there or not, as a row says.
+    struct Sources final : Platform::AppBundles {
+        Platform::ImageRef icns, named, file;
+        std::optional<PlistValue::Dictionary> infoDictionary(const std::string&) const override {
+            return iconEntry("Own");
+        }
+        Platform::ImageRef resourceImage(const std::string&, const std::string& name) const override {
+            return name == "Own.icns" ? icns : nullptr;
+        }
+        Platform::ImageRef fileIcon(const std::string&) const override { return file; }
+        Platform::ImageRef namedIcon(const std::string&) const override { return named; }
+    };
+    const auto picture = [](uint32_t argb) { return Platform::Image::filled(2, 2, {2, 2}, argb); };
+    constexpr QRgb yellow = 0xffffff00;
+    constexpr uint32_t generic = Platform::SimSystemIcons::applicationColour;
+    struct Row {
+        const char* name;
+        bool icns, named, own, file;
+        uint32_t want;
+    };
+    const Row rows[] = {
+        {"the bundle's own file first", true, true, true, true, red},
+        {"then the icon it names where the desktop keeps icons", false, true, true, true, blue},
+        {"then the running app's own picture", false, false, true, true, green},
+        {"then the workspace's icon of the path", false, false, false, true, yellow},
+        {"then the generic app icon", false, false, false, false, generic},
+    };
+    Platform::SimSystemIcons icons;
+    for (const auto& r : rows) {
+        Sources bundles;
+        if (r.icns) bundles.icns = picture(red);
+        if (r.named) bundles.named = picture(blue);
+        if (r.file) bundles.file = picture(yellow);
+        int asked = 0;
+        const auto own = [&]() -> Platform::ImageRef {
+            ++asked;
+            return r.own ? picture(green) : nullptr;
+        };
+        EXPECT_EQ(colourOf(AppIcon::of(bundles, icons, "/apps/x", own)), r.want) << r.name;
+        EXPECT_EQ(asked, r.icns || r.named ? 0 : 1) << r.name << ": asked only when the bundle gives none";
+        EXPECT_EQ(colourOf(AppIcon::of(bundles, icons, "/apps/x")), r.icns    ? red
+                                                                    : r.named ? blue
+                                                                    : r.file  ? yellow
+                                                                              : generic)
+            << r.name << ", no running app";
+    }
+}
+
 TEST(AppIcon, AHostileIconNameCannotReachOutsideTheBundle) {
     TestSupport::TempDir dir;
     Platform::QtAppBundles bundles;

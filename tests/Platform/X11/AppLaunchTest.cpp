@@ -29,11 +29,31 @@ TEST(AppLaunch, OnlyTheVariablesSetForTavrelinAloneAreLeftOut) {
         "TAVRELIN_SCENARIO=/tmp/a=b.json",
         nullptr,
     };
-    EXPECT_EQ(AppLaunch::environment(ours),
+    EXPECT_EQ(AppLaunch::environment(ours, "/home/ann"),
               (std::vector<std::string>{"PATH=/usr/bin", "HOME=/home/ann", "QT_QPA_PLATFORMTHEME=gtk3",
                                         "MY_TAVRELIN_NOTE=kept", "TAVRELIN=not ours: no underscore",
-                                        "DISPLAY=:0"}));
-    EXPECT_TRUE(AppLaunch::environment(nullptr).empty());
+                                        "DISPLAY=:0", "PWD=/home/ann"}));
+    EXPECT_EQ(AppLaunch::environment(nullptr, "/"), std::vector<std::string>{"PWD=/"});
+}
+
+TEST(AppLaunch, PwdNamesTheFolderTheAppStartsInNotTavrelins) {
+    struct Row {
+        const char* name;
+        std::vector<const char*> environment;
+        std::vector<std::string> want;
+    };
+    const Row rows[] = {
+        {"ours replaced in its place",
+         {"HOME=/home/ann", "PWD=/opt/tavrelin/build", "LANG=fr_FR.UTF-8"},
+         {"HOME=/home/ann", "PWD=/srv/work place", "LANG=fr_FR.UTF-8"}},
+        {"none: one added", {"HOME=/home/ann"}, {"HOME=/home/ann", "PWD=/srv/work place"}},
+        {"twice: one left", {"PWD=/a", "X=1", "PWD=/b"}, {"PWD=/srv/work place", "X=1"}},
+        {"a name that only begins so is another variable", {"PWDX=/a"}, {"PWDX=/a", "PWD=/srv/work place"}},
+    };
+    for (auto r : rows) {
+        r.environment.push_back(nullptr);
+        EXPECT_EQ(AppLaunch::environment(r.environment.data(), "/srv/work place"), r.want) << r.name;
+    }
 }
 
 TEST(AppLaunch, AnAppStartsInItsEntrysFolderElseInTheHomeFolder) {

@@ -6,10 +6,12 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include "Platform/SystemLocations.h"
 #include "Platform/X11/X11Desktop.h"
 #include "Settings/BarPositionStore.h"
+#include "Settings/FolderListStore.h"
 #include "Settings/OpenAppsOrderStore.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
@@ -34,6 +37,7 @@
 #include "UI/Bar/Panel/BarRootView.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Parts/Bar.h"
+#include "UI/Bar/PopUps/ItemListPanel.h"
 #include "UI/Settings/SettingsBars.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Settings/SettingsPane.h"
@@ -65,13 +69,15 @@ class X11AppDelegate : public X11Test::DesktopFixture {
 
     /// The app as the process starts it, over settings in this test's own folder (kept across
     /// restarts), Setup done.
-    void startApp() {
+    void startApp(const std::map<std::string, PlistValue>& settings = {}) {
         auto desktop = std::make_unique<X11::X11Desktop>(*loop_);
         ASSERT_TRUE(desktop->isUsable());
         SystemLocations::install(X11::X11Desktop::locations(desktop->entries()));
         auto defaults = std::make_unique<FileDefaultsProvider>(*loop_, "com.tavrelin.app", config_.path());
         defaults->standard()->set(Preferences::Keys::setupCompleted, PlistValue(true));
         defaults->standard()->set(Preferences::Keys::onboardingCompleted, PlistValue(true));
+        for (const auto& [key, value] : settings)
+            defaults->standard()->set(key, value);
         app_ = std::make_unique<AppDelegate>(std::make_unique<CompositionRoot>(
             CompositionRoot::Parts{*loop_, SystemClock::shared(), std::move(desktop), std::move(defaults)}));
         app_->applicationDidFinishLaunching();
@@ -419,6 +425,151 @@ TEST_F(X11AppDelegate, SettingsPinsADesktopEntryPickedOrDroppedAndRefusesOneFrom
     ASSERT_EQ(quick.size(), 4u);
     EXPECT_EQ(quick[3].title, "Applications");
     EXPECT_EQ(quick[3].path, "/usr/share/applications");
+}
+
+TEST_F(X11AppDelegate, AFrenchDesktopsDownloadsItemListsItsFolderAndTheQuickButtonsAddItsFolders) {
+    namespace fs = std::filesystem;
+    const TestSupport::TempDir dir;
+    TestSupport::ScopedEnv home("HOME", (dir / "home").c_str());
+    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").c_str());
+    const fs::path downloads = dir / "home/Téléchargements", desktop = dir / "home/Bureau";
+    fs::create_directories(dir / "config");
+    fs::create_directories(downloads);
+    fs::create_directories(desktop);
+    std::ofstream(downloads / "facture.pdf") << "%PDF-1.4\n";
+    std::ofstream(dir / "config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+                                                    "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n";
+    startApp({{std::string(Preferences::Keys::showDownloads), PlistValue(true)}});
+
+    // The Downloads item is the folder the desktop names, and its list shows what is in it.
+    const auto showsDownloads = [&] {
+        if (!model(0)) return false;
+        const auto& tail = model(0)->accessories();
+        return std::any_of(tail.begin(), tail.end(), [&](const BarAccessory& a) {
+            return a.kind == BarAccessory::Kind::folder && a.path == downloads.string();
+        });
+    };
+    ASSERT_TRUE(waitUntil(showsDownloads));
+    DockPanel& panel = *bar(0)->panel;
+    const auto kind = BarListKind::folder(downloads.string());
+    panel.showList(kind);
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const auto& item : panel.listPanel().items())
+            out.push_back(item.title);
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        panel.showList(kind);
+        return !titles().empty() && titles().front() == "facture.pdf";
+    })) << (titles().empty() ? "no rows" : titles().front());
+
+    // Settings' quick buttons add the same folders, found where they are.
+    app_->openSettings();
+    SettingsModel& settings = *app_->settingsModel();
+    const auto quick = settings.quickFolders();
+    ASSERT_EQ(quick.size(), 4u);
+    EXPECT_EQ(quick[0].path, downloads.string());
+    EXPECT_EQ(quick[2].path, desktop.string());
+    auto* window = app_->settingsWindowController();
+    ASSERT_TRUE(window);
+    window->show(::SettingsPane::bar);
+    QPushButton* button = nullptr;
+    for (auto* b : window->hosting()->findChildren<QPushButton*>("quickFolder"))
+        if (b->text() == "Desktop") button = b;
+    ASSERT_TRUE(button);
+    button->click();
+    const auto rows = settings.folderRows();
+    const auto added = std::find_if(rows.begin(), rows.end(), [&](const SettingsModel::FolderRow& r) {
+        return r.path == desktop.string();
+    });
+    ASSERT_NE(added, rows.end());
+    EXPECT_TRUE(added->exists) << "not the \"Not found\" row of a missing ~/Desktop";
+    EXPECT_EQ(added->name, "Bureau");
+}
+
+} // namespace X11AppDelegateTestFile
+
+namespace X11AppDelegateTestFile {
+
+TEST_F(X11AppDelegate, AnAppWhoseEntryNamesNoIconFoundShowsItsWindowsOwnIcon) {
+    // An xterm with an entry of its own that names no icon, whose window carries a picture.
+    const auto argv = Session::xtermOfItsOwn("Tav Icon Term");
+    client({argv[0], argv[1], argv[2], "-geometry", "40x10+120+120"});
+    std::string found;
+    ASSERT_TRUE(waitUntil([&] {
+        found.clear();
+        return Session::get().run({"xdotool", "search", "--class", argv[2]}, &found) == 0 && !found.empty();
+    }));
+    const std::string window = found.substr(0, found.find('\n'));
+    std::string picture = "4,4";
+    for (int i = 0; i < 16; ++i)
+        picture += ",4280336448"; // 0xff20c040, opaque green
+    ASSERT_EQ(Session::get().run(
+                  {"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", "-set", "_NET_WM_ICON", picture}),
+              0);
+    startApp();
+    std::string id = argv[2];
+    std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return std::tolower(c); });
+    Platform::ImageRef icon;
+    ASSERT_TRUE(waitUntil([&] {
+        if (const BarModel* m = model(0))
+            for (const auto& a : m->apps())
+                if (a.bundleID == id) icon = a.icon;
+        return icon != nullptr;
+    })) << openIDsText(0);
+    const QColor got = meanColour(qimage(*icon));
+    EXPECT_NEAR(got.red(), 0x20, 16);
+    EXPECT_NEAR(got.green(), 0xc0, 16);
+    EXPECT_NEAR(got.blue(), 0x40, 16);
+}
+
+TEST_F(X11AppDelegate, AListOfAnApplicationsFolderShowsItsAppsAsAppsAndAPickStartsOne) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    fs::create_directories(folder);
+    std::ofstream(folder / "tav-listed.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Tav Listed\nExec=xterm -title tav-from-the-list\n";
+    std::ofstream(folder / "tav-nodisplay.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Tav NoDisplay\nExec=xterm\nNoDisplay=true\n";
+    std::ofstream(folder / "tav-hidden.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Tav Hidden\nExec=xterm\nHidden=true\n";
+    std::ofstream(folder / "mimeinfo.cache") << "[MIME Cache]\n";
+    startApp({{std::string(Preferences::Keys::showDownloads), PlistValue(false)}});
+    ASSERT_TRUE(waitUntil([&] { return bar(0) != nullptr; }));
+    app_->openSettings();
+    SettingsModel& settings = *app_->settingsModel();
+    settings.bars().folderStore().add(folder.string(), settings.folderScope());
+    const auto shows = [&] {
+        if (!model(0)) return false;
+        const auto& tail = model(0)->accessories();
+        return std::any_of(tail.begin(), tail.end(), [&](const BarAccessory& a) {
+            return a.kind == BarAccessory::Kind::folder && a.path == folder.string();
+        });
+    };
+    ASSERT_TRUE(waitUntil(shows));
+    DockPanel& panel = *bar(0)->panel;
+    const auto kind = BarListKind::folder(folder.string());
+    const auto titles = [&] {
+        std::vector<std::string> out;
+        for (const auto& item : panel.listPanel().items())
+            out.push_back(item.title);
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        panel.showList(kind);
+        return titles().size() == 2;
+    }));
+    EXPECT_EQ(titles()[0], "Tav Listed") << "by its name, the entries that ask to be left out left out";
+    panel.onListPicked(panel, kind, 0);
+    std::optional<RunningApp> started;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& a : app_->root().desktop().workspace().runningApplications())
+            if (a.bundleID == std::string("tav-listed")) started = a;
+        return started.has_value();
+    }));
+    ours_.push_back(started->pid);
+    EXPECT_EQ(started->bundlePath, (folder / "tav-listed.desktop").string());
 }
 
 } // namespace X11AppDelegateTestFile

@@ -608,6 +608,8 @@ TEST_F(X11Desktop, AnAppStartsInItsEntrysFolderElseHomeWithoutTavrelinsOwnVariab
     TestSupport::ScopedEnv own("TAVRELIN_PROBE", "ours");
     TestSupport::ScopedEnv qpa("QT_QPA_PLATFORM", "offscreen");
     TestSupport::ScopedEnv kept("TAV_KEPT", "theirs");
+    // Tavrelin's own folder, as the shell that started it left it.
+    TestSupport::ScopedEnv pwd("PWD", (dir / "tavrelin").c_str());
     const fs::path data = std::getenv("XDG_DATA_HOME");
     fs::create_directories(data / "applications");
     struct Row {
@@ -640,8 +642,11 @@ TEST_F(X11Desktop, AnAppStartsInItsEntrysFolderElseHomeWithoutTavrelinsOwnVariab
             environment.insert(e);
         EXPECT_TRUE(environment.count("TAV_KEPT=theirs"));
         EXPECT_TRUE(environment.count("HOME=" + (dir / "home").string()));
+        EXPECT_TRUE(environment.count("PWD=" + r.want.string())) << "PWD names the folder it starts in";
         for (const auto& e : environment)
-            EXPECT_FALSE(e.starts_with("TAVRELIN_") || e.starts_with("QT_QPA_PLATFORM=")) << e;
+            EXPECT_FALSE(e.starts_with("TAVRELIN_") || e.starts_with("QT_QPA_PLATFORM=") ||
+                         e == "PWD=" + (dir / "tavrelin").string())
+                << e;
         Session::get().kill(*pid);
         std::erase(clients_, *pid);
         // The next row's entry has the same path: this one is not running any longer.
@@ -926,6 +931,71 @@ TEST_F(X11Desktop, TheTableOfPlacesNamesTheAppThatOpensFoldersAsTheFileManager) 
     // No app of the user's shortcuts exists on these desktops: the rows that show one are left out.
     EXPECT_EQ(table.shortcutsApp, "");
     EXPECT_EQ(table.appBundleExtension, ".desktop");
+}
+
+TEST_F(X11Desktop, TheTableOfPlacesNamesTheUsersOwnFoldersAsTheirDesktopDoes) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    TestSupport::ScopedEnv home("HOME", (dir / "home").c_str());
+    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").c_str());
+    fs::create_directories(dir / "config");
+    const std::string h = (dir / "home").string();
+    // Without the file, and for a folder the file does not name: the English names.
+    auto table = X11::X11Desktop::locations({});
+    EXPECT_EQ(table.downloadsFolder, h + "/Downloads");
+    EXPECT_EQ(table.documentsFolder, h + "/Documents");
+    EXPECT_EQ(table.desktopFolder, h + "/Desktop");
+    std::ofstream(dir / "config/user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+                                                    "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n";
+    table = X11::X11Desktop::locations({});
+    EXPECT_EQ(table.downloadsFolder, h + "/Téléchargements");
+    EXPECT_EQ(table.desktopFolder, h + "/Bureau");
+    EXPECT_EQ(table.documentsFolder, h + "/Documents");
+}
+
+TEST_F(X11Desktop, TheTableOfPlacesOpensTheTrashOfAFileManagerThatHasOne) {
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    // Only these data folders: whether this machine has the file system layer's Trash is no matter.
+    TestSupport::ScopedEnv data("XDG_DATA_DIRS", (dir / "share").c_str());
+    TestSupport::ScopedEnv config("XDG_CONFIG_HOME", (dir / "config").c_str());
+    const auto manager = [](const std::string& types) {
+        X11::DesktopEntry e;
+        e.id = "tav-files";
+        e.path = "/usr/share/applications/tav-files.desktop";
+        e.type = "Application";
+        e.name = "Files";
+        e.exec = "tav-files %U";
+        for (std::size_t at = 0; at < types.size();) {
+            const auto end = types.find(';', at);
+            e.mimeTypes.push_back(types.substr(at, end - at));
+            at = end == std::string::npos ? types.size() : end + 1;
+        }
+        return e;
+    };
+    struct Row {
+        const char* name;
+        std::vector<X11::DesktopEntry> entries;
+        bool gvfsTrash;
+        std::string want;
+    };
+    const Row rows[] = {
+        {"a file manager alone", {manager("inode/directory")}, false, ""},
+        {"one that names the Trash's scheme",
+         {manager("inode/directory;x-scheme-handler/trash")},
+         false,
+         "trash:///"},
+        {"one beside the file system layer's Trash", {manager("inode/directory")}, true, "trash:///"},
+        {"no file manager", {}, true, ""},
+    };
+    for (const auto& r : rows) {
+        fs::remove_all(dir / "share");
+        if (r.gvfsTrash) {
+            fs::create_directories(dir / "share/gvfs/mounts");
+            std::ofstream(dir / "share/gvfs/mounts/trash.mount") << "[Mount]\nType=trash\n";
+        }
+        EXPECT_EQ(X11::X11Desktop::locations(r.entries).trashURL, r.want) << r.name;
+    }
 }
 
 namespace {

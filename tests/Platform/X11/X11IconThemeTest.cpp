@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "Platform/Qt/QtAppBundles.h"
 #include "Platform/Qt/QtSystemIcons.h"
@@ -149,6 +150,62 @@ TEST(X11IconTheme, TheTrashAndDownloadedFilesShowTheThemesPictures) {
     QtAppBundles bundles;
     EXPECT_EQ(centre(bundles.fileIcon(f.path() + "/Downloads/report.pdf")), QColor(230, 30, 30));
     EXPECT_EQ(centre(bundles.fileIcon(f.path() + "/Downloads/photo.png")), QColor(30, 160, 230));
+}
+
+TEST(X11IconTheme, AnIconNamedAsAFileIsThePixmapAsWrittenElseTheThemesPictureWithoutItsExtension) {
+    IconFixture f;
+    const std::string pixmaps = f.path() + "/share/pixmaps";
+    const auto xpm = [](const std::string& path, QColor colour) {
+        QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
+        QImage img(48, 48, QImage::Format_RGB32);
+        img.fill(colour);
+        ASSERT_TRUE(img.save(QString::fromStdString(path), "XPM"));
+    };
+    // urxvt's entry says "Icon=urxvt_48x48.xpm".
+    xpm(pixmaps + "/tav-term_48x48.xpm", QColor(10, 120, 200));
+    png(f.icons() + "/Fixture/48x48/apps/tav-editor.png", QColor(20, 200, 40));
+    png(f.path() + "/elsewhere/tav-own.png", QColor(200, 90, 20));
+    png(pixmaps + "/tav-loose.png", QColor(120, 30, 160));
+    // A file named as the entry writes it wins over the theme's picture of the same name.
+    xpm(pixmaps + "/tav-both.xpm", QColor(160, 20, 90));
+    png(f.icons() + "/Fixture/48x48/apps/tav-both.png", QColor(20, 200, 40));
+    struct Row {
+        const char* name;
+        std::string icon;
+        QColor want;
+    };
+    const Row rows[] = {
+        {"a pixmap named with its extension", "tav-term_48x48.xpm", QColor(10, 120, 200)},
+        {"the theme's picture of a name given with an extension", "tav-editor.png", QColor(20, 200, 40)},
+        {"the file the entry names before the theme's picture", "tav-both.xpm", QColor(160, 20, 90)},
+        {"an absolute path as it is", f.path() + "/elsewhere/tav-own.png", QColor(200, 90, 20)},
+        {"a plain name loose in the pixmaps folder", "tav-loose", QColor(120, 30, 160)},
+        {"a name that reaches out of the folders", "../elsewhere/tav-own.png", QColor()},
+        {"a name found nowhere", "tav-nowhere.xpm", QColor()},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(centre(X11AppBundles::themedIcon(r.icon)), r.want) << r.name;
+}
+
+TEST(X11IconTheme, OffTheMainThreadAnEntrysIconComesFromTheUsersThemeAndAMissingOneIsAnAppsIcon) {
+    IconFixture f;
+    // The file manager's icon lives in the user's theme, not in hicolor; the list rows that show it
+    // are made by readers off the main thread.
+    png(f.icons() + "/Fixture/48x48/apps/tav-files.png", QColor(200, 160, 20));
+    png(f.icons() + "/Fixture/48x48/mimetypes/application-x-executable.png", QColor(60, 60, 200));
+    write(f.path() + "/apps/tav-files.desktop",
+          "[Desktop Entry]\nType=Application\nName=Files\nExec=true\nIcon=tav-files\n");
+    write(f.path() + "/apps/tav-lost.desktop",
+          "[Desktop Entry]\nType=Application\nName=Lost\nExec=true\nIcon=tav-lost-picture\n");
+    ImageRef files, lost;
+    std::thread reader([&] {
+        files = X11AppBundles::entryIcon(f.path() + "/apps/tav-files.desktop");
+        lost = X11AppBundles::entryIcon(f.path() + "/apps/tav-lost.desktop");
+    });
+    reader.join();
+    EXPECT_EQ(centre(files), QColor(200, 160, 20)) << "the user's theme, off the main thread too";
+    EXPECT_EQ(centre(lost), QColor(60, 60, 200)) << "an app's icon, not the text file's the entry is";
+    EXPECT_EQ(X11AppBundles::entryIcon(f.path() + "/apps"), nullptr) << "no entry";
 }
 
 TEST(X11IconTheme, FeatherpadsOnlyIconAnSvgFileRenders) {

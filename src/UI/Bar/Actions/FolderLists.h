@@ -43,6 +43,9 @@ class FolderLists {
         std::vector<DownloadsFolder::Entry> entries;
         std::vector<ListPanelItem> items;
         std::string name;
+        /// For a folder of apps, the id of the app each entry is (empty for a folder among them);
+        /// empty for any other folder.
+        std::vector<std::string> appIDs;
         double readAt = 0; // uptime of the last completed read
         bool reading = false;
     };
@@ -92,7 +95,7 @@ class FolderLists {
     void startFolderRead(const std::string& path, double minAge);
     /// Takes a finished read in and shows it in every open list of the folder.
     void folderRead(const std::string& path, bool readable, std::vector<DownloadsFolder::Entry> entries,
-                    std::vector<ListPanelItem> items, std::string name);
+                    std::vector<ListPanelItem> items, std::string name, std::vector<std::string> appIDs);
     /// Opens what row `row` stands for; with a panel, the row as that panel showed it.
     void folderPicked(const std::string& path, int row, const DockPanel* panel);
     void watch(const std::string& path);

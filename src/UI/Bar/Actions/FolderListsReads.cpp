@@ -1,5 +1,8 @@
 // The item list pop-ups: group members, folder contents read off the main thread, and the routing
 // of the Shortcuts list; picks in all three.
+#include <algorithm>
+#include <map>
+
 #include "Engine/Icons/SmallIconCache.h"
 #include "Engine/Rules/DownloadsFolder.h"
 #include "Engine/Sensing/ChangeMonitor.h"
@@ -45,12 +48,52 @@ struct ListsFolderResult {
     std::optional<std::vector<DownloadsFolder::Entry>> entries;
     std::vector<ListPanelItem> items;
     std::string name;
+    std::vector<std::string> appIDs;
 };
 
+/// What a read needs of the platform beyond the folder.
+struct ListsReadPlaces {
+    std::string fileManagerApp;
+    std::vector<std::string> applicationFolders;
+    std::string appBundleExtension;
+};
+
+/// Whether `path` is one of the system's folders of apps, or a folder inside one.
+bool listsIsAppFolder(const std::string& path, const ListsReadPlaces& places) {
+    return std::any_of(places.applicationFolders.begin(), places.applicationFolders.end(),
+                       [&](const std::string& folder) {
+                           return !folder.empty() && (path == folder || path.starts_with(folder + "/"));
+                       });
+}
+
+/// An app of a folder of apps: its id and the name it gives itself.
+struct ListsApp {
+    std::string id, name;
+};
+
+/// The entry at `path` of a folder of apps as one of its apps; none when it is not an app that lists
+/// of apps show.
+std::optional<ListsApp> listsAppAt(const Platform::AppBundles& bundles, const std::string& path,
+                                   const std::string& extension) {
+    if (extension.empty() || !path.ends_with(extension) || !bundles.isListedApp(path)) return std::nullopt;
+    const auto info = bundles.infoDictionary(path);
+    if (!info) return std::nullopt;
+    const auto text = [&](const char* key) {
+        const auto it = info->find(key);
+        const std::string* value = it == info->end() ? nullptr : it->second.asString();
+        return value ? *value : std::string();
+    };
+    ListsApp app{text("CFBundleIdentifier"), text("CFBundleDisplayName")};
+    if (app.name.empty()) app.name = text("CFBundleName");
+    if (app.id.empty() || app.name.empty()) return std::nullopt;
+    return app;
+}
+
 /// Reads the folder into `index`: the whole of it, or with `names` only those entries again.
-ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, SmallIconCache& icons,
-                                  const std::string& path, const std::string& fileManagerApp,
-                                  const Platform::DesktopWords& words, DownloadsFolder::Index& index,
+ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, const Platform::AppBundles& bundles,
+                                  SmallIconCache& icons, const std::string& path,
+                                  const ListsReadPlaces& places, const Platform::DesktopWords& words,
+                                  DownloadsFolder::Index& index,
                                   const std::optional<std::vector<std::string>>& names) {
     ListsFolderResult r;
     bool readable = true;
@@ -58,16 +101,32 @@ ListsFolderResult listsReadFolder(const Platform::FileSystem& fs, SmallIconCache
         index.update(fs, path, *names);
     else
         readable = index.readAll(fs, path);
-    if (readable) r.entries = index.newest(listsFolderLimit);
+    // A folder of apps shows its apps as apps (a system's folder is trusted to name them) and the
+    // folders among them; the caches and indexes kept beside them are no one's items.
+    std::map<std::string, ListsApp> apps;
+    const bool appFolder = listsIsAppFolder(path, places);
+    const auto keep = [&](const DownloadsFolder::Entry& e) {
+        if (auto app = listsAppAt(bundles, e.path, places.appBundleExtension)) {
+            apps.emplace(e.path, std::move(*app));
+            return true;
+        }
+        return !e.path.ends_with(places.appBundleExtension) && fs.isDirectory(e.path);
+    };
+    if (readable)
+        r.entries = appFolder ? index.newest(listsFolderLimit, keep) : index.newest(listsFolderLimit);
     r.name = fs.displayName(path);
     if (r.entries) {
-        // By file name, never a name the file gives itself (a desktop entry's): a download must
-        // not pose as another document.
-        for (const auto& e : *r.entries)
-            r.items.push_back(listsRow(e.path.substr(e.path.rfind('/') + 1),
-                                       icons.image(e.path, listsIconPoints, listsIconScale)));
+        for (const auto& e : *r.entries) {
+            const auto app = apps.find(e.path);
+            if (appFolder) r.appIDs.push_back(app == apps.end() ? std::string() : app->second.id);
+            // Elsewhere by file name, never a name the file gives itself (a desktop entry's): a
+            // download must not pose as another document.
+            r.items.push_back(
+                listsRow(app != apps.end() ? app->second.name : e.path.substr(e.path.rfind('/') + 1),
+                         icons.image(e.path, listsIconPoints, listsIconScale)));
+        }
         r.items.push_back(listsRow(words.text(Platform::Phrase::openInFileManager),
-                                   icons.image(fileManagerApp, listsIconPoints, listsIconScale)));
+                                   icons.image(places.fileManagerApp, listsIconPoints, listsIconScale)));
     } else {
         r.items.push_back(listsRow(words.text(Platform::Phrase::folderUnreadable, {{"name", r.name}}),
                                    icons.image(path, listsIconPoints, listsIconScale)));
@@ -192,10 +251,12 @@ void FolderLists::startFolderRead(const std::string& path, double minAge) {
     const auto* fs = services.fileSystem;
     auto rowIcons = (this->icons(), icons_);
     auto* loop = services.loop;
-    const std::string fileManagerApp = Platform::SystemLocations::current().fileManagerApp;
+    const auto table = Platform::SystemLocations::current();
+    const ListsReadPlaces places{table.fileManagerApp, table.applicationFolders, table.appBundleExtension};
     const Platform::DesktopWords words = services.desktop->words();
+    const Platform::AppBundles* bundles = &services.desktop->appBundles();
     loop->global([=] {
-        auto result = listsReadFolder(*fs, *rowIcons, path, fileManagerApp, words, *index, names);
+        auto result = listsReadFolder(*fs, *bundles, *rowIcons, path, places, words, *index, names);
         loop->post([weak, path, index, result = std::move(result)]() mutable {
             auto* self = weak.get();
             if (!self) return;
@@ -206,25 +267,26 @@ void FolderLists::startFolderRead(const std::string& path, double minAge) {
                 self->folderIndexes_.erase(kept);
             self->folderRead(path, readable,
                              std::move(result.entries).value_or(std::vector<DownloadsFolder::Entry>{}),
-                             std::move(result.items), std::move(result.name));
+                             std::move(result.items), std::move(result.name), std::move(result.appIDs));
         });
     });
 }
 
 void FolderLists::folderRead(const std::string& path, bool readable,
                              std::vector<DownloadsFolder::Entry> entries, std::vector<ListPanelItem> items,
-                             std::string name) {
+                             std::string name, std::vector<std::string> appIDs) {
     FolderRead& rec = folderReads_[path];
     const FolderRead old = rec;
     rec.state = readable ? FolderRead::State::ready : FolderRead::State::denied;
     rec.entries = std::move(entries);
     rec.items = std::move(items);
     rec.name = std::move(name);
+    rec.appIDs = std::move(appIDs);
     rec.readAt = services_.clock->uptime();
     rec.reading = false;
     // Work done off the window list's beat: what it left is given back once things are quiet.
     looks_.noteWork();
-    const bool changed = rec.state != old.state || rec.entries != old.entries;
+    const bool changed = rec.state != old.state || rec.entries != old.entries || rec.appIDs != old.appIDs;
     if (folderRereadQueued_.count(path) > 0) {
         // A change arrived while this read ran: look once more a short while on, so a folder written
         // to without pause (a download growing) is read once per while, not once per write. The
@@ -290,10 +352,13 @@ void FolderLists::folderPicked(const std::string& path, int row, const DockPanel
         return;
     case FolderRead::State::ready: {
         const auto count = static_cast<int>(record->entries.size());
-        // Opened as a document by its default app: an entry that is a script or a launcher is shown,
-        // never run.
-        if (row >= 0 && row < count)
-            actions.openItems({record->entries[static_cast<std::size_t>(row)].path}, std::nullopt);
+        const auto i = static_cast<std::size_t>(row);
+        // An app of a folder of apps starts. Anything else is opened as a document by its default
+        // app: an entry that is a script or a launcher is shown, never run.
+        if (row >= 0 && row < count && i < record->appIDs.size() && !record->appIDs[i].empty())
+            actions.launchApp(record->entries[i].path, record->appIDs[i]);
+        else if (row >= 0 && row < count)
+            actions.openItems({record->entries[i].path}, std::nullopt);
         else if (row == count)
             actions.openItems({path}, std::nullopt);
         return;

@@ -114,6 +114,8 @@ class IconActions {
     bool addDroppedFolders(const std::vector<std::string>& urls, DockPanel& panel);
     bool moveToTrash(const std::vector<std::string>& urls);
     void showTrashMenu(DockPanel& panel, int index);
+    /// Shows the Trash: where the file manager has a place of its own for it, there.
+    void openTrash();
     void confirmAndEmptyTrash();
     void emptyTrash();
     void reportTrashFailure(const Platform::TrashEmptyResult& result, const std::string& folder);

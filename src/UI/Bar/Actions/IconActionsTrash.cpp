@@ -5,6 +5,7 @@
 #include "Platform/FileSystem.h"
 #include "Platform/MenuPresenter.h"
 #include "Platform/MenuSpec.h"
+#include "Platform/SystemLocations.h"
 #include "Platform/TrashEmptier.h"
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Actions/IconActions.h"
@@ -55,9 +56,7 @@ void IconActions::showTrashMenu(DockPanel& panel, int index) {
     const auto weak = life_.weak();
     Platform::MenuSpec menu;
     menu.items.push_back(Platform::MenuItemSpec::item("Open Trash", target->add([weak] {
-        auto* self = weak.get();
-        if (!self) return;
-        self->openItems({self->trash_.trashFolder()}, std::nullopt);
+        if (auto* self = weak.get()) self->openTrash();
     })));
     auto empty = Platform::MenuItemSpec::item("Empty Trash…", target->add([weak] {
         if (auto* self = weak.get()) self->confirmAndEmptyTrash();
@@ -67,6 +66,20 @@ void IconActions::showTrashMenu(DockPanel& panel, int index) {
     empty.enabled = !count || *count > 0;
     menu.items.push_back(std::move(empty));
     fireLater(target, panel.popUp(menu, index));
+}
+
+void IconActions::openTrash() {
+    const auto places = Platform::SystemLocations::current();
+    const std::string folder = trash_.trashFolder();
+    if (places.trashURL.empty() || places.fileManagerApp.empty()) return openItems({folder}, std::nullopt);
+    // The file manager's own Trash lets the person put an item back; the bare folder is the way in
+    // when it cannot be shown.
+    const auto weak = life_.weak();
+    services_.desktop->workspace().open({places.trashURL}, places.fileManagerApp,
+                                        [weak, folder](bool ok, const std::string&) {
+                                            auto* self = weak.get();
+                                            if (!ok && self) self->openItems({folder}, std::nullopt);
+                                        });
 }
 
 void IconActions::confirmAndEmptyTrash() {

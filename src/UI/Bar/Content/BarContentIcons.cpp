@@ -72,7 +72,11 @@ Platform::ImageRef BarContentBuilder::icon(int32_t pid, const std::optional<Plat
                           [&bundles, &workspace, icons, path, pid, own] {
                               if (own)
                                   if (auto mine = workspace.ownAppIcon()) return mine;
-                              if (path) return AppIcon::of(bundles, *icons, *path);
+                              // An app whose bundle's icon cannot be found shows the picture it gives
+                              // its window before a generic one.
+                              if (path)
+                                  return AppIcon::of(bundles, *icons, *path,
+                                                     [&workspace, pid] { return workspace.appIcon(pid); });
                               // An app without a bundle shows the icon it gives itself (on X11 its window's
                               // own picture).
                               if (auto its = workspace.appIcon(pid)) return its;

@@ -217,6 +217,49 @@ TEST(FolderLists, AFolderWrittenWithoutPauseIsReadOncePerShortWhile) {
     w.loop.holdBackground(false);
 }
 
+TEST(FolderLists, AFolderOfAppsShowsEachAsItsAppAndAPickStartsIt) {
+    auto sim = world();
+    Platform::Sim::SimInstalledApp calc;
+    calc.app = app(0, "com.example.calc", "Calc");
+    sim.installed.push_back(calc);
+    World w(sim);
+    const std::string apps = "/Applications";
+    w.files.addFolder(apps);
+    w.files.addFolder(apps + "/Calc.app");
+    w.desk->appBundles().addBundle(
+        apps + "/Calc.app", {Platform::PlistValue::Dictionary{{"CFBundleIdentifier", "com.example.calc"},
+                                                              {"CFBundleName", "Calculator"}},
+                             {}});
+    // A bundle that does not read as an app, an index file the system keeps there, a folder of apps.
+    w.files.addFolder(apps + "/Broken.app");
+    w.files.addFile(apps + "/apps.index", 500);
+    w.files.addFolder(apps + "/Utilities");
+    w.start();
+    w.folderStore->set({BarFolder{apps, std::nullopt}}, FolderScope::shared());
+    w.settle();
+    const auto kind = BarListKind::folder(apps);
+    w.folders->listContent(kind, w.panel(mainDisplay));
+    w.settle();
+    const auto content = w.folders->listContent(kind, w.panel(mainDisplay));
+    ASSERT_TRUE(content);
+    std::vector<std::string> titles;
+    for (const auto& item : content->items)
+        titles.push_back(item.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Calculator", "Utilities", "Open in Finder"}));
+
+    w.folders->listPicked(kind, 0, w.panel(mainDisplay));
+    w.settle();
+    bool calcRuns = false;
+    for (const auto& a : w.desk->world().apps)
+        calcRuns |= a.bundleID == std::string("com.example.calc");
+    EXPECT_TRUE(calcRuns) << "the app starts";
+    EXPECT_TRUE(w.desk->openedURLs().empty()) << "not opened as a document";
+    w.folders->listPicked(kind, 1, w.panel(mainDisplay));
+    w.settle();
+    EXPECT_EQ(w.desk->openedURLs(),
+              (std::vector<std::pair<std::string, std::string>>{{apps + "/Utilities", ""}}));
+}
+
 TEST(FolderLists, GroupListShowsItsMembersAndAPickActsAsAClick) {
     auto sim = world();
     Platform::Sim::SimInstalledApp calc;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "UI/Bar/Actions/IconActionsWorld.h"
 
@@ -46,6 +49,41 @@ TEST(IconActions, EmptyTrashIsShownDisabledWhileTheTrashIsEmpty) {
     EXPECT_FALSE(w.item("Empty Trash…")->enabled);
     ASSERT_EQ(w.desk->openedURLs().size(), 1u);
     EXPECT_EQ(w.desk->openedURLs()[0].first, trash);
+}
+
+TEST(IconActions, OpenTrashShowsTheFileManagersOwnTrashWhereItHasOne) {
+    struct Row {
+        const char* name;
+        std::string trashURL;
+        bool managerStarts;
+        std::vector<std::pair<std::string, std::string>> opened; // "" for the manager's app
+    };
+    const Row rows[] = {
+        {"no Trash of its own: the folder", "", true, {{trash, ""}}},
+        {"its own Trash, with the file manager", "trash:///", true, {{"trash:///", "manager"}}},
+        {"a file manager that does not start: the folder after all",
+         "trash:///",
+         false,
+         {{"trash:///", "manager"}, {trash, ""}}},
+    };
+    for (const auto& r : rows) {
+        TrashMenuWorld w;
+        std::optional<std::string> running;
+        for (const auto& a : w.desk->world().apps)
+            if (a.bundlePath) running = a.bundlePath;
+        ASSERT_TRUE(running);
+        const std::string manager = r.managerStarts ? *running : "/Applications/Gone.app";
+        auto table = Platform::SystemLocations::current();
+        table.trashURL = r.trashURL;
+        table.fileManagerApp = manager;
+        Platform::SystemLocations::install(table);
+        w.choose("Open Trash");
+        auto want = r.opened;
+        for (auto& [url, app] : want)
+            if (app == "manager") app = manager;
+        EXPECT_EQ(w.desk->openedURLs(), want) << r.name;
+        EXPECT_TRUE(w.alerts.shown().empty()) << r.name;
+    }
 }
 
 TEST(IconActions, EmptyingAsksFirstAndCancelKeepsEverything) {
