@@ -98,6 +98,7 @@ TEST(AppIcon, TakesTheBundlesIconThenTheNamedOneThenTheAppsOwnBeforeAnyGenericOn
     /// A bundle whose every source of an icon is there or not, as a row says.
     struct Sources final : Platform::AppBundles {
         Platform::ImageRef icns, named, file;
+        bool isApp(const std::string&) const override { return true; }
         std::optional<PlistValue::Dictionary> infoDictionary(const std::string&) const override {
             return iconEntry("Own");
         }
