@@ -64,10 +64,11 @@ int explainDesktop(const DesktopProblem& problem, Platform::QtSingleInstance& in
 /// that a termination (a logout's) closes as OK does.
 int sayNoAnswer(const Platform::QtSingleInstance& instance, Platform::TerminationSignals& termination) {
     const auto owner = instance.ownerProcess();
-    const std::string text = std::string("Tavrelin cannot start: another instance holds its name ") +
-                             busName + " on the session bus" +
-                             (owner ? " (process " + std::to_string(*owner) + ")" : std::string()) +
-                             " and does not answer. End that process, then start Tavrelin again.";
+    std::string text = "Tavrelin cannot start: another instance holds its name ";
+    text += busName;
+    text += " on the session bus";
+    if (owner) text += " (process " + std::to_string(*owner) + ")";
+    text += " and does not answer. End that process, then start Tavrelin again.";
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
     const QString qpa = QGuiApplication::platformName();
