@@ -13,8 +13,9 @@ linker=()
 case "$(basename "$cxx")" in clang++*) linker=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld) ;; esac
 # On CI, which builds once from scratch, one unity batch per target: a third less CPU than the
 # small batches that keep a developer's rebuild after an edit short.
+# CI also fails on any warning of the compiler.
 batches=()
-if [ -n "${CI:-}" ]; then batches=(-DTAVRELIN_LIB_BATCH=0 -DTAVRELIN_TEST_BATCH=0); fi
+if [ -n "${CI:-}" ]; then batches=(-DTAVRELIN_LIB_BATCH=0 -DTAVRELIN_TEST_BATCH=0 -DTAVRELIN_WERROR=ON); fi
 BUILD_TYPE=${BUILD_TYPE:-Debug} scripts/build.sh -DCMAKE_CXX_COMPILER="$cxx" "${linker[@]}" \
   -DTAVRELIN_SANITIZE=ON -DTAVRELIN_BENCH=OFF -DTAVRELIN_EXTRAS=OFF -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${batches[@]}" "$@"
 export QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 TZ=UTC
