@@ -454,6 +454,14 @@ void AppDelegate::openModeSettings() {
     if (settingsWindowController_) settingsWindowController_->show(SettingsPane::general);
 }
 
+std::function<bool()> AppDelegate::statusAreaShown() const {
+    const auto weak = life_.weak();
+    return [weak] {
+        auto* self = weak.get();
+        return !self || self->root_->statusItem().isAvailable();
+    };
+}
+
 void AppDelegate::openSetup() {
     if (setupWindowController_ && setupWindowController_->isVisible()) {
         presentWindow(setupWindowController_->window());
@@ -462,11 +470,8 @@ void AppDelegate::openSetup() {
     auto& desktop = root_->desktop();
     auto services = SetupModel::platformServices(desktop, root_->runLoop(), preferences_->defaults(),
                                                  std::string(ownBundleID), mode_);
+    services.statusAreaShown = statusAreaShown();
     const auto weak = life_.weak();
-    services.statusAreaShown = [weak] {
-        auto* self = weak.get();
-        return !self || self->root_->statusItem().isAvailable();
-    };
     auto model = std::make_unique<SetupModel>(*preferences_, setupBars_->actions(), std::move(services));
     model->flow.onModeChanged = [weak] {
         auto* self = weak.get();
@@ -595,14 +600,15 @@ void AppDelegate::showPermissions(PermissionsPage page) {
     auto& desktop = root_->desktop();
     if (!permissionsWindowController_) {
         const auto weak = life_.weak();
+        auto services = PermissionsModel::platformServices(
+            desktop, preferences_->defaults(), root_->relauncher(),
+            [weak] {
+                if (auto* self = weak.get()) self->terminate();
+            },
+            mode_);
+        services.statusAreaShown = statusAreaShown();
         auto model =
-            std::make_unique<PermissionsModel>(root_->runLoop(), desktop.workspace(),
-                                               PermissionsModel::platformServices(
-                                                   desktop, preferences_->defaults(), root_->relauncher(),
-                                                   [weak] {
-                                                       if (auto* self = weak.get()) self->terminate();
-                                                   },
-                                                   mode_));
+            std::make_unique<PermissionsModel>(root_->runLoop(), desktop.workspace(), std::move(services));
         model->onFinish = [weak] {
             auto* self = weak.get();
             if (!self || !self->permissionsWindowController_) return;

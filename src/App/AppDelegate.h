@@ -144,6 +144,8 @@ class AppDelegate {
     void chooseStatusItem(int tag);
     bool accessibilityState() const;
     bool screenRecordingState() const;
+    /// Asks whether a status area shows the app's icon now, for windows that say where to find it.
+    std::function<bool()> statusAreaShown() const;
     std::optional<OperatingMode> chosenMode() const;
     void forceBarPoll();
     /// The app's own icon, for About and Setup.

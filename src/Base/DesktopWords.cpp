@@ -109,6 +109,11 @@ constexpr Row table[] = {
      "in the menu bar.",
      "This is the current status of your permissions. You can open this window again from the Tavrelin menu "
      "in the panel's status area."},
+    {Phrase::permissionsDoneSubtitleNoStatusArea,
+     "This is the current status of your permissions. You can open this window again from the Tavrelin menu "
+     "in the menu bar.",
+     "This is the current status of your permissions. This desktop has no status area to show the Tavrelin "
+     "icon in, so to open this window again, run the command tavrelin --permissions."},
 
     {Phrase::strictModeNote,
      "Strict Mode requires no permissions, and Tavrelin does not request any. When you click an icon, the "

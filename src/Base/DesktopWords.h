@@ -42,6 +42,7 @@ enum class Phrase {
     screenRecordingQuitAndReopen,
     screenRecordingRestartHint,
     permissionsDoneSubtitle,
+    permissionsDoneSubtitleNoStatusArea, ///< where no status area shows the app's icon
     // Setup.
     strictModeNote,
     openSystemSettingsButton,

@@ -488,6 +488,38 @@ TEST(AppDelegate, SetupsLastStepSaysHowToReachSettingsOnThisDesktop) {
     }
 }
 
+// Where no status area shows the icon, the Permissions window's last page names the way that is left.
+TEST(AppDelegate, ThePermissionsWindowsLastPageSaysHowToOpenItAgainOnThisDesktop) {
+    struct Row {
+        const char* name;
+        Platform::DesktopWords words;
+        bool statusArea;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"as first written", Platform::DesktopWords::original(), true,
+         "from the Tavrelin menu in the menu bar"},
+        {"on X11 with a status area", Platform::DesktopWords::freedesktop({"PCManFM", ""}), true,
+         "from the Tavrelin menu in the panel's status area"},
+        {"on X11 without one", Platform::DesktopWords::freedesktop({"PCManFM", ""}), false,
+         "run the command tavrelin --permissions"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        AppWorld w({{Preferences::Keys::setupCompleted, Platform::PlistValue(true)}});
+        w.sim->useWords(r.words);
+        static_cast<Platform::Sim::SimStatusItem&>(w.app->root().statusItem()).setAvailable(r.statusArea);
+        w.launch();
+        w.app->perform(AppCommand::permissions);
+        w.loop.runPending();
+        ASSERT_EQ(w.permissionsShown(), PermissionsPage::done);
+        QStringList texts;
+        for (const QLabel* label : w.app->permissionsWindowController()->window()->findChildren<QLabel*>())
+            if (label->isVisibleTo(label->window())) texts << label->text();
+        EXPECT_EQ(texts.filter(QString::fromUtf8(r.says)).size(), 1) << texts.join(" | ").toStdString();
+    }
+}
+
 TEST(AppDelegate, TheAboutLinkOpensInTheBrowserOrAnAlertSaysItCouldNot) {
     const std::string noBrowser = std::string(twoDisplays).insert(1, R"("urlHandlers": ["mailto"],)");
     struct Row {

@@ -38,6 +38,12 @@ PermissionsModel::PermissionsModel(Platform::RunLoop& loop, Platform::Workspace&
                                                              });
 }
 
+std::string PermissionsModel::doneSubtitle() const {
+    const bool shown = !services_.statusAreaShown || services_.statusAreaShown();
+    return words().text(shown ? Platform::Phrase::permissionsDoneSubtitle
+                              : Platform::Phrase::permissionsDoneSubtitleNoStatusArea);
+}
+
 void PermissionsModel::poll() {
     const bool accessibility = services_.checkAccessibility && services_.checkAccessibility();
     const bool screen = services_.checkScreenRecording && services_.checkScreenRecording();

@@ -36,6 +36,8 @@ class PermissionsModel {
         std::function<void()> terminate;
         /// The texts that name the desktop, as it says them.
         Platform::DesktopWords words = Platform::DesktopWords::original();
+        /// Whether a status area shows the app's icon now; unset counts as shown.
+        std::function<bool()> statusAreaShown;
     };
 
     /// The services of a desktop (trust check never trusted while strict is chosen in `mode`, the
@@ -84,6 +86,8 @@ class PermissionsModel {
     void applicationDidBecomeActive();
 
     const Platform::DesktopWords& words() const { return services_.words; }
+    /// The last page's subtitle: where the window opens again from, on this desktop as it is now.
+    std::string doneSubtitle() const;
 
     /// Calls `changed` after every announcement of a published field.
     [[nodiscard]] std::vector<Platform::ObserverToken> observeAll(const std::function<void()>& changed);

@@ -208,7 +208,7 @@ void PermissionsView::addScreenRecordingPage(QVBoxLayout* v) {
 void PermissionsView::addDonePage(QVBoxLayout* v) {
     PermissionsModel& m = model_;
     const auto add = [v](QWidget* w) { v->addWidget(w); };
-    add(permissionsHeading("Setup Complete", said(Platform::Phrase::permissionsDoneSubtitle)));
+    add(permissionsHeading("Setup Complete", QString::fromStdString(m.doneSubtitle())));
     auto* group = new Group;
     group->addRow(statusRow("Accessibility: ", m.accessibilityGranted(),
                             "Required. Without it, clicking an icon only activates the app.",
