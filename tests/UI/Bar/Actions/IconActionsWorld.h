@@ -49,6 +49,7 @@
 #include "UI/Bar/Actions/FolderLists.h"
 #include "UI/Bar/Actions/IconActions.h"
 #include "UI/Bar/BarDesktop.h"
+#include "UI/Bar/BarTestServices.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/RealBarContentSource.h"
 #include "UI/Bar/Panel/BarListKind.h"
@@ -167,10 +168,8 @@ struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
         // The home of the world's user: the Trash the file system moves items to is the bars' Trash.
         Platform::SystemLocations::install(
             Platform::SystemLocations::forHome("/home/u", "", "/Applications/Tavrelin.app"));
-        Platform::Sim::SimDesktop* d = desk.get();
         // Normal mode: trusted, no mode chosen.
-        mode = std::make_shared<const OperatingModePolicy::Gate>(
-            [] { return std::nullopt; }, [d] { return d->accessibility().isProcessTrusted(); });
+        mode = BarDesktop::trustGate(*desk);
         files.addFolder(IconActionsWorld::trash);
         for (const auto& a : desk->world().apps)
             if (a.bundlePath) files.addFolder(*a.bundlePath);
@@ -201,20 +200,13 @@ struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
     }
 
     void makeServices() {
-        services.loop = &loop;
-        services.clock = &clock;
-        services.desktop = desk.get();
-        services.fileSystem = &files;
-        services.panels = &desk->panelHost();
-        services.pointer = &desk->pointer();
-        services.animator = &animator;
+        services = BarDesktop::services(loop, clock, *desk, animator, mode);
         services.menus = &menus;
         services.alerts = &alerts;
         services.icons = &icons;
         services.notifications = &center;
         services.trashFolder = IconActionsWorld::trash;
         services.home = "/home/u";
-        services.mode = mode;
         services.smallIcons = SmallIconCache::forDesktop(*desk);
     }
 

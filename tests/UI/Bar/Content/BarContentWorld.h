@@ -26,6 +26,7 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/BarDesktop.h"
+#include "UI/Bar/BarTestServices.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/BarContentSource.h"
 #include "UI/Bar/Content/RealBarContentSource.h"
@@ -105,9 +106,7 @@ struct World {
         // The home of the world's user: the Trash the file system moves items to is the bars' Trash.
         Platform::SystemLocations::install(
             Platform::SystemLocations::forHome("/home/u", "", "/Applications/Tavrelin.app"));
-        Platform::Sim::SimDesktop* d = desk.get();
-        mode = std::make_shared<const OperatingModePolicy::Gate>(
-            [] { return std::nullopt; }, [d] { return d->accessibility().isProcessTrusted(); });
+        mode = BarDesktop::trustGate(*desk);
         files.addFolder(trash);
         for (const auto& a : desk->world().apps)
             if (a.bundlePath) files.addFolder(*a.bundlePath);
@@ -116,18 +115,11 @@ struct World {
                                                     desk->workspace(), files, clock);
         folders = std::make_unique<FolderListStore>(
             defaults, center, [this] { return preferences.showDownloads(); }, files);
-        services.loop = &loop;
-        services.clock = &clock;
-        services.desktop = &desktop;
-        services.fileSystem = &files;
-        services.panels = &desk->panelHost();
-        services.pointer = &desk->pointer();
-        services.animator = &animator;
+        services = BarDesktop::services(loop, clock, desktop, animator, mode);
         services.icons = &icons;
         services.notifications = &center;
         services.trashFolder = trash;
         services.home = "/home/u";
-        services.mode = mode;
         enumerator =
             std::make_unique<WindowEnumerator>(desktop.windowServer(), desktop.screens(), desktop.workspace(),
                                                desktop.foreignDefaults("com.apple.dock"));

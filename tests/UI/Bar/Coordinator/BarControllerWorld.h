@@ -23,6 +23,7 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/BarDesktop.h"
+#include "UI/Bar/BarTestServices.h"
 #include "UI/Bar/Content/BarContentBuilder.h"
 #include "UI/Bar/Content/RealBarContentSource.h"
 #include "UI/Bar/Coordinator/BarController.h"
@@ -69,9 +70,7 @@ struct World {
         Platform::SystemLocations::install(
             Platform::SystemLocations::forHome("/home/u", "", "/Applications/Tavrelin.app"));
         // Normal mode: trusted, no mode chosen.
-        Platform::Sim::SimDesktop* d = desk.get();
-        mode = std::make_shared<const OperatingModePolicy::Gate>(
-            [] { return std::nullopt; }, [d] { return d->accessibility().isProcessTrusted(); });
+        mode = BarDesktop::trustGate(*desk);
         files.addFolder(trash);
         for (const auto& a : desk->world().apps)
             if (a.bundlePath) files.addFolder(*a.bundlePath);

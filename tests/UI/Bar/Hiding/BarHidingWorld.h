@@ -19,6 +19,7 @@
 #include "Platform/Support/MemoryDefaults.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/BarDesktop.h"
+#include "UI/Bar/BarTestServices.h"
 #include "UI/Bar/Hiding/BarHiding.h"
 #include "UI/Bar/Hiding/PointerWatcher.h"
 #include "UI/Bar/Panel/BarModel.h"
@@ -151,12 +152,7 @@ struct World {
     explicit World(Platform::Sim::SimWorld w = world())
         : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, std::move(w))),
           frames(desk->screens()) {
-        services.loop = &loop;
-        services.clock = &clock;
-        services.desktop = desk.get();
-        services.panels = &desk->panelHost();
-        services.pointer = &desk->pointer();
-        services.animator = &animator;
+        services = BarDesktop::services(loop, clock, *desk, animator);
         services.menus = &menus;
         hiding = std::make_unique<BarHiding>(services, preferences, bars, frames, looks);
         frames.visibility = hiding.get();

@@ -21,6 +21,7 @@
 #include "Settings/BarPositionStore.h"
 #include "Settings/Preferences.h"
 #include "UI/Bar/BarDesktop.h"
+#include "UI/Bar/BarTestServices.h"
 #include "UI/Bar/Panel/BarModel.h"
 #include "UI/Bar/Panel/DockPanel.h"
 #include "UI/Bar/Parts/Bar.h"
@@ -99,23 +100,14 @@ struct World {
 
     explicit World(Platform::Sim::SimWorld w = desktops())
         : desk(std::make_unique<Platform::Sim::SimDesktop>(loop, clock, std::move(w))) {
-        Platform::Sim::SimDesktop* d = desk.get();
-        mode = std::make_shared<const OperatingModePolicy::Gate>(
-            [] { return std::nullopt; }, [d] { return d->accessibility().isProcessTrusted(); });
-        services.loop = &loop;
-        services.clock = &clock;
-        services.desktop = desk.get();
-        services.fileSystem = &desk->fileSystem();
-        services.panels = &desk->panelHost();
-        services.pointer = &desk->pointer();
-        services.animator = &animator;
+        mode = BarDesktop::trustGate(*desk);
+        services = BarDesktop::services(loop, clock, *desk, animator, mode);
         services.notifications = &center;
-        services.mode = mode;
         placement = std::make_unique<BarPlacement>(services, preferences, positions, bars, looks);
         placement->setVisibility(visibility);
         visibility.frames = placement.get();
         // The system Dock's display and orientation, as the coordinator reads them from the world.
-        placement->setDockInfo([d]() -> std::pair<std::optional<uint32_t>, std::string> {
+        placement->setDockInfo([d = desk.get()]() -> std::pair<std::optional<uint32_t>, std::string> {
             return {d->world().dock.display, d->world().dock.orientation};
         });
     }
