@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Fails when the folders of src include each other in a cycle, or when a file outside the bars'
-coordinator includes it, other than the places that make bars.
+"""Fails when the folders of src include each other in a cycle, when a file outside the bars'
+coordinator includes it, other than the places that make bars, or when one of the parts the
+coordinator wires includes another: each part stands on their shared floor alone.
 
 A folder is the directory a file stands in (src/Platform and src/Platform/Support are two), and it
 includes another when one of its files has an `#include "..."` of a file of src in the other. Each
@@ -11,7 +12,8 @@ one include line behind each step.
 a line (# comments and blank lines skipped): they are left out of both rules, and one that no longer
 occurs fails too, so that the list only shrinks.
 
-usage: check-include-graph.py [--known FILE] [--top FOLDER] [--top-users PATH... --] [ROOT]
+usage: check-include-graph.py [--known FILE] [--top FOLDER] [--parts FOLDER...]
+                              [--top-users PATH... --] [ROOT]
 """
 import argparse
 import os
@@ -104,6 +106,7 @@ def main():
     parser.add_argument("--known")
     parser.add_argument("--top", default="UI/Bar/Coordinator")
     parser.add_argument("--top-users", nargs="*", default=[])
+    parser.add_argument("--parts", nargs="*", default=[])
     parser.add_argument("root", nargs="?", default="src")
     args = parser.parse_args()
     known = read_known(args.known) if args.known else []
@@ -122,6 +125,8 @@ def main():
         if (included.startswith(args.top + "/") and not path.startswith(top_dir)
                 and not any(path.startswith(user) for user in args.top_users)):
             errors.append(f"{path}:{number} includes the coordinator: {included}")
+        if here != there and here in args.parts and there in args.parts:
+            errors.append(f"{path}:{number} includes another part of the bars: {included}")
     for component in strong_components(graph):
         cycle = shortest_cycle(graph, component)
         errors.append("Folders include each other: " + " → ".join(cycle))

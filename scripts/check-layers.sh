@@ -54,10 +54,12 @@ report "Model, Settings or Engine include a GUI facility:" "$gui"
 report "A weak handle other than Platform::Lifetime or QPointer:" "$weak"
 report "A timer member other than Platform::ScopedCancellable:" "$timer"
 report "A setting written past Preferences:" "$writes"
-# The folders of src include each other without a cycle (src/UI/Bar's parts among them), and no
-# part of a bar includes the coordinator that makes and wires the parts: only the app's composition
-# root and the settings window's adapter to the bars do.
+# The folders of src include each other without a cycle (src/UI/Bar's parts among them); no part of
+# a bar includes the coordinator that makes and wires the parts (only the app's composition root and
+# the settings window's adapter to the bars do), nor another part: the coordinator hands each part
+# the answers it asks for through the floor they share, src/UI/Bar/Parts.
 graph=$(python3 scripts/check-include-graph.py --top UI/Bar/Coordinator \
+        --parts UI/Bar/Actions UI/Bar/Content UI/Bar/Hiding UI/Bar/Placement \
         --top-users src/App/ src/UI/Settings/BarControllerBars.cpp -- src) || status=1
 echo "$graph"
 # Each function reads on one screen; the floor plan's anchors follow the code they point at.
