@@ -1,5 +1,7 @@
 #include "Engine/Rules/BarCyclePlan.h"
 
+#include <algorithm>
+
 #include "Engine/Rules/BarIconRule.h"
 
 namespace BarCyclePlan {
@@ -31,8 +33,10 @@ std::vector<DisplayPlan> plan(const std::vector<uint32_t>& wanted,
         p.displayID = id;
         p.key = keyOf(id, desktops);
         p.fullScreen = pidsKeptOn(fullScreenKept, p.key);
-        for (int32_t pid : BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id))
-            p.windowPIDs.insert(pid);
+        // One insert per run of an app's windows, which mostly come one after another.
+        auto pids = BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id);
+        pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+        p.windowPIDs.insert(pids.begin(), pids.end());
         p.windowPIDs.insert(p.fullScreen.begin(), p.fullScreen.end());
         p.hidden = pidsKeptOn(hiddenKept, p.key);
         plans.push_back(std::move(p));

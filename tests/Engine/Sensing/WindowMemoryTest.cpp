@@ -326,13 +326,17 @@ TEST(BarIconRule, WindowPIDsOnOneDisplay) {
     }
     struct Row {
         uint32_t display;
-        std::vector<int32_t> all, onScreen;
+        std::vector<int32_t> owners;
     };
-    const Row rows[] = {{1, {5, 10, 30}, {10, 30}}, {2, {10, 20, 40}, {10, 20}}, {3, {0}, {}}, {4, {}, {}}};
-    for (const auto& r : rows) {
-        EXPECT_EQ(BarIconRule::windowPIDs(visible, minimized, r.display), r.all) << r.display;
-        EXPECT_EQ(BarIconRule::visiblePIDs(visible, r.display), r.onScreen) << r.display;
-    }
+    // The visible windows' owners in list order, then the minimized ones', one entry per window.
+    const Row rows[] = {{1, {30, 10, 10, 30, 30, 10, 5, 10}}, {2, {20, 10, 40}}, {3, {0}}, {4, {}}};
+    for (const auto& r : rows)
+        EXPECT_EQ(BarIconRule::windowPIDs(visible, minimized, r.display), r.owners) << r.display;
+
+    // Two visible windows of one app and a minimized one of it: the app three times.
+    std::vector<MinimizedWindowInfo> one(1);
+    one[0].windowID = 3, one[0].ownerPID = 10, one[0].displayID = 1;
+    EXPECT_EQ(BarIconRule::windowPIDs({win(1, 10), win(2, 10)}, one, 1), (std::vector<int32_t>{10, 10, 10}));
 }
 
 } // namespace WindowMemoryTestFile

@@ -134,13 +134,18 @@ void LiveBarCycle::updateHiddenMemory(const WindowSnapshot& snapshot, const std:
     for (const uint32_t id : wanted) {
         const auto key = BarCyclePlan::keyOf(id, desktops);
         if (!key) continue;
-        // One entry per app, not per window: an app with many windows is looked at once.
-        for (int32_t pid : BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id))
+        // An app's windows mostly come one after another: one entry per run of them, not per window,
+        // keeps the map's lookups and the sort below to about one per app.
+        auto pidsHere = BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id);
+        pidsHere.erase(std::unique(pidsHere.begin(), pidsHere.end()), pidsHere.end());
+        for (int32_t pid : pidsHere)
             barsNow[pid].insert(*key);
-        const auto visibleHere = BarIconRule::visiblePIDs(snapshot.windows, id);
-        visible.insert(visible.end(), visibleHere.begin(), visibleHere.end());
+        for (const auto& w : snapshot.windows)
+            if (w.displayID == id && (visible.empty() || visible.back() != w.ownerPID))
+                visible.push_back(w.ownerPID);
     }
     std::sort(visible.begin(), visible.end());
+    visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
     std::set<int32_t> pids;
     for (const auto& [pid, _] : barsNow)
         pids.insert(pid);
