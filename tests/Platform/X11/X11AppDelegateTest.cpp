@@ -399,8 +399,9 @@ struct DialogAnswer {
 } // namespace
 
 TEST_F(X11AppDelegate, AHiddenAppKeepsItsIconWhenTheProcessItBeganWithEnds) {
-    // Two xterms, one app of two processes.
+    // Two xterms, one app of two processes, the first started first.
     const pid_t first = xterm("tav-hidden-first", 100);
+    ASSERT_TRUE(waitUntil([&] { return shows("tav-hidden-first"); }));
     xterm("tav-hidden-second", 500);
     startApp();
     ASSERT_TRUE(waitUntil([&] {
@@ -435,8 +436,9 @@ TEST_F(X11AppDelegate, AHiddenAppKeepsItsIconWhenTheProcessItBeganWithEnds) {
 }
 
 TEST_F(X11AppDelegate, TheProcessAnAppBeganWithEndingIsNoLaunchOfARecentApp) {
-    // Two xterms open before the app starts, and nothing launched since.
+    // Two xterms open before the app starts, the first started first, and nothing launched since.
     const pid_t first = xterm("tav-recent-first", 100);
+    ASSERT_TRUE(waitUntil([&] { return shows("tav-recent-first"); }));
     xterm("tav-recent-second", 500);
     ASSERT_TRUE(waitUntil([&] { return shows("tav-recent-first") && shows("tav-recent-second"); }));
     startApp();
@@ -455,10 +457,12 @@ TEST_F(X11AppDelegate, TheProcessAnAppBeganWithEndingIsNoLaunchOfARecentApp) {
 }
 
 TEST_F(X11AppDelegate, QuitFromTheIconsMenuEndsEveryProcessThoughTheFirstEndedMeanwhile) {
-    // Four xterms, one app.
+    // Four xterms, one app, started one after another.
     std::vector<pid_t> xterms;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         xterms.push_back(xterm("tav-quit-" + std::to_string(i), 60 + 240 * i));
+        ASSERT_TRUE(waitUntil([&] { return shows("tav-quit-" + std::to_string(i)); }));
+    }
     startApp();
     ASSERT_TRUE(waitUntil([&] {
         for (int i = 0; i < 4; ++i)
@@ -477,11 +481,18 @@ TEST_F(X11AppDelegate, QuitFromTheIconsMenuEndsEveryProcessThoughTheFirstEndedMe
     };
     pickFromMenu("debian-xterm", "Quit");
     ASSERT_EQ(ended, true);
-    for (size_t i = 1; i < xterms.size(); ++i) {
-        EXPECT_GE(Session::get().waitForExit(xterms[i], X11Test::eventDeadline), 0)
-            << "xterm " << i << " runs on";
-        std::erase(clients_, xterms[i]);
-    }
+    std::vector<pid_t> running(xterms.begin() + 1, xterms.end());
+    const auto gone = [](pid_t p) {
+        // Reaped now, or reaped before (a process ended by a signal has no exit status to give).
+        return Session::get().waitForExit(p, std::chrono::milliseconds(0)) >= 0 || ::kill(p, 0) != 0;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        std::erase_if(running, gone);
+        return running.empty();
+    })) << running.size()
+        << " of the three xterms left run on";
+    for (pid_t p : xterms)
+        std::erase(clients_, p);
 }
 
 TEST_F(X11AppDelegate, SettingsPinsADesktopEntryPickedOrDroppedAndRefusesOneFromElsewhere) {
