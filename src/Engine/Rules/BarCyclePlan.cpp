@@ -1,7 +1,5 @@
 #include "Engine/Rules/BarCyclePlan.h"
 
-#include <algorithm>
-
 #include "Engine/Rules/BarIconRule.h"
 
 namespace BarCyclePlan {
@@ -33,9 +31,8 @@ std::vector<DisplayPlan> plan(const std::vector<uint32_t>& wanted,
         p.displayID = id;
         p.key = keyOf(id, desktops);
         p.fullScreen = pidsKeptOn(fullScreenKept, p.key);
-        // One insert per run of an app's windows, which mostly come one after another.
-        auto pids = BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id);
-        pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
+        const auto pids =
+            BarIconRule::eachOnce(BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id));
         p.windowPIDs.insert(pids.begin(), pids.end());
         p.windowPIDs.insert(p.fullScreen.begin(), p.fullScreen.end());
         p.hidden = pidsKeptOn(hiddenKept, p.key);

@@ -11,4 +11,6 @@ namespace BarIconRule {
 /// times. Callers that want each app once make their set from it.
 std::vector<int32_t> windowPIDs(const std::vector<WindowInfo>& visible,
                                 const std::vector<MinimizedWindowInfo>& minimized, uint32_t displayID);
+/// Each process id of `pids` once, ascending: the set the callers of `windowPIDs` make of its list.
+std::vector<int32_t> eachOnce(std::vector<int32_t> pids);
 } // namespace BarIconRule

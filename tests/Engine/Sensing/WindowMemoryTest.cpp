@@ -326,12 +326,18 @@ TEST(BarIconRule, WindowPIDsOnOneDisplay) {
     }
     struct Row {
         uint32_t display;
-        std::vector<int32_t> owners;
+        std::vector<int32_t> owners, apps;
     };
-    // The visible windows' owners in list order, then the minimized ones', one entry per window.
-    const Row rows[] = {{1, {30, 10, 10, 30, 30, 10, 5, 10}}, {2, {20, 10, 40}}, {3, {0}}, {4, {}}};
-    for (const auto& r : rows)
+    // The visible windows' owners in list order, then the minimized ones', one entry per window; the
+    // set its callers make of it holds each app once.
+    const Row rows[] = {{1, {30, 10, 10, 30, 30, 10, 5, 10}, {5, 10, 30}},
+                        {2, {20, 10, 40}, {10, 20, 40}},
+                        {3, {0}, {0}},
+                        {4, {}, {}}};
+    for (const auto& r : rows) {
         EXPECT_EQ(BarIconRule::windowPIDs(visible, minimized, r.display), r.owners) << r.display;
+        EXPECT_EQ(BarIconRule::eachOnce(r.owners), r.apps) << r.display;
+    }
 
     // Two visible windows of one app and a minimized one of it: the app three times.
     std::vector<MinimizedWindowInfo> one(1);

@@ -32,13 +32,11 @@ std::string shownAppName(const std::optional<Platform::RunningApp>& app, int32_t
     return m != snapshot.minimizedWindows.end() ? m->ownerName : std::string();
 }
 
-/// The processes a bar may show, in the order they are considered: with windows here, hidden here,
-/// then kept here while full screen. The ordering takes each once; a run of one app's windows, which
-/// mostly come one after another, is given to it once.
+/// The processes a bar may show, in the order they are considered: with windows here (each once),
+/// hidden here, then kept here while full screen.
 std::vector<int32_t> candidatePIDs(const BarCyclePlan::DisplayPlan& plan, const WindowSnapshot& snapshot) {
-    std::vector<int32_t> candidates =
-        BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, plan.displayID);
-    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    std::vector<int32_t> candidates = BarIconRule::eachOnce(
+        BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, plan.displayID));
     std::vector<int32_t> hidden(plan.hidden.begin(), plan.hidden.end());
     std::sort(hidden.begin(), hidden.end());
     candidates.insert(candidates.end(), hidden.begin(), hidden.end());

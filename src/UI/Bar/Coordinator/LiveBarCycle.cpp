@@ -134,12 +134,11 @@ void LiveBarCycle::updateHiddenMemory(const WindowSnapshot& snapshot, const std:
     for (const uint32_t id : wanted) {
         const auto key = BarCyclePlan::keyOf(id, desktops);
         if (!key) continue;
-        // An app's windows mostly come one after another: one entry per run of them, not per window,
-        // keeps the map's lookups and the sort below to about one per app.
-        auto pidsHere = BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id);
-        pidsHere.erase(std::unique(pidsHere.begin(), pidsHere.end()), pidsHere.end());
-        for (int32_t pid : pidsHere)
+        // One entry per app, not per window: an app with many windows is looked at once.
+        for (int32_t pid :
+             BarIconRule::eachOnce(BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id)))
             barsNow[pid].insert(*key);
+        // The owners of the windows on screen, one per run of an app's windows; sorted below.
         for (const auto& w : snapshot.windows)
             if (w.displayID == id && (visible.empty() || visible.back() != w.ownerPID))
                 visible.push_back(w.ownerPID);
