@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -685,6 +686,30 @@ TEST_F(X11Desktop, AnAppWeLaunchedThatEndsWithoutAWindowEnds) {
     EXPECT_EQ(ended, std::vector<int32_t>{key});
     const auto apps = desk_->workspace().runningApplications();
     EXPECT_TRUE(std::none_of(apps.begin(), apps.end(), [&](const RunningApp& a) { return a.pid == key; }));
+    fs::remove(entryPath);
+}
+
+TEST_F(X11Desktop, QuittingAnAppAsksAProcessOfItThatHasNoWindowToo) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    const std::string entryPath = (data / "applications/tavrelin-windowless.desktop").string();
+    std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Windowless\nExec=sleep 600\n";
+    desk_->rescanEntries();
+    std::optional<int32_t> pid;
+    std::string error = "not called";
+    desk_->workspace().launchApplication(entryPath, [&](std::optional<int32_t> p, const std::string& e) {
+        pid = p;
+        error = e;
+    });
+    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    ASSERT_TRUE(pid) << error;
+    const auto app = desk_->workspace().runningApplication(*pid);
+    ASSERT_TRUE(app);
+    // No window to close: the process itself is asked to end.
+    ASSERT_TRUE(desk_->workspace().terminate(app->pid));
+    EXPECT_TRUE(waitUntil([&] { return !desk_->workspace().runningApplication(app->pid); }));
+    if (desk_->workspace().runningApplication(*pid)) ::kill(*pid, SIGKILL);
     fs::remove(entryPath);
 }
 
