@@ -522,6 +522,36 @@ TEST_F(X11Desktop, AnAppKeepsItsKeyWhileAnyOfItsProcessesLives) {
     EXPECT_FALSE(desk_->processExitWatcher().watch(key, [] {}));
 }
 
+TEST_F(X11Desktop, ForceQuittingAnAppEndsEveryProcessItHasLeft) {
+    auto& ws = desk_->workspace();
+    const pid_t first = xterm("tav-force-first", "40x10+100+100");
+    ASSERT_NE(waitForWindow("tav-force-first"), 0u);
+    const pid_t second = xterm("tav-force-second", "40x10+500+100");
+    const pid_t third = xterm("tav-force-third", "40x10+100+400");
+    ASSERT_NE(waitForWindow("tav-force-second"), 0u);
+    ASSERT_NE(waitForWindow("tav-force-third"), 0u);
+    ASSERT_TRUE(ws.runningApplication(first));
+    const int32_t key = ws.runningApplication(first)->pid;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto two = ws.runningApplication(second), three = ws.runningApplication(third);
+        return two && three && two->pid == key && three->pid == key;
+    }));
+    Session::get().kill(first);
+    std::erase(clients_, first);
+    ASSERT_TRUE(waitUntil([&] { return !ws.runningApplication(first); }));
+
+    // By the key it had from the start: every process left ends.
+    ASSERT_TRUE(ws.forceTerminate(key));
+    for (const pid_t p : {second, third}) {
+        Session::get().waitForExit(p, X11Test::eventDeadline);
+        EXPECT_NE(::kill(p, 0), 0) << "process " << p << " runs on";
+    }
+    EXPECT_TRUE(waitUntil([&] { return !ws.runningApplication(key); }));
+    EXPECT_TRUE(entries("tav-force-").empty());
+    std::erase(clients_, second);
+    std::erase(clients_, third);
+}
+
 TEST_F(X11Desktop, UnhidingLeavesMinimizedTheWindowsMinimizedBeforeHiding) {
     // One app of two windows; the person minimized one of them before hiding the app.
     xterm("tav-unhide-shown", "40x10+100+100");
