@@ -138,13 +138,13 @@ void LiveBarCycle::updateHiddenMemory(const WindowSnapshot& snapshot, const std:
         for (int32_t pid :
              BarIconRule::eachOnce(BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id)))
             barsNow[pid].insert(*key);
-        // The owners of the windows on screen, one per run of an app's windows; sorted below.
+        std::vector<int32_t> visibleHere;
         for (const auto& w : snapshot.windows)
-            if (w.displayID == id && (visible.empty() || visible.back() != w.ownerPID))
-                visible.push_back(w.ownerPID);
+            if (w.displayID == id) visibleHere.push_back(w.ownerPID);
+        visibleHere = BarIconRule::eachOnce(std::move(visibleHere));
+        visible.insert(visible.end(), visibleHere.begin(), visibleHere.end());
     }
     std::sort(visible.begin(), visible.end());
-    visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
     std::set<int32_t> pids;
     for (const auto& [pid, _] : barsNow)
         pids.insert(pid);
