@@ -491,8 +491,9 @@ TEST_F(X11AppDelegate, QuitFromTheIconsMenuEndsEveryProcessThoughTheFirstEndedMe
         return running.empty();
     })) << running.size()
         << " of the three xterms left run on";
+    // Those still running are stopped when the test ends.
     for (pid_t p : xterms)
-        std::erase(clients_, p);
+        if (std::find(running.begin(), running.end(), p) == running.end()) std::erase(clients_, p);
 }
 
 TEST_F(X11AppDelegate, SettingsPinsADesktopEntryPickedOrDroppedAndRefusesOneFromElsewhere) {

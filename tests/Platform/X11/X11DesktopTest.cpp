@@ -544,12 +544,13 @@ TEST_F(X11Desktop, ForceQuittingAnAppEndsEveryProcessItHasLeft) {
     ASSERT_TRUE(ws.forceTerminate(key));
     for (const pid_t p : {second, third}) {
         Session::get().waitForExit(p, X11Test::eventDeadline);
-        EXPECT_NE(::kill(p, 0), 0) << "process " << p << " runs on";
+        const bool ended = ::kill(p, 0) != 0;
+        EXPECT_TRUE(ended) << "process " << p << " runs on";
+        // One still running is stopped when the test ends.
+        if (ended) std::erase(clients_, p);
     }
     EXPECT_TRUE(waitUntil([&] { return !ws.runningApplication(key); }));
     EXPECT_TRUE(entries("tav-force-").empty());
-    std::erase(clients_, second);
-    std::erase(clients_, third);
 }
 
 TEST_F(X11Desktop, UnhidingLeavesMinimizedTheWindowsMinimizedBeforeHiding) {
