@@ -9,6 +9,7 @@
 #include "App/Root/CompositionRoot.h"
 #include "App/SampleBars.h"
 #include "Engine/Icons/SmallIconCache.h"
+#include "Engine/Rules/RecentAppsStore.h"
 #include "Platform/Clock.h"
 #include "Platform/Doubles/ManualRunLoop.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
@@ -195,6 +196,58 @@ TEST(EndToEnd, AClickRaisesTheAppAndASecondClickSendsItBack) {
     e.settle(0.5);
     EXPECT_EQ(e.sim->world().frontmost, notesPID);
     EXPECT_EQ(e.frontWindow(), 2002u);
+}
+
+TEST(EndToEnd, AnAppOfSeveralProcessesStaysOneAppWhenTheProcessItBeganWithEnds) {
+    TestSupport::TempDir dir;
+    E2E e(dir.path());
+    // Mail runs a second process, which shows the draft.
+    const int32_t second = e.sim->startProcess(mailPID);
+    ASSERT_NE(second, 0);
+    e.sim->closeWindow(2003);
+    Platform::Sim::SimWindow draft;
+    draft.pid = mailPID;
+    draft.process = second;
+    draft.title = "Draft";
+    draft.frame = {300, 200, 500, 300};
+    const uint32_t draftID = e.sim->openWindow(draft);
+    e.settle();
+    auto& menus = static_cast<Platform::Sim::ScriptedMenuPresenter&>(e.app->root().menuPresenter());
+    const auto pick = [&](const std::string& title) {
+        DockPanel& panel = *e.activeBar(mainDisplay)->panel;
+        const int slot = e.openSlot(mainDisplay, mailPID);
+        ASSERT_GE(slot, 0) << "Mail is not on the bar";
+        menus.chooseNext(title);
+        e.moveTo(panel.slotCenterOnScreen(slot));
+        e.sim->pressButton(Platform::PointerButton::right);
+        e.sim->releaseButton(Platform::PointerButton::right);
+        e.settle(0.5);
+        ASSERT_TRUE(menus.misses().empty()) << "the menu offered no " << title;
+    };
+    const auto mailIcon = [&]() -> const BarApp* {
+        for (const auto& a : e.activeBar(mainDisplay)->panel->model().apps())
+            if (a.pid == mailPID) return &a;
+        return nullptr;
+    };
+
+    // Hidden from its icon; then the process it began with ends, the inbox with it.
+    pick("Hide");
+    ASSERT_TRUE(mailIcon() && mailIcon()->isHidden);
+    ASSERT_TRUE(e.sim->endProcess(mailPID));
+    e.settle(5);
+    // Its icon stays, hidden, and reaches the draft; nothing was launched.
+    ASSERT_TRUE(mailIcon());
+    EXPECT_TRUE(mailIcon()->isHidden);
+    EXPECT_TRUE(RecentAppsStore::load(*e.app->root().defaults().standard()).empty());
+    pick("Show");
+    const auto shown = e.sim->onScreenWindowIDs();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), draftID), shown.end());
+
+    // Quit from its icon ends it, every process.
+    pick("Quit");
+    EXPECT_FALSE(e.sim->app(mailPID));
+    EXPECT_FALSE(e.sim->endProcess(second));
+    EXPECT_FALSE(mailIcon());
 }
 
 TEST(EndToEnd, HoveringAnIconShowsPicturesOfItsWindows) {

@@ -31,8 +31,9 @@ std::vector<DisplayPlan> plan(const std::vector<uint32_t>& wanted,
         p.displayID = id;
         p.key = keyOf(id, desktops);
         p.fullScreen = pidsKeptOn(fullScreenKept, p.key);
-        for (int32_t pid : BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id))
-            p.windowPIDs.insert(pid);
+        const auto pids =
+            BarIconRule::eachOnce(BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id));
+        p.windowPIDs.insert(pids.begin(), pids.end());
         p.windowPIDs.insert(p.fullScreen.begin(), p.fullScreen.end());
         p.hidden = pidsKeptOn(hiddenKept, p.key);
         plans.push_back(std::move(p));

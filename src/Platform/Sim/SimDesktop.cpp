@@ -254,8 +254,11 @@ RunningApp SimDesktop::runningApp(const SimApp& app) const {
 
 int32_t SimDesktop::nextPid() const {
     int32_t max = 100;
-    for (const auto& a : world_.apps)
+    for (const auto& a : world_.apps) {
         max = std::max(max, a.pid);
+        for (int32_t p : a.processes)
+            max = std::max(max, p);
+    }
     max = std::max(max, world_.dock.pid);
     return max + 1;
 }

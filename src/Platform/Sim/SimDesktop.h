@@ -139,6 +139,14 @@ class SimDesktop final : public Desktop {
     int32_t launchApp(SimApp app, std::vector<SimWindow> windows = {});
     /// The app quits at once (as when force-quit): its windows go away.
     bool quitApp(int32_t pid);
+    /// The app starts one more process of its own, as an app that runs one per window does; nobody
+    /// hears of a launch. Returns the process's id (0 when the app is not running); windows it shows
+    /// carry it in `SimWindow::process`.
+    int32_t startProcess(int32_t pid);
+    /// One process of an app ends, and its windows with it. The app goes on, under its number, while
+    /// another of its processes lives; the last one ending ends the app, as a quit does. False for a
+    /// process of no app.
+    bool endProcess(int32_t process);
     /// Opens a window at the front; an id of 0 is assigned. Returns the id, 0 when the owner is not running.
     uint32_t openWindow(SimWindow window);
     bool closeWindow(uint32_t id);

@@ -108,6 +108,37 @@ bool SimDesktop::quitApp(int32_t pid) {
     return true;
 }
 
+int32_t SimDesktop::startProcess(int32_t pid) {
+    std::lock_guard lock(mutex_);
+    if (!findApp(pid) || pid == world_.ownPID) return 0;
+    const int32_t process = nextPid();
+    SimApp& app = *findApp(pid);
+    if (app.processes.empty()) app.processes.push_back(app.pid);
+    app.processes.push_back(process);
+    return process;
+}
+
+bool SimDesktop::endProcess(int32_t process) {
+    std::lock_guard lock(mutex_);
+    for (auto& app : world_.apps) {
+        const std::vector<int32_t> live =
+            app.processes.empty() ? std::vector<int32_t>{app.pid} : app.processes;
+        if (std::find(live.begin(), live.end(), process) == live.end()) continue;
+        if (live.size() == 1) return quitApp(app.pid);
+        std::erase(app.processes, process);
+        // The process the app began with shows the windows that name no other.
+        const int32_t pid = app.pid;
+        std::vector<uint32_t> ids;
+        for (const auto& w : world_.windows)
+            if (w.pid == pid && (w.process == process || (w.process == 0 && process == pid)))
+                ids.push_back(w.id);
+        for (uint32_t id : ids)
+            closeWindow(id);
+        return true;
+    }
+    return false;
+}
+
 uint32_t SimDesktop::openWindow(SimWindow window) {
     std::lock_guard lock(mutex_);
     if (!findApp(window.pid)) return 0;

@@ -88,7 +88,12 @@ struct SimCaptureBehaviour {
 };
 
 struct SimApp {
+    /// The app's number, by which every interface knows it: that of the process it began with, kept
+    /// while any of its processes lives.
     int32_t pid = 0;
+    /// Its live processes when it runs more than the one it began with (as many apps run one per
+    /// window); empty: that one alone.
+    std::vector<int32_t> processes;
     std::optional<std::string> bundleID;
     std::optional<std::string> bundlePath;
     std::optional<std::string> name;
@@ -106,7 +111,10 @@ struct SimApp {
 
 struct SimWindow {
     uint32_t id = 0;
+    /// Its app's number.
     int32_t pid = 0;
+    /// The process of the app that shows it, when another than the one the app began with.
+    int32_t process = 0;
     std::optional<std::string> title;
     /// Global, y down.
     Rect frame;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <qguiapplication_platform.h>
 #include <sstream>
 #include <tuple>
@@ -133,6 +134,7 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     workspace_ = std::make_unique<WorkspaceView>(*this);
     accessibility_ = std::make_unique<AccessibilityView>(*this);
     exits_ = std::make_unique<PosixProcessExitWatcher>(loop);
+    appExits_ = std::make_unique<AppExitView>(*this);
     bundles_ = std::make_unique<X11AppBundles>(*this);
     hotKeys_ = std::make_unique<X11HotKeys>(*this);
     recents_ = std::make_unique<XbelRecentDocuments>(loop);
@@ -283,7 +285,7 @@ Accessibility& X11Desktop::accessibility() {
     return *accessibility_;
 }
 ProcessExitWatcher& X11Desktop::processExitWatcher() {
-    return *exits_;
+    return *appExits_;
 }
 AppBundles& X11Desktop::appBundles() {
     return *bundles_;
@@ -1014,10 +1016,7 @@ void X11Desktop::recomputeApps(bool regroup) {
                              [&](const X11App& a) { return a.pid == owner.first; }))
                 wanted.insert(owner.first);
     if (!dropped && wanted.empty()) {
-        if (regroup) {
-            groupApps();
-            std::erase_if(hiddenApps_, [&](int32_t pid) { return appKeyOf(pid) != pid; });
-        }
+        if (regroup) groupApps();
         return;
     }
     // Those in the order their first windows are listed, bottom first.
@@ -1049,11 +1048,10 @@ void X11Desktop::recomputeApps(bool regroup) {
     }
     processes_ = std::move(next);
     groupApps();
-    std::erase_if(hiddenApps_, [&](int32_t pid) { return appKeyOf(pid) != pid; });
 }
 
-std::vector<X11App> X11App::gather(const std::vector<X11App>& processes,
-                                   const std::vector<X11App>& previous) {
+std::vector<X11App> X11App::gather(const std::vector<X11App>& processes, const std::vector<X11App>& previous,
+                                   const std::function<int32_t()>& newKey) {
     std::vector<std::vector<const X11App*>> groups;
     for (const auto& p : processes) {
         auto same = std::find_if(groups.begin(), groups.end(),
@@ -1063,19 +1061,34 @@ std::vector<X11App> X11App::gather(const std::vector<X11App>& processes,
         else
             same->push_back(&p);
     }
+    const auto holds = [](const X11App& app, const std::vector<const X11App*>& members) {
+        return std::any_of(members.begin(), members.end(), [&](const X11App* m) {
+            return std::find(app.processes.begin(), app.processes.end(), m->pid) != app.processes.end();
+        });
+    };
+    std::vector<bool> goesOn(previous.size(), false);
     std::vector<X11App> out;
     for (const auto& members : groups) {
-        // The process started first keys a new app, whatever order the processes were found in;
-        // keeping the key keeps the app the same one to every observer.
-        const X11App* key = members.front();
+        const X11App* first = members.front();
         for (const X11App* m : members)
-            if (m->launchDate && (!key->launchDate || *m->launchDate < *key->launchDate)) key = m;
-        for (const auto& was : previous)
-            if (!was.id.empty() && was.id == key->id)
-                for (const X11App* m : members)
-                    if (m->pid == was.pid) key = m;
-        X11App app = *key;
+            if (m->launchDate && (!first->launchDate || *m->launchDate < *first->launchDate)) first = m;
+        // The app that held one of these processes goes on, the same one to every observer, whichever
+        // of its processes ended: of its identity, or not identified then.
+        std::optional<size_t> was;
+        for (size_t i = 0; i < previous.size(); ++i) {
+            const X11App& p = previous[i];
+            if (goesOn[i] || (p.id != first->id && !p.id.empty()) || !holds(p, members)) continue;
+            if (!was || (previous[*was].id != first->id && p.id == first->id)) was = i;
+        }
+        X11App app = was && previous[*was].id == first->id ? previous[*was] : *first;
+        if (was) {
+            goesOn[*was] = true;
+            app.pid = previous[*was].pid;
+        } else {
+            app.pid = newKey();
+        }
         app.processes.clear();
+        app.launchedByUs = false;
         for (const X11App* m : members) {
             app.processes.push_back(m->pid);
             app.launchedByUs = app.launchedByUs || m->launchedByUs;
@@ -1086,28 +1099,40 @@ std::vector<X11App> X11App::gather(const std::vector<X11App>& processes,
 }
 
 void X11Desktop::groupApps() {
-    std::vector<X11App> next = X11App::gather(processes_, apps_);
-    // A hidden app stays hidden when the process that keyed it is gone.
-    for (const auto& app : next)
-        for (const auto& was : apps_)
-            if (!was.id.empty() && was.id == app.id && was.pid != app.pid && hiddenApps_.count(was.pid)) {
-                hiddenApps_.erase(was.pid);
-                hiddenApps_.insert(app.pid);
-                hiddenWindows_[app.pid] = std::move(hiddenWindows_[was.pid]);
-                hiddenWindows_.erase(was.pid);
-            }
+    std::vector<X11App> next = X11App::gather(processes_, apps_, [this] { return newAppKey(); });
     // Every window-list entry names its owner by app: when the apps change, every entry may.
     if (next == apps_) return;
     sharedRevision_ = ++lastRevision_;
+    std::vector<int32_t> ended;
+    for (const auto& was : apps_)
+        if (std::none_of(next.begin(), next.end(), [&](const X11App& a) { return a.pid == was.pid; }))
+            ended.push_back(was.pid);
     // While the server's events are applied, what is announced is measured against the apps as they were.
     if (touched_ && !appsWere_)
         appsWere_ = std::exchange(apps_, std::move(next));
     else
         apps_ = std::move(next);
     appOfProcess_.clear();
-    for (const auto& a : apps_)
+    for (const auto& a : apps_) {
+        appOfProcess_[a.pid] = a.pid;
         for (int32_t p : a.processes)
             appOfProcess_[p] = a.pid;
+    }
+    for (int32_t key : ended) {
+        hiddenApps_.erase(key);
+        hiddenWindows_.erase(key);
+    }
+    appsEnded(ended);
+}
+
+int32_t X11Desktop::newAppKey() {
+    // On from the last key given, around again past the largest number, never to a key in use.
+    do
+        lastAppKey_ = lastAppKey_ < X11App::firstKey || lastAppKey_ == std::numeric_limits<int32_t>::max()
+                          ? X11App::firstKey
+                          : lastAppKey_ + 1;
+    while (appOfProcess_.count(lastAppKey_));
+    return lastAppKey_;
 }
 
 int32_t X11Desktop::appKeyOf(int32_t pid) const {

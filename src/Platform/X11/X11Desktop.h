@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -110,9 +111,13 @@ struct X11State {
 /// An app: the processes of one identity that have managed windows or that we launched. Many apps
 /// run a process per window; they are still one app.
 struct X11App {
-    /// The app's key: one of its processes, kept while that process stays among them.
+    /// Linux numbers its processes below this (its largest limit is 2^22), so no process has a key.
+    static constexpr int32_t firstKey = 1 << 22;
+    /// The app's key, the number every interface knows it by: one no process has, given when the app
+    /// first appears and kept while any of its processes lives, whichever of them ends. (A record of
+    /// one process, before the processes are gathered, holds that process's id here.)
     int32_t pid = 0;
-    /// Every process of the app, `pid` among them, the earliest known first.
+    /// Every process of the app, the earliest known first.
     std::vector<int32_t> processes;
     /// Its stable id: the entry's, else one made from its window class; empty until it is known.
     std::string id;
@@ -123,11 +128,13 @@ struct X11App {
     bool operator==(const X11App&) const = default;
 
     /// The apps `processes` (one record per process, `processes` left empty) make: one per id, in
-    /// the order their first processes come, each with the record of its key. An app keeps the key it
-    /// has in `previous` while that process is still among its own, else takes its earliest process.
-    /// A process with no id yet is an app of its own.
+    /// the order their first processes come. An app of `previous` goes on, with its key, name and
+    /// start, while any of its processes is among them (one not identified then goes on as the app
+    /// its identity makes, unless that app goes on already); any other app is new, named and dated by
+    /// its process started first, and keyed by `newKey`. A process with no id yet is an app of its own.
     static std::vector<X11App> gather(const std::vector<X11App>& processes,
-                                      const std::vector<X11App>& previous);
+                                      const std::vector<X11App>& previous,
+                                      const std::function<int32_t()>& newKey);
 };
 
 /// A real X11 desktop under an EWMH window manager: a connection of its own beside Qt's, a model of
@@ -292,10 +299,14 @@ class X11Desktop final : public Desktop {
     bool isMinimized(const X11Client& c) const;
     bool isAppWindow(const X11Client& c) const;
     int64_t layerOf(const X11Client& c) const;
-    /// The app that process `pid` belongs to: the app keyed by it or one holding it.
+    /// The app keyed `pid`, or the app process `pid` belongs to.
     const X11App* findApp(int32_t pid) const;
-    /// The key of the app process `pid` belongs to; 0 when it belongs to none.
+    /// The key of the app keyed `pid` or holding process `pid`; 0 when there is none.
     int32_t appKeyOf(int32_t pid) const;
+    /// A key no app has now.
+    int32_t newAppKey();
+    /// Tells those waiting for the end of the apps keyed `keys`, on a later turn. Mutex held.
+    void appsEnded(const std::vector<int32_t>& keys);
     /// The owner a window is listed with: its app's key, else its process; 0 for none.
     int32_t ownerOf(const X11Client& c) const;
     /// Gathers the processes into one app per identity, keeping each app's key where it can.
@@ -343,8 +354,10 @@ class X11Desktop final : public Desktop {
     /// One record per process, as each was identified; `apps_` gathers them by identity.
     std::vector<X11App> processes_;
     std::vector<X11App> apps_;
-    /// The app key of each process of `apps_`.
+    /// The app key of each process of `apps_`, and each key to itself.
     std::unordered_map<int32_t, int32_t> appOfProcess_;
+    /// The key given last.
+    int32_t lastAppKey_ = 0;
     /// The number of app windows of each process that has any.
     std::unordered_map<int32_t, uint32_t> appWindowCounts_;
     /// Whether a process gained its first app window or lost its last since the apps were recomputed.
@@ -368,6 +381,9 @@ class X11Desktop final : public Desktop {
     /// The windows hiding minimized, by app, so unhiding restores exactly those.
     std::map<int32_t, std::vector<uint32_t>> hiddenWindows_;
     std::map<int32_t, std::shared_ptr<ProcessExitHandle>> launchedExits_;
+    /// Who waits for the end of which app, by key.
+    class AppExitHandle;
+    std::vector<std::pair<int32_t, std::weak_ptr<AppExitHandle>>> appExitWatches_;
     ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
     std::vector<std::weak_ptr<ElementObserver>> observers_;
 
@@ -402,7 +418,11 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<WindowServerView> windowServer_;
     std::unique_ptr<WorkspaceView> workspace_;
     std::unique_ptr<AccessibilityView> accessibility_;
+    /// Process exits, for the processes we launched.
     std::unique_ptr<ProcessExitWatcher> exits_;
+    /// Exits as the interfaces know them: an app's key ends with its last process.
+    class AppExitView;
+    std::unique_ptr<AppExitView> appExits_;
     std::unique_ptr<X11AppBundles> bundles_;
     std::unique_ptr<X11HotKeys> hotKeys_;
     std::unique_ptr<RecentDocuments> recents_;

@@ -1,5 +1,7 @@
 #pragma once
 // The facility faces of X11Desktop: thin views that answer from the desktop's one model.
+#include <atomic>
+
 #include "Platform/X11/X11Desktop.h"
 
 namespace Platform::X11 {
@@ -74,6 +76,33 @@ class X11Desktop::WorkspaceView final : public Workspace {
     /// The installed entry that opens `url` by default: its MIME type's, else a parent type's.
     /// `what` says what the URL is, for a message.
     std::optional<DesktopEntry> defaultEntry(const std::string& url, std::string* what) const;
+    X11Desktop& desk_;
+};
+
+/// A wait for the end of an app.
+class X11Desktop::AppExitHandle final : public ProcessExitHandle {
+  public:
+    explicit AppExitHandle(std::function<void()> onExit) : onExit_(std::move(onExit)) {}
+    void cancel() override { cancelled_ = true; }
+    /// Runs the exit hook once, unless cancelled.
+    void fire() {
+        if (cancelled_.exchange(true)) return;
+        if (onExit_) onExit_();
+    }
+
+  private:
+    std::function<void()> onExit_;
+    std::atomic<bool> cancelled_{false};
+};
+
+/// Exits as the other interfaces number them: an app's key ends with the app, when its last process
+/// has; any other number is a process of its own.
+class X11Desktop::AppExitView final : public ProcessExitWatcher {
+  public:
+    explicit AppExitView(X11Desktop& desk) : desk_(desk) {}
+    std::shared_ptr<ProcessExitHandle> watch(int32_t pid, std::function<void()> onExit) override;
+
+  private:
     X11Desktop& desk_;
 };
 

@@ -15,6 +15,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unordered_set>
 
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Posix/ProcessStart.h"
@@ -37,6 +38,16 @@ namespace Platform::X11 {
 namespace {
 constexpr uint32_t x11SourcePager = 2; // requests on behalf of a pager or taskbar, as the user's own
 constexpr uint32_t x11IconicState = 3;
+
+/// Sends `signal` through a pidfd, so a pid reused since cannot be hit; whether it was delivered.
+bool signalProcess(int32_t pid, int signal) {
+    if (pid <= 0) return false;
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return false;
+    const bool sent = ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0) == 0;
+    ::close(fd);
+    return sent;
+}
 
 } // namespace
 
@@ -212,17 +223,27 @@ bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
 
 bool X11Desktop::WorkspaceView::terminate(int32_t pid) {
     std::vector<uint32_t> windows;
+    std::vector<int32_t> windowless;
     {
         std::lock_guard lock(desk_.mutex_);
         const X11App* app = desk_.findApp(pid);
         if (!app) return false;
         const int32_t key = app->pid;
+        std::unordered_set<int32_t> withWindows;
         for (const auto& [id, c] : desk_.state_.clients)
-            if (desk_.appKeyOf(c.pid) == key && desk_.isAppWindow(c)) windows.push_back(id);
+            if (desk_.appKeyOf(c.pid) == key && desk_.isAppWindow(c)) {
+                windows.push_back(id);
+                withWindows.insert(c.pid);
+            }
+        for (int32_t p : app->processes)
+            if (!withWindows.count(p)) windowless.push_back(p);
     }
-    // Closing its windows is how an app is asked to quit here; it may ask the user first.
+    // Closing its windows is how an app is asked to quit here; it may ask the user first. A process
+    // of it with no window yet (one just started) is asked as a process is.
     for (uint32_t id : windows)
         desk_.closeWindow(id);
+    for (int32_t p : windowless)
+        signalProcess(p, SIGTERM);
     return true;
 }
 
@@ -234,16 +255,37 @@ bool X11Desktop::WorkspaceView::forceTerminate(int32_t pid) {
         if (!app) return false;
         processes = app->processes;
     }
-    // Every process of the app, each through a pidfd, so a pid reused since cannot be hit.
     bool any = false;
-    for (int32_t p : processes) {
-        if (p <= 0) continue;
-        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, p, 0));
-        if (fd < 0) continue;
-        any = ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0) == 0 || any;
-        ::close(fd);
-    }
+    for (int32_t p : processes)
+        any = signalProcess(p, SIGKILL) || any;
     return any;
+}
+
+std::shared_ptr<ProcessExitHandle> X11Desktop::AppExitView::watch(int32_t pid, std::function<void()> onExit) {
+    {
+        std::lock_guard lock(desk_.mutex_);
+        if (pid >= X11App::firstKey) {
+            if (desk_.appKeyOf(pid) != pid) return nullptr; // an app that has ended
+            auto handle = std::make_shared<AppExitHandle>(std::move(onExit));
+            std::erase_if(desk_.appExitWatches_, [](const auto& w) { return w.second.expired(); });
+            desk_.appExitWatches_.emplace_back(pid, handle);
+            return handle;
+        }
+    }
+    return desk_.exits_->watch(pid, std::move(onExit));
+}
+
+void X11Desktop::appsEnded(const std::vector<int32_t>& keys) {
+    for (const int32_t key : keys)
+        for (const auto& [watched, weak] : appExitWatches_)
+            if (watched == key)
+                loop_.post([alive = life_.weak(), weak = weak] {
+                    if (!alive.get()) return;
+                    if (auto handle = weak.lock()) handle->fire();
+                });
+    std::erase_if(appExitWatches_, [&](const auto& w) {
+        return w.second.expired() || std::find(keys.begin(), keys.end(), w.first) != keys.end();
+    });
 }
 
 std::optional<int32_t> X11Desktop::WorkspaceView::spawn(const DesktopEntry& entry,
@@ -329,9 +371,14 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
         a.launchDate = Posix::ProcessStart::date(pid);
         if (!a.launchDate) a.launchDate = static_cast<double>(time(nullptr));
         processes_.push_back(a);
+        std::vector<int32_t> keysBefore;
+        for (const auto& running : apps_)
+            keysBefore.push_back(running.pid);
         groupApps();
         // A new process of an app that runs already adds to it: no app was launched.
-        if (const X11App* joined = findApp(pid); joined && joined->pid == pid) app = runningApp(*joined);
+        if (const X11App* joined = findApp(pid);
+            joined && std::find(keysBefore.begin(), keysBefore.end(), joined->pid) == keysBefore.end())
+            app = runningApp(*joined);
     }
     // Our child: reaped when it exits, and dropped from the apps unless windows of it remain.
     auto handle = exits_->watch(pid, [alive = life_.weak(), pid] {

@@ -326,13 +326,23 @@ TEST(BarIconRule, WindowPIDsOnOneDisplay) {
     }
     struct Row {
         uint32_t display;
-        std::vector<int32_t> all, onScreen;
+        std::vector<int32_t> owners, apps;
     };
-    const Row rows[] = {{1, {5, 10, 30}, {10, 30}}, {2, {10, 20, 40}, {10, 20}}, {3, {0}, {}}, {4, {}, {}}};
+    // The visible windows' owners in list order, then the minimized ones', one entry per window; the
+    // set its callers make of it holds each app once.
+    const Row rows[] = {{1, {30, 10, 10, 30, 30, 10, 5, 10}, {5, 10, 30}},
+                        {2, {20, 10, 40}, {10, 20, 40}},
+                        {3, {0}, {0}},
+                        {4, {}, {}}};
     for (const auto& r : rows) {
-        EXPECT_EQ(BarIconRule::windowPIDs(visible, minimized, r.display), r.all) << r.display;
-        EXPECT_EQ(BarIconRule::visiblePIDs(visible, r.display), r.onScreen) << r.display;
+        EXPECT_EQ(BarIconRule::windowPIDs(visible, minimized, r.display), r.owners) << r.display;
+        EXPECT_EQ(BarIconRule::eachOnce(r.owners), r.apps) << r.display;
     }
+
+    // Two visible windows of one app and a minimized one of it: the app three times.
+    std::vector<MinimizedWindowInfo> one(1);
+    one[0].windowID = 3, one[0].ownerPID = 10, one[0].displayID = 1;
+    EXPECT_EQ(BarIconRule::windowPIDs({win(1, 10), win(2, 10)}, one, 1), (std::vector<int32_t>{10, 10, 10}));
 }
 
 } // namespace WindowMemoryTestFile

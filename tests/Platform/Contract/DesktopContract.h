@@ -18,6 +18,7 @@ namespace DesktopContract {
 
 /// One window shown by an app started for the test.
 struct ShownWindow {
+    /// The app, by the number the desktop's interfaces know it by.
     int32_t pid = 0;
     uint32_t id = 0;
 };

@@ -749,6 +749,54 @@ TEST(SimDesktop, ExitWatchersHearOfQuitsOnce) {
     EXPECT_EQ(exits, 1);
 }
 
+TEST(SimDesktop, AnAppOfSeveralProcessesGoesOnUnderItsNumberUntilTheLastEnds) {
+    Fixture f;
+    SimApp term;
+    term.bundleID = "com.example.term";
+    term.name = "Term";
+    const int32_t pid = f.desk->launchApp(term, {newWindow(0, Rect{100, 100, 300, 200}, 0)});
+    const int32_t second = f.desk->startProcess(pid);
+    ASSERT_NE(second, 0);
+    EXPECT_NE(second, pid);
+    SimWindow other = newWindow(pid, Rect{500, 100, 300, 200}, 0);
+    other.process = second;
+    const uint32_t otherID = f.desk->openWindow(other);
+    const int32_t third = f.desk->startProcess(pid);
+    EXPECT_NE(third, second);
+    f.loop.runPending();
+    Recorder rec(f.workspace().notificationCenter(),
+                 {Workspace::didLaunchApplication, Workspace::didTerminateApplication});
+    int exits = 0;
+    auto watch = f.desk->processExitWatcher().watch(pid, [&] { ++exits; });
+    ASSERT_TRUE(watch);
+
+    // The process it began with ends, and its window with it: the app goes on under its number,
+    // with the other window, and nobody hears of an end or a launch.
+    ASSERT_TRUE(f.desk->hideApp(pid));
+    ASSERT_TRUE(f.desk->endProcess(pid));
+    f.loop.runPending();
+    ASSERT_TRUE(f.workspace().runningApplication(pid));
+    EXPECT_TRUE(f.workspace().runningApplication(pid)->isHidden);
+    EXPECT_EQ(f.desk->app(pid)->processes, (std::vector<int32_t>{second, third}));
+    std::vector<uint32_t> windows;
+    for (const auto& w : f.desk->world().windows)
+        if (w.pid == pid) windows.push_back(w.id);
+    EXPECT_EQ(windows, std::vector<uint32_t>{otherID});
+    EXPECT_TRUE(rec.seen.empty());
+    EXPECT_EQ(exits, 0);
+    EXPECT_FALSE(f.desk->endProcess(pid)) << "that process is gone";
+
+    // A process without windows ending changes no window; the last one ending ends the app.
+    ASSERT_TRUE(f.desk->endProcess(third));
+    EXPECT_TRUE(f.desk->window(otherID));
+    ASSERT_TRUE(f.desk->endProcess(second));
+    f.loop.runPending();
+    EXPECT_FALSE(f.workspace().runningApplication(pid));
+    EXPECT_FALSE(f.desk->window(otherID));
+    EXPECT_EQ(rec.names(), std::vector<std::string>{Workspace::didTerminateApplication});
+    EXPECT_EQ(exits, 1);
+}
+
 TEST(SimDesktop, DockPreferencesFollowTheWorld) {
     Fixture f;
     auto dock = f.desk->foreignDefaults("com.apple.dock");

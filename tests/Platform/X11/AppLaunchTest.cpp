@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "Platform/X11/DesktopEntry.h"
 #include "Platform/X11/X11Desktop.h"
@@ -99,14 +100,22 @@ X11App process(int32_t pid, std::string id, bool launchedByUs = false) {
     a.launchedByUs = launchedByUs;
     return a;
 }
+
+/// Keys as the desktop gives them: each new, counting from 1000.
+struct Keys {
+    int32_t last = 999;
+    std::function<int32_t()> make() {
+        return [this] { return ++last; };
+    }
+};
 } // namespace
 
 TEST(X11App, TheProcessesOfOneIdentityAreOneApp) {
     const std::vector<X11App> processes{process(10, "debian-xterm"), process(20, "mousepad"),
                                         process(30, "debian-xterm", true), process(40, ""), process(50, "")};
-    const auto apps = X11App::gather(processes, {});
+    Keys keys;
+    const auto apps = X11App::gather(processes, {}, keys.make());
     ASSERT_EQ(apps.size(), 4u);
-    EXPECT_EQ(apps[0].pid, 10);
     EXPECT_EQ(apps[0].processes, (std::vector<int32_t>{10, 30}));
     EXPECT_EQ(apps[0].fallbackName, "process 10");
     EXPECT_TRUE(apps[0].launchedByUs); // one of its processes was
@@ -114,9 +123,12 @@ TEST(X11App, TheProcessesOfOneIdentityAreOneApp) {
     // Processes not identified yet are never put together.
     EXPECT_EQ(apps[2].processes, (std::vector<int32_t>{40}));
     EXPECT_EQ(apps[3].processes, (std::vector<int32_t>{50}));
+    // Each a key of its own, none of them a process.
+    EXPECT_EQ((std::vector<int32_t>{apps[0].pid, apps[1].pid, apps[2].pid, apps[3].pid}),
+              (std::vector<int32_t>{1000, 1001, 1002, 1003}));
 }
 
-TEST(X11App, TheProcessStartedFirstKeysANewApp) {
+TEST(X11App, TheProcessStartedFirstNamesAndDatesANewApp) {
     auto started = [](int32_t pid, std::optional<double> date) {
         X11App a = process(pid, "debian-xterm");
         a.launchDate = date;
@@ -125,7 +137,7 @@ TEST(X11App, TheProcessStartedFirstKeysANewApp) {
     struct Row {
         const char* name;
         std::vector<X11App> processes;
-        int32_t key;
+        int32_t first;
     };
     const Row rows[] = {
         {"found in the order they started", {started(10, 100.0), started(20, 101.5)}, 10},
@@ -134,28 +146,66 @@ TEST(X11App, TheProcessStartedFirstKeysANewApp) {
         {"no start known: the first found", {started(20, std::nullopt), started(10, std::nullopt)}, 20},
     };
     for (const auto& r : rows) {
-        const auto apps = X11App::gather(r.processes, {});
+        Keys keys;
+        const auto apps = X11App::gather(r.processes, {}, keys.make());
         ASSERT_EQ(apps.size(), 1u) << r.name;
-        EXPECT_EQ(apps[0].pid, r.key) << r.name;
+        EXPECT_EQ(apps[0].fallbackName, "process " + std::to_string(r.first)) << r.name;
+        EXPECT_EQ(apps[0].pid, 1000) << r.name;
     }
 }
 
-TEST(X11App, AnAppKeepsItsKeyWhileThatProcessRemains) {
-    // The app was keyed by its second process (the first had gone and come back as another pid).
-    const auto before = X11App::gather({process(30, "debian-xterm")}, {});
-    const auto now = X11App::gather({process(10, "debian-xterm"), process(30, "debian-xterm")}, before);
-    ASSERT_EQ(now.size(), 1u);
-    EXPECT_EQ(now[0].pid, 30);
-    EXPECT_EQ(now[0].fallbackName, "process 30");
-    EXPECT_EQ(now[0].processes, (std::vector<int32_t>{10, 30}));
-    // When the key's process is gone, the earliest one left keys it.
-    const auto after = X11App::gather({process(10, "debian-xterm"), process(70, "debian-xterm")}, now);
-    ASSERT_EQ(after.size(), 1u);
-    EXPECT_EQ(after[0].pid, 10);
-    // Another app's key is not taken over.
-    const auto other = X11App::gather({process(80, "mousepad"), process(10, "debian-xterm")}, after);
+TEST(X11App, AnAppKeepsItsKeyNameAndStartWhileAnyOfItsProcessesLives) {
+    Keys keys;
+    X11App first = process(30, "debian-xterm");
+    first.launchDate = 100.0;
+    const auto before = X11App::gather({first}, {}, keys.make());
+    ASSERT_EQ(before.size(), 1u);
+    const int32_t key = before[0].pid;
+    // A second process joins; then the one it began with ends; then the second is replaced in turn.
+    const auto joined = X11App::gather({process(10, "debian-xterm"), first}, before, keys.make());
+    const auto firstGone =
+        X11App::gather({process(10, "debian-xterm"), process(70, "debian-xterm")}, joined, keys.make());
+    const auto allNew = X11App::gather({process(70, "debian-xterm")}, firstGone, keys.make());
+    for (const auto* apps : {&joined, &firstGone, &allNew}) {
+        ASSERT_EQ(apps->size(), 1u);
+        EXPECT_EQ((*apps)[0].pid, key);
+        EXPECT_EQ((*apps)[0].fallbackName, "process 30");
+        EXPECT_EQ((*apps)[0].launchDate, 100.0);
+    }
+    EXPECT_EQ(firstGone[0].processes, (std::vector<int32_t>{10, 70}));
+    EXPECT_EQ(keys.last, 1000) << "no app began";
+
+    // Another app is new, with a key of its own; once every process has ended, the identity's next
+    // process is a new app.
+    const auto other =
+        X11App::gather({process(80, "mousepad"), process(70, "debian-xterm")}, allNew, keys.make());
     ASSERT_EQ(other.size(), 2u);
-    EXPECT_EQ(other[1].pid, 10);
+    EXPECT_EQ(other[0].pid, 1001);
+    EXPECT_EQ(other[1].pid, key);
+    const auto ended = X11App::gather({process(80, "mousepad")}, other, keys.make());
+    const auto again =
+        X11App::gather({process(80, "mousepad"), process(90, "debian-xterm")}, ended, keys.make());
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1].pid, 1002);
+    EXPECT_EQ(again[1].fallbackName, "process 90");
+}
+
+TEST(X11App, AProcessIdentifiedLaterGoesOnAsItsAppOrJoinsTheOneOfItsIdentity) {
+    Keys keys;
+    const auto unknown = X11App::gather({process(10, ""), process(20, "")}, {}, keys.make());
+    ASSERT_EQ(unknown.size(), 2u);
+    // Process 10 turns out to be an xterm, 20 a mousepad that runs already as 30.
+    const auto mousepad =
+        X11App::gather({process(10, ""), process(20, ""), process(30, "mousepad")}, unknown, keys.make());
+    ASSERT_EQ(mousepad.size(), 3u);
+    const auto known =
+        X11App::gather({process(10, "debian-xterm"), process(20, "mousepad"), process(30, "mousepad")},
+                       mousepad, keys.make());
+    ASSERT_EQ(known.size(), 2u);
+    EXPECT_EQ(known[0].pid, unknown[0].pid) << "the xterm goes on as the app process 10 was";
+    EXPECT_EQ(known[0].id, "debian-xterm");
+    EXPECT_EQ(known[1].pid, mousepad[2].pid) << "the mousepad that ran goes on; process 20's app ends";
+    EXPECT_EQ(known[1].processes, (std::vector<int32_t>{20, 30}));
 }
 
 } // namespace AppLaunchTestFile

@@ -19,6 +19,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/Root/CompositionRoot.h"
+#include "Engine/Rules/RecentAppsStore.h"
 #include "Platform/Clock.h"
 #include "Platform/Pointer.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
@@ -122,6 +123,49 @@ class X11AppDelegate : public X11Test::DesktopFixture {
         clients_.push_back(pid);
         return pid;
     }
+    /// An xterm of its own process, as a person starts one; all of them are one app.
+    pid_t xterm(const std::string& title, int left) {
+        return client({"xterm", "-title", title, "-geometry", "40x10+" + std::to_string(left) + "+100"});
+    }
+    /// Ends a client the way a person closing its last window does, and waits until it is gone.
+    void end(pid_t pid) {
+        Session::get().kill(pid);
+        std::erase(clients_, pid);
+    }
+
+    /// The slot of the open app `id` on a bar; -1 when it shows none.
+    int openSlot(int monitor, const std::string& id) {
+        const BarModel* m = model(monitor);
+        if (!m) return -1;
+        for (size_t i = 0; i < m->apps().size(); ++i)
+            if (m->apps()[i].bundleID == id) return m->pinnedSlotCount() + static_cast<int>(i);
+        return -1;
+    }
+    const BarApp* openApp(int monitor, const std::string& id) {
+        const BarModel* m = model(monitor);
+        if (!m) return nullptr;
+        for (const auto& a : m->apps())
+            if (a.bundleID == id) return &a;
+        return nullptr;
+    }
+    /// Picks `title` in the menu of the open app `id` on the left bar.
+    void pickFromMenu(const std::string& id, const std::string& title) {
+        auto& menus = static_cast<Sim::ScriptedMenuPresenter&>(app_->root().menuPresenter());
+        const int slot = openSlot(0, id);
+        ASSERT_GE(slot, 0) << id << " is not on the bar";
+        DockPanel& panel = *bar(0)->panel;
+        menus.chooseNext(title);
+        panel.onContextMenu(panel, slot, panel.slotCenterOnScreen(slot));
+        ASSERT_TRUE(menus.misses().empty()) << "the menu offered no \"" << title << "\"";
+    }
+    /// Whether the window titled `title` shows on the screen; false when there is none.
+    bool shows(const std::string& title) {
+        for (const auto& [id, c] : desk_->state().clients)
+            if (c.title == title) return c.viewable && !hasState(id, X11::Atom::netWMStateHidden);
+        return false;
+    }
+    /// The app's workspace: the app knows apps by the keys its own desktop gave them.
+    Workspace& appWorkspace() { return app_->root().desktop().workspace(); }
 
     /// A left-button gesture on the bar's own view, as the window system delivers it.
     void mouse(DockPanel& panel, QEvent::Type type, Point screen, Qt::MouseButtons held) {
@@ -214,7 +258,9 @@ TEST_F(X11AppDelegate, AQuitEntryAppIsARecentAppWithItsNameAndIconAndAClickStart
             if (a.bundleID == "org.xfce.mousepad") again = a;
         return again.has_value();
     }));
-    ours_.push_back(again->pid);
+    // Its processes, to stop at the end (the workspace names the app by its key).
+    for (const auto& a : desk_->apps())
+        if (a.pid == again->pid) ours_.insert(ours_.end(), a.processes.begin(), a.processes.end());
     EXPECT_EQ(again->bundlePath, entries + "org.xfce.mousepad.desktop");
 }
 
@@ -277,7 +323,7 @@ TEST_F(X11AppDelegate, APinnedXtermShowsItsRunningDotWhereItsWindowIsAlsoInItsGr
         return p.size() == 1 && p[0].showsDot;
     })) << "the pinned xterm has no running dot";
     // The left bar's dot is the app's, whose window on this display is the left xterm's.
-    EXPECT_EQ(model(0)->pinned()[0].pid, right);
+    EXPECT_EQ(model(0)->pinned()[0].pid, app_->root().desktop().workspace().runningApplication(right)->pid);
     EXPECT_EQ(model(0)->pinned()[0].name, "XTerm");
 
     // In a group with another app, the member and its row in the group's list keep the dot.
@@ -357,6 +403,104 @@ struct DialogAnswer {
 };
 
 } // namespace
+
+TEST_F(X11AppDelegate, AHiddenAppKeepsItsIconWhenTheProcessItBeganWithEnds) {
+    // Two xterms, one app of two processes, the first started first.
+    const pid_t first = xterm("tav-hidden-first", 100);
+    ASSERT_TRUE(waitUntil([&] { return shows("tav-hidden-first"); }));
+    xterm("tav-hidden-second", 500);
+    startApp();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto a = appWorkspace().runningApplication(first);
+        return a && openSlot(0, "debian-xterm") >= 0 && shows("tav-hidden-first") &&
+               shows("tav-hidden-second");
+    })) << "the left bar holds "
+        << openIDsText(0);
+
+    // Hidden from its icon's menu: both windows go, the icon stays, marked hidden.
+    pickFromMenu("debian-xterm", "Hide");
+    ASSERT_TRUE(waitUntil([&] {
+        const BarApp* xt = openApp(0, "debian-xterm");
+        return xt && xt->isHidden && !shows("tav-hidden-first") && !shows("tav-hidden-second");
+    }));
+
+    // The process it began with ends. Once a later look has put another app on the bar, the hidden
+    // app's icon is still there, still hidden.
+    end(first);
+    ASSERT_TRUE(waitUntil([&] { return !appWorkspace().runningApplication(first); }));
+    client({"xclock", "-geometry", "120x120+900+100"});
+    ASSERT_TRUE(waitUntil([&] { return openSlot(0, "wmclass:XClock") >= 0; }))
+        << "the left bar holds " << openIDsText(0);
+    const BarApp* xt = openApp(0, "debian-xterm");
+    ASSERT_TRUE(xt) << "the left bar holds " << openIDsText(0);
+    EXPECT_TRUE(xt->isHidden);
+    EXPECT_FALSE(shows("tav-hidden-second"));
+
+    // "Show" from that icon brings the window left back.
+    pickFromMenu("debian-xterm", "Show");
+    EXPECT_TRUE(waitUntil([&] { return shows("tav-hidden-second"); }));
+}
+
+TEST_F(X11AppDelegate, TheProcessAnAppBeganWithEndingIsNoLaunchOfARecentApp) {
+    // Two xterms open before the app starts, the first started first, and nothing launched since.
+    const pid_t first = xterm("tav-recent-first", 100);
+    ASSERT_TRUE(waitUntil([&] { return shows("tav-recent-first"); }));
+    xterm("tav-recent-second", 500);
+    ASSERT_TRUE(waitUntil([&] { return shows("tav-recent-first") && shows("tav-recent-second"); }));
+    startApp();
+    ASSERT_TRUE(waitUntil([&] { return openSlot(0, "debian-xterm") >= 0; }));
+    const auto stored = [&] { return RecentAppsStore::load(*app_->root().defaults().standard()); };
+    ASSERT_TRUE(stored().empty());
+
+    // The first xterm ends; a look later (xclock, which has no entry, is no recent app), nothing was
+    // recorded: XTerm runs on and launched nothing.
+    end(first);
+    ASSERT_TRUE(waitUntil([&] { return !appWorkspace().runningApplication(first); }));
+    client({"xclock", "-geometry", "120x120+900+100"});
+    ASSERT_TRUE(waitUntil([&] { return openSlot(0, "wmclass:XClock") >= 0; }));
+    EXPECT_TRUE(stored().empty()) << stored().front().bundleID << " was recorded as launched";
+    EXPECT_GE(openSlot(0, "debian-xterm"), 0);
+}
+
+TEST_F(X11AppDelegate, QuitFromTheIconsMenuEndsEveryProcessThoughTheFirstEndedMeanwhile) {
+    // Four xterms, one app, started one after another.
+    std::vector<pid_t> xterms;
+    for (int i = 0; i < 4; ++i) {
+        xterms.push_back(xterm("tav-quit-" + std::to_string(i), 60 + 240 * i));
+        ASSERT_TRUE(waitUntil([&] { return shows("tav-quit-" + std::to_string(i)); }));
+    }
+    startApp();
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; i < 4; ++i)
+            if (!shows("tav-quit-" + std::to_string(i))) return false;
+        return openSlot(0, "debian-xterm") >= 0;
+    }));
+
+    // While its menu is open, the first one ends (a menu runs the loop, as the real one does); then
+    // "Quit" is picked.
+    auto& menus = static_cast<Sim::ScriptedMenuPresenter&>(app_->root().menuPresenter());
+    std::optional<bool> ended;
+    menus.onShow = [&](const MenuSpec&) {
+        if (ended) return;
+        end(xterms[0]);
+        ended = waitUntil([&] { return !appWorkspace().runningApplication(xterms[0]); });
+    };
+    pickFromMenu("debian-xterm", "Quit");
+    ASSERT_EQ(ended, true);
+    std::vector<pid_t> running(xterms.begin() + 1, xterms.end());
+    const auto gone = [](pid_t p) {
+        // Reaped now, or reaped before (a process ended by a signal has no exit status to give).
+        return Session::get().waitForExit(p, std::chrono::milliseconds(0)) >= 0 || ::kill(p, 0) != 0;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        std::erase_if(running, gone);
+        return running.empty();
+    })) << running.size()
+        << " of the three xterms left run on";
+    // Those still running are stopped when the test ends.
+    for (pid_t p : xterms)
+        if (std::find(running.begin(), running.end(), p) == running.end()) std::erase(clients_, p);
+}
 
 TEST_F(X11AppDelegate, SettingsPinsADesktopEntryPickedOrDroppedAndRefusesOneFromElsewhere) {
     startApp();

@@ -59,9 +59,12 @@ class X11Driver final : public Driver {
                     if (name == d->end() || number == d->end() || !name->second.asString() ||
                         *name->second.asString() != title || !number->second.asNumber())
                         continue;
-                    shown = {pid, static_cast<uint32_t>(*number->second.asNumber())};
+                    shown.id = static_cast<uint32_t>(*number->second.asNumber());
                 }
-            return shown.id != 0 && desk_.workspace().runningApplication(pid).has_value();
+            // The app as the interfaces know it: by its key, not by its process.
+            const auto app = desk_.workspace().runningApplication(pid);
+            shown.pid = app ? app->pid : 0;
+            return shown.id != 0 && app.has_value();
         });
         return up ? shown : ShownWindow{};
     }

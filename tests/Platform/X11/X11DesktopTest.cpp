@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -241,7 +242,7 @@ TEST_F(X11Desktop, SwitchingDesktopsChangesBothDisplaysAndPostsOneChange) {
 }
 
 TEST_F(X11Desktop, AStampChangesWithItsWindowsEntryAndEveryStampWithWhatAllEntriesShare) {
-    // Two processes of one app, keyed by the first; and a window of an app of its own.
+    // Two processes of one app; and a window of an app of its own.
     const pid_t first = xterm("tav-stamp-first", "20x5+50+60");
     const uint32_t a = waitForWindow("tav-stamp-first");
     const pid_t second = xterm("tav-stamp-second", "20x5+300+60");
@@ -255,9 +256,12 @@ TEST_F(X11Desktop, AStampChangesWithItsWindowsEntryAndEveryStampWithWhatAllEntri
     ASSERT_NE(b, 0u);
     ASSERT_NE(moved, 0u);
     auto& ws = desk_->windowServer();
+    int32_t key = 0;
     ASSERT_TRUE(waitUntil([&] {
-        const auto app = desk_->workspace().runningApplication(second);
-        return app && app->pid == first;
+        const auto one = desk_->workspace().runningApplication(first);
+        const auto two = desk_->workspace().runningApplication(second);
+        key = one ? one->pid : 0;
+        return one && two && one->pid == two->pid;
     }));
     // What a reader holds: the stamps and entries it was given.
     std::map<uint32_t, std::pair<uint64_t, PlistValue>> held;
@@ -298,16 +302,13 @@ TEST_F(X11Desktop, AStampChangesWithItsWindowsEntryAndEveryStampWithWhatAllEntri
     EXPECT_FALSE(afterMove.count(b));
     EXPECT_EQ(held[moved].second, fresh(moved));
 
-    // The process that keyed the app leaving gives it to the other: the entry of the window left
-    // names another owner though the window itself did not change.
+    // The first process leaving changes the app's processes: what a reader holds of the window left
+    // is its entry as it is now, which still names the app by its key.
     Session::get().kill(first);
     std::erase(clients_, first);
-    ASSERT_TRUE(waitUntil([&] {
-        const auto app = desk_->workspace().runningApplication(second);
-        return app && app->pid == second;
-    }));
+    ASSERT_TRUE(waitUntil([&] { return !desk_->workspace().runningApplication(first); }));
     read();
-    EXPECT_EQ(numberOf(held[b].second, WindowKey::ownerPID), second);
+    EXPECT_EQ(numberOf(held[b].second, WindowKey::ownerPID), key);
     EXPECT_EQ(held[b].second, fresh(b));
 }
 
@@ -347,7 +348,7 @@ TEST_F(X11Desktop, ALaunchedDesktopEntryAppearsAsAnAppWithItsNameAndIcon) {
     EXPECT_EQ(app->bundleID, "tavrelin-probe");
     EXPECT_EQ(app->bundlePath, entryPath);
     ASSERT_FALSE(launched.empty());
-    EXPECT_EQ(launched.front().pid, *pid);
+    EXPECT_EQ(launched.front().pid, app->pid);
     const auto picture = desk_->workspace().appIcon(*pid);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->pixelWidth, 48);
@@ -411,10 +412,14 @@ TEST_F(X11Desktop, TheProcessesOfOneAppAreOneAppHoldingAllTheirWindows) {
     auto& ws = desk_->workspace();
     const auto app = ws.runningApplication(first);
     ASSERT_TRUE(app && app->bundleID);
-    EXPECT_EQ(app->pid, first);
-    // Either process names the app; it is listed and was announced once.
+    // Its key is a number of its own, which no process has.
+    const int32_t key = app->pid;
+    EXPECT_GE(key, X11::X11App::firstKey);
+    // Either process names the app, as its key does; it is listed and was announced once.
     ASSERT_TRUE(ws.runningApplication(second));
-    EXPECT_EQ(ws.runningApplication(second)->pid, first);
+    EXPECT_EQ(ws.runningApplication(second)->pid, key);
+    ASSERT_TRUE(ws.runningApplication(key));
+    EXPECT_EQ(ws.runningApplication(key)->bundleID, app->bundleID);
     const auto apps = ws.runningApplications();
     EXPECT_EQ(std::count_if(apps.begin(), apps.end(),
                             [&](const RunningApp& r) { return r.bundleID == app->bundleID; }),
@@ -424,26 +429,27 @@ TEST_F(X11Desktop, TheProcessesOfOneAppAreOneAppHoldingAllTheirWindows) {
               1);
     // The window list gives both windows to it: its icon, preview and menu read them from there.
     for (const auto& e : entries("tav-group-"))
-        EXPECT_EQ(numberOf(e, WindowKey::ownerPID), first) << titleOf(e);
-    const auto windows = desk_->accessibility().copyAttribute(AXElement{first, 0}, AXName::windows);
+        EXPECT_EQ(numberOf(e, WindowKey::ownerPID), key) << titleOf(e);
+    const auto windows = desk_->accessibility().copyAttribute(AXElement{key, 0}, AXName::windows);
     ASSERT_TRUE(windows.ok());
     ASSERT_TRUE(windows.value.asElements());
     const std::set<uint64_t> listed = [&] {
         std::set<uint64_t> out;
         for (const auto& e : *windows.value.asElements())
-            if (e.pid == first) out.insert(e.token);
+            if (e.pid == key) out.insert(e.token);
         return out;
     }();
     EXPECT_EQ(listed, (std::set<uint64_t>{a, b}));
-    EXPECT_TRUE(desk_->accessibility().copyAttribute(AXElement{first, b}, AXName::title).ok());
-    // Each window is found alone by its number, through either process; a number of none is not.
+    EXPECT_TRUE(desk_->accessibility().copyAttribute(AXElement{key, b}, AXName::title).ok());
+    // Each window is found alone by its number, through the key or either process; a number of none
+    // is not.
     for (const uint32_t w : {a, b})
-        for (const pid_t p : {first, second}) {
+        for (const int32_t p : {key, int32_t(first), int32_t(second)}) {
             const auto found = desk_->accessibility().windowElement(AXElement{p, 0}, w);
             ASSERT_TRUE(found.ok());
-            EXPECT_EQ(found.value.asElement(), (AXElement{first, w}));
+            EXPECT_EQ(found.value.asElement(), (AXElement{key, w}));
         }
-    EXPECT_EQ(desk_->accessibility().windowElement(AXElement{first, 0}, 0x7fffffff).error, AXError::noValue);
+    EXPECT_EQ(desk_->accessibility().windowElement(AXElement{key, 0}, 0x7fffffff).error, AXError::noValue);
 
     // Hiding minimizes the windows of both processes; unhiding brings both back.
     ASSERT_TRUE(ws.hide(first));
@@ -451,25 +457,130 @@ TEST_F(X11Desktop, TheProcessesOfOneAppAreOneAppHoldingAllTheirWindows) {
     EXPECT_TRUE(ws.runningApplication(second)->isHidden);
     ASSERT_TRUE(ws.unhide(second));
     EXPECT_TRUE(waitUntil([&] { return isOnScreen(a) && isOnScreen(b); }));
+}
 
-    // The first process leaving leaves the app to the second, which keys it from then on.
+TEST_F(X11Desktop, AnAppKeepsItsKeyWhileAnyOfItsProcessesLives) {
+    std::vector<int32_t> began, ended;
+    auto& ws = desk_->workspace();
+    auto launchToken = ws.notificationCenter().observe(
+        Workspace::appLaunched, nullptr, [&](const RunningApp& app) { began.push_back(app.pid); });
+    auto endToken = ws.notificationCenter().observe(Workspace::appTerminated, nullptr,
+                                                    [&](const RunningApp& app) { ended.push_back(app.pid); });
+    const pid_t first = xterm("tav-keep-first", "40x10+100+100");
+    const uint32_t a = waitForWindow("tav-keep-first");
+    const pid_t second = xterm("tav-keep-second", "40x10+500+100");
+    const uint32_t b = waitForWindow("tav-keep-second");
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    const auto app = ws.runningApplication(first);
+    ASSERT_TRUE(app);
+    const int32_t key = app->pid;
+    ASSERT_TRUE(waitUntil(
+        [&] { return ws.runningApplication(second) && ws.runningApplication(second)->pid == key; }));
+    bool exited = false;
+    const auto watch = desk_->processExitWatcher().watch(key, [&] { exited = true; });
+    ASSERT_TRUE(watch);
+    began.clear();
+
+    // Hidden, then the process it began with ends: the same app goes on, hidden, its other window
+    // still put away, and nobody hears of an end or a launch.
+    ASSERT_TRUE(ws.hide(key));
+    ASSERT_TRUE(waitUntil([&] { return !isOnScreen(a) && !isOnScreen(b); }));
     Session::get().kill(first);
     std::erase(clients_, first);
-    EXPECT_TRUE(waitUntil([&] {
-        const auto left = ws.runningApplication(second);
-        return left && left->pid == second && !ws.runningApplication(first);
-    }));
-    const pid_t third = xterm("tav-group-third", "40x10+100+500");
-    const uint32_t c = waitForWindow("tav-group-third");
-    ASSERT_NE(c, 0u);
-    for (const auto& e : entries("tav-group-"))
-        EXPECT_EQ(numberOf(e, WindowKey::ownerPID), second) << titleOf(e);
-    EXPECT_EQ(ws.runningApplication(third)->pid, second);
+    ASSERT_TRUE(waitUntil([&] { return !ws.runningApplication(first) && !desk_->state().clients.count(a); }));
+    const auto left = ws.runningApplication(key);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->bundleID, app->bundleID);
+    EXPECT_EQ(left->launchDate, app->launchDate);
+    EXPECT_TRUE(left->isHidden);
+    EXPECT_EQ(ws.runningApplication(second)->pid, key);
+    EXPECT_FALSE(isOnScreen(b));
+    EXPECT_TRUE(began.empty());
+    EXPECT_TRUE(ended.empty());
+    EXPECT_FALSE(exited);
+    for (const auto& e : entries("tav-keep-"))
+        EXPECT_EQ(numberOf(e, WindowKey::ownerPID), key) << titleOf(e);
 
-    // Quitting asks every process of it.
-    ASSERT_TRUE(ws.terminate(second));
-    EXPECT_TRUE(waitUntil([&] { return entries("tav-group-").empty(); }));
-    EXPECT_TRUE(waitUntil([&] { return !ws.runningApplication(second) && !ws.runningApplication(third); }));
+    // Showing it by its key brings the window back; a new process joins it.
+    ASSERT_TRUE(ws.unhide(key));
+    EXPECT_TRUE(waitUntil([&] { return isOnScreen(b); }));
+    const pid_t third = xterm("tav-keep-third", "40x10+100+500");
+    ASSERT_NE(waitForWindow("tav-keep-third"), 0u);
+    EXPECT_EQ(ws.runningApplication(third)->pid, key);
+    EXPECT_TRUE(began.empty());
+
+    // Quitting it by its key, though the process it began with is gone, asks every process; the app
+    // ends once, with its last process.
+    ASSERT_TRUE(ws.terminate(key));
+    EXPECT_TRUE(waitUntil([&] { return entries("tav-keep-").empty() && !ws.runningApplication(key); }));
+    EXPECT_TRUE(waitUntil([&] { return exited; }));
+    EXPECT_EQ(ended, std::vector<int32_t>{key});
+    EXPECT_FALSE(ws.runningApplication(second));
+    EXPECT_FALSE(ws.runningApplication(third));
+    // A key that ended has nothing to wait for.
+    EXPECT_FALSE(desk_->processExitWatcher().watch(key, [] {}));
+}
+
+TEST_F(X11Desktop, ForceQuittingAnAppEndsEveryProcessItHasLeft) {
+    auto& ws = desk_->workspace();
+    const pid_t first = xterm("tav-force-first", "40x10+100+100");
+    ASSERT_NE(waitForWindow("tav-force-first"), 0u);
+    const pid_t second = xterm("tav-force-second", "40x10+500+100");
+    const pid_t third = xterm("tav-force-third", "40x10+100+400");
+    ASSERT_NE(waitForWindow("tav-force-second"), 0u);
+    ASSERT_NE(waitForWindow("tav-force-third"), 0u);
+    ASSERT_TRUE(ws.runningApplication(first));
+    const int32_t key = ws.runningApplication(first)->pid;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto two = ws.runningApplication(second), three = ws.runningApplication(third);
+        return two && three && two->pid == key && three->pid == key;
+    }));
+    Session::get().kill(first);
+    std::erase(clients_, first);
+    ASSERT_TRUE(waitUntil([&] { return !ws.runningApplication(first); }));
+
+    // By the key it had from the start: every process left ends.
+    ASSERT_TRUE(ws.forceTerminate(key));
+    for (const pid_t p : {second, third}) {
+        Session::get().waitForExit(p, X11Test::eventDeadline);
+        const bool ended = ::kill(p, 0) != 0;
+        EXPECT_TRUE(ended) << "process " << p << " runs on";
+        // One still running is stopped when the test ends.
+        if (ended) std::erase(clients_, p);
+    }
+    EXPECT_TRUE(waitUntil([&] { return !ws.runningApplication(key); }));
+    EXPECT_TRUE(entries("tav-force-").empty());
+}
+
+TEST_F(X11Desktop, UnhidingLeavesMinimizedTheWindowsMinimizedBeforeHiding) {
+    // One app of two windows; the person minimized one of them before hiding the app.
+    xterm("tav-unhide-shown", "40x10+100+100");
+    const uint32_t shown = waitForWindow("tav-unhide-shown");
+    xterm("tav-unhide-put-away", "40x10+500+100");
+    const uint32_t putAway = waitForWindow("tav-unhide-put-away");
+    ASSERT_NE(shown, 0u);
+    ASSERT_NE(putAway, 0u);
+    auto& ws = desk_->workspace();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto one = ws.runningApplication(desk_->state().clients.at(shown).pid);
+        const auto two = ws.runningApplication(desk_->state().clients.at(putAway).pid);
+        return one && two && one->pid == two->pid;
+    }));
+    const int32_t key = ws.runningApplication(desk_->state().clients.at(shown).pid)->pid;
+    minimize(putAway);
+
+    ASSERT_TRUE(ws.hide(key));
+    ASSERT_TRUE(waitUntil([&] { return !isOnScreen(shown); }));
+    ASSERT_TRUE(ws.unhide(key));
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(shown); }));
+    // Once the window manager has answered a request sent after the unhiding, every request of the
+    // unhiding has been carried out: the window put away before stays put away.
+    const double shownAt = desk_->state().clients.at(shown).clientRect.x;
+    ASSERT_TRUE(X11Test::askUntil({"xdotool", "windowmove", std::to_string(shown), "160", "120"},
+                                  [&] { return desk_->state().clients.at(shown).clientRect.x != shownAt; }));
+    EXPECT_FALSE(isOnScreen(putAway));
+    EXPECT_TRUE(hasState(putAway, X11::Atom::netWMStateHidden));
 }
 
 TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
@@ -535,13 +646,14 @@ TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
     ASSERT_TRUE(waitUntil([&] { return known(later) && known(skipped) && ws.runningApplication(owner); }));
     const std::string id = ws.runningApplication(owner)->bundleID.value_or("");
     EXPECT_FALSE(id.empty());
+    const int32_t firstKey = ws.runningApplication(owner)->pid;
 
     // The first window going leaves the app as it was, with the later one.
     xcb_destroy_window(c, first);
     xcb_flush(c);
     ASSERT_TRUE(waitUntil([&] { return !known(first); }));
     ASSERT_TRUE(ws.runningApplication(owner));
-    EXPECT_EQ(ws.runningApplication(owner)->pid, owner);
+    EXPECT_EQ(ws.runningApplication(owner)->pid, firstKey);
     EXPECT_EQ(ws.runningApplication(owner)->bundleID.value_or(""), id);
     EXPECT_TRUE(ended.empty());
 
@@ -549,17 +661,22 @@ TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
     setAtoms(later, Atom::netWMWindowType, {x.atom(Atom::netWMWindowTypeSplash)});
     ASSERT_TRUE(waitUntil([&] { return typeOf(later) == x.atom(Atom::netWMWindowTypeSplash); }));
     EXPECT_FALSE(ws.runningApplication(owner));
-    EXPECT_EQ(ended, std::vector<int32_t>{owner});
+    EXPECT_FALSE(ws.runningApplication(firstKey));
+    EXPECT_EQ(ended, std::vector<int32_t>{firstKey});
     EXPECT_TRUE(known(later) && known(skipped));
 
-    // An app window again: the app is back; then the window changes process, and the app with it.
+    // An app window again: the app is back, a new one; then the window changes process, and the app
+    // with it.
     setAtoms(later, Atom::netWMWindowType, {x.atom(Atom::netWMWindowTypeNormal)});
     ASSERT_TRUE(waitUntil([&] { return ws.runningApplication(owner).has_value(); }));
+    const int32_t backKey = ws.runningApplication(owner)->pid;
+    EXPECT_NE(backKey, firstKey);
     setPid(later, other);
     ASSERT_TRUE(waitUntil([&] { return pidOf(later) == other; }));
     EXPECT_FALSE(ws.runningApplication(owner));
     ASSERT_TRUE(ws.runningApplication(other));
-    EXPECT_EQ(ws.runningApplication(other)->pid, other);
+    const int32_t otherKey = ws.runningApplication(other)->pid;
+    EXPECT_NE(otherKey, backKey);
 
     // Its last app window closed, the process is no app, though its skipped window stays.
     xcb_destroy_window(c, later);
@@ -567,7 +684,7 @@ TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
     ASSERT_TRUE(waitUntil([&] { return !known(later); }));
     EXPECT_FALSE(ws.runningApplication(other));
     EXPECT_TRUE(known(skipped));
-    EXPECT_EQ(ended, (std::vector<int32_t>{owner, owner, other}));
+    EXPECT_EQ(ended, (std::vector<int32_t>{firstKey, backKey, otherKey}));
 }
 
 TEST_F(X11Desktop, AnAppWeLaunchedThatEndsWithoutAWindowEnds) {
@@ -590,12 +707,40 @@ TEST_F(X11Desktop, AnAppWeLaunchedThatEndsWithoutAWindowEnds) {
     });
     ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
     ASSERT_TRUE(pid) << error;
-    EXPECT_EQ(began, std::vector<int32_t>{*pid});
-    EXPECT_TRUE(desk_->workspace().runningApplication(*pid));
+    ASSERT_EQ(began.size(), 1u);
+    const int32_t key = began.front();
+    const auto app = desk_->workspace().runningApplication(*pid);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->pid, key);
     EXPECT_TRUE(waitUntil([&] { return !desk_->workspace().runningApplication(*pid); }));
-    EXPECT_EQ(ended, std::vector<int32_t>{*pid});
+    EXPECT_FALSE(desk_->workspace().runningApplication(key));
+    EXPECT_EQ(ended, std::vector<int32_t>{key});
     const auto apps = desk_->workspace().runningApplications();
-    EXPECT_TRUE(std::none_of(apps.begin(), apps.end(), [&](const RunningApp& a) { return a.pid == *pid; }));
+    EXPECT_TRUE(std::none_of(apps.begin(), apps.end(), [&](const RunningApp& a) { return a.pid == key; }));
+    fs::remove(entryPath);
+}
+
+TEST_F(X11Desktop, QuittingAnAppAsksAProcessOfItThatHasNoWindowToo) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    const std::string entryPath = (data / "applications/tavrelin-windowless.desktop").string();
+    std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Windowless\nExec=sleep 600\n";
+    desk_->rescanEntries();
+    std::optional<int32_t> pid;
+    std::string error = "not called";
+    desk_->workspace().launchApplication(entryPath, [&](std::optional<int32_t> p, const std::string& e) {
+        pid = p;
+        error = e;
+    });
+    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    ASSERT_TRUE(pid) << error;
+    const auto app = desk_->workspace().runningApplication(*pid);
+    ASSERT_TRUE(app);
+    // No window to close: the process itself is asked to end.
+    ASSERT_TRUE(desk_->workspace().terminate(app->pid));
+    EXPECT_TRUE(waitUntil([&] { return !desk_->workspace().runningApplication(app->pid); }));
+    if (desk_->workspace().runningApplication(*pid)) ::kill(*pid, SIGKILL);
     fs::remove(entryPath);
 }
 
@@ -1119,9 +1264,9 @@ TEST_F(X11Desktop, OpeningAFileURLWithAnAppHandsItThePathAsOneArgument) {
     ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
     ASSERT_TRUE(ok) << error;
     const uint32_t id = waitForWindow("/tmp/tav report%zzA.txt");
-    EXPECT_NE(id, 0u);
-    for (const auto& e : entries("/tmp/tav report"))
-        clients_.push_back(static_cast<pid_t>(numberOf(e, WindowKey::ownerPID)));
+    ASSERT_NE(id, 0u);
+    // The window's own process, for the test's end to stop (the list names its app's key).
+    clients_.push_back(desk_->state().clients.at(id).pid);
 }
 
 TEST_F(X11Desktop, AnAppsDocumentTypesAreTheMimeTypesOfItsEntryLessTheGeneralOnes) {

@@ -101,7 +101,7 @@ struct StressXterm {
     bool right = false; // on the right-hand monitor
 };
 
-/// The pids of the apps each monitor's bar of the desktop shown now holds, left monitor first.
+/// The keys of the apps each monitor's bar of the desktop shown now holds, left monitor first.
 std::pair<std::set<int32_t>, std::set<int32_t>> shownPids(BarController& bars) {
     std::set<int32_t> left, right;
     for (auto& [display, list] : bars.bars().byDisplay())
@@ -195,10 +195,14 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
         loop, Platform::SystemClock::shared(), std::move(desktop), std::move(defaults)}));
     app->applicationDidFinishLaunching();
 
+    // The xterms' apps, by the keys the bars know them by.
     const auto expected = [&](int desktopIndex) {
         std::set<int32_t> left, right;
         for (const auto& x : xterms)
-            if (x.desktop == desktopIndex) (x.right ? right : left).insert(x.pid);
+            if (x.desktop == desktopIndex) {
+                const auto running = app->root().desktop().workspace().runningApplication(x.pid);
+                (x.right ? right : left).insert(running ? running->pid : x.pid);
+            }
         return std::make_pair(left, right);
     };
     ASSERT_TRUE(waitUntil([&] { return shownPids(app->barController()) == expected(0); }))

@@ -35,8 +35,8 @@ std::string shownAppName(const std::optional<Platform::RunningApp>& app, int32_t
 /// The processes a bar may show, in the order they are considered: with windows here (each once),
 /// hidden here, then kept here while full screen.
 std::vector<int32_t> candidatePIDs(const BarCyclePlan::DisplayPlan& plan, const WindowSnapshot& snapshot) {
-    std::vector<int32_t> candidates =
-        BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, plan.displayID);
+    std::vector<int32_t> candidates = BarIconRule::eachOnce(
+        BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, plan.displayID));
     std::vector<int32_t> hidden(plan.hidden.begin(), plan.hidden.end());
     std::sort(hidden.begin(), hidden.end());
     candidates.insert(candidates.end(), hidden.begin(), hidden.end());

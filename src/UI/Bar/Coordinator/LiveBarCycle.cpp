@@ -135,9 +135,13 @@ void LiveBarCycle::updateHiddenMemory(const WindowSnapshot& snapshot, const std:
         const auto key = BarCyclePlan::keyOf(id, desktops);
         if (!key) continue;
         // One entry per app, not per window: an app with many windows is looked at once.
-        for (int32_t pid : BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id))
+        for (int32_t pid :
+             BarIconRule::eachOnce(BarIconRule::windowPIDs(snapshot.windows, snapshot.minimizedWindows, id)))
             barsNow[pid].insert(*key);
-        const auto visibleHere = BarIconRule::visiblePIDs(snapshot.windows, id);
+        std::vector<int32_t> visibleHere;
+        for (const auto& w : snapshot.windows)
+            if (w.displayID == id) visibleHere.push_back(w.ownerPID);
+        visibleHere = BarIconRule::eachOnce(std::move(visibleHere));
         visible.insert(visible.end(), visibleHere.begin(), visibleHere.end());
     }
     std::sort(visible.begin(), visible.end());
