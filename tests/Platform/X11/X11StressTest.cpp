@@ -50,14 +50,16 @@ using X11Test::waitUntil;
 
 namespace {
 
-/// Every message of warning level or worse, kept for the report.
+/// Every message of warning level or worse, kept for the report: each warning once with its count,
+/// so that what the log keeps does not grow with the storm and count as the app's heap.
 struct StressLog {
     static StressLog& get() {
         static StressLog log;
         return log;
     }
     std::mutex mutex;
-    std::vector<std::string> errors, warnings;
+    std::vector<std::string> errors;
+    std::map<std::string, std::size_t> warnings;
     QtMessageHandler previous = nullptr;
 
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -67,7 +69,7 @@ struct StressLog {
             const std::string line =
                 std::string(context.category ? context.category : "default") + ": " + text.toStdString();
             if (type == QtCriticalMsg || type == QtFatalMsg) log.errors.push_back(line);
-            if (type == QtWarningMsg) log.warnings.push_back(line);
+            if (type == QtWarningMsg) ++log.warnings[line];
         }
         if (log.previous) log.previous(type, context, text);
     }
@@ -247,7 +249,8 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
     const long rssAfter = stressRSSKiB();
     const long long heapAfter = stressHeapBytes();
 
-    std::vector<std::string> errors, warnings;
+    std::vector<std::string> errors;
+    std::map<std::string, std::size_t> warnings;
     {
         std::lock_guard lock(StressLog::get().mutex);
         errors.assign(StressLog::get().errors.begin() + static_cast<long>(errorsBefore),
@@ -257,9 +260,10 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
     qInstallMessageHandler(StressLog::get().previous);
     std::cout << "X11Stress figures: " << seconds << " s of storm; RSS " << rssBefore << " KiB before, "
               << rssAfter << " KiB after; heap " << heapBefore << " B before, " << heapAfter
-              << " B after; errors logged " << errors.size() << ", warnings " << warnings.size() << std::endl;
-    for (const auto& w : warnings)
-        std::cout << "  warning: " << w << '\n';
+              << " B after; errors logged " << errors.size() << ", kinds of warnings " << warnings.size()
+              << std::endl;
+    for (const auto& [w, times] : warnings)
+        std::cout << "  warning (" << times << " times): " << w << '\n';
     EXPECT_TRUE(errors.empty()) << errors.front();
 #ifdef TAVRELIN_STRESS_ASAN
     // Under AddressSanitizer the resident size holds its quarantine of freed blocks and its shadow
