@@ -439,7 +439,8 @@ X11Desktop::RootProperties X11Desktop::askRoot(uint32_t parts) {
     auto activeCookie = ask(rootActive, Atom::netActiveWindow, 1);
     auto currentCookie = ask(rootDesktops, Atom::netCurrentDesktop, 1);
     auto countCookie = ask(rootDesktops, Atom::netNumberOfDesktops, 1);
-    auto workareaCookie = ask(rootWorkarea, Atom::netWorkarea, 1u << 20);
+    // Four numbers for each desktop believed in: a longer list is never read.
+    auto workareaCookie = ask(rootWorkarea, Atom::netWorkarea, 4 * static_cast<uint32_t>(maxDesktops));
     note(rootManager, checkCookie);
     note(rootStacking, stackingCookie);
     note(rootActive, activeCookie);
@@ -481,7 +482,7 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
     bool everyWindow = false;
     {
         std::lock_guard lock(mutex_);
-        const int64_t desktopBefore = state_.currentDesktop, countBefore = state_.desktopCount;
+        const int64_t desktopBefore = state_.currentDesktop;
         const std::string managerBefore = state_.wmName;
         if (parts & rootManager) {
             state_.wmCompliant = r.compliant;
@@ -496,7 +497,8 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
         if (parts & rootActive) state_.activeWindow = r.active && !r.active->empty() ? r.active->front() : 0;
         if (parts & rootDesktops) {
             state_.currentDesktop = r.current && !r.current->empty() ? r.current->front() : 0;
-            state_.desktopCount = r.count && !r.count->empty() ? std::max<int64_t>(1, r.count->front()) : 1;
+            state_.desktopCount =
+                r.count && !r.count->empty() ? std::clamp<int64_t>(r.count->front(), 1, maxDesktops) : 1;
         }
         if (state_.currentDesktop != desktopBefore || ((parts & rootStacking) && was != ids))
             ++modelRevision_;
@@ -526,9 +528,9 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
             stackedClients_.clear();
         }
         // Switching desktops maps and unmaps frames without telling the clients, and another manager
-        // frames them anew: then every window's place and viewability is read again.
-        everyWindow = state_.currentDesktop != desktopBefore || state_.desktopCount != countBefore ||
-                      state_.wmName != managerBefore;
+        // frames them anew: then every window's place and viewability is read again. A change of the
+        // count alone moves no window the manager does not tell of (its desktop property changes).
+        everyWindow = state_.currentDesktop != desktopBefore || state_.wmName != managerBefore;
         if (started_ && everyWindow) placed = ids;
     }
     if (!started_) return {};

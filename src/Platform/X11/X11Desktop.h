@@ -141,6 +141,9 @@ class X11Desktop final : public Desktop {
     static constexpr int64_t floatingLayer = 3;
     static constexpr int64_t dockLayer = 20;
     static constexpr int64_t desktopLayer = -2147483623;
+    /// The most desktops the model believes in: window managers keep a few dozen, and any client may
+    /// write the count on the root.
+    static constexpr int64_t maxDesktops = 64;
 
     /// Connects to `display` (empty: $DISPLAY). `isUsable()` tells whether a compliant window
     /// manager answered; `whyNotUsable()` says what is missing.

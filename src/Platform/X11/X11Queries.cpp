@@ -1,5 +1,6 @@
 // How the X11 model answers the screens and the window server.
 #include <algorithm>
+#include <unordered_set>
 
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Facilities.h"
@@ -246,9 +247,6 @@ PlistValue X11Desktop::WindowServerView::spacesForWindows(const std::vector<uint
     PlistValue::Array ids;
     if (mask == 0) return ids;
     std::vector<int64_t> found;
-    auto add = [&found](int64_t id) {
-        if (std::find(found.begin(), found.end(), id) == found.end()) found.push_back(id);
-    };
     for (uint32_t wid : windowIDs) {
         auto it = desk_.state_.clients.find(wid);
         if (it == desk_.state_.clients.end()) continue;
@@ -256,13 +254,16 @@ PlistValue X11Desktop::WindowServerView::spacesForWindows(const std::vector<uint
         const size_t monitor = desk_.monitorOf(c.frame());
         if (c.desktop < 0) {
             for (int64_t d = 0; d < desk_.state_.desktopCount; ++d)
-                add(desk_.spaceID(monitor, d));
+                found.push_back(desk_.spaceID(monitor, d));
         } else {
-            add(desk_.spaceID(monitor, c.desktop));
+            found.push_back(desk_.spaceID(monitor, c.desktop));
         }
     }
+    // Each Space once, in the order first named.
+    std::unordered_set<int64_t> named;
+    named.reserve(found.size());
     for (int64_t id : found)
-        ids.emplace_back(id);
+        if (named.insert(id).second) ids.emplace_back(id);
     return ids;
 }
 

@@ -240,6 +240,52 @@ TEST_F(X11Desktop, SwitchingDesktopsChangesBothDisplaysAndPostsOneChange) {
     EXPECT_EQ(ids.size(), 4u);
 }
 
+TEST_F(X11Desktop, ADesktopCountAnyClientWritesIsBelievedOnlyUpToABound) {
+    useTwoDesktops();
+    const pid_t pid = xterm("tav-sticky", "20x5+100+100");
+    (void)pid;
+    const uint32_t sticky = waitForWindow("tav-sticky");
+    ASSERT_NE(sticky, 0u);
+    ASSERT_TRUE(X11Test::askUntil({"xdotool", "set_desktop_for_window", std::to_string(sticky), "-1"}, [&] {
+        const auto s = desk_->state();
+        return s.clients.count(sticky) && s.clients.at(sticky).desktop == -1;
+    }));
+    // A client writes the count on the root past the window manager, then the count it found.
+    auto& x = desk_->connection();
+    const auto setCount = [&](uint32_t count) {
+        xcb_change_property(x.raw(), XCB_PROP_MODE_REPLACE, x.root(), x.atom(X11::Atom::netNumberOfDesktops),
+                            XCB_ATOM_CARDINAL, 32, 1, &count);
+        x.flush();
+    };
+    const auto spacesOf = [&](size_t display) {
+        const PlistValue spaces = desk_->windowServer().managedDisplaySpaces();
+        const auto* list = spaces.asArray();
+        return list && list->size() > display ? field((*list)[display], SpacesKey::spaces)->asArray()->size()
+                                              : size_t(0);
+    };
+    const auto bound = static_cast<size_t>(X11::X11Desktop::maxDesktops);
+    const uint32_t counts[] = {100000, 0xffffffffu};
+    for (const uint32_t count : counts) {
+        SCOPED_TRACE(count);
+        setCount(count);
+        ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount != 2; }));
+        EXPECT_EQ(desk_->state().desktopCount, X11::X11Desktop::maxDesktops);
+        EXPECT_EQ(spacesOf(0), bound);
+        EXPECT_EQ(spacesOf(1), bound);
+        // A window on every desktop is in each Space of its display once.
+        const PlistValue ids = desk_->windowServer().spacesForWindows({sticky, sticky}, allSpacesMask);
+        ASSERT_TRUE(ids.asArray());
+        std::set<int64_t> distinct;
+        for (const auto& id : *ids.asArray())
+            distinct.insert(*id.asInteger());
+        EXPECT_EQ(ids.asArray()->size(), bound);
+        EXPECT_EQ(distinct.size(), bound);
+        setCount(2);
+        ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount == 2; }));
+        EXPECT_EQ(spacesOf(0), 2u);
+    }
+}
+
 TEST_F(X11Desktop, AStampChangesWithItsWindowsEntryAndEveryStampWithWhatAllEntriesShare) {
     // Two processes of one app, keyed by the first; and a window of an app of its own.
     const pid_t first = xterm("tav-stamp-first", "20x5+50+60");
