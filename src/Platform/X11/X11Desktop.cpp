@@ -108,6 +108,35 @@ int32_t activePid(const X11State& s) {
     return it == s.clients.end() ? 0 : it->second.pid;
 }
 
+/// The root's own size: it follows the screen's changes, where the setup's stays as it was when
+/// the connection was made.
+Size x11ScreenSize(Connection& x) {
+    if (auto g = x.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(x.raw(), x.root())))
+        return Size{double(g->width), double(g->height)};
+    if (x.screen()) return Size{double(x.screen()->width_in_pixels), double(x.screen()->height_in_pixels)};
+    return Size{};
+}
+
+/// The top-level windows and their children: a manager may put a panel of its own in a frame.
+std::vector<uint32_t> x11TopWindowsAndChildren(Connection& x) {
+    xcb_connection_t* c = x.raw();
+    std::vector<uint32_t> windows;
+    auto top = x.reply<xcb_query_tree_reply_t>(xcb_query_tree(c, x.root()));
+    if (!top) return windows;
+    const xcb_window_t* children = xcb_query_tree_children(top.get());
+    windows.assign(children, children + xcb_query_tree_children_length(top.get()));
+    std::vector<xcb_query_tree_cookie_t> below;
+    below.reserve(windows.size());
+    for (uint32_t w : windows)
+        below.push_back(xcb_query_tree(c, w));
+    for (const auto& cookie : below)
+        if (auto r = x.reply<xcb_query_tree_reply_t>(cookie)) {
+            const xcb_window_t* inner = xcb_query_tree_children(r.get());
+            windows.insert(windows.end(), inner, inner + xcb_query_tree_children_length(r.get()));
+        }
+    return windows;
+}
+
 } // namespace
 
 X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
@@ -240,9 +269,11 @@ void X11Desktop::start() {
     // Everything read before the events were asked for is read again, so nothing falls between.
     readGeometry(readRoot());
     readMonitors();
+    readOutsideStruts(true);
     {
         std::lock_guard lock(mutex_);
         recomputeApps(true);
+        refreshVisibleFrames();
         sharedRevision_ = ++lastRevision_;
     }
     // The first picture is the starting state, not a change.
@@ -503,6 +534,7 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
         if (state_.currentDesktop != desktopBefore || ((parts & rootStacking) && was != ids))
             ++modelRevision_;
         if (parts & rootWorkarea) {
+            const std::optional<Rect> areaBefore = state_.workarea;
             const auto& area = r.workarea;
             if (area && area->size() >= 4 * static_cast<size_t>(state_.currentDesktop + 1)) {
                 const size_t i = static_cast<size_t>(state_.currentDesktop) * 4;
@@ -511,6 +543,9 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
             } else {
                 state_.workarea.reset();
             }
+            // The manager tells of room kept or given back through the work area: the panels of its
+            // own that keep it are looked for again.
+            if (started_ && state_.workarea != areaBefore) outsideWalkDirty_ = true;
         }
         if (started_ && (parts & rootStacking)) {
             if (!listedYet_) was.clear();
@@ -617,17 +652,108 @@ void X11Desktop::readMonitors() {
         monitors.push_back(whole);
     }
     std::stable_partition(monitors.begin(), monitors.end(), [](const X11Monitor& m) { return m.primary; });
+    const Size screen = x11ScreenSize(x);
     std::lock_guard lock(mutex_);
     state_.monitors = std::move(monitors);
+    state_.screenSize = screen;
+    outsideWalkDirty_ = true;
+}
+
+void X11Desktop::readOutsideStruts(bool walk) {
+    Connection& x = *conn_;
+    xcb_connection_t* c = x.raw();
+    outsideStrutsDirty_ = false;
+    if (walk) outsideWalkDirty_ = false;
+    std::vector<uint32_t> windows;
+    if (walk) {
+        windows = x11TopWindowsAndChildren(x);
+    } else {
+        std::lock_guard lock(mutex_);
+        windows.assign(outsideStrutWindows_.begin(), outsideStrutWindows_.end());
+    }
+    {
+        // The listed windows keep their room as clients.
+        std::lock_guard lock(mutex_);
+        std::erase_if(windows, [&](uint32_t id) { return state_.clients.count(id) > 0; });
+    }
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+    asked.reserve(windows.size());
+    for (uint32_t w : windows)
+        asked.emplace_back(x.askProperty(w, x.atom(Atom::netWMStrutPartial), 12),
+                           x.askProperty(w, x.atom(Atom::netWMStrut), 4));
+    std::vector<StrutWindow> keeping;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        auto partial = x.reply<xcb_get_property_reply_t>(asked[i].first);
+        auto plain = x.reply<xcb_get_property_reply_t>(asked[i].second);
+        if (auto strut = StrutRules::read(Connection::cardinalsOf(partial.get()),
+                                          Connection::cardinalsOf(plain.get())))
+            keeping.push_back({windows[i], Rect{}, *strut});
+    }
+    // Where each stands, and whether it shows; its changes are heard from now on.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::vector<std::tuple<xcb_get_geometry_cookie_t, xcb_translate_coordinates_cookie_t,
+                           xcb_get_window_attributes_cookie_t>>
+        placed;
+    for (const auto& k : keeping) {
+        xcb_change_window_attributes(c, k.id, XCB_CW_EVENT_MASK, &mask);
+        placed.emplace_back(xcb_get_geometry(c, k.id), xcb_translate_coordinates(c, k.id, x.root(), 0, 0),
+                            xcb_get_window_attributes(c, k.id));
+    }
+    std::set<uint32_t> heard;
+    std::vector<StrutWindow> shown;
+    for (size_t i = 0; i < keeping.size(); ++i) {
+        auto geo = x.reply<xcb_get_geometry_reply_t>(std::get<0>(placed[i]));
+        auto at = x.reply<xcb_translate_coordinates_reply_t>(std::get<1>(placed[i]));
+        auto attributes = x.reply<xcb_get_window_attributes_reply_t>(std::get<2>(placed[i]));
+        if (!geo || !at) continue; // gone
+        heard.insert(keeping[i].id);
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        keeping[i].frame =
+            Rect{double(at->dst_x), double(at->dst_y), double(geo->width), double(geo->height)};
+        shown.push_back(keeping[i]);
+    }
+    std::lock_guard lock(mutex_);
+    outsideStrutWindows_ = std::move(heard);
+    state_.outsideStruts = std::move(shown);
+}
+
+void X11Desktop::refreshVisibleFrames() {
+    std::vector<StrutWindow> keeping = state_.outsideStruts;
+    for (uint32_t id : strutClients_) {
+        const auto it = state_.clients.find(id);
+        if (it == state_.clients.end() || !it->second.strut || !it->second.viewable) continue;
+        keeping.push_back({id, it->second.frame(), *it->second.strut});
+    }
+    std::vector<Rect> frames;
+    frames.reserve(state_.monitors.size());
+    for (const auto& m : state_.monitors) {
+        Rect visible = m.bounds;
+        if (!keeping.empty()) {
+            visible = StrutRules::visibleFrame(m.bounds, state_.screenSize, keeping);
+        } else if (state_.workarea) {
+            // No window says where the room is kept: the manager's one rectangle is all there is.
+            const Rect v = m.bounds.intersected(*state_.workarea);
+            if (!v.isEmpty()) visible = v;
+        }
+        frames.push_back(visible);
+    }
+    state_.visibleFrames = std::move(frames);
 }
 
 void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
     Connection& x = *conn_;
-    const xcb_atom_t props[] = {x.atom(Atom::netWMPid),         x.atom(Atom::netWMName),
-                                x.atom(Atom::wmName),           x.atom(Atom::wmClass),
-                                x.atom(Atom::netWMWindowType),  x.atom(Atom::netWMState),
-                                x.atom(Atom::netWMDesktop),     x.atom(Atom::netFrameExtents),
-                                x.atom(Atom::gtkApplicationID), x.atom(Atom::kdeDesktopFileName)};
+    const xcb_atom_t props[] = {x.atom(Atom::netWMPid),
+                                x.atom(Atom::netWMName),
+                                x.atom(Atom::wmName),
+                                x.atom(Atom::wmClass),
+                                x.atom(Atom::netWMWindowType),
+                                x.atom(Atom::netWMState),
+                                x.atom(Atom::netWMDesktop),
+                                x.atom(Atom::netFrameExtents),
+                                x.atom(Atom::gtkApplicationID),
+                                x.atom(Atom::kdeDesktopFileName),
+                                x.atom(Atom::netWMStrutPartial),
+                                x.atom(Atom::netWMStrut)};
     constexpr size_t n = sizeof(props) / sizeof(props[0]);
     std::vector<std::array<xcb_get_property_cookie_t, n>> cookies(ids.size());
     for (size_t i = 0; i < ids.size(); ++i)
@@ -637,24 +763,11 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
         x.atom(Atom::utf8String), [this](const Properties::Value& v) { return textDecoder_->utf8(v); }};
     std::vector<X11Client> read;
     for (size_t i = 0; i < ids.size(); ++i) {
-        std::array<Reply<xcb_get_property_reply_t>, n> r{
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free)};
+        std::array<Properties::Value, n> v;
         for (size_t k = 0; k < n; ++k)
-            r[k] = x.reply<xcb_get_property_reply_t>(cookies[i][k]);
-        const Properties::ClientValues values{
-            Connection::valueOf(r[0].get()), Connection::valueOf(r[1].get()), Connection::valueOf(r[2].get()),
-            Connection::valueOf(r[3].get()), Connection::valueOf(r[4].get()), Connection::valueOf(r[5].get()),
-            Connection::valueOf(r[6].get()), Connection::valueOf(r[7].get()), Connection::valueOf(r[8].get()),
-            Connection::valueOf(r[9].get())};
+            v[k] = Connection::valueOf(x.reply<xcb_get_property_reply_t>(cookies[i][k]).get());
+        const Properties::ClientValues values{v[0], v[1], v[2], v[3], v[4],  v[5],
+                                              v[6], v[7], v[8], v[9], v[10], v[11]};
         X11Client cl = Properties::client(ids[i], values, reading);
         if (cl.pid == 0) {
             // No pid property: ask the server which client owns the window.
@@ -728,6 +841,10 @@ X11Client& X11Desktop::putClient(X11Client&& c) {
     }
     if (is && (!was || slot.pid != c.pid) && ++appWindowCounts_[c.pid] == 1) appWindowOwnersChanged_ = true;
     if (added || slot != c) ++modelRevision_;
+    if (c.strut)
+        strutClients_.insert(c.id);
+    else
+        strutClients_.erase(c.id);
     // The entry keeps its revision until the batch's end revises it.
     c.revision = slot.revision;
     slot = std::move(c);
@@ -744,6 +861,7 @@ void X11Desktop::eraseClient(uint32_t id) {
             appWindowOwnersChanged_ = true;
         }
     }
+    strutClients_.erase(id);
     state_.clients.erase(it);
     ++modelRevision_;
 }
@@ -807,6 +925,9 @@ void X11Desktop::handleEvent(const void* raw) {
         } else {
             if (p->atom == x.atom(Atom::netFrameExtents)) geometryDirty_.insert(p->window);
             clientsDirty_.insert(p->window);
+            if ((p->atom == x.atom(Atom::netWMStrutPartial) || p->atom == x.atom(Atom::netWMStrut)) &&
+                outsideStrutWindows_.count(p->window))
+                outsideStrutsDirty_ = true;
         }
         break;
     }
@@ -816,21 +937,30 @@ void X11Desktop::handleEvent(const void* raw) {
             monitorsDirty_ = true;
         else
             geometryDirty_.insert(cfg->window);
+        if (outsideStrutWindows_.count(cfg->window)) outsideStrutsDirty_ = true;
         break;
     }
-    case XCB_MAP_NOTIFY:
-        geometryDirty_.insert(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window);
+    case XCB_MAP_NOTIFY: {
+        const uint32_t w = reinterpret_cast<const xcb_map_notify_event_t*>(e)->window;
+        geometryDirty_.insert(w);
+        if (outsideStrutWindows_.count(w)) outsideStrutsDirty_ = true;
         break;
-    case XCB_UNMAP_NOTIFY:
-        geometryDirty_.insert(reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window);
+    }
+    case XCB_UNMAP_NOTIFY: {
+        const uint32_t w = reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window;
+        geometryDirty_.insert(w);
+        if (outsideStrutWindows_.count(w)) outsideStrutsDirty_ = true;
         break;
-    case XCB_DESTROY_NOTIFY:
+    }
+    case XCB_DESTROY_NOTIFY: {
         // A manager that ends takes its check window with it: then everything is read again. Any
         // other window that goes is unlisted by the manager, whose change of the listing (and of the
         // active window) tells of it.
-        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == wmCheckWindow_)
-            rootDirty_ |= rootAll;
+        const uint32_t w = reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window;
+        if (w == wmCheckWindow_) rootDirty_ |= rootAll;
+        if (outsideStrutWindows_.count(w)) outsideStrutsDirty_ = true;
         break;
+    }
     case XCB_KEY_PRESS:
         if (hotKeys_) hotKeys_->keyPressed(raw);
         break;
@@ -888,6 +1018,7 @@ void X11Desktop::applyPending() {
         before.desktopCount = state_.desktopCount;
         before.monitors = state_.monitors;
         before.workarea = state_.workarea;
+        before.visibleFrames = state_.visibleFrames;
         touched_.emplace();
         appsWere_.reset();
     }
@@ -901,6 +1032,7 @@ void X11Desktop::applyPending() {
     std::vector<uint32_t> placed;
     if (root) placed = readRoot(root);
     if (monitors) readMonitors();
+    if (outsideWalkDirty_ || outsideStrutsDirty_) readOutsideStruts(outsideWalkDirty_);
     {
         std::lock_guard lock(mutex_);
         std::erase_if(clients, [&](uint32_t id) { return !state_.clients.count(id); });
@@ -921,6 +1053,7 @@ void X11Desktop::applyPending() {
     {
         std::lock_guard lock(mutex_);
         recomputeApps();
+        refreshVisibleFrames();
         changed = std::move(*touched_);
         touched_.reset();
         appsBefore = std::exchange(appsWere_, std::nullopt);
@@ -1169,7 +1302,7 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>* app
         }
         if (before.currentDesktop != state_.currentDesktop || before.desktopCount != state_.desktopCount)
             posts.emplace_back(Workspace::activeSpaceDidChange, std::nullopt);
-        if (before.monitors != state_.monitors || before.workarea != state_.workarea)
+        if (before.monitors != state_.monitors || before.visibleFrames != state_.visibleFrames)
             posts.emplace_back(Screens::didChangeScreenParameters, std::nullopt);
 
         const auto compare = [&](uint32_t id, const X11Client* o, const X11Client& c) {

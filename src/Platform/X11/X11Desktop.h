@@ -15,6 +15,7 @@
 #include "Platform/RunLoop.h"
 #include "Platform/SystemLocations.h"
 #include "Platform/X11/DesktopEntry.h"
+#include "Platform/X11/StrutRules.h"
 
 namespace Platform {
 class ElementObserver;
@@ -74,6 +75,8 @@ struct X11Client {
     uint32_t extents[4] = {0, 0, 0, 0};
     std::vector<uint32_t> types;
     std::vector<uint32_t> states;
+    /// The room it keeps along the screen's edges, as a panel does.
+    std::optional<Strut> strut;
     bool operator==(const X11Client&) const = default;
     Rect frame() const {
         return Rect{clientRect.x - extents[0], clientRect.y - extents[2],
@@ -104,7 +107,14 @@ struct X11State {
     int64_t desktopCount = 1;
     /// The primary monitor first.
     std::vector<X11Monitor> monitors;
+    /// The whole screen's size, whose edges the windows' room counts from.
+    Size screenSize;
+    /// The current desktop's work area: one rectangle for all monitors together.
     std::optional<Rect> workarea;
+    /// The windows outside the client listing that keep room (the manager's own panels).
+    std::vector<StrutWindow> outsideStruts;
+    /// What of each monitor the windows that keep room leave free, by monitor; root coordinates.
+    std::vector<Rect> visibleFrames;
 };
 
 /// An app: the processes of one identity that have managed windows or that we launched. Many apps
@@ -247,6 +257,12 @@ class X11Desktop final : public Desktop {
     /// whose place must be read (the new ones, or every one after a desktop switch).
     std::vector<uint32_t> readRoot(uint32_t parts = rootAll);
     void readMonitors();
+    /// Finds the windows that keep room but are no clients (a manager's own taskbar): with `walk`
+    /// among the top-level windows and their children (when the work area or the monitors change),
+    /// else among those found before (one of them changed).
+    void readOutsideStruts(bool walk);
+    /// Works out each monitor's visible frame from the windows that keep room. Mutex held.
+    void refreshVisibleFrames();
     void readClients(const std::vector<uint32_t>& ids);
     void readGeometry(const std::vector<uint32_t>& ids);
     /// Brings the processes and apps in line with the windows. Does nothing when no process gained its
@@ -385,6 +401,14 @@ class X11Desktop final : public Desktop {
     /// The window manager's check window, as last read; 0 for none.
     uint32_t wmCheckWindow_ = 0;
     bool monitorsDirty_ = false;
+    /// Whether the windows outside the listing that keep room are to be looked for again among all
+    /// (`outsideWalkDirty_`), or those found read again, one of them having changed.
+    bool outsideWalkDirty_ = false;
+    bool outsideStrutsDirty_ = false;
+    /// The windows outside the listing that keep room, shown or not: their changes are heard.
+    std::set<uint32_t> outsideStrutWindows_;
+    /// The clients that keep room.
+    std::set<uint32_t> strutClients_;
     std::set<uint32_t> clientsDirty_;
     std::set<uint32_t> geometryDirty_;
     /// While the server's events are applied: the windows changed, as they were before.

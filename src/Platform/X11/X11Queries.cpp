@@ -91,17 +91,15 @@ std::vector<ScreenInfo> X11Desktop::ScreensView::screens() const {
     std::vector<ScreenInfo> out;
     if (desk_.state_.monitors.empty()) return out;
     const Rect o = desk_.origin();
-    for (const auto& m : desk_.state_.monitors) {
+    const auto& frames = desk_.state_.visibleFrames;
+    for (size_t i = 0; i < desk_.state_.monitors.size(); ++i) {
+        const X11Monitor& m = desk_.state_.monitors[i];
         ScreenInfo s;
         s.displayID = m.id;
         s.name = m.name;
         const Rect down = x11Shifted(m.bounds, o);
         s.frame = Screens::flipped(down, o.height);
-        Rect visible = m.bounds;
-        if (desk_.state_.workarea) {
-            const Rect v = m.bounds.intersected(*desk_.state_.workarea);
-            if (!v.isEmpty()) visible = v;
-        }
+        const Rect visible = i < frames.size() ? frames[i] : m.bounds;
         s.visibleFrame = Screens::flipped(x11Shifted(visible, o), o.height);
         s.scale = 1.0;
         out.push_back(s);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 #include "Engine/Actions/OperatingModePolicy.h"
@@ -283,6 +284,136 @@ TEST_F(X11Desktop, ADesktopCountAnyClientWritesIsBelievedOnlyUpToABound) {
         setCount(2);
         ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount == 2; }));
         EXPECT_EQ(spacesOf(0), 2u);
+    }
+}
+
+TEST_F(X11Desktop, EachDisplaysVisibleFrameLeavesOutTheRoomKeptByWindowsOnIt) {
+    // Panels of a client of the test's own: a dock the window manager lists, or a window outside its
+    // listing as a manager's own taskbar is, whose room the manager puts in the work area itself.
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
+        xcb_connect(Session::get().display().c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* c = client.get();
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto& x = desk_->connection();
+    using X11::Atom;
+    const auto workarea = x.atom(Atom::netWorkarea);
+    const auto areaWas = desk_->connection().cardinals(root, workarea);
+    struct Row {
+        const char* name;
+        bool listed;
+        Rect window; // root coordinates
+        std::vector<uint32_t> partial, plain;
+        Rect left, right; // the visible frames, y up
+        /// Where the panel moves next, and the frames then.
+        Rect movedTo, leftThen, rightThen;
+    };
+    constexpr double w = Session::monitorWidth, h = Session::monitorHeight;
+    const Rect wholeLeft{0, 0, w, h}, wholeRight{w, 0, w, h};
+    const Row rows[] = {
+        {"a taskbar on the left monitor naming the whole bottom edge",
+         true,
+         {0, h - 26, w, 26},
+         {},
+         {0, 0, 0, 26},
+         {0, 26, w, h - 26},
+         wholeRight,
+         {w, h - 26, w, 26},
+         wholeLeft,
+         {w, 26, w, h - 26}},
+        {"a panel along the top of the right monitor",
+         true,
+         {w, 0, w, 30},
+         {0, 0, 30, 0, 0, 0, 0, 0, uint32_t(w), uint32_t(2 * w - 1), 0, 0},
+         {},
+         wholeLeft,
+         {w, 0, w, h - 30},
+         {w, 0, w, 30},
+         wholeLeft,
+         {w, 0, w, h - 30}},
+        {"the manager's own taskbar, outside its listing",
+         false,
+         {0, h - 26, w, 26},
+         {},
+         {0, 0, 0, 26},
+         {0, 26, w, h - 26},
+         wholeRight,
+         {w, h - 26, w, 26},
+         wholeLeft,
+         {w, 26, w, h - 26}},
+    };
+    const auto frames = [&] {
+        std::vector<Rect> out;
+        for (const auto& screen : desk_->screens().screens())
+            out.push_back(screen.visibleFrame);
+        return out;
+    };
+    const auto framesText = [&] {
+        std::ostringstream out;
+        for (const Rect& r : frames())
+            out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ") ";
+        return out.str();
+    };
+    int changes = 0;
+    auto token = desk_->screens().notificationCenter().observe(Screens::didChangeScreenParameters, nullptr,
+                                                               [&](const Notification&) { ++changes; });
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(frames(), (std::vector<Rect>{wholeLeft, wholeRight})) << framesText();
+        const xcb_window_t panel = xcb_generate_id(c);
+        const uint32_t unlisted = r.listed ? 0 : 1;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, root, int16_t(r.window.x), int16_t(r.window.y),
+                          uint16_t(r.window.width), uint16_t(r.window.height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                          &unlisted);
+        const uint32_t dock = x.atom(Atom::netWMWindowTypeDock);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, x.atom(Atom::netWMWindowType), XCB_ATOM_ATOM, 32,
+                            1, &dock);
+        if (!r.partial.empty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, x.atom(Atom::netWMStrutPartial),
+                                XCB_ATOM_CARDINAL, 32, 12, r.partial.data());
+        if (!r.plain.empty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, x.atom(Atom::netWMStrut), XCB_ATOM_CARDINAL,
+                                32, 4, r.plain.data());
+        // Where it asks to stand is where the user asked it to (USPosition), so the manager keeps it there.
+        uint32_t hints[18] = {1, uint32_t(r.window.x), uint32_t(r.window.y)};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                            32, 18, hints);
+        xcb_map_window(c, panel);
+        // Outside the listing the manager keeps no room for it: the work area is written as the
+        // manager of such a panel writes it, one rectangle over both monitors.
+        const auto writeArea = [&](uint32_t bottom) {
+            std::vector<uint32_t> area;
+            for (int d = 0; d < 4; ++d)
+                area.insert(area.end(), {0, 0, uint32_t(2 * w), uint32_t(h) - bottom});
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, workarea, XCB_ATOM_CARDINAL, 32,
+                                uint32_t(area.size()), area.data());
+        };
+        if (!r.listed) writeArea(26);
+        xcb_flush(c);
+        const int changesBefore = changes;
+        EXPECT_TRUE(waitUntil([&] {
+            return frames() == std::vector<Rect>{r.left, r.right};
+        })) << framesText();
+        EXPECT_GT(changes, changesBefore);
+
+        // The panel moves to the other monitor, and its room with it.
+        const uint32_t to[] = {uint32_t(r.movedTo.x), uint32_t(r.movedTo.y)};
+        xcb_configure_window(c, panel, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+        xcb_flush(c);
+        EXPECT_TRUE(waitUntil([&] {
+            return frames() == std::vector<Rect>{r.leftThen, r.rightThen};
+        })) << framesText();
+
+        // Gone, it keeps no room.
+        xcb_destroy_window(c, panel);
+        if (!r.listed && areaWas)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, workarea, XCB_ATOM_CARDINAL, 32,
+                                uint32_t(areaWas->size()), areaWas->data());
+        xcb_flush(c);
+        EXPECT_TRUE(waitUntil([&] {
+            return frames() == std::vector<Rect>{wholeLeft, wholeRight};
+        })) << framesText();
     }
 }
 
