@@ -840,6 +840,9 @@ X11Client& X11Desktop::putClient(X11Client&& c) {
         }
     }
     if (is && (!was || slot.pid != c.pid) && ++appWindowCounts_[c.pid] == 1) appWindowOwnersChanged_ = true;
+    const bool listedWas = !added && slot.traits.inTaskbar, listedIs = c.traits.inTaskbar;
+    if (listedWas && (!listedIs || slot.pid != c.pid)) uncountTaskbarWindow(slot.pid);
+    if (listedIs && (!listedWas || slot.pid != c.pid)) ++taskbarWindowCounts_[c.pid];
     if (added || slot != c) ++modelRevision_;
     if (c.strut)
         strutClients_.insert(c.id);
@@ -849,6 +852,11 @@ X11Client& X11Desktop::putClient(X11Client&& c) {
     c.revision = slot.revision;
     slot = std::move(c);
     return slot;
+}
+
+void X11Desktop::uncountTaskbarWindow(int32_t pid) {
+    const auto count = taskbarWindowCounts_.find(pid);
+    if (count != taskbarWindowCounts_.end() && --count->second == 0) taskbarWindowCounts_.erase(count);
 }
 
 void X11Desktop::eraseClient(uint32_t id) {
@@ -861,6 +869,7 @@ void X11Desktop::eraseClient(uint32_t id) {
             appWindowOwnersChanged_ = true;
         }
     }
+    if (it->second.traits.inTaskbar) uncountTaskbarWindow(it->second.pid);
     strutClients_.erase(id);
     state_.clients.erase(it);
     ++modelRevision_;
@@ -1073,8 +1082,7 @@ X11Client::Traits X11Desktop::traitsOf(const X11Client& c) const {
     X11Client::Traits t;
     t.minimized = containsAtom(c.states, x.atom(Atom::netWMStateHidden));
     t.sticky = containsAtom(c.states, x.atom(Atom::netWMStateSticky));
-    t.appWindow =
-        c.pid > 0 && c.pid != ownPID_ && !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
+    t.appWindow = c.pid > 0 && c.pid != ownPID_;
     for (uint32_t type : c.types)
         if (type == x.atom(Atom::netWMWindowTypeDock) || type == x.atom(Atom::netWMWindowTypeDesktop) ||
             type == x.atom(Atom::netWMWindowTypeSplash) ||
@@ -1082,6 +1090,7 @@ X11Client::Traits X11Desktop::traitsOf(const X11Client& c) const {
             type == x.atom(Atom::netWMWindowTypeTooltip) || type == x.atom(Atom::netWMWindowTypePopupMenu) ||
             type == x.atom(Atom::netWMWindowTypeDropdownMenu) || type == x.atom(Atom::netWMWindowTypeMenu))
             t.appWindow = false;
+    t.inTaskbar = t.appWindow && !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
     // The first type the layers know decides.
     t.layer = [&] {
         for (uint32_t type : c.types) {
@@ -1239,6 +1248,17 @@ std::string X11Desktop::appName(const X11App& app) const {
     return app.fallbackName;
 }
 
+ActivationPolicy X11Desktop::policyOf(const X11App& app) const {
+    if (app.entry && app.entry->noDisplay) return ActivationPolicy::accessory;
+    bool hasWindows = false;
+    for (int32_t pid : app.processes) {
+        if (taskbarWindowCounts_.count(pid)) return ActivationPolicy::regular;
+        hasWindows = hasWindows || appWindowCounts_.count(pid);
+    }
+    // One we launched that shows no window yet is taken at its entry's word.
+    return hasWindows ? ActivationPolicy::accessory : ActivationPolicy::regular;
+}
+
 RunningApp X11Desktop::runningApp(const X11App& app) const {
     RunningApp r;
     r.pid = app.pid;
@@ -1248,6 +1268,7 @@ RunningApp X11Desktop::runningApp(const X11App& app) const {
     const std::string name = appName(app);
     if (!name.empty()) r.name = name;
     r.launchDate = app.launchDate;
+    r.activationPolicy = policyOf(app);
     r.isHidden = hiddenApps_.count(app.pid) > 0;
     auto active = state_.clients.find(state_.activeWindow);
     r.isActive = active != state_.clients.end() && appKeyOf(active->second.pid) == app.pid;

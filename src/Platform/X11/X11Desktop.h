@@ -52,8 +52,11 @@ struct X11Client {
     /// What the desktop makes of the process, types and states: worked out once, when they are read,
     /// since every listing asks it of every window.
     struct Traits {
-        /// A window of an app's own, one the app bar shows.
+        /// A window of an app's own: a process with one is an app.
         bool appWindow = false;
+        /// An app's window that taskbars list (it does not ask to be left out of them): an app with
+        /// one is a normal app, one whose windows are all left out an accessory.
+        bool inTaskbar = false;
         bool minimized = false;
         bool sticky = false;
         int64_t layer = 0;
@@ -278,6 +281,8 @@ class X11Desktop final : public Desktop {
     /// counts of app windows. Mutex held.
     X11Client& putClient(X11Client&& c);
     void eraseClient(uint32_t id);
+    /// Counts one window fewer that taskbars list for process `pid`. Mutex held.
+    void uncountTaskbarWindow(int32_t pid);
     /// Brings `stackedClients_` in line with the listing after it was `was`. Mutex held.
     void restack(const std::vector<uint32_t>& was);
     /// Works out the traits of a client from its process, types and states.
@@ -320,6 +325,9 @@ class X11Desktop final : public Desktop {
     /// Gathers the processes into one app per identity, keeping each app's key where it can.
     void groupApps();
     RunningApp runningApp(const X11App& app) const;
+    /// How an app takes part in the desktop: a normal app unless its entry keeps it out of the menus
+    /// or no taskbar lists any of its windows.
+    ActivationPolicy policyOf(const X11App& app) const;
     std::string appName(const X11App& app) const;
     /// Gives `app` its entry, id and name from its first window.
     void identify(X11App& app, const X11Client& window) const;
@@ -364,8 +372,9 @@ class X11Desktop final : public Desktop {
     std::vector<X11App> apps_;
     /// The app key of each process of `apps_`.
     std::unordered_map<int32_t, int32_t> appOfProcess_;
-    /// The number of app windows of each process that has any.
+    /// The number of app windows of each process that has any, and of those taskbars list.
     std::unordered_map<int32_t, uint32_t> appWindowCounts_;
+    std::unordered_map<int32_t, uint32_t> taskbarWindowCounts_;
     /// Whether a process gained its first app window or lost its last since the apps were recomputed.
     bool appWindowOwnersChanged_ = false;
     /// While the server's events are applied: the apps as they were, once they changed.

@@ -722,12 +722,19 @@ TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
     EXPECT_EQ(ws.runningApplication(owner)->bundleID.value_or(""), id);
     EXPECT_TRUE(ended.empty());
 
-    // The later one turning into a splash leaves no app window: the app ends, its windows stay listed.
+    // The later one turning into a splash leaves the window taskbars skip: still an app, though no
+    // normal one. That one closed too, the app ends; the splash stays listed.
     setAtoms(later, Atom::netWMWindowType, {x.atom(Atom::netWMWindowTypeSplash)});
     ASSERT_TRUE(waitUntil([&] { return typeOf(later) == x.atom(Atom::netWMWindowTypeSplash); }));
+    ASSERT_TRUE(ws.runningApplication(owner));
+    EXPECT_EQ(ws.runningApplication(owner)->activationPolicy, ActivationPolicy::accessory);
+    EXPECT_TRUE(ended.empty());
+    xcb_destroy_window(c, skipped);
+    xcb_flush(c);
+    ASSERT_TRUE(waitUntil([&] { return !known(skipped); }));
     EXPECT_FALSE(ws.runningApplication(owner));
     EXPECT_EQ(ended, std::vector<int32_t>{owner});
-    EXPECT_TRUE(known(later) && known(skipped));
+    EXPECT_TRUE(known(later));
 
     // An app window again: the app is back; then the window changes process, and the app with it.
     setAtoms(later, Atom::netWMWindowType, {x.atom(Atom::netWMWindowTypeNormal)});
@@ -738,13 +745,95 @@ TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
     ASSERT_TRUE(ws.runningApplication(other));
     EXPECT_EQ(ws.runningApplication(other)->pid, other);
 
-    // Its last app window closed, the process is no app, though its skipped window stays.
+    // Its last app window closed, the process is no app.
     xcb_destroy_window(c, later);
     xcb_flush(c);
     ASSERT_TRUE(waitUntil([&] { return !known(later); }));
     EXPECT_FALSE(ws.runningApplication(other));
-    EXPECT_TRUE(known(skipped));
     EXPECT_EQ(ended, (std::vector<int32_t>{owner, owner, other}));
+}
+
+TEST_F(X11Desktop, AnAppIsANormalOneWhileATaskbarListsAWindowOfItAndItsEntryIsShownInMenus) {
+    // Bare windows of stand-in processes, and an entry that keeps its app out of the menus.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    fs::create_directories(folder);
+    std::ofstream(folder / "tavunlisted.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Unlisted\n"
+           "Exec=true\nNoDisplay=true\nStartupWMClass=TavUnlisted\n";
+    desk_->rescanEntries();
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
+        xcb_connect(Session::get().display().c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* c = client.get();
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto& x = desk_->connection();
+    using X11::Atom;
+    const uint32_t skipTaskbar = x.atom(Atom::netWMStateSkipTaskbar);
+    const auto open = [&](pid_t pid, std::string wmClass, std::vector<uint32_t> states) {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 10, 10, 60, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(wmClass.size()), wmClass.data());
+        const uint32_t value = static_cast<uint32_t>(pid);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(Atom::netWMPid), XCB_ATOM_CARDINAL, 32, 1,
+                            &value);
+        if (!states.empty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(Atom::netWMState), XCB_ATOM_ATOM, 32,
+                                uint32_t(states.size()), states.data());
+        xcb_map_window(c, w);
+        xcb_flush(c);
+        return w;
+    };
+    struct Row {
+        const char* name;
+        std::string wmClass;
+        std::vector<uint32_t> states;
+        ActivationPolicy want;
+    };
+    const Row rows[] = {
+        {"listed by taskbars", std::string("tavlisted\0TavListed\0", 20), {}, ActivationPolicy::regular},
+        {"its entry kept out of menus",
+         std::string("tavunlisted\0TavUnlisted\0", 24),
+         {},
+         ActivationPolicy::accessory},
+        {"left out of taskbars",
+         std::string("tavskipped\0TavSkipped\0", 22),
+         {skipTaskbar},
+         ActivationPolicy::accessory},
+    };
+    auto& ws = desk_->workspace();
+    const auto policy = [&](pid_t pid) {
+        const auto app = ws.runningApplication(pid);
+        return app ? std::optional<ActivationPolicy>(app->activationPolicy) : std::nullopt;
+    };
+    std::vector<std::pair<pid_t, xcb_window_t>> shown;
+    for (const auto& r : rows) {
+        const pid_t pid = Session::get().spawn({"sleep", "600"});
+        clients_.push_back(pid);
+        shown.emplace_back(pid, open(pid, r.wmClass, r.states));
+        EXPECT_TRUE(waitUntil([&] { return policy(pid) == r.want; })) << r.name;
+    }
+    // The window left out of taskbars let in: a normal app; left out again: an accessory again.
+    const pid_t skipper = shown.back().first;
+    const xcb_window_t window = shown.back().second;
+    const auto setStates = [&](std::vector<uint32_t> states) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x.atom(Atom::netWMState), XCB_ATOM_ATOM, 32,
+                            uint32_t(states.size()), states.data());
+        xcb_flush(c);
+    };
+    setStates({});
+    EXPECT_TRUE(waitUntil([&] { return policy(skipper) == ActivationPolicy::regular; }));
+    setStates({skipTaskbar});
+    EXPECT_TRUE(waitUntil([&] { return policy(skipper) == ActivationPolicy::accessory; }));
+    // Its windows are its own all the same: the app lists it and brings it forward.
+    const auto windows = desk_->accessibility().copyAttribute(AXElement{skipper, 0}, AXName::windows);
+    ASSERT_TRUE(windows.ok());
+    const auto* list = windows.value.asElements();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, (std::vector<AXElement>{AXElement{skipper, window}}));
+    fs::remove(folder / "tavunlisted.desktop");
 }
 
 TEST_F(X11Desktop, AnAppWeLaunchedThatEndsWithoutAWindowEnds) {
