@@ -108,6 +108,9 @@ int32_t activePid(const X11State& s) {
     return it == s.clients.end() ? 0 : it->second.pid;
 }
 
+/// How deep below the root a manager's own panel is looked for: in a frame inside a frame at most.
+constexpr int outsideStrutDepth = 3;
+
 /// The root's own size: it follows the screen's changes, where the setup's stays as it was when
 /// the connection was made.
 Size x11ScreenSize(Connection& x) {
@@ -117,23 +120,30 @@ Size x11ScreenSize(Connection& x) {
     return Size{};
 }
 
-/// The top-level windows and their children: a manager may put a panel of its own in a frame.
-std::vector<uint32_t> x11TopWindowsAndChildren(Connection& x) {
+/// The windows of the first `levels` levels below the root, each with its parent, not looking inside
+/// the windows `known` names (clients, whose own windows keep no room): a manager may put a panel of
+/// its own in a frame or two of its own.
+std::vector<std::pair<uint32_t, uint32_t>>
+x11WindowsNearRoot(Connection& x, const std::unordered_set<uint32_t>& known, int levels) {
     xcb_connection_t* c = x.raw();
-    std::vector<uint32_t> windows;
-    auto top = x.reply<xcb_query_tree_reply_t>(xcb_query_tree(c, x.root()));
-    if (!top) return windows;
-    const xcb_window_t* children = xcb_query_tree_children(top.get());
-    windows.assign(children, children + xcb_query_tree_children_length(top.get()));
-    std::vector<xcb_query_tree_cookie_t> below;
-    below.reserve(windows.size());
-    for (uint32_t w : windows)
-        below.push_back(xcb_query_tree(c, w));
-    for (const auto& cookie : below)
-        if (auto r = x.reply<xcb_query_tree_reply_t>(cookie)) {
-            const xcb_window_t* inner = xcb_query_tree_children(r.get());
-            windows.insert(windows.end(), inner, inner + xcb_query_tree_children_length(r.get()));
-        }
+    std::vector<std::pair<uint32_t, uint32_t>> windows;
+    std::vector<uint32_t> level{x.root()};
+    for (int depth = 0; depth < levels && !level.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> asked;
+        asked.reserve(level.size());
+        for (uint32_t w : level)
+            asked.push_back(xcb_query_tree(c, w));
+        std::vector<uint32_t> next;
+        for (size_t i = 0; i < asked.size(); ++i)
+            if (auto r = x.reply<xcb_query_tree_reply_t>(asked[i])) {
+                const xcb_window_t* children = xcb_query_tree_children(r.get());
+                for (int k = 0; k < xcb_query_tree_children_length(r.get()); ++k) {
+                    windows.emplace_back(children[k], level[i]);
+                    if (!known.count(children[k])) next.push_back(children[k]);
+                }
+            }
+        level = std::move(next);
+    }
     return windows;
 }
 
@@ -269,7 +279,7 @@ void X11Desktop::start() {
     // Everything read before the events were asked for is read again, so nothing falls between.
     readGeometry(readRoot());
     readMonitors();
-    readOutsideStruts(true);
+    readOutsideStruts();
     {
         std::lock_guard lock(mutex_);
         recomputeApps(true);
@@ -659,22 +669,24 @@ void X11Desktop::readMonitors() {
     outsideWalkDirty_ = true;
 }
 
-void X11Desktop::readOutsideStruts(bool walk) {
+void X11Desktop::readOutsideStruts() {
     Connection& x = *conn_;
     xcb_connection_t* c = x.raw();
-    outsideStrutsDirty_ = false;
-    if (walk) outsideWalkDirty_ = false;
-    std::vector<uint32_t> windows;
-    if (walk) {
-        windows = x11TopWindowsAndChildren(x);
-    } else {
-        std::lock_guard lock(mutex_);
-        windows.assign(outsideStrutWindows_.begin(), outsideStrutWindows_.end());
-    }
+    outsideWalkDirty_ = false;
+    std::unordered_set<uint32_t> clients;
     {
-        // The listed windows keep their room as clients.
         std::lock_guard lock(mutex_);
-        std::erase_if(windows, [&](uint32_t id) { return state_.clients.count(id) > 0; });
+        clients.reserve(state_.clients.size());
+        for (const auto& [id, client] : state_.clients)
+            clients.insert(id);
+    }
+    const auto near = x11WindowsNearRoot(x, clients, outsideStrutDepth);
+    std::unordered_map<uint32_t, uint32_t> parentOf;
+    std::vector<uint32_t> windows;
+    for (const auto& [w, parent] : near) {
+        parentOf.emplace(w, parent);
+        // The listed windows keep their room as clients.
+        if (!clients.count(w)) windows.push_back(w);
     }
     std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
     asked.reserve(windows.size());
@@ -689,25 +701,29 @@ void X11Desktop::readOutsideStruts(bool walk) {
                                           Connection::cardinalsOf(plain.get())))
             keeping.push_back({windows[i], Rect{}, *strut});
     }
-    // Where each stands, and whether it shows; its changes are heard from now on.
+    // Where each stands, and whether it shows. Its changes, and those of the frames it sits in, are
+    // heard from now on.
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::set<uint32_t> heard;
     std::vector<std::tuple<xcb_get_geometry_cookie_t, xcb_translate_coordinates_cookie_t,
                            xcb_get_window_attributes_cookie_t>>
         placed;
     for (const auto& k : keeping) {
-        xcb_change_window_attributes(c, k.id, XCB_CW_EVENT_MASK, &mask);
+        for (uint32_t w = k.id; w != x.root() && heard.insert(w).second;) {
+            xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+            const auto up = parentOf.find(w);
+            if (up == parentOf.end()) break;
+            w = up->second;
+        }
         placed.emplace_back(xcb_get_geometry(c, k.id), xcb_translate_coordinates(c, k.id, x.root(), 0, 0),
                             xcb_get_window_attributes(c, k.id));
     }
-    std::set<uint32_t> heard;
     std::vector<StrutWindow> shown;
     for (size_t i = 0; i < keeping.size(); ++i) {
         auto geo = x.reply<xcb_get_geometry_reply_t>(std::get<0>(placed[i]));
         auto at = x.reply<xcb_translate_coordinates_reply_t>(std::get<1>(placed[i]));
         auto attributes = x.reply<xcb_get_window_attributes_reply_t>(std::get<2>(placed[i]));
-        if (!geo || !at) continue; // gone
-        heard.insert(keeping[i].id);
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        if (!geo || !at || !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
         keeping[i].frame =
             Rect{double(at->dst_x), double(at->dst_y), double(geo->width), double(geo->height)};
         shown.push_back(keeping[i]);
@@ -936,7 +952,7 @@ void X11Desktop::handleEvent(const void* raw) {
             clientsDirty_.insert(p->window);
             if ((p->atom == x.atom(Atom::netWMStrutPartial) || p->atom == x.atom(Atom::netWMStrut)) &&
                 outsideStrutWindows_.count(p->window))
-                outsideStrutsDirty_ = true;
+                outsideWalkDirty_ = true;
         }
         break;
     }
@@ -946,19 +962,19 @@ void X11Desktop::handleEvent(const void* raw) {
             monitorsDirty_ = true;
         else
             geometryDirty_.insert(cfg->window);
-        if (outsideStrutWindows_.count(cfg->window)) outsideStrutsDirty_ = true;
+        if (outsideStrutWindows_.count(cfg->window)) outsideWalkDirty_ = true;
         break;
     }
     case XCB_MAP_NOTIFY: {
         const uint32_t w = reinterpret_cast<const xcb_map_notify_event_t*>(e)->window;
         geometryDirty_.insert(w);
-        if (outsideStrutWindows_.count(w)) outsideStrutsDirty_ = true;
+        if (outsideStrutWindows_.count(w)) outsideWalkDirty_ = true;
         break;
     }
     case XCB_UNMAP_NOTIFY: {
         const uint32_t w = reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window;
         geometryDirty_.insert(w);
-        if (outsideStrutWindows_.count(w)) outsideStrutsDirty_ = true;
+        if (outsideStrutWindows_.count(w)) outsideWalkDirty_ = true;
         break;
     }
     case XCB_DESTROY_NOTIFY: {
@@ -967,7 +983,7 @@ void X11Desktop::handleEvent(const void* raw) {
         // active window) tells of it.
         const uint32_t w = reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window;
         if (w == wmCheckWindow_) rootDirty_ |= rootAll;
-        if (outsideStrutWindows_.count(w)) outsideStrutsDirty_ = true;
+        if (outsideStrutWindows_.count(w)) outsideWalkDirty_ = true;
         break;
     }
     case XCB_KEY_PRESS:
@@ -1041,7 +1057,7 @@ void X11Desktop::applyPending() {
     std::vector<uint32_t> placed;
     if (root) placed = readRoot(root);
     if (monitors) readMonitors();
-    if (outsideWalkDirty_ || outsideStrutsDirty_) readOutsideStruts(outsideWalkDirty_);
+    if (outsideWalkDirty_) readOutsideStruts();
     {
         std::lock_guard lock(mutex_);
         std::erase_if(clients, [&](uint32_t id) { return !state_.clients.count(id); });

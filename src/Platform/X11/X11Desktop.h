@@ -260,10 +260,10 @@ class X11Desktop final : public Desktop {
     /// whose place must be read (the new ones, or every one after a desktop switch).
     std::vector<uint32_t> readRoot(uint32_t parts = rootAll);
     void readMonitors();
-    /// Finds the windows that keep room but are no clients (a manager's own taskbar): with `walk`
-    /// among the top-level windows and their children (when the work area or the monitors change),
-    /// else among those found before (one of them changed).
-    void readOutsideStruts(bool walk);
+    /// Finds the windows that keep room but are no clients (a manager's own taskbar) among the
+    /// windows near the root, outside the clients. Asked when the work area or the monitors change,
+    /// or one of those found, or a frame it sits in, changed.
+    void readOutsideStruts();
     /// Works out each monitor's visible frame from the windows that keep room. Mutex held.
     void refreshVisibleFrames();
     void readClients(const std::vector<uint32_t>& ids);
@@ -410,11 +410,10 @@ class X11Desktop final : public Desktop {
     /// The window manager's check window, as last read; 0 for none.
     uint32_t wmCheckWindow_ = 0;
     bool monitorsDirty_ = false;
-    /// Whether the windows outside the listing that keep room are to be looked for again among all
-    /// (`outsideWalkDirty_`), or those found read again, one of them having changed.
+    /// Whether the windows outside the listing that keep room are to be looked for again.
     bool outsideWalkDirty_ = false;
-    bool outsideStrutsDirty_ = false;
-    /// The windows outside the listing that keep room, shown or not: their changes are heard.
+    /// The windows outside the listing that keep room, shown or not, and the frames they sit in:
+    /// their changes are heard.
     std::set<uint32_t> outsideStrutWindows_;
     /// The clients that keep room.
     std::set<uint32_t> strutClients_;

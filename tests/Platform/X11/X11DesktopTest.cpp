@@ -302,6 +302,8 @@ TEST_F(X11Desktop, EachDisplaysVisibleFrameLeavesOutTheRoomKeptByWindowsOnIt) {
     struct Row {
         const char* name;
         bool listed;
+        /// The frames it sits in, outside the listing.
+        int frames;
         Rect window; // root coordinates
         std::vector<uint32_t> partial, plain;
         Rect left, right; // the visible frames, y up
@@ -313,6 +315,7 @@ TEST_F(X11Desktop, EachDisplaysVisibleFrameLeavesOutTheRoomKeptByWindowsOnIt) {
     const Row rows[] = {
         {"a taskbar on the left monitor naming the whole bottom edge",
          true,
+         0,
          {0, h - 26, w, 26},
          {},
          {0, 0, 0, 26},
@@ -323,6 +326,7 @@ TEST_F(X11Desktop, EachDisplaysVisibleFrameLeavesOutTheRoomKeptByWindowsOnIt) {
          {w, 26, w, h - 26}},
         {"a panel along the top of the right monitor",
          true,
+         0,
          {w, 0, w, 30},
          {0, 0, 30, 0, 0, 0, 0, 0, uint32_t(w), uint32_t(2 * w - 1), 0, 0},
          {},
@@ -333,6 +337,18 @@ TEST_F(X11Desktop, EachDisplaysVisibleFrameLeavesOutTheRoomKeptByWindowsOnIt) {
          {w, 0, w, h - 30}},
         {"the manager's own taskbar, outside its listing",
          false,
+         0,
+         {0, h - 26, w, 26},
+         {},
+         {0, 0, 0, 26},
+         {0, 26, w, h - 26},
+         wholeRight,
+         {w, h - 26, w, 26},
+         wholeLeft,
+         {w, 26, w, h - 26}},
+        {"the manager's own taskbar, two frames deep",
+         false,
+         2,
          {0, h - 26, w, 26},
          {},
          {0, 0, 0, 26},
@@ -360,12 +376,20 @@ TEST_F(X11Desktop, EachDisplaysVisibleFrameLeavesOutTheRoomKeptByWindowsOnIt) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
         ASSERT_EQ(frames(), (std::vector<Rect>{wholeLeft, wholeRight})) << framesText();
-        const xcb_window_t panel = xcb_generate_id(c);
+        // The outermost window stands where the panel does; the frames within it and the panel fill it.
         const uint32_t unlisted = r.listed ? 0 : 1;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, panel, root, int16_t(r.window.x), int16_t(r.window.y),
-                          uint16_t(r.window.width), uint16_t(r.window.height), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
-                          &unlisted);
+        xcb_window_t parent = root, outermost = 0, panel = 0;
+        for (int level = 0; level <= r.frames; ++level) {
+            const xcb_window_t made = xcb_generate_id(c);
+            const bool top = parent == root;
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, made, parent, top ? int16_t(r.window.x) : int16_t(0),
+                              top ? int16_t(r.window.y) : int16_t(0), uint16_t(r.window.width),
+                              uint16_t(r.window.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &unlisted);
+            if (level < r.frames) xcb_map_window(c, made);
+            if (top) outermost = made;
+            parent = panel = made;
+        }
         const uint32_t dock = x.atom(Atom::netWMWindowTypeDock);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, x.atom(Atom::netWMWindowType), XCB_ATOM_ATOM, 32,
                             1, &dock);
@@ -399,14 +423,14 @@ TEST_F(X11Desktop, EachDisplaysVisibleFrameLeavesOutTheRoomKeptByWindowsOnIt) {
 
         // The panel moves to the other monitor, and its room with it.
         const uint32_t to[] = {uint32_t(r.movedTo.x), uint32_t(r.movedTo.y)};
-        xcb_configure_window(c, panel, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+        xcb_configure_window(c, outermost, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
         xcb_flush(c);
         EXPECT_TRUE(waitUntil([&] {
             return frames() == std::vector<Rect>{r.leftThen, r.rightThen};
         })) << framesText();
 
         // Gone, it keeps no room.
-        xcb_destroy_window(c, panel);
+        xcb_destroy_window(c, outermost);
         if (!r.listed && areaWas)
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, workarea, XCB_ATOM_CARDINAL, 32,
                                 uint32_t(areaWas->size()), areaWas->data());
