@@ -121,6 +121,45 @@ int32_t activePid(const X11State& s) {
     return it == s.clients.end() ? 0 : it->second.pid;
 }
 
+/// How deep below the root a manager's own panel is looked for: in a frame inside a frame at most.
+constexpr int outsideStrutDepth = 3;
+
+/// The root's own size: it follows the screen's changes, where the setup's stays as it was when
+/// the connection was made.
+Size x11ScreenSize(Connection& x) {
+    if (auto g = x.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(x.raw(), x.root())))
+        return Size{double(g->width), double(g->height)};
+    if (x.screen()) return Size{double(x.screen()->width_in_pixels), double(x.screen()->height_in_pixels)};
+    return Size{};
+}
+
+/// The windows of the first `levels` levels below the root, each with its parent, not looking inside
+/// the windows `known` names (clients, whose own windows keep no room): a manager may put a panel of
+/// its own in a frame or two of its own.
+std::vector<std::pair<uint32_t, uint32_t>>
+x11WindowsNearRoot(Connection& x, const std::unordered_set<uint32_t>& known, int levels) {
+    xcb_connection_t* c = x.raw();
+    std::vector<std::pair<uint32_t, uint32_t>> windows;
+    std::vector<uint32_t> level{x.root()};
+    for (int depth = 0; depth < levels && !level.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> asked;
+        asked.reserve(level.size());
+        for (uint32_t w : level)
+            asked.push_back(xcb_query_tree(c, w));
+        std::vector<uint32_t> next;
+        for (size_t i = 0; i < asked.size(); ++i)
+            if (auto r = x.reply<xcb_query_tree_reply_t>(asked[i])) {
+                const xcb_window_t* children = xcb_query_tree_children(r.get());
+                for (int k = 0; k < xcb_query_tree_children_length(r.get()); ++k) {
+                    windows.emplace_back(children[k], level[i]);
+                    if (!known.count(children[k])) next.push_back(children[k]);
+                }
+            }
+        level = std::move(next);
+    }
+    return windows;
+}
+
 } // namespace
 
 X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
@@ -254,9 +293,11 @@ void X11Desktop::start() {
     // Everything read before the events were asked for is read again, so nothing falls between.
     readGeometry(readRoot());
     readMonitors();
+    readOutsideStruts();
     {
         std::lock_guard lock(mutex_);
         recomputeApps(true);
+        refreshVisibleFrames();
         sharedRevision_ = ++lastRevision_;
     }
     // The first picture is the starting state, not a change.
@@ -465,7 +506,8 @@ X11Desktop::RootProperties X11Desktop::askRoot(uint32_t parts) {
     auto activeCookie = ask(rootActive, Atom::netActiveWindow, 1);
     auto currentCookie = ask(rootDesktops, Atom::netCurrentDesktop, 1);
     auto countCookie = ask(rootDesktops, Atom::netNumberOfDesktops, 1);
-    auto workareaCookie = ask(rootWorkarea, Atom::netWorkarea, 1u << 20);
+    // Four numbers for each desktop believed in: a longer list is never read.
+    auto workareaCookie = ask(rootWorkarea, Atom::netWorkarea, 4 * static_cast<uint32_t>(maxDesktops));
     note(rootManager, checkCookie);
     note(rootStacking, stackingCookie);
     note(rootActive, activeCookie);
@@ -507,7 +549,7 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
     bool everyWindow = false;
     {
         std::lock_guard lock(mutex_);
-        const int64_t desktopBefore = state_.currentDesktop, countBefore = state_.desktopCount;
+        const int64_t desktopBefore = state_.currentDesktop;
         const std::string managerBefore = state_.wmName;
         if (parts & rootManager) {
             state_.wmCompliant = r.compliant;
@@ -522,11 +564,13 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
         if (parts & rootActive) state_.activeWindow = r.active && !r.active->empty() ? r.active->front() : 0;
         if (parts & rootDesktops) {
             state_.currentDesktop = r.current && !r.current->empty() ? r.current->front() : 0;
-            state_.desktopCount = r.count && !r.count->empty() ? std::max<int64_t>(1, r.count->front()) : 1;
+            state_.desktopCount =
+                r.count && !r.count->empty() ? std::clamp<int64_t>(r.count->front(), 1, maxDesktops) : 1;
         }
         if (state_.currentDesktop != desktopBefore || ((parts & rootStacking) && was != ids))
             ++modelRevision_;
         if (parts & rootWorkarea) {
+            const std::optional<Rect> areaBefore = state_.workarea;
             const auto& area = r.workarea;
             if (area && area->size() >= 4 * static_cast<size_t>(state_.currentDesktop + 1)) {
                 const size_t i = static_cast<size_t>(state_.currentDesktop) * 4;
@@ -535,6 +579,9 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
             } else {
                 state_.workarea.reset();
             }
+            // The manager tells of room kept or given back through the work area: the panels of its
+            // own that keep it are looked for again.
+            if (started_ && state_.workarea != areaBefore) outsideWalkDirty_ = true;
         }
         if (started_ && (parts & rootStacking)) {
             if (!listedYet_) was.clear();
@@ -552,9 +599,9 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
             stackedClients_.clear();
         }
         // Switching desktops maps and unmaps frames without telling the clients, and another manager
-        // frames them anew: then every window's place and viewability is read again.
-        everyWindow = state_.currentDesktop != desktopBefore || state_.desktopCount != countBefore ||
-                      state_.wmName != managerBefore;
+        // frames them anew: then every window's place and viewability is read again. A change of the
+        // count alone moves no window the manager does not tell of (its desktop property changes).
+        everyWindow = state_.currentDesktop != desktopBefore || state_.wmName != managerBefore;
         if (started_ && everyWindow) placed = ids;
     }
     if (!started_) return {};
@@ -641,17 +688,114 @@ void X11Desktop::readMonitors() {
         monitors.push_back(whole);
     }
     std::stable_partition(monitors.begin(), monitors.end(), [](const X11Monitor& m) { return m.primary; });
+    const Size screen = x11ScreenSize(x);
     std::lock_guard lock(mutex_);
     state_.monitors = std::move(monitors);
+    state_.screenSize = screen;
+    outsideWalkDirty_ = true;
+}
+
+void X11Desktop::readOutsideStruts() {
+    Connection& x = *conn_;
+    xcb_connection_t* c = x.raw();
+    outsideWalkDirty_ = false;
+    std::unordered_set<uint32_t> clients;
+    {
+        std::lock_guard lock(mutex_);
+        clients.reserve(state_.clients.size());
+        for (const auto& [id, client] : state_.clients)
+            clients.insert(id);
+    }
+    const auto near = x11WindowsNearRoot(x, clients, outsideStrutDepth);
+    std::unordered_map<uint32_t, uint32_t> parentOf;
+    std::vector<uint32_t> windows;
+    for (const auto& [w, parent] : near) {
+        parentOf.emplace(w, parent);
+        // The listed windows keep their room as clients.
+        if (!clients.count(w)) windows.push_back(w);
+    }
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+    asked.reserve(windows.size());
+    for (uint32_t w : windows)
+        asked.emplace_back(x.askProperty(w, x.atom(Atom::netWMStrutPartial), 12),
+                           x.askProperty(w, x.atom(Atom::netWMStrut), 4));
+    std::vector<StrutWindow> keeping;
+    for (size_t i = 0; i < windows.size(); ++i) {
+        auto partial = x.reply<xcb_get_property_reply_t>(asked[i].first);
+        auto plain = x.reply<xcb_get_property_reply_t>(asked[i].second);
+        if (auto strut = StrutRules::read(Connection::cardinalsOf(partial.get()),
+                                          Connection::cardinalsOf(plain.get())))
+            keeping.push_back({windows[i], Rect{}, *strut});
+    }
+    // Where each stands, and whether it shows. Its changes, and those of the frames it sits in, are
+    // heard from now on.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::set<uint32_t> heard;
+    std::vector<std::tuple<xcb_get_geometry_cookie_t, xcb_translate_coordinates_cookie_t,
+                           xcb_get_window_attributes_cookie_t>>
+        placed;
+    for (const auto& k : keeping) {
+        for (uint32_t w = k.id; w != x.root() && heard.insert(w).second;) {
+            xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
+            const auto up = parentOf.find(w);
+            if (up == parentOf.end()) break;
+            w = up->second;
+        }
+        placed.emplace_back(xcb_get_geometry(c, k.id), xcb_translate_coordinates(c, k.id, x.root(), 0, 0),
+                            xcb_get_window_attributes(c, k.id));
+    }
+    std::vector<StrutWindow> shown;
+    for (size_t i = 0; i < keeping.size(); ++i) {
+        auto geo = x.reply<xcb_get_geometry_reply_t>(std::get<0>(placed[i]));
+        auto at = x.reply<xcb_translate_coordinates_reply_t>(std::get<1>(placed[i]));
+        auto attributes = x.reply<xcb_get_window_attributes_reply_t>(std::get<2>(placed[i]));
+        if (!geo || !at || !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        keeping[i].frame =
+            Rect{double(at->dst_x), double(at->dst_y), double(geo->width), double(geo->height)};
+        shown.push_back(keeping[i]);
+    }
+    std::lock_guard lock(mutex_);
+    outsideStrutWindows_ = std::move(heard);
+    state_.outsideStruts = std::move(shown);
+}
+
+void X11Desktop::refreshVisibleFrames() {
+    std::vector<StrutWindow> keeping = state_.outsideStruts;
+    for (uint32_t id : strutClients_) {
+        const auto it = state_.clients.find(id);
+        if (it == state_.clients.end() || !it->second.strut || !it->second.viewable) continue;
+        keeping.push_back({id, it->second.frame(), *it->second.strut});
+    }
+    std::vector<Rect> frames;
+    frames.reserve(state_.monitors.size());
+    for (const auto& m : state_.monitors) {
+        Rect visible = m.bounds;
+        if (!keeping.empty()) {
+            visible = StrutRules::visibleFrame(m.bounds, state_.screenSize, keeping);
+        } else if (state_.workarea) {
+            // No window says where the room is kept: the manager's one rectangle is all there is.
+            const Rect v = m.bounds.intersected(*state_.workarea);
+            if (!v.isEmpty()) visible = v;
+        }
+        frames.push_back(visible);
+    }
+    state_.visibleFrames = std::move(frames);
 }
 
 void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
     Connection& x = *conn_;
-    const xcb_atom_t props[] = {x.atom(Atom::netWMPid),         x.atom(Atom::netWMName),
-                                x.atom(Atom::wmName),           x.atom(Atom::wmClass),
-                                x.atom(Atom::netWMWindowType),  x.atom(Atom::netWMState),
-                                x.atom(Atom::netWMDesktop),     x.atom(Atom::netFrameExtents),
-                                x.atom(Atom::gtkApplicationID), x.atom(Atom::kdeDesktopFileName)};
+    const xcb_atom_t props[] = {x.atom(Atom::netWMPid),
+                                x.atom(Atom::netWMName),
+                                x.atom(Atom::wmName),
+                                x.atom(Atom::wmClass),
+                                x.atom(Atom::netWMWindowType),
+                                x.atom(Atom::netWMState),
+                                x.atom(Atom::netWMDesktop),
+                                x.atom(Atom::netFrameExtents),
+                                x.atom(Atom::gtkApplicationID),
+                                x.atom(Atom::kdeDesktopFileName),
+                                x.atom(Atom::netWMStrutPartial),
+                                x.atom(Atom::netWMStrut)};
     constexpr size_t n = sizeof(props) / sizeof(props[0]);
     std::vector<std::array<xcb_get_property_cookie_t, n>> cookies(ids.size());
     for (size_t i = 0; i < ids.size(); ++i)
@@ -661,24 +805,11 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
         x.atom(Atom::utf8String), [this](const Properties::Value& v) { return textDecoder_->utf8(v); }};
     std::vector<X11Client> read;
     for (size_t i = 0; i < ids.size(); ++i) {
-        std::array<Reply<xcb_get_property_reply_t>, n> r{
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free),
-            Reply<xcb_get_property_reply_t>(nullptr, &std::free)};
+        std::array<Properties::Value, n> v;
         for (size_t k = 0; k < n; ++k)
-            r[k] = x.reply<xcb_get_property_reply_t>(cookies[i][k]);
-        const Properties::ClientValues values{
-            Connection::valueOf(r[0].get()), Connection::valueOf(r[1].get()), Connection::valueOf(r[2].get()),
-            Connection::valueOf(r[3].get()), Connection::valueOf(r[4].get()), Connection::valueOf(r[5].get()),
-            Connection::valueOf(r[6].get()), Connection::valueOf(r[7].get()), Connection::valueOf(r[8].get()),
-            Connection::valueOf(r[9].get())};
+            v[k] = Connection::valueOf(x.reply<xcb_get_property_reply_t>(cookies[i][k]).get());
+        const Properties::ClientValues values{v[0], v[1], v[2], v[3], v[4],  v[5],
+                                              v[6], v[7], v[8], v[9], v[10], v[11]};
         X11Client cl = Properties::client(ids[i], values, reading);
         if (cl.pid == 0) {
             // No pid property: ask the server which client owns the window.
@@ -751,11 +882,23 @@ X11Client& X11Desktop::putClient(X11Client&& c) {
         }
     }
     if (is && (!was || slot.pid != c.pid) && ++appWindowCounts_[c.pid] == 1) appWindowOwnersChanged_ = true;
+    const bool listedWas = !added && slot.traits.inTaskbar, listedIs = c.traits.inTaskbar;
+    if (listedWas && (!listedIs || slot.pid != c.pid)) uncountTaskbarWindow(slot.pid);
+    if (listedIs && (!listedWas || slot.pid != c.pid)) ++taskbarWindowCounts_[c.pid];
     if (added || slot != c) ++modelRevision_;
+    if (c.strut)
+        strutClients_.insert(c.id);
+    else
+        strutClients_.erase(c.id);
     // The entry keeps its revision until the batch's end revises it.
     c.revision = slot.revision;
     slot = std::move(c);
     return slot;
+}
+
+void X11Desktop::uncountTaskbarWindow(int32_t pid) {
+    const auto count = taskbarWindowCounts_.find(pid);
+    if (count != taskbarWindowCounts_.end() && --count->second == 0) taskbarWindowCounts_.erase(count);
 }
 
 void X11Desktop::eraseClient(uint32_t id) {
@@ -768,6 +911,8 @@ void X11Desktop::eraseClient(uint32_t id) {
             appWindowOwnersChanged_ = true;
         }
     }
+    if (it->second.traits.inTaskbar) uncountTaskbarWindow(it->second.pid);
+    strutClients_.erase(id);
     state_.clients.erase(it);
     ++modelRevision_;
 }
@@ -831,6 +976,9 @@ void X11Desktop::handleEvent(const void* raw) {
         } else {
             if (p->atom == x.atom(Atom::netFrameExtents)) geometryDirty_.insert(p->window);
             clientsDirty_.insert(p->window);
+            if ((p->atom == x.atom(Atom::netWMStrutPartial) || p->atom == x.atom(Atom::netWMStrut)) &&
+                outsideStrutWindows_.count(p->window))
+                outsideWalkDirty_ = true;
         }
         break;
     }
@@ -840,21 +988,30 @@ void X11Desktop::handleEvent(const void* raw) {
             monitorsDirty_ = true;
         else
             geometryDirty_.insert(cfg->window);
+        if (outsideStrutWindows_.count(cfg->window)) outsideWalkDirty_ = true;
         break;
     }
-    case XCB_MAP_NOTIFY:
-        geometryDirty_.insert(reinterpret_cast<const xcb_map_notify_event_t*>(e)->window);
+    case XCB_MAP_NOTIFY: {
+        const uint32_t w = reinterpret_cast<const xcb_map_notify_event_t*>(e)->window;
+        geometryDirty_.insert(w);
+        if (outsideStrutWindows_.count(w)) outsideWalkDirty_ = true;
         break;
-    case XCB_UNMAP_NOTIFY:
-        geometryDirty_.insert(reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window);
+    }
+    case XCB_UNMAP_NOTIFY: {
+        const uint32_t w = reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window;
+        geometryDirty_.insert(w);
+        if (outsideStrutWindows_.count(w)) outsideWalkDirty_ = true;
         break;
-    case XCB_DESTROY_NOTIFY:
+    }
+    case XCB_DESTROY_NOTIFY: {
         // A manager that ends takes its check window with it: then everything is read again. Any
         // other window that goes is unlisted by the manager, whose change of the listing (and of the
         // active window) tells of it.
-        if (reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window == wmCheckWindow_)
-            rootDirty_ |= rootAll;
+        const uint32_t w = reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window;
+        if (w == wmCheckWindow_) rootDirty_ |= rootAll;
+        if (outsideStrutWindows_.count(w)) outsideWalkDirty_ = true;
         break;
+    }
     case XCB_KEY_PRESS:
         if (hotKeys_) hotKeys_->keyPressed(raw);
         break;
@@ -912,6 +1069,7 @@ void X11Desktop::applyPending() {
         before.desktopCount = state_.desktopCount;
         before.monitors = state_.monitors;
         before.workarea = state_.workarea;
+        before.visibleFrames = state_.visibleFrames;
         touched_.emplace();
         appsWere_.reset();
     }
@@ -925,6 +1083,7 @@ void X11Desktop::applyPending() {
     std::vector<uint32_t> placed;
     if (root) placed = readRoot(root);
     if (monitors) readMonitors();
+    if (outsideWalkDirty_) readOutsideStruts();
     {
         std::lock_guard lock(mutex_);
         std::erase_if(clients, [&](uint32_t id) { return !state_.clients.count(id); });
@@ -945,6 +1104,7 @@ void X11Desktop::applyPending() {
     {
         std::lock_guard lock(mutex_);
         recomputeApps();
+        refreshVisibleFrames();
         changed = std::move(*touched_);
         touched_.reset();
         appsBefore = std::exchange(appsWere_, std::nullopt);
@@ -964,8 +1124,7 @@ X11Client::Traits X11Desktop::traitsOf(const X11Client& c) const {
     X11Client::Traits t;
     t.minimized = containsAtom(c.states, x.atom(Atom::netWMStateHidden));
     t.sticky = containsAtom(c.states, x.atom(Atom::netWMStateSticky));
-    t.appWindow =
-        c.pid > 0 && c.pid != ownPID_ && !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
+    t.appWindow = c.pid > 0 && c.pid != ownPID_;
     for (uint32_t type : c.types)
         if (type == x.atom(Atom::netWMWindowTypeDock) || type == x.atom(Atom::netWMWindowTypeDesktop) ||
             type == x.atom(Atom::netWMWindowTypeSplash) ||
@@ -973,6 +1132,7 @@ X11Client::Traits X11Desktop::traitsOf(const X11Client& c) const {
             type == x.atom(Atom::netWMWindowTypeTooltip) || type == x.atom(Atom::netWMWindowTypePopupMenu) ||
             type == x.atom(Atom::netWMWindowTypeDropdownMenu) || type == x.atom(Atom::netWMWindowTypeMenu))
             t.appWindow = false;
+    t.inTaskbar = t.appWindow && !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
     // The first type the layers know decides.
     t.layer = [&] {
         for (uint32_t type : c.types) {
@@ -1153,6 +1313,17 @@ std::string X11Desktop::appName(const X11App& app) const {
     return app.fallbackName;
 }
 
+ActivationPolicy X11Desktop::policyOf(const X11App& app) const {
+    if (app.entry && app.entry->noDisplay) return ActivationPolicy::accessory;
+    bool hasWindows = false;
+    for (int32_t pid : app.processes) {
+        if (taskbarWindowCounts_.count(pid)) return ActivationPolicy::regular;
+        hasWindows = hasWindows || appWindowCounts_.count(pid);
+    }
+    // One we launched that shows no window yet is taken at its entry's word.
+    return hasWindows ? ActivationPolicy::accessory : ActivationPolicy::regular;
+}
+
 RunningApp X11Desktop::runningApp(const X11App& app) const {
     RunningApp r;
     r.pid = app.pid;
@@ -1162,6 +1333,7 @@ RunningApp X11Desktop::runningApp(const X11App& app) const {
     const std::string name = appName(app);
     if (!name.empty()) r.name = name;
     r.launchDate = app.launchDate;
+    r.activationPolicy = policyOf(app);
     r.isHidden = hiddenApps_.count(app.pid) > 0;
     auto active = state_.clients.find(state_.activeWindow);
     r.isActive = active != state_.clients.end() && appKeyOf(active->second.pid) == app.pid;
@@ -1216,7 +1388,7 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>* app
         }
         if (before.currentDesktop != state_.currentDesktop || before.desktopCount != state_.desktopCount)
             posts.emplace_back(Workspace::activeSpaceDidChange, std::nullopt);
-        if (before.monitors != state_.monitors || before.workarea != state_.workarea)
+        if (before.monitors != state_.monitors || before.visibleFrames != state_.visibleFrames)
             posts.emplace_back(Screens::didChangeScreenParameters, std::nullopt);
 
         const auto compare = [&](uint32_t id, const X11Client* o, const X11Client& c) {

@@ -16,6 +16,7 @@
 #include "Platform/RunLoop.h"
 #include "Platform/SystemLocations.h"
 #include "Platform/X11/DesktopEntry.h"
+#include "Platform/X11/StrutRules.h"
 
 namespace Platform {
 class ElementObserver;
@@ -52,8 +53,11 @@ struct X11Client {
     /// What the desktop makes of the process, types and states: worked out once, when they are read,
     /// since every listing asks it of every window.
     struct Traits {
-        /// A window of an app's own, one the app bar shows.
+        /// A window of an app's own: a process with one is an app.
         bool appWindow = false;
+        /// An app's window that taskbars list (it does not ask to be left out of them): an app with
+        /// one is a normal app, one whose windows are all left out an accessory.
+        bool inTaskbar = false;
         bool minimized = false;
         bool sticky = false;
         int64_t layer = 0;
@@ -75,6 +79,8 @@ struct X11Client {
     uint32_t extents[4] = {0, 0, 0, 0};
     std::vector<uint32_t> types;
     std::vector<uint32_t> states;
+    /// The room it keeps along the screen's edges, as a panel does.
+    std::optional<Strut> strut;
     bool operator==(const X11Client&) const = default;
     Rect frame() const {
         return Rect{clientRect.x - extents[0], clientRect.y - extents[2],
@@ -105,7 +111,14 @@ struct X11State {
     int64_t desktopCount = 1;
     /// The primary monitor first.
     std::vector<X11Monitor> monitors;
+    /// The whole screen's size, whose edges the windows' room counts from.
+    Size screenSize;
+    /// The current desktop's work area: one rectangle for all monitors together.
     std::optional<Rect> workarea;
+    /// The windows outside the client listing that keep room (the manager's own panels).
+    std::vector<StrutWindow> outsideStruts;
+    /// What of each monitor the windows that keep room leave free, by monitor; root coordinates.
+    std::vector<Rect> visibleFrames;
 };
 
 /// An app: the processes of one identity that have managed windows or that we launched. Many apps
@@ -148,6 +161,9 @@ class X11Desktop final : public Desktop {
     static constexpr int64_t floatingLayer = 3;
     static constexpr int64_t dockLayer = 20;
     static constexpr int64_t desktopLayer = -2147483623;
+    /// The most desktops the model believes in: window managers keep a few dozen, and any client may
+    /// write the count on the root.
+    static constexpr int64_t maxDesktops = 64;
 
     /// Connects to `display` (empty: $DISPLAY). `isUsable()` tells whether a compliant window
     /// manager answered; `whyNotUsable()` says what is missing.
@@ -251,6 +267,12 @@ class X11Desktop final : public Desktop {
     /// whose place must be read (the new ones, or every one after a desktop switch).
     std::vector<uint32_t> readRoot(uint32_t parts = rootAll);
     void readMonitors();
+    /// Finds the windows that keep room but are no clients (a manager's own taskbar) among the
+    /// windows near the root, outside the clients. Asked when the work area or the monitors change,
+    /// or one of those found, or a frame it sits in, changed.
+    void readOutsideStruts();
+    /// Works out each monitor's visible frame from the windows that keep room. Mutex held.
+    void refreshVisibleFrames();
     void readClients(const std::vector<uint32_t>& ids);
     void readGeometry(const std::vector<uint32_t>& ids);
     /// Brings the processes and apps in line with the windows. Does nothing when no process gained its
@@ -266,6 +288,8 @@ class X11Desktop final : public Desktop {
     /// counts of app windows. Mutex held.
     X11Client& putClient(X11Client&& c);
     void eraseClient(uint32_t id);
+    /// Counts one window fewer that taskbars list for process `pid`. Mutex held.
+    void uncountTaskbarWindow(int32_t pid);
     /// Brings `stackedClients_` in line with the listing after it was `was`. Mutex held.
     void restack(const std::vector<uint32_t>& was);
     /// Works out the traits of a client from its process, types and states.
@@ -312,6 +336,9 @@ class X11Desktop final : public Desktop {
     /// Gathers the processes into one app per identity, keeping each app's key where it can.
     void groupApps();
     RunningApp runningApp(const X11App& app) const;
+    /// How an app takes part in the desktop: a normal app unless its entry keeps it out of the menus
+    /// or no taskbar lists any of its windows.
+    ActivationPolicy policyOf(const X11App& app) const;
     std::string appName(const X11App& app) const;
     /// Gives `app` its entry, id and name from its first window.
     void identify(X11App& app, const X11Client& window) const;
@@ -358,8 +385,9 @@ class X11Desktop final : public Desktop {
     std::unordered_map<int32_t, int32_t> appOfProcess_;
     /// The key given last.
     int32_t lastAppKey_ = 0;
-    /// The number of app windows of each process that has any.
+    /// The number of app windows of each process that has any, and of those taskbars list.
     std::unordered_map<int32_t, uint32_t> appWindowCounts_;
+    std::unordered_map<int32_t, uint32_t> taskbarWindowCounts_;
     /// Whether a process gained its first app window or lost its last since the apps were recomputed.
     bool appWindowOwnersChanged_ = false;
     /// While the server's events are applied: the apps as they were, once they changed.
@@ -398,6 +426,13 @@ class X11Desktop final : public Desktop {
     /// The window manager's check window, as last read; 0 for none.
     uint32_t wmCheckWindow_ = 0;
     bool monitorsDirty_ = false;
+    /// Whether the windows outside the listing that keep room are to be looked for again.
+    bool outsideWalkDirty_ = false;
+    /// The windows outside the listing that keep room, shown or not, and the frames they sit in:
+    /// their changes are heard.
+    std::set<uint32_t> outsideStrutWindows_;
+    /// The clients that keep room.
+    std::set<uint32_t> strutClients_;
     std::set<uint32_t> clientsDirty_;
     std::set<uint32_t> geometryDirty_;
     /// While the server's events are applied: the windows changed, as they were before.

@@ -63,6 +63,7 @@ X11Client client(uint32_t id, const ClientValues& v, const TextReading& reading)
         cl.appID = *a;
     else if (auto k = text(v.kdeDesktopFileName))
         cl.appID = *k;
+    cl.strut = StrutRules::read(cardinals(v.strutPartial), cardinals(v.strut));
     return cl;
 }
 

@@ -42,7 +42,7 @@ std::optional<std::string> utf8Text(const Value& value, const TextReading& readi
 /// The properties a managed window is described by, in the order they are asked for.
 struct ClientValues {
     Value pid, netWMName, wmName, wmClass, windowTypes, states, desktop, frameExtents, gtkApplicationID,
-        kdeDesktopFileName;
+        kdeDesktopFileName, strutPartial, strut;
 };
 /// The window `id` as these properties describe it (geometry and mapping are read apart). A pid
 /// that cannot be a process (0, or above the largest pid) reads as none. The title is the

@@ -1,5 +1,6 @@
 // How the X11 model answers the screens and the window server.
 #include <algorithm>
+#include <unordered_set>
 
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Facilities.h"
@@ -90,17 +91,15 @@ std::vector<ScreenInfo> X11Desktop::ScreensView::screens() const {
     std::vector<ScreenInfo> out;
     if (desk_.state_.monitors.empty()) return out;
     const Rect o = desk_.origin();
-    for (const auto& m : desk_.state_.monitors) {
+    const auto& frames = desk_.state_.visibleFrames;
+    for (size_t i = 0; i < desk_.state_.monitors.size(); ++i) {
+        const X11Monitor& m = desk_.state_.monitors[i];
         ScreenInfo s;
         s.displayID = m.id;
         s.name = m.name;
         const Rect down = x11Shifted(m.bounds, o);
         s.frame = Screens::flipped(down, o.height);
-        Rect visible = m.bounds;
-        if (desk_.state_.workarea) {
-            const Rect v = m.bounds.intersected(*desk_.state_.workarea);
-            if (!v.isEmpty()) visible = v;
-        }
+        const Rect visible = i < frames.size() ? frames[i] : m.bounds;
         s.visibleFrame = Screens::flipped(x11Shifted(visible, o), o.height);
         s.scale = 1.0;
         out.push_back(s);
@@ -246,9 +245,6 @@ PlistValue X11Desktop::WindowServerView::spacesForWindows(const std::vector<uint
     PlistValue::Array ids;
     if (mask == 0) return ids;
     std::vector<int64_t> found;
-    auto add = [&found](int64_t id) {
-        if (std::find(found.begin(), found.end(), id) == found.end()) found.push_back(id);
-    };
     for (uint32_t wid : windowIDs) {
         auto it = desk_.state_.clients.find(wid);
         if (it == desk_.state_.clients.end()) continue;
@@ -256,13 +252,16 @@ PlistValue X11Desktop::WindowServerView::spacesForWindows(const std::vector<uint
         const size_t monitor = desk_.monitorOf(c.frame());
         if (c.desktop < 0) {
             for (int64_t d = 0; d < desk_.state_.desktopCount; ++d)
-                add(desk_.spaceID(monitor, d));
+                found.push_back(desk_.spaceID(monitor, d));
         } else {
-            add(desk_.spaceID(monitor, c.desktop));
+            found.push_back(desk_.spaceID(monitor, c.desktop));
         }
     }
+    // Each Space once, in the order first named.
+    std::unordered_set<int64_t> named;
+    named.reserve(found.size());
     for (int64_t id : found)
-        ids.emplace_back(id);
+        if (named.insert(id).second) ids.emplace_back(id);
     return ids;
 }
 

@@ -230,22 +230,25 @@ QWidget* pinnedRowWidget(SettingsModel& m, const PinnedRow& r) {
     return row;
 }
 
-/// The Add Shortcut and Add Built-in menus: what is offered and not yet in the list.
+/// The Add Shortcut and Add Built-in menus: what is offered and not yet in the list. A desktop
+/// without an app of the user's shortcuts has no Add Shortcut menu.
 void fillShortcutMenus(SettingsModel& m, QMenu* shortcutMenu, QMenu* builtinMenu) {
     // Menus follow what is loaded and what the list holds.
-    barClearMenu(shortcutMenu);
-    std::set<std::string> keys;
-    for (const auto& r : m.shortcutRows())
-        keys.insert(r.key);
-    int offered = 0;
-    for (const auto& choice : m.appleShortcuts()) {
-        if (keys.contains(choice.entryKey())) continue;
-        ++offered;
-        shortcutMenu->addAction(QString::fromStdString(choice.name), [&m, choice] {
-            m.bars().shortcutStore().add(ShortcutEntry::appleShortcut(choice.name, choice.identifier));
-        });
+    if (shortcutMenu) {
+        barClearMenu(shortcutMenu);
+        std::set<std::string> keys;
+        for (const auto& r : m.shortcutRows())
+            keys.insert(r.key);
+        int offered = 0;
+        for (const auto& choice : m.appleShortcuts()) {
+            if (keys.contains(choice.entryKey())) continue;
+            ++offered;
+            shortcutMenu->addAction(QString::fromStdString(choice.name), [&m, choice] {
+                m.bars().shortcutStore().add(ShortcutEntry::appleShortcut(choice.name, choice.identifier));
+            });
+        }
+        if (offered == 0) shortcutMenu->addAction("No shortcuts found")->setEnabled(false);
     }
-    if (offered == 0) shortcutMenu->addAction("No shortcuts found")->setEnabled(false);
     barClearMenu(builtinMenu);
     const auto builtins = m.availableBuiltins();
     if (builtins.empty()) builtinMenu->addAction("All built-in entries are in the list")->setEnabled(false);
@@ -360,8 +363,7 @@ void SettingsView::buildPinned(QVBoxLayout* layout) {
     });
 }
 
-/// "Add Shortcut…" in medium weight, marked with the Shortcuts app's own icon where this desktop
-/// has such an app.
+/// "Add Shortcut…" in medium weight, marked with the Shortcuts app's own icon where it is installed.
 static QPushButton* addShortcutButton(SettingsModel& m) {
     auto* addShortcut = new QPushButton("Add Shortcut…");
     addShortcut->setObjectName("addShortcut");
@@ -396,16 +398,20 @@ void SettingsView::buildShortcutsEditor(SettingsGroup* group) {
     listLayout->setSpacing(0);
     v->addWidget(list);
 
-    auto* shortcutLine = new QHBoxLayout;
-    shortcutLine->setContentsMargins(12, 6, 12, 6);
-    shortcutLine->setSpacing(8);
-    shortcutLine->addWidget(barIndent());
-    auto* addShortcut = addShortcutButton(m);
-    auto* shortcutMenu = new QMenu(addShortcut);
-    addShortcut->setMenu(shortcutMenu);
-    shortcutLine->addWidget(addShortcut);
-    shortcutLine->addStretch(1);
-    v->addLayout(shortcutLine);
+    // The user's shortcuts come from their app: where the desktop names none, there is nothing to add.
+    QMenu* shortcutMenu = nullptr;
+    if (!Platform::SystemLocations::current().shortcutsApp.empty()) {
+        auto* shortcutLine = new QHBoxLayout;
+        shortcutLine->setContentsMargins(12, 6, 12, 6);
+        shortcutLine->setSpacing(8);
+        shortcutLine->addWidget(barIndent());
+        auto* addShortcut = addShortcutButton(m);
+        shortcutMenu = new QMenu(addShortcut);
+        addShortcut->setMenu(shortcutMenu);
+        shortcutLine->addWidget(addShortcut);
+        shortcutLine->addStretch(1);
+        v->addLayout(shortcutLine);
+    }
 
     auto* appLine = new QHBoxLayout;
     appLine->setContentsMargins(12, 4, 12, 4);

@@ -380,6 +380,65 @@ TEST_F(X11AppDelegate, ABarDraggedToANewPlaceShowsThereInTheSettingsPositionRows
     EXPECT_EQ(app_->positionStore().snap(moved.panel->displayUUID()), topEnd);
 }
 
+TEST_F(X11AppDelegate, AppsToIncludeLeavesOutAppsNoTaskbarListsOrMenusHideUntilAllAreAsked) {
+    // Three xterms, each an app of its own: one as any, one whose entry keeps it out of the menus,
+    // and one whose window asks taskbars to leave it out.
+    const auto xterm = [&](const std::string& name, int left) {
+        std::vector<std::string> argv = Session::xtermOfItsOwn(name);
+        argv.insert(argv.end(), {"-title", name, "-geometry", "30x8+" + std::to_string(left) + "+100"});
+        client(argv);
+        uint32_t id = 0;
+        EXPECT_TRUE(waitUntil([&] {
+            for (const auto& [wid, c] : desk_->state().clients)
+                if (c.title == name && c.viewable) id = wid;
+            return id != 0;
+        }));
+        return id;
+    };
+    const uint32_t plain = xterm("tav-scope-plain", 60);
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    const std::filesystem::path hiddenEntry = folder / "tavtavscopehidden.desktop";
+    xterm("tav-scope-hidden", 360);
+    std::ofstream(hiddenEntry, std::ios::app) << "NoDisplay=true\n";
+    const uint32_t skipped = xterm("tav-scope-skipped", 660);
+    ASSERT_TRUE(X11Test::askUntil({"wmctrl", "-i", "-r", std::to_string(skipped), "-b", "add,skip_taskbar"},
+                                  [&] { return hasState(skipped, X11::Atom::netWMStateSkipTaskbar); },
+                                  {"_NET_CLIENT_LIST"}));
+    startApp();
+    using Ids = std::vector<std::optional<std::string>>;
+    const auto holds = [&](std::vector<std::string> want) {
+        Ids ids = openIDs(0);
+        std::sort(ids.begin(), ids.end());
+        std::sort(want.begin(), want.end());
+        return ids == Ids(want.begin(), want.end());
+    };
+    EXPECT_TRUE(waitUntil([&] { return holds({"tavtavscopeplain"}); })) << openIDsText(0);
+
+    app_->openSettings();
+    SettingsModel* settings = app_->settingsModel();
+    ASSERT_TRUE(settings);
+    settings->appScope = SettingsModel::AppScope::allWithWindows;
+    EXPECT_TRUE(waitUntil([&] {
+        return holds({"tavtavscopeplain", "tavtavscopehidden", "tavtavscopeskipped"});
+    })) << openIDsText(0);
+
+    // The icon of the app no taskbar lists brings its window forward like any other.
+    activate(plain);
+    DockPanel& panel = *bar(0)->panel;
+    const auto& apps = panel.model().apps();
+    const auto at = std::find_if(apps.begin(), apps.end(),
+                                 [](const BarApp& a) { return a.bundleID == "tavtavscopeskipped"; });
+    ASSERT_NE(at, apps.end());
+    const Point icon = panel.slotCenterOnScreen(panel.model().pinnedSlotCount() + int(at - apps.begin()));
+    mouse(panel, QEvent::MouseButtonPress, icon, Qt::LeftButton);
+    mouse(panel, QEvent::MouseButtonRelease, icon, Qt::NoButton);
+    EXPECT_TRUE(waitUntil([&] { return desk_->state().activeWindow == skipped; }));
+
+    settings->appScope = SettingsModel::AppScope::normalOnly;
+    EXPECT_TRUE(waitUntil([&] { return holds({"tavtavscopeplain"}); })) << openIDsText(0);
+    std::filesystem::remove(hiddenEntry);
+}
+
 namespace {
 
 /// Answers the next file dialog as a person would: notes where it starts and what it offers, then

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 #include "Engine/Actions/OperatingModePolicy.h"
@@ -239,6 +240,206 @@ TEST_F(X11Desktop, SwitchingDesktopsChangesBothDisplaysAndPostsOneChange) {
         for (const auto& s : *field(display, SpacesKey::spaces)->asArray())
             ids.insert(numberOf(s, SpacesKey::managedSpaceID));
     EXPECT_EQ(ids.size(), 4u);
+}
+
+TEST_F(X11Desktop, ADesktopCountAnyClientWritesIsBelievedOnlyUpToABound) {
+    useTwoDesktops();
+    const pid_t pid = xterm("tav-sticky", "20x5+100+100");
+    (void)pid;
+    const uint32_t sticky = waitForWindow("tav-sticky");
+    ASSERT_NE(sticky, 0u);
+    ASSERT_TRUE(X11Test::askUntil({"xdotool", "set_desktop_for_window", std::to_string(sticky), "-1"}, [&] {
+        const auto s = desk_->state();
+        return s.clients.count(sticky) && s.clients.at(sticky).desktop == -1;
+    }));
+    // A client writes the count on the root past the window manager, then the count it found.
+    auto& x = desk_->connection();
+    const auto setCount = [&](uint32_t count) {
+        xcb_change_property(x.raw(), XCB_PROP_MODE_REPLACE, x.root(), x.atom(X11::Atom::netNumberOfDesktops),
+                            XCB_ATOM_CARDINAL, 32, 1, &count);
+        x.flush();
+    };
+    const auto spacesOf = [&](size_t display) {
+        const PlistValue spaces = desk_->windowServer().managedDisplaySpaces();
+        const auto* list = spaces.asArray();
+        return list && list->size() > display ? field((*list)[display], SpacesKey::spaces)->asArray()->size()
+                                              : size_t(0);
+    };
+    const auto bound = static_cast<size_t>(X11::X11Desktop::maxDesktops);
+    const uint32_t counts[] = {100000, 0xffffffffu};
+    for (const uint32_t count : counts) {
+        SCOPED_TRACE(count);
+        setCount(count);
+        ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount != 2; }));
+        EXPECT_EQ(desk_->state().desktopCount, X11::X11Desktop::maxDesktops);
+        EXPECT_EQ(spacesOf(0), bound);
+        EXPECT_EQ(spacesOf(1), bound);
+        // A window on every desktop is in each Space of its display once.
+        const PlistValue ids = desk_->windowServer().spacesForWindows({sticky, sticky}, allSpacesMask);
+        ASSERT_TRUE(ids.asArray());
+        std::set<int64_t> distinct;
+        for (const auto& id : *ids.asArray())
+            distinct.insert(*id.asInteger());
+        EXPECT_EQ(ids.asArray()->size(), bound);
+        EXPECT_EQ(distinct.size(), bound);
+        setCount(2);
+        ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount == 2; }));
+        EXPECT_EQ(spacesOf(0), 2u);
+    }
+}
+
+TEST_F(X11Desktop, EachDisplaysVisibleFrameLeavesOutTheRoomKeptByWindowsOnIt) {
+    // Panels of a client of the test's own: a dock the window manager lists, or a window outside its
+    // listing as a manager's own taskbar is, whose room the manager puts in the work area itself.
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
+        xcb_connect(Session::get().display().c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* c = client.get();
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto& x = desk_->connection();
+    using X11::Atom;
+    const auto workarea = x.atom(Atom::netWorkarea);
+    const auto areaWas = desk_->connection().cardinals(root, workarea);
+    struct Row {
+        const char* name;
+        bool listed;
+        /// The frames it sits in, outside the listing.
+        int frames;
+        Rect window; // root coordinates
+        std::vector<uint32_t> partial, plain;
+        Rect left, right; // the visible frames, y up
+        /// Where the panel moves next, and the frames then.
+        Rect movedTo, leftThen, rightThen;
+    };
+    constexpr double w = Session::monitorWidth, h = Session::monitorHeight;
+    const Rect wholeLeft{0, 0, w, h}, wholeRight{w, 0, w, h};
+    const Row rows[] = {
+        {"a taskbar on the left monitor naming the whole bottom edge",
+         true,
+         0,
+         {0, h - 26, w, 26},
+         {},
+         {0, 0, 0, 26},
+         {0, 26, w, h - 26},
+         wholeRight,
+         {w, h - 26, w, 26},
+         wholeLeft,
+         {w, 26, w, h - 26}},
+        {"a panel along the top of the right monitor",
+         true,
+         0,
+         {w, 0, w, 30},
+         {0, 0, 30, 0, 0, 0, 0, 0, uint32_t(w), uint32_t(2 * w - 1), 0, 0},
+         {},
+         wholeLeft,
+         {w, 0, w, h - 30},
+         {w, 0, w, 30},
+         wholeLeft,
+         {w, 0, w, h - 30}},
+        {"the manager's own taskbar, outside its listing",
+         false,
+         0,
+         {0, h - 26, w, 26},
+         {},
+         {0, 0, 0, 26},
+         {0, 26, w, h - 26},
+         wholeRight,
+         {w, h - 26, w, 26},
+         wholeLeft,
+         {w, 26, w, h - 26}},
+        {"the manager's own taskbar, two frames deep",
+         false,
+         2,
+         {0, h - 26, w, 26},
+         {},
+         {0, 0, 0, 26},
+         {0, 26, w, h - 26},
+         wholeRight,
+         {w, h - 26, w, 26},
+         wholeLeft,
+         {w, 26, w, h - 26}},
+    };
+    const auto frames = [&] {
+        std::vector<Rect> out;
+        for (const auto& screen : desk_->screens().screens())
+            out.push_back(screen.visibleFrame);
+        return out;
+    };
+    const auto framesText = [&] {
+        std::ostringstream out;
+        for (const Rect& r : frames())
+            out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ") ";
+        return out.str();
+    };
+    int changes = 0;
+    auto token = desk_->screens().notificationCenter().observe(Screens::didChangeScreenParameters, nullptr,
+                                                               [&](const Notification&) { ++changes; });
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_EQ(frames(), (std::vector<Rect>{wholeLeft, wholeRight})) << framesText();
+        // The outermost window stands where the panel does; the frames within it and the panel fill it.
+        const uint32_t unlisted = r.listed ? 0 : 1;
+        xcb_window_t parent = root, outermost = 0, panel = 0;
+        for (int level = 0; level <= r.frames; ++level) {
+            const xcb_window_t made = xcb_generate_id(c);
+            const bool top = parent == root;
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, made, parent, top ? int16_t(r.window.x) : int16_t(0),
+                              top ? int16_t(r.window.y) : int16_t(0), uint16_t(r.window.width),
+                              uint16_t(r.window.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                              XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &unlisted);
+            if (level < r.frames) xcb_map_window(c, made);
+            if (top) outermost = made;
+            parent = panel = made;
+        }
+        const uint32_t dock = x.atom(Atom::netWMWindowTypeDock);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, x.atom(Atom::netWMWindowType), XCB_ATOM_ATOM, 32,
+                            1, &dock);
+        if (!r.partial.empty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, x.atom(Atom::netWMStrutPartial),
+                                XCB_ATOM_CARDINAL, 32, 12, r.partial.data());
+        if (!r.plain.empty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, x.atom(Atom::netWMStrut), XCB_ATOM_CARDINAL,
+                                32, 4, r.plain.data());
+        // Where it asks to stand is where the user asked it to (USPosition), so the manager keeps it there.
+        uint32_t hints[18] = {1, uint32_t(r.window.x), uint32_t(r.window.y)};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, panel, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                            32, 18, hints);
+        xcb_map_window(c, panel);
+        // Outside the listing the manager keeps no room for it: the work area is written as the
+        // manager of such a panel writes it, one rectangle over both monitors.
+        const auto writeArea = [&](uint32_t bottom) {
+            std::vector<uint32_t> area;
+            for (int d = 0; d < 4; ++d)
+                area.insert(area.end(), {0, 0, uint32_t(2 * w), uint32_t(h) - bottom});
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, workarea, XCB_ATOM_CARDINAL, 32,
+                                uint32_t(area.size()), area.data());
+        };
+        if (!r.listed) writeArea(26);
+        xcb_flush(c);
+        const int changesBefore = changes;
+        EXPECT_TRUE(waitUntil([&] {
+            return frames() == std::vector<Rect>{r.left, r.right};
+        })) << framesText();
+        EXPECT_GT(changes, changesBefore);
+
+        // The panel moves to the other monitor, and its room with it.
+        const uint32_t to[] = {uint32_t(r.movedTo.x), uint32_t(r.movedTo.y)};
+        xcb_configure_window(c, outermost, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+        xcb_flush(c);
+        EXPECT_TRUE(waitUntil([&] {
+            return frames() == std::vector<Rect>{r.leftThen, r.rightThen};
+        })) << framesText();
+
+        // Gone, it keeps no room.
+        xcb_destroy_window(c, outermost);
+        if (!r.listed && areaWas)
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, workarea, XCB_ATOM_CARDINAL, 32,
+                                uint32_t(areaWas->size()), areaWas->data());
+        xcb_flush(c);
+        EXPECT_TRUE(waitUntil([&] {
+            return frames() == std::vector<Rect>{wholeLeft, wholeRight};
+        })) << framesText();
+    }
 }
 
 TEST_F(X11Desktop, AStampChangesWithItsWindowsEntryAndEveryStampWithWhatAllEntriesShare) {
@@ -657,13 +858,20 @@ TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
     EXPECT_EQ(ws.runningApplication(owner)->bundleID.value_or(""), id);
     EXPECT_TRUE(ended.empty());
 
-    // The later one turning into a splash leaves no app window: the app ends, its windows stay listed.
+    // The later one turning into a splash leaves the window taskbars skip: still an app, though no
+    // normal one. That one closed too, the app ends; the splash stays listed.
     setAtoms(later, Atom::netWMWindowType, {x.atom(Atom::netWMWindowTypeSplash)});
     ASSERT_TRUE(waitUntil([&] { return typeOf(later) == x.atom(Atom::netWMWindowTypeSplash); }));
+    ASSERT_TRUE(ws.runningApplication(owner));
+    EXPECT_EQ(ws.runningApplication(owner)->activationPolicy, ActivationPolicy::accessory);
+    EXPECT_TRUE(ended.empty());
+    xcb_destroy_window(c, skipped);
+    xcb_flush(c);
+    ASSERT_TRUE(waitUntil([&] { return !known(skipped); }));
     EXPECT_FALSE(ws.runningApplication(owner));
     EXPECT_FALSE(ws.runningApplication(firstKey));
     EXPECT_EQ(ended, std::vector<int32_t>{firstKey});
-    EXPECT_TRUE(known(later) && known(skipped));
+    EXPECT_TRUE(known(later));
 
     // An app window again: the app is back, a new one; then the window changes process, and the app
     // with it.
@@ -678,13 +886,95 @@ TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
     const int32_t otherKey = ws.runningApplication(other)->pid;
     EXPECT_NE(otherKey, backKey);
 
-    // Its last app window closed, the process is no app, though its skipped window stays.
+    // Its last app window closed, the process is no app.
     xcb_destroy_window(c, later);
     xcb_flush(c);
     ASSERT_TRUE(waitUntil([&] { return !known(later); }));
     EXPECT_FALSE(ws.runningApplication(other));
-    EXPECT_TRUE(known(skipped));
     EXPECT_EQ(ended, (std::vector<int32_t>{firstKey, backKey, otherKey}));
+}
+
+TEST_F(X11Desktop, AnAppIsANormalOneWhileATaskbarListsAWindowOfItAndItsEntryIsShownInMenus) {
+    // Bare windows of stand-in processes, and an entry that keeps its app out of the menus.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    fs::create_directories(folder);
+    std::ofstream(folder / "tavunlisted.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Unlisted\n"
+           "Exec=true\nNoDisplay=true\nStartupWMClass=TavUnlisted\n";
+    desk_->rescanEntries();
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
+        xcb_connect(Session::get().display().c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* c = client.get();
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto& x = desk_->connection();
+    using X11::Atom;
+    const uint32_t skipTaskbar = x.atom(Atom::netWMStateSkipTaskbar);
+    const auto open = [&](pid_t pid, std::string wmClass, std::vector<uint32_t> states) {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 10, 10, 60, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            uint32_t(wmClass.size()), wmClass.data());
+        const uint32_t value = static_cast<uint32_t>(pid);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(Atom::netWMPid), XCB_ATOM_CARDINAL, 32, 1,
+                            &value);
+        if (!states.empty())
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(Atom::netWMState), XCB_ATOM_ATOM, 32,
+                                uint32_t(states.size()), states.data());
+        xcb_map_window(c, w);
+        xcb_flush(c);
+        return w;
+    };
+    struct Row {
+        const char* name;
+        std::string wmClass;
+        std::vector<uint32_t> states;
+        ActivationPolicy want;
+    };
+    const Row rows[] = {
+        {"listed by taskbars", std::string("tavlisted\0TavListed\0", 20), {}, ActivationPolicy::regular},
+        {"its entry kept out of menus",
+         std::string("tavunlisted\0TavUnlisted\0", 24),
+         {},
+         ActivationPolicy::accessory},
+        {"left out of taskbars",
+         std::string("tavskipped\0TavSkipped\0", 22),
+         {skipTaskbar},
+         ActivationPolicy::accessory},
+    };
+    auto& ws = desk_->workspace();
+    const auto policy = [&](pid_t pid) {
+        const auto app = ws.runningApplication(pid);
+        return app ? std::optional<ActivationPolicy>(app->activationPolicy) : std::nullopt;
+    };
+    std::vector<std::pair<pid_t, xcb_window_t>> shown;
+    for (const auto& r : rows) {
+        const pid_t pid = Session::get().spawn({"sleep", "600"});
+        clients_.push_back(pid);
+        shown.emplace_back(pid, open(pid, r.wmClass, r.states));
+        EXPECT_TRUE(waitUntil([&] { return policy(pid) == r.want; })) << r.name;
+    }
+    // The window left out of taskbars let in: a normal app; left out again: an accessory again.
+    const pid_t skipper = shown.back().first;
+    const xcb_window_t window = shown.back().second;
+    const auto setStates = [&](std::vector<uint32_t> states) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, x.atom(Atom::netWMState), XCB_ATOM_ATOM, 32,
+                            uint32_t(states.size()), states.data());
+        xcb_flush(c);
+    };
+    setStates({});
+    EXPECT_TRUE(waitUntil([&] { return policy(skipper) == ActivationPolicy::regular; }));
+    setStates({skipTaskbar});
+    EXPECT_TRUE(waitUntil([&] { return policy(skipper) == ActivationPolicy::accessory; }));
+    // Its windows are its own all the same: the app lists it and brings it forward.
+    const auto windows = desk_->accessibility().copyAttribute(AXElement{skipper, 0}, AXName::windows);
+    ASSERT_TRUE(windows.ok());
+    const auto* list = windows.value.asElements();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(*list, (std::vector<AXElement>{AXElement{skipper, window}}));
+    fs::remove(folder / "tavunlisted.desktop");
 }
 
 TEST_F(X11Desktop, AnAppWeLaunchedThatEndsWithoutAWindowEnds) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -1012,6 +1013,54 @@ TEST_F(X11AppSession, ThePermissionsWindowShowsItsPage) {
     const auto window = desk_->state().clients.at(id);
     EXPECT_EQ(window.clientRect.width, 520);
     EXPECT_GT(window.clientRect.height, 150);
+}
+
+/// One line of a process's /proc status in KiB ("VmRSS:" resident now, "VmHWM:" at its peak); -1
+/// when it cannot be read.
+long statusKiB(pid_t pid, const std::string& field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+    return -1;
+}
+
+/// Writes the root's desktop count as any client may, past the window manager; puts the count it
+/// found back when it goes.
+class RootDesktopCount {
+  public:
+    explicit RootDesktopCount(uint32_t count) : was_(X11Test::cardinalOf(0, "_NET_NUMBER_OF_DESKTOPS")) {
+        ok_ = set(count);
+    }
+    ~RootDesktopCount() {
+        if (was_) set(*was_);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    static bool set(uint32_t count) {
+        return Session::get().run({"xprop", "-root", "-f", "_NET_NUMBER_OF_DESKTOPS", "32c", "-set",
+                                   "_NET_NUMBER_OF_DESKTOPS", std::to_string(count)}) == 0;
+    }
+    std::optional<uint32_t> was_;
+    bool ok_ = false;
+};
+
+TEST_F(X11AppSession, AMillionDesktopsWrittenOnTheRootCostLittleAndTheAppStillAnswers) {
+    startAndWaitForBars();
+    ASSERT_EQ(startAgain({"--settings"}), 0);
+    ASSERT_NE(appWindow("General (Tavrelin Settings)"), 0u);
+    // The peak is measured from here on.
+    std::ofstream("/proc/" + std::to_string(app_) + "/clear_refs") << "5";
+    const long before = statusKiB(app_, "VmRSS:");
+    ASSERT_GT(before, 0);
+    const RootDesktopCount hostile(1000000);
+    ASSERT_TRUE(hostile.ok());
+    ASSERT_TRUE(waitUntil([&] { return desk_->state().desktopCount != 2; })) << "the count was not seen";
+    // The loop is free for the bus: the command is handed over and carried out.
+    EXPECT_EQ(startAgain({"--about"}), 0);
+    EXPECT_NE(appWindow("About Tavrelin"), 0u);
+    const long grown = statusKiB(app_, "VmHWM:") - before;
+    EXPECT_LT(grown, 100 * 1024) << "the app grew by " << grown / 1024 << " MB";
 }
 
 TEST_F(X11AppSession, AnXServerWithoutAWindowManagerGetsTheExplanation) {

@@ -226,24 +226,28 @@ TEST(BarPane, AddShortcutCarriesTheShortcutsAppsIconInMediumWeight) {
 
 TEST(BarPane, WithoutAShortcutsAppAddShortcutHasNoIcon) {
     // Named by the table but not installed: no empty room before the title either.
-    {
-        World world;
-        Window window(world);
-        window.show(SettingsPane::bar);
-        auto* addShortcut = window.find<QPushButton>("addShortcut");
-        ASSERT_TRUE(addShortcut);
-        EXPECT_TRUE(addShortcut->icon().isNull());
-    }
     World world;
-    auto table = Platform::SystemLocations::current();
-    table.shortcutsApp.clear();
-    Platform::SystemLocations::install(table);
     Window window(world);
     window.show(SettingsPane::bar);
     auto* addShortcut = window.find<QPushButton>("addShortcut");
     ASSERT_TRUE(addShortcut);
     EXPECT_TRUE(addShortcut->icon().isNull());
     EXPECT_EQ(addShortcut->font().weight(), QFont::Medium);
+}
+
+TEST(BarPane, WhereTheTableNamesNoShortcutsAppOnlyAppsAndBuiltInsCanBeAdded) {
+    World world;
+    auto table = Platform::SystemLocations::current();
+    table.shortcutsApp.clear();
+    Platform::SystemLocations::install(table);
+    Window window(world);
+    window.show(SettingsPane::bar);
+    world.loop.runPending();
+    EXPECT_FALSE(window.find<QPushButton>("addShortcut")) << "a menu of nothing but \"No shortcuts found\"";
+    EXPECT_TRUE(window.find<QPushButton>("addShortcutApp"));
+    auto* builtins = window.find<QPushButton>("addBuiltin");
+    ASSERT_TRUE(builtins);
+    EXPECT_FALSE(builtins->menu()->actions().isEmpty());
 }
 
 TEST(BarPane, PositionsMoveOneDisplaysBarAndResetAllAsksFirst) {

@@ -50,7 +50,8 @@ class FolderLists {
         bool reading = false;
     };
 
-    /// The rows of the Shortcuts list: one per entry that got a row, then "Add Shortcut…".
+    /// The rows of the Shortcuts list: one per entry that got a row, then "Add Shortcut…" where the
+    /// desktop names an app of the user's shortcuts.
     struct ShortcutRows {
         std::vector<ShortcutEntry> entries;
         std::vector<ListPanelItem> items;

@@ -308,7 +308,7 @@ void FolderLists::listPicked(const BarListKind& kind, int row, DockPanel& panel)
     case BarListKind::Kind::shortcuts: {
         if (!shortcutRows_ || row < 0) return;
         const auto count = static_cast<int>(shortcutRows_->entries.size());
-        if (row == count)
+        if (row == count && shortcutRows_->items.size() > shortcutRows_->entries.size())
             popAddShortcutMenu(panel, row);
         else if (row < count)
             runShortcut(shortcutRows_->entries[static_cast<std::size_t>(row)], panel);

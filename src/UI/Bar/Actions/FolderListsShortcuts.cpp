@@ -58,7 +58,8 @@ FolderLists::ShortcutRows FolderLists::makeShortcutRows(const std::vector<Shortc
         }
         rows.entries.push_back(entry);
     }
-    rows.items.push_back(row("Add Shortcut…", shortcutsApp));
+    // The user's shortcuts come from their app: where the desktop has none there is nothing to add.
+    if (!shortcutsApp.empty()) rows.items.push_back(row("Add Shortcut…", shortcutsApp));
     return rows;
 }
 

@@ -147,26 +147,38 @@ TEST(ShortcutRows, AddMenuLoadsThenOffersTheShortcutsNotInTheList) {
               (std::vector<std::string>{"No shortcuts found", "-", "Open Shortcuts App"}));
 }
 
-TEST(ShortcutRows, TheAddMenuOffersToOpenTheShortcutsAppOnlyWhereTheTableNamesOne) {
+TEST(ShortcutRows, AddShortcutAndItsMenuAreOfferedOnlyWhereTheTableNamesAShortcutsApp) {
     struct Row {
         const char* name;
         std::string shortcutsApp;
-        std::vector<std::string> want;
+        std::vector<std::string> titles;
+        /// The menu a pick of the row after the entries shows; none when it shows none.
+        std::optional<std::vector<std::string>> menu;
     };
     const Row rows[] = {
-        {"named", "/System/Applications/Shortcuts.app", {"Backup", "-", "Open Shortcuts App"}},
-        {"none, as on X11", "", {"Backup"}},
+        {"named",
+         "/System/Applications/Shortcuts.app",
+         {"Tavrelin Settings", "Add Shortcut…"},
+         std::vector<std::string>{"Backup", "-", "Open Shortcuts App"}},
+        {"none, as on X11", "", {"Tavrelin Settings"}, std::nullopt},
     };
     for (const auto& r : rows) {
         ShortcutsWorld w({{"Backup", std::nullopt, false}});
         auto table = Platform::SystemLocations::current();
         table.shortcutsApp = r.shortcutsApp;
         Platform::SystemLocations::install(table);
-        w.shortcutStore->set({});
+        w.shortcutStore->set({ShortcutEntry::builtin("tavrelinSettings")});
         w.settle();
+        EXPECT_EQ(w.listTitles(), r.titles) << r.name;
+        const size_t shown = w.menus.shown().size();
         w.menus.dismissNext();
-        w.pick(0);
-        EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu), r.want) << r.name;
+        w.pick(1);
+        if (r.menu) {
+            ASSERT_EQ(w.menus.shown().size(), shown + 1) << r.name;
+            EXPECT_EQ(Platform::Sim::visibleMenuTitles(w.menus.shown().back().menu), *r.menu) << r.name;
+        } else {
+            EXPECT_EQ(w.menus.shown().size(), shown) << r.name;
+        }
     }
 }
 
