@@ -968,12 +968,14 @@ TEST_F(X11Desktop, AnAppIsANormalOneWhileATaskbarListsAWindowOfItAndItsEntryIsSh
     EXPECT_TRUE(waitUntil([&] { return policy(skipper) == ActivationPolicy::regular; }));
     setStates({skipTaskbar});
     EXPECT_TRUE(waitUntil([&] { return policy(skipper) == ActivationPolicy::accessory; }));
-    // Its windows are its own all the same: the app lists it and brings it forward.
-    const auto windows = desk_->accessibility().copyAttribute(AXElement{skipper, 0}, AXName::windows);
+    // Its windows are its own all the same: the app, by its key, lists it and brings it forward.
+    ASSERT_TRUE(ws.runningApplication(skipper));
+    const int32_t key = ws.runningApplication(skipper)->pid;
+    const auto windows = desk_->accessibility().copyAttribute(AXElement{key, 0}, AXName::windows);
     ASSERT_TRUE(windows.ok());
     const auto* list = windows.value.asElements();
     ASSERT_TRUE(list);
-    EXPECT_EQ(*list, (std::vector<AXElement>{AXElement{skipper, window}}));
+    EXPECT_EQ(*list, (std::vector<AXElement>{AXElement{key, window}}));
     fs::remove(folder / "tavunlisted.desktop");
 }
 
