@@ -52,7 +52,7 @@ AXError X11Desktop::AccessibilityView::setMessagingTimeout(const AXElement&, dou
 
 AXResult X11Desktop::AccessibilityView::read(const AXElement& element, const std::string& attribute) {
     if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, {}};
-    const X11App* app = desk_.findApp(element.pid);
+    const X11App* app = desk_.processApps_.findApp(element.pid);
     if (!app) return {AXError::invalidElement, {}};
     // Any process of the app names it; its elements answer with its key.
     const int32_t key = app->pid;
@@ -64,12 +64,12 @@ AXResult X11Desktop::AccessibilityView::read(const AXElement& element, const std
     };
     auto activePid = [&] {
         auto it = s.clients.find(s.activeWindow);
-        return it == s.clients.end() ? 0 : desk_.appKeyOf(it->second.pid);
+        return it == s.clients.end() ? 0 : desk_.processApps_.appKeyOf(it->second.pid);
     };
     if (element.token == 0) {
         if (attribute == AXName::role) return {AXError::success, AXName::applicationRole};
         if (attribute == AXName::title) {
-            const std::string name = desk_.appName(*app);
+            const std::string name = X11ProcessApps::appName(*app);
             if (name.empty()) return {AXError::noValue, {}};
             return {AXError::success, name};
         }
@@ -91,7 +91,8 @@ AXResult X11Desktop::AccessibilityView::read(const AXElement& element, const std
         return {AXError::attributeUnsupported, {}};
     }
     auto it = s.clients.find(static_cast<uint32_t>(element.token));
-    if (it == s.clients.end() || desk_.appKeyOf(it->second.pid) != key) return {AXError::invalidElement, {}};
+    if (it == s.clients.end() || desk_.processApps_.appKeyOf(it->second.pid) != key)
+        return {AXError::invalidElement, {}};
     const X11Client& c = it->second;
     const Connection& x = *desk_.conn_;
     const Rect frame = c.frame();
@@ -214,8 +215,8 @@ AXWindowIDResult X11Desktop::AccessibilityView::windowID(const AXElement& elemen
     if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, 0};
     if (element.token == 0) return {AXError::illegalArgument, 0};
     auto it = desk_.state_.clients.find(static_cast<uint32_t>(element.token));
-    if (it == desk_.state_.clients.end() || desk_.appKeyOf(it->second.pid) == 0 ||
-        desk_.appKeyOf(it->second.pid) != desk_.appKeyOf(element.pid))
+    if (it == desk_.state_.clients.end() || desk_.processApps_.appKeyOf(it->second.pid) == 0 ||
+        desk_.processApps_.appKeyOf(it->second.pid) != desk_.processApps_.appKeyOf(element.pid))
         return {AXError::invalidElement, 0};
     return {AXError::success, it->second.id};
 }
@@ -223,7 +224,7 @@ AXWindowIDResult X11Desktop::AccessibilityView::windowID(const AXElement& elemen
 AXResult X11Desktop::AccessibilityView::windowElement(const AXElement& app, uint32_t windowID) {
     std::lock_guard lock(desk_.mutex_);
     if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, {}};
-    const X11App* a = desk_.findApp(app.pid);
+    const X11App* a = desk_.processApps_.findApp(app.pid);
     if (!a || app.token != 0) return {AXError::invalidElement, {}};
     const auto it = desk_.state_.clients.find(windowID);
     if (it == desk_.state_.clients.end() || !desk_.listsAsWindowOf(it->second, a->pid))
@@ -234,7 +235,7 @@ AXResult X11Desktop::AccessibilityView::windowElement(const AXElement& app, uint
 AXObserverResult X11Desktop::AccessibilityView::createObserver(int32_t pid, AXObserver::Callback callback) {
     std::lock_guard lock(desk_.mutex_);
     if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, nullptr};
-    if (!desk_.findApp(pid) || !callback) return {AXError::illegalArgument, nullptr};
+    if (!desk_.processApps_.findApp(pid) || !callback) return {AXError::illegalArgument, nullptr};
     X11Desktop* desk = &desk_;
     ElementObserver::Desk hooks;
     hooks.isLive = [alive = desk_.life_.weak()] { return !alive.expired(); };

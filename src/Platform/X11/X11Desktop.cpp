@@ -26,14 +26,12 @@
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Posix/PosixToolRunner.h"
 #include "Platform/Posix/PosixTrashEmptier.h"
-#include "Platform/Posix/ProcessStart.h"
 #include "Platform/Posix/UserDirs.h"
 #include "Platform/Posix/XdgAutostartLoginItems.h"
 #include "Platform/Qt/QtPanelHost.h"
 #include "Platform/Qt/QtPointer.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
 #include "Platform/Support/ElementObserver.h"
-#include "Platform/X11/AppIdentityRules.h"
 #include "Platform/X11/MimeApps.h"
 #include "Platform/X11/X11AppBundles.h"
 #include "Platform/X11/X11Badges.h"
@@ -58,44 +56,6 @@ Q_LOGGING_CATEGORY(lcX11Desktop, "tavrelin.x11.desktop")
 
 bool containsAtom(const std::vector<uint32_t>& list, uint32_t atom) {
     return atom != 0 && std::find(list.begin(), list.end(), atom) != list.end();
-}
-
-/// Seconds since 1970 at which a process started; none when /proc does not tell.
-/// The first `limit` bytes of a small file of /proc; empty when it cannot be read.
-std::string x11ProcText(const std::string& path, size_t limit = 65536) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string text(limit, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(limit));
-    text.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
-    return text;
-}
-
-std::string x11FileName(std::string path) {
-    const std::string deleted = " (deleted)";
-    if (path.ends_with(deleted)) path.resize(path.size() - deleted.size());
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-/// What the window and its process tell of the app they belong to.
-AppIdentityRules::ClientFacts x11ClientFacts(const X11Client& c, int32_t pid) {
-    AppIdentityRules::ClientFacts facts;
-    facts.appID = c.appID;
-    facts.wmInstance = c.wmInstance;
-    facts.wmClass = c.wmClass;
-    if (pid <= 0) return facts;
-    const std::string proc = "/proc/" + std::to_string(pid);
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink(proc + "/exe", ec);
-    if (!ec) facts.executables.push_back(x11FileName(exe.string()));
-    const std::string cmdline = x11ProcText(proc + "/cmdline", 4096);
-    const std::string argv0 = x11FileName(cmdline.substr(0, cmdline.find('\0')));
-    if (!argv0.empty() && (facts.executables.empty() || facts.executables.front() != argv0))
-        facts.executables.push_back(argv0);
-    facts.sandboxID =
-        AppIdentityRules::sandboxID(x11ProcText(proc + "/cgroup"), x11ProcText(proc + "/root/.flatpak-info"));
-    return facts;
 }
 
 /// The key of the app that `pid` was a process of among `apps`, or `pid` itself.
@@ -191,7 +151,7 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     loginItems_ =
         std::make_unique<Posix::XdgAutostartLoginItems>(Posix::XdgAutostartLoginItems::defaultConfigHome(),
                                                         Posix::XdgAutostartLoginItems::runningExecutable());
-    entries_ = DesktopEntries::scan(DesktopEntries::applicationFolders());
+    processApps_.setEntries(DesktopEntries::scan(DesktopEntries::applicationFolders()));
     if (!conn_->isOpen()) {
         why_ = "no X display could be opened";
         return;
@@ -456,18 +416,18 @@ X11State X11Desktop::state() const {
 
 std::vector<X11App> X11Desktop::apps() const {
     std::lock_guard lock(mutex_);
-    return apps_;
+    return processApps_.apps();
 }
 
 std::vector<DesktopEntry> X11Desktop::entries() const {
     std::lock_guard lock(mutex_);
-    return entries_;
+    return processApps_.entries();
 }
 
 void X11Desktop::rescanEntries() {
     auto found = DesktopEntries::scan(DesktopEntries::applicationFolders());
     std::lock_guard lock(mutex_);
-    entries_ = std::move(found);
+    processApps_.setEntries(std::move(found));
 }
 
 // ---- Reading the server -----------------------------------------------------------------------
@@ -1071,7 +1031,7 @@ void X11Desktop::applyPending() {
         before.workarea = state_.workarea;
         before.visibleFrames = state_.visibleFrames;
         touched_.emplace();
-        appsWere_.reset();
+        processApps_.beginBatch();
     }
     const uint32_t root = std::exchange(rootDirty_, 0u);
     const bool monitors = std::exchange(monitorsDirty_, false);
@@ -1107,7 +1067,7 @@ void X11Desktop::applyPending() {
         refreshVisibleFrames();
         changed = std::move(*touched_);
         touched_.reset();
-        appsBefore = std::exchange(appsWere_, std::nullopt);
+        appsBefore = processApps_.endBatch();
         reviseEntries(before, changed);
     }
     announce(before, appsBefore ? &*appsBefore : nullptr, &changed);
@@ -1148,180 +1108,32 @@ X11Client::Traits X11Desktop::traitsOf(const X11Client& c) const {
     return t;
 }
 
-void X11Desktop::identify(X11App& app, const X11Client& window) const {
-    const auto facts = x11ClientFacts(window, app.pid);
-    if (auto i = AppIdentityRules::matchEntry(facts, entries_)) app.entry = entries_[*i];
-    app.id = app.entry ? app.entry->id : AppIdentityRules::classID(facts);
-    if (app.fallbackName.empty())
-        app.fallbackName = !window.wmClass.empty()     ? window.wmClass
-                           : facts.executables.empty() ? std::string()
-                                                       : facts.executables.front();
-}
-
 void X11Desktop::recomputeApps(bool regroup) {
-    // The processes whose first listed app window is wanted: those new to the apps, and those not
-    // identified yet (each is tried again with its first window until it is).
-    std::unordered_set<int32_t> wanted;
-    bool dropped = false;
-    for (const auto& app : processes_) {
-        if (appWindowCounts_.count(app.pid)) {
-            if (app.id.empty()) wanted.insert(app.pid);
-        } else if (!app.launchedByUs || PosixProcessExitWatcher::isGone(app.pid)) {
-            dropped = true;
+    // The first app window of each process asked for, as the listing holds them, bottom first.
+    const auto firstWindows = [this](const std::unordered_set<int32_t>& wanted) {
+        std::vector<const X11Client*> first;
+        std::unordered_set<int32_t> found;
+        for (size_t i = 0; i < state_.stacking.size() && found.size() < wanted.size(); ++i) {
+            auto it = state_.clients.find(state_.stacking[i]);
+            if (it == state_.clients.end() || !isAppWindow(it->second) || !wanted.count(it->second.pid))
+                continue;
+            if (found.insert(it->second.pid).second) first.push_back(&it->second);
         }
-    }
-    if (std::exchange(appWindowOwnersChanged_, false))
-        for (const auto& owner : appWindowCounts_)
-            if (std::none_of(processes_.begin(), processes_.end(),
-                             [&](const X11App& a) { return a.pid == owner.first; }))
-                wanted.insert(owner.first);
-    if (!dropped && wanted.empty()) {
-        if (regroup) groupApps();
-        return;
-    }
-    // Those in the order their first windows are listed, bottom first.
-    std::vector<int32_t> pids;
-    std::unordered_map<int32_t, const X11Client*> firstWindow;
-    for (size_t i = 0; i < state_.stacking.size() && firstWindow.size() < wanted.size(); ++i) {
-        auto it = state_.clients.find(state_.stacking[i]);
-        if (it == state_.clients.end() || !isAppWindow(it->second) || !wanted.count(it->second.pid)) continue;
-        if (firstWindow.emplace(it->second.pid, &it->second).second) pids.push_back(it->second.pid);
-    }
-    std::vector<X11App> next;
-    for (const auto& app : processes_) {
-        const bool hasWindows = appWindowCounts_.count(app.pid) > 0;
-        if (hasWindows || (app.launchedByUs && !PosixProcessExitWatcher::isGone(app.pid))) {
-            X11App kept = app;
-            // An app known before its first window (one we launched) keeps the entry it came from.
-            if (const auto first = firstWindow.find(app.pid); kept.id.empty() && first != firstWindow.end())
-                identify(kept, *first->second);
-            next.push_back(std::move(kept));
-        }
-    }
-    for (int32_t pid : pids) {
-        if (std::any_of(next.begin(), next.end(), [&](const X11App& a) { return a.pid == pid; })) continue;
-        X11App app;
-        app.pid = pid;
-        identify(app, *firstWindow.at(pid));
-        app.launchDate = Posix::ProcessStart::date(pid);
-        next.push_back(std::move(app));
-    }
-    processes_ = std::move(next);
-    groupApps();
-}
-
-std::vector<X11App> X11App::gather(const std::vector<X11App>& processes, const std::vector<X11App>& previous,
-                                   const std::function<int32_t()>& newKey) {
-    std::vector<std::vector<const X11App*>> groups;
-    for (const auto& p : processes) {
-        auto same = std::find_if(groups.begin(), groups.end(),
-                                 [&](const auto& g) { return !p.id.empty() && g.front()->id == p.id; });
-        if (same == groups.end())
-            groups.push_back({&p});
-        else
-            same->push_back(&p);
-    }
-    const auto holds = [](const X11App& app, const std::vector<const X11App*>& members) {
-        return std::any_of(members.begin(), members.end(), [&](const X11App* m) {
-            return std::find(app.processes.begin(), app.processes.end(), m->pid) != app.processes.end();
-        });
+        return first;
     };
-    std::vector<bool> goesOn(previous.size(), false);
-    std::vector<X11App> out;
-    for (const auto& members : groups) {
-        const X11App* first = members.front();
-        for (const X11App* m : members)
-            if (m->launchDate && (!first->launchDate || *m->launchDate < *first->launchDate)) first = m;
-        // The app that held one of these processes goes on, the same one to every observer, whichever
-        // of its processes ended: of its identity, or not identified then.
-        std::optional<size_t> was;
-        for (size_t i = 0; i < previous.size(); ++i) {
-            const X11App& p = previous[i];
-            if (goesOn[i] || (p.id != first->id && !p.id.empty()) || !holds(p, members)) continue;
-            if (!was || (previous[*was].id != first->id && p.id == first->id)) was = i;
-        }
-        X11App app = was && previous[*was].id == first->id ? previous[*was] : *first;
-        if (was) {
-            goesOn[*was] = true;
-            app.pid = previous[*was].pid;
-        } else {
-            app.pid = newKey();
-        }
-        app.processes.clear();
-        app.launchedByUs = false;
-        for (const X11App* m : members) {
-            app.processes.push_back(m->pid);
-            app.launchedByUs = app.launchedByUs || m->launchedByUs;
-        }
-        out.push_back(std::move(app));
-    }
-    return out;
+    regrouped(processApps_.recompute(appWindowCounts_, std::exchange(appWindowOwnersChanged_, false),
+                                     firstWindows, regroup));
 }
 
-void X11Desktop::groupApps() {
-    std::vector<X11App> next = X11App::gather(processes_, apps_, [this] { return newAppKey(); });
+void X11Desktop::regrouped(const X11ProcessApps::Regrouped& r) {
+    if (!r.changed) return;
     // Every window-list entry names its owner by app: when the apps change, every entry may.
-    if (next == apps_) return;
     sharedRevision_ = ++lastRevision_;
-    std::vector<int32_t> ended;
-    for (const auto& was : apps_)
-        if (std::none_of(next.begin(), next.end(), [&](const X11App& a) { return a.pid == was.pid; }))
-            ended.push_back(was.pid);
-    // While the server's events are applied, what is announced is measured against the apps as they were.
-    if (touched_ && !appsWere_)
-        appsWere_ = std::exchange(apps_, std::move(next));
-    else
-        apps_ = std::move(next);
-    appOfProcess_.clear();
-    for (const auto& a : apps_) {
-        appOfProcess_[a.pid] = a.pid;
-        for (int32_t p : a.processes)
-            appOfProcess_[p] = a.pid;
-    }
-    for (int32_t key : ended) {
+    for (int32_t key : r.ended) {
         hiddenApps_.erase(key);
         hiddenWindows_.erase(key);
     }
-    appsEnded(ended);
-}
-
-int32_t X11Desktop::newAppKey() {
-    // On from the last key given, around again past the largest number, never to a key in use.
-    do
-        lastAppKey_ = lastAppKey_ < X11App::firstKey || lastAppKey_ == std::numeric_limits<int32_t>::max()
-                          ? X11App::firstKey
-                          : lastAppKey_ + 1;
-    while (appOfProcess_.count(lastAppKey_));
-    return lastAppKey_;
-}
-
-int32_t X11Desktop::appKeyOf(int32_t pid) const {
-    auto it = appOfProcess_.find(pid);
-    return it == appOfProcess_.end() ? 0 : it->second;
-}
-
-const X11App* X11Desktop::findApp(int32_t pid) const {
-    const int32_t key = appKeyOf(pid);
-    if (key == 0) return nullptr;
-    for (const auto& a : apps_)
-        if (a.pid == key) return &a;
-    return nullptr;
-}
-
-std::string X11Desktop::appName(const X11App& app) const {
-    if (app.entry && !app.entry->name.empty()) return app.entry->name;
-    return app.fallbackName;
-}
-
-ActivationPolicy X11Desktop::policyOf(const X11App& app) const {
-    if (app.entry && app.entry->noDisplay) return ActivationPolicy::accessory;
-    bool hasWindows = false;
-    for (int32_t pid : app.processes) {
-        if (taskbarWindowCounts_.count(pid)) return ActivationPolicy::regular;
-        hasWindows = hasWindows || appWindowCounts_.count(pid);
-    }
-    // One we launched that shows no window yet is taken at its entry's word.
-    return hasWindows ? ActivationPolicy::accessory : ActivationPolicy::regular;
+    appsEnded(r.ended);
 }
 
 RunningApp X11Desktop::runningApp(const X11App& app) const {
@@ -1330,13 +1142,13 @@ RunningApp X11Desktop::runningApp(const X11App& app) const {
     // Every app has an id; only an entry gives it a place to be started from.
     if (!app.id.empty()) r.bundleID = app.id;
     if (app.entry) r.bundlePath = app.entry->path;
-    const std::string name = appName(app);
+    const std::string name = X11ProcessApps::appName(app);
     if (!name.empty()) r.name = name;
     r.launchDate = app.launchDate;
-    r.activationPolicy = policyOf(app);
+    r.activationPolicy = X11ProcessApps::policyOf(app, appWindowCounts_, taskbarWindowCounts_);
     r.isHidden = hiddenApps_.count(app.pid) > 0;
     auto active = state_.clients.find(state_.activeWindow);
-    r.isActive = active != state_.clients.end() && appKeyOf(active->second.pid) == app.pid;
+    r.isActive = active != state_.clients.end() && processApps_.appKeyOf(active->second.pid) == app.pid;
     return r;
 }
 
@@ -1353,13 +1165,13 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>* app
     std::vector<PendingAX> ax;
     {
         std::lock_guard lock(mutex_);
-        const std::vector<X11App>& appsBefore = appsThen ? *appsThen : apps_;
-        for (const auto& a : apps_)
+        const std::vector<X11App>& appsBefore = appsThen ? *appsThen : processApps_.apps();
+        for (const auto& a : processApps_.apps())
             if (std::none_of(appsBefore.begin(), appsBefore.end(),
                              [&](const X11App& b) { return b.pid == a.pid; }))
                 posts.emplace_back(Workspace::didLaunchApplication, runningApp(a));
         for (const auto& b : appsBefore)
-            if (!findApp(b.pid)) {
+            if (!processApps_.findApp(b.pid)) {
                 RunningApp gone = runningApp(b);
                 gone.isTerminated = true;
                 gone.isActive = false;
@@ -1367,7 +1179,10 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>* app
             }
         // Processes stand for their apps: a window of another process of the same app changes nothing.
         auto keyBefore = [&](int32_t pid) { return appKeyIn(appsBefore, pid); };
-        auto keyNow = [&](int32_t pid) { return appKeyOf(pid) ? appKeyOf(pid) : pid; };
+        auto keyNow = [&](int32_t pid) {
+            const int32_t key = processApps_.appKeyOf(pid);
+            return key ? key : pid;
+        };
         int32_t wasPid = activePid(before);
         if (changed) {
             // The window that was active is as it was unless it changed since.
@@ -1381,9 +1196,9 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>* app
         }
         const int32_t was = keyBefore(wasPid), now = keyNow(activePid(state_));
         if (was != now) {
-            if (const X11App* a = findApp(was))
+            if (const X11App* a = processApps_.findApp(was))
                 posts.emplace_back(Workspace::didDeactivateApplication, runningApp(*a));
-            if (const X11App* a = findApp(now))
+            if (const X11App* a = processApps_.findApp(now))
                 posts.emplace_back(Workspace::didActivateApplication, runningApp(*a));
         }
         if (before.currentDesktop != state_.currentDesktop || before.desktopCount != state_.desktopCount)

@@ -17,6 +17,8 @@
 #include "Platform/SystemLocations.h"
 #include "Platform/X11/DesktopEntry.h"
 #include "Platform/X11/StrutRules.h"
+#include "Platform/X11/X11Clients.h"
+#include "Platform/X11/X11ProcessApps.h"
 
 namespace Platform {
 class ElementObserver;
@@ -41,52 +43,6 @@ class X11PanelWindows;
 class X11DesktopLook;
 class X11TimeEvents;
 class XlibTextDecoder;
-
-/// One managed window as the window manager describes it.
-struct X11Client {
-    // What every listing asks of every window comes first, within one cache line.
-    uint32_t id = 0;
-    int32_t pid = 0;
-    /// The desktop index; -1 on every desktop.
-    int64_t desktop = 0;
-    bool viewable = false;
-    /// What the desktop makes of the process, types and states: worked out once, when they are read,
-    /// since every listing asks it of every window.
-    struct Traits {
-        /// A window of an app's own: a process with one is an app.
-        bool appWindow = false;
-        /// An app's window that taskbars list (it does not ask to be left out of them): an app with
-        /// one is a normal app, one whose windows are all left out an accessory.
-        bool inTaskbar = false;
-        bool minimized = false;
-        bool sticky = false;
-        int64_t layer = 0;
-        bool operator==(const Traits&) const = default;
-    };
-    Traits traits;
-    /// When the desktop last gave the window's window-list entry a new revision (0: never). It says
-    /// when the entry was revised, not what the window is: clients alike are equal whatever theirs.
-    struct EntryRevision {
-        uint64_t value = 0;
-        bool operator==(const EntryRevision&) const { return true; }
-    };
-    EntryRevision revision;
-    std::optional<std::string> title;
-    std::string wmInstance, wmClass, appID;
-    /// The client area in root coordinates (y down from the top left of the whole screen).
-    Rect clientRect;
-    /// The decorations around it: left, right, top, bottom.
-    uint32_t extents[4] = {0, 0, 0, 0};
-    std::vector<uint32_t> types;
-    std::vector<uint32_t> states;
-    /// The room it keeps along the screen's edges, as a panel does.
-    std::optional<Strut> strut;
-    bool operator==(const X11Client&) const = default;
-    Rect frame() const {
-        return Rect{clientRect.x - extents[0], clientRect.y - extents[2],
-                    clientRect.width + extents[0] + extents[1], clientRect.height + extents[2] + extents[3]};
-    }
-};
 
 /// One monitor: RandR's "monitor" (a region of the root window the user sees as one display).
 struct X11Monitor {
@@ -119,35 +75,6 @@ struct X11State {
     std::vector<StrutWindow> outsideStruts;
     /// What of each monitor the windows that keep room leave free, by monitor; root coordinates.
     std::vector<Rect> visibleFrames;
-};
-
-/// An app: the processes of one identity that have managed windows or that we launched. Many apps
-/// run a process per window; they are still one app.
-struct X11App {
-    /// Linux numbers its processes below this (its largest limit is 2^22), so no process has a key.
-    static constexpr int32_t firstKey = 1 << 22;
-    /// The app's key, the number every interface knows it by: one no process has, given when the app
-    /// first appears and kept while any of its processes lives, whichever of them ends. (A record of
-    /// one process, before the processes are gathered, holds that process's id here.)
-    int32_t pid = 0;
-    /// Every process of the app, the earliest known first.
-    std::vector<int32_t> processes;
-    /// Its stable id: the entry's, else one made from its window class; empty until it is known.
-    std::string id;
-    std::optional<DesktopEntry> entry;
-    std::string fallbackName;
-    std::optional<double> launchDate;
-    bool launchedByUs = false;
-    bool operator==(const X11App&) const = default;
-
-    /// The apps `processes` (one record per process, `processes` left empty) make: one per id, in
-    /// the order their first processes come. An app of `previous` goes on, with its key, name and
-    /// start, while any of its processes is among them (one not identified then goes on as the app
-    /// its identity makes, unless that app goes on already); any other app is new, named and dated by
-    /// its process started first, and keyed by `newKey`. A process with no id yet is an app of its own.
-    static std::vector<X11App> gather(const std::vector<X11App>& processes,
-                                      const std::vector<X11App>& previous,
-                                      const std::function<int32_t()>& newKey);
 };
 
 /// A real X11 desktop under an EWMH window manager: a connection of its own beside Qt's, a model of
@@ -275,10 +202,6 @@ class X11Desktop final : public Desktop {
     void refreshVisibleFrames();
     void readClients(const std::vector<uint32_t>& ids);
     void readGeometry(const std::vector<uint32_t>& ids);
-    /// Brings the processes and apps in line with the windows. Does nothing when no process gained its
-    /// first app window or lost its last, none is still unidentified and no process we launched
-    /// without windows exited; `regroup` gathers the apps again all the same.
-    void recomputeApps(bool regroup = false);
     /// Posts what changed since `before` and the apps `appsThen` (none: the apps did not change). With
     /// `changed` (the windows touched since, as they were then, none for a new one), only those windows
     /// are compared and `before.clients` is not looked at.
@@ -292,6 +215,11 @@ class X11Desktop final : public Desktop {
     void uncountTaskbarWindow(int32_t pid);
     /// Brings `stackedClients_` in line with the listing after it was `was`. Mutex held.
     void restack(const std::vector<uint32_t>& was);
+    /// Brings the processes and apps in line with the windows; `regroup` gathers them again all the
+    /// same. Mutex held.
+    void recomputeApps(bool regroup = false);
+    /// Follows what a regrouping of the apps did. Mutex held.
+    void regrouped(const X11ProcessApps::Regrouped& r);
     /// Works out the traits of a client from its process, types and states.
     X11Client::Traits traitsOf(const X11Client& c) const;
     /// Keeps the window as it is now for the next announcement, once. Mutex held.
@@ -323,25 +251,11 @@ class X11Desktop final : public Desktop {
     bool isMinimized(const X11Client& c) const;
     bool isAppWindow(const X11Client& c) const;
     int64_t layerOf(const X11Client& c) const;
-    /// The app keyed `pid`, or the app process `pid` belongs to.
-    const X11App* findApp(int32_t pid) const;
-    /// The key of the app keyed `pid` or holding process `pid`; 0 when there is none.
-    int32_t appKeyOf(int32_t pid) const;
-    /// A key no app has now.
-    int32_t newAppKey();
     /// Tells those waiting for the end of the apps keyed `keys`, on a later turn. Mutex held.
     void appsEnded(const std::vector<int32_t>& keys);
     /// The owner a window is listed with: its app's key, else its process; 0 for none.
     int32_t ownerOf(const X11Client& c) const;
-    /// Gathers the processes into one app per identity, keeping each app's key where it can.
-    void groupApps();
     RunningApp runningApp(const X11App& app) const;
-    /// How an app takes part in the desktop: a normal app unless its entry keeps it out of the menus
-    /// or no taskbar lists any of its windows.
-    ActivationPolicy policyOf(const X11App& app) const;
-    std::string appName(const X11App& app) const;
-    /// Gives `app` its entry, id and name from its first window.
-    void identify(X11App& app, const X11Client& window) const;
     int64_t spaceID(size_t monitorIndex, int64_t desktop) const;
     size_t monitorOf(const Rect& rootRect) const;
     /// The windows an app's element lists, top first: those of all its processes.
@@ -378,20 +292,11 @@ class X11Desktop final : public Desktop {
 
     mutable std::recursive_mutex mutex_;
     X11State state_;
-    /// One record per process, as each was identified; `apps_` gathers them by identity.
-    std::vector<X11App> processes_;
-    std::vector<X11App> apps_;
-    /// The app key of each process of `apps_`, and each key to itself.
-    std::unordered_map<int32_t, int32_t> appOfProcess_;
-    /// The key given last.
-    int32_t lastAppKey_ = 0;
     /// The number of app windows of each process that has any, and of those taskbars list.
-    std::unordered_map<int32_t, uint32_t> appWindowCounts_;
-    std::unordered_map<int32_t, uint32_t> taskbarWindowCounts_;
+    X11ProcessApps::WindowCounts appWindowCounts_;
+    X11ProcessApps::WindowCounts taskbarWindowCounts_;
     /// Whether a process gained its first app window or lost its last since the apps were recomputed.
     bool appWindowOwnersChanged_ = false;
-    /// While the server's events are applied: the apps as they were, once they changed.
-    std::optional<std::vector<X11App>> appsWere_;
     /// Bumped whenever the listing, a client, an entry's revision or the current desktop changes.
     uint64_t modelRevision_ = 0;
     /// `listed()`'s answers by option, each with the model revision it was made at.
@@ -404,7 +309,7 @@ class X11Desktop final : public Desktop {
     /// The client of each window of `state_.stacking`, once looked up; none for one not looked up yet.
     /// Only a window that left the listing leaves the model, so a client kept here stays valid.
     mutable std::vector<const X11Client*> stackedClients_;
-    std::vector<DesktopEntry> entries_;
+    X11ProcessApps processApps_;
     std::set<int32_t> hiddenApps_;
     /// The windows hiding minimized, by app, so unhiding restores exactly those.
     std::map<int32_t, std::vector<uint32_t>> hiddenWindows_;

@@ -60,7 +60,7 @@ const std::vector<X11Desktop::ListedWindow>& X11Desktop::listed(uint32_t options
 
 int32_t X11Desktop::ownerOf(const X11Client& c) const {
     // A window's owner is its app, whichever of the app's processes made it.
-    if (const int32_t key = appKeyOf(c.pid)) return key;
+    if (const int32_t key = processApps_.appKeyOf(c.pid)) return key;
     return std::max(c.pid, 0);
 }
 
@@ -111,8 +111,8 @@ PlistValue X11Desktop::entryOf(const X11Client& c, bool onScreen, const Rect& o)
     PlistValue::Dictionary e;
     e[WindowKey::number] = static_cast<int64_t>(c.id);
     if (const int32_t owner = ownerOf(c)) e[WindowKey::ownerPID] = static_cast<int64_t>(owner);
-    if (const X11App* app = findApp(c.pid)) {
-        const std::string name = appName(*app);
+    if (const X11App* app = processApps_.findApp(c.pid)) {
+        const std::string name = X11ProcessApps::appName(*app);
         if (!name.empty()) e[WindowKey::ownerName] = name;
     } else if (!c.wmClass.empty()) {
         e[WindowKey::ownerName] = c.wmClass;

@@ -18,7 +18,6 @@
 #include <unordered_set>
 
 #include "Platform/Posix/PosixProcessExitWatcher.h"
-#include "Platform/Posix/ProcessStart.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
 #include "Platform/Support/OwnAppIcon.h"
 #include "Platform/SystemLocations.h"
@@ -102,7 +101,7 @@ void X11Desktop::moveResizeWindow(uint32_t id, std::optional<Point> origin, std:
 
 std::vector<const X11Client*> X11Desktop::appWindows(int32_t pid) const {
     std::vector<const X11Client*> out;
-    const int32_t key = appKeyOf(pid);
+    const int32_t key = processApps_.appKeyOf(pid);
     if (key == 0) return out;
     for (auto it = state_.stacking.rbegin(); it != state_.stacking.rend(); ++it) {
         auto found = state_.clients.find(*it);
@@ -113,7 +112,7 @@ std::vector<const X11Client*> X11Desktop::appWindows(int32_t pid) const {
 }
 
 bool X11Desktop::listsAsWindowOf(const X11Client& c, int32_t key) const {
-    if (appKeyOf(c.pid) != key || !isAppWindow(c)) return false;
+    if (processApps_.appKeyOf(c.pid) != key || !isAppWindow(c)) return false;
     const bool here = c.desktop < 0 || c.desktop == state_.currentDesktop;
     return here || isMinimized(c);
 }
@@ -123,7 +122,7 @@ bool X11Desktop::hideApp(int32_t pid) {
     std::optional<RunningApp> app;
     {
         std::lock_guard lock(mutex_);
-        const X11App* a = findApp(pid);
+        const X11App* a = processApps_.findApp(pid);
         if (!a) return false;
         const int32_t key = a->pid;
         if (hiddenApps_.count(key)) return true;
@@ -145,7 +144,7 @@ bool X11Desktop::unhideApp(int32_t pid) {
     std::optional<RunningApp> app;
     {
         std::lock_guard lock(mutex_);
-        const X11App* a = findApp(pid);
+        const X11App* a = processApps_.findApp(pid);
         if (!a) return false;
         const int32_t key = a->pid;
         if (!hiddenApps_.count(key)) return true;
@@ -167,14 +166,14 @@ bool X11Desktop::unhideApp(int32_t pid) {
 std::vector<RunningApp> X11Desktop::WorkspaceView::runningApplications() const {
     std::lock_guard lock(desk_.mutex_);
     std::vector<RunningApp> out;
-    for (const auto& a : desk_.apps_)
+    for (const auto& a : desk_.processApps_.apps())
         out.push_back(desk_.runningApp(a));
     return out;
 }
 
 std::optional<RunningApp> X11Desktop::WorkspaceView::runningApplication(int32_t pid) const {
     std::lock_guard lock(desk_.mutex_);
-    if (const X11App* a = desk_.findApp(pid)) return desk_.runningApp(*a);
+    if (const X11App* a = desk_.processApps_.findApp(pid)) return desk_.runningApp(*a);
     return std::nullopt;
 }
 
@@ -182,7 +181,7 @@ std::optional<RunningApp> X11Desktop::WorkspaceView::frontmostApplication() cons
     std::lock_guard lock(desk_.mutex_);
     auto it = desk_.state_.clients.find(desk_.state_.activeWindow);
     if (it == desk_.state_.clients.end()) return std::nullopt;
-    if (const X11App* a = desk_.findApp(it->second.pid)) return desk_.runningApp(*a);
+    if (const X11App* a = desk_.processApps_.findApp(it->second.pid)) return desk_.runningApp(*a);
     return std::nullopt;
 }
 
@@ -191,7 +190,7 @@ bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
     bool hidden = false;
     {
         std::lock_guard lock(desk_.mutex_);
-        const X11App* app = desk_.findApp(pid);
+        const X11App* app = desk_.processApps_.findApp(pid);
         if (!app) return false;
         const int32_t key = app->pid;
         hidden = desk_.hiddenApps_.count(key) > 0;
@@ -206,7 +205,7 @@ bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
             // Only on other desktops: the manager switches to the window's desktop.
             for (auto it = desk_.state_.stacking.rbegin(); it != desk_.state_.stacking.rend(); ++it) {
                 auto f = desk_.state_.clients.find(*it);
-                if (f != desk_.state_.clients.end() && desk_.appKeyOf(f->second.pid) == key &&
+                if (f != desk_.state_.clients.end() && desk_.processApps_.appKeyOf(f->second.pid) == key &&
                     desk_.isAppWindow(f->second)) {
                     order = {*it};
                     break;
@@ -226,12 +225,12 @@ bool X11Desktop::WorkspaceView::terminate(int32_t pid) {
     std::vector<int32_t> windowless;
     {
         std::lock_guard lock(desk_.mutex_);
-        const X11App* app = desk_.findApp(pid);
+        const X11App* app = desk_.processApps_.findApp(pid);
         if (!app) return false;
         const int32_t key = app->pid;
         std::unordered_set<int32_t> withWindows;
         for (const auto& [id, c] : desk_.state_.clients)
-            if (desk_.appKeyOf(c.pid) == key && desk_.isAppWindow(c)) {
+            if (desk_.processApps_.appKeyOf(c.pid) == key && desk_.isAppWindow(c)) {
                 windows.push_back(id);
                 withWindows.insert(c.pid);
             }
@@ -251,7 +250,7 @@ bool X11Desktop::WorkspaceView::forceTerminate(int32_t pid) {
     std::vector<int32_t> processes;
     {
         std::lock_guard lock(desk_.mutex_);
-        const X11App* app = desk_.findApp(pid);
+        const X11App* app = desk_.processApps_.findApp(pid);
         if (!app) return false;
         processes = app->processes;
     }
@@ -265,7 +264,7 @@ std::shared_ptr<ProcessExitHandle> X11Desktop::AppExitView::watch(int32_t pid, s
     {
         std::lock_guard lock(desk_.mutex_);
         if (pid >= X11App::firstKey) {
-            if (desk_.appKeyOf(pid) != pid) return nullptr; // an app that has ended
+            if (desk_.processApps_.appKeyOf(pid) != pid) return nullptr; // an app that has ended
             auto handle = std::make_shared<AppExitHandle>(std::move(onExit));
             std::erase_if(desk_.appExitWatches_, [](const auto& w) { return w.second.expired(); });
             desk_.appExitWatches_.emplace_back(pid, handle);
@@ -362,21 +361,12 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
     std::optional<RunningApp> app;
     {
         std::lock_guard lock(mutex_);
-        X11App a;
-        a.pid = pid;
-        a.id = entry.id;
-        a.entry = entry;
-        a.launchedByUs = true;
-        // Read as every other app's start is, so that apps started in the same second keep their order.
-        a.launchDate = Posix::ProcessStart::date(pid);
-        if (!a.launchDate) a.launchDate = static_cast<double>(time(nullptr));
-        processes_.push_back(a);
         std::vector<int32_t> keysBefore;
-        for (const auto& running : apps_)
+        for (const auto& running : processApps_.apps())
             keysBefore.push_back(running.pid);
-        groupApps();
+        regrouped(processApps_.launched(pid, entry));
         // A new process of an app that runs already adds to it: no app was launched.
-        if (const X11App* joined = findApp(pid);
+        if (const X11App* joined = processApps_.findApp(pid);
             joined && std::find(keysBefore.begin(), keysBefore.end(), joined->pid) == keysBefore.end())
             app = runningApp(*joined);
     }
@@ -391,10 +381,9 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
         {
             std::lock_guard lock(desk->mutex_);
             before = desk->state_;
-            appsBefore = desk->apps_;
+            appsBefore = desk->processApps_.apps();
             desk->launchedExits_.erase(pid);
-            for (auto& a : desk->processes_)
-                if (a.pid == pid) a.launchedByUs = false;
+            desk->processApps_.launchedEnded(pid);
             desk->recomputeApps(true);
         }
         desk->announce(before, &appsBefore);
@@ -412,9 +401,9 @@ void X11Desktop::WorkspaceView::launchApplication(const std::string& appPath, La
     std::optional<DesktopEntry> entry;
     {
         std::lock_guard lock(desk_.mutex_);
-        for (const auto& a : desk_.apps_)
+        for (const auto& a : desk_.processApps_.apps())
             if (a.entry && a.entry->path == appPath) pid = a.pid;
-        for (const auto& e : desk_.entries_)
+        for (const auto& e : desk_.processApps_.entries())
             if (e.path == appPath) entry = e;
     }
     if (pid) {
@@ -517,7 +506,7 @@ std::optional<DesktopEntry> X11Desktop::WorkspaceView::defaultEntry(const std::s
     std::vector<DesktopEntry> installed;
     {
         std::lock_guard lock(desk_.mutex_);
-        installed = desk_.entries_;
+        installed = desk_.processApps_.entries();
     }
     // A terminal program started alone would run with no window to show the item in.
     std::erase_if(installed, [](const DesktopEntry& e) { return e.terminal; });
@@ -569,7 +558,7 @@ bool X11Desktop::WorkspaceView::revealInFileManager(const std::vector<std::strin
     std::vector<DesktopEntry> installed;
     {
         std::lock_guard lock(desk_.mutex_);
-        installed = desk_.entries_;
+        installed = desk_.processApps_.entries();
     }
     if (auto manager = MimeApps::defaultApplication("inode/directory", installed)) {
         std::string error;
@@ -580,7 +569,7 @@ bool X11Desktop::WorkspaceView::revealInFileManager(const std::vector<std::strin
 
 std::optional<std::string> X11Desktop::WorkspaceView::appPath(const std::string& bundleID) const {
     std::lock_guard lock(desk_.mutex_);
-    for (const auto& e : desk_.entries_)
+    for (const auto& e : desk_.processApps_.entries())
         if (e.id == bundleID) return e.path;
     return std::nullopt;
 }
@@ -590,7 +579,7 @@ ImageRef X11Desktop::WorkspaceView::appIcon(int32_t pid) const {
     uint32_t window = 0;
     {
         std::lock_guard lock(desk_.mutex_);
-        const X11App* a = desk_.findApp(pid);
+        const X11App* a = desk_.processApps_.findApp(pid);
         if (!a) return nullptr;
         entry = a->entry;
         if (auto windows = desk_.appWindows(pid); !windows.empty()) window = windows.front()->id;
