@@ -258,7 +258,7 @@ void X11Desktop::start() {
         std::lock_guard lock(mutex_);
         recomputeApps(true);
         refreshVisibleFrames();
-        sharedRevision_ = ++lastRevision_;
+        listing_.revisedShared();
     }
     // The first picture is the starting state, not a change.
     if (const auto error = loginItems_->followThisProgram())
@@ -554,9 +554,9 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
                 }
             for (uint32_t id : came)
                 if (!state_.clients.count(id)) fresh.push_back(id);
-            restack(was);
+            listing_.restack(was, state_.stacking);
         } else if (parts & rootStacking) {
-            stackedClients_.clear();
+            listing_.forgetStacking();
         }
         // Switching desktops maps and unmaps frames without telling the clients, and another manager
         // frames them anew: then every window's place and viewability is read again. A change of the
@@ -813,23 +813,6 @@ void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
     }
 }
 
-void X11Desktop::restack(const std::vector<uint32_t>& was) {
-    // The stretches the listing kept at its start and end keep their clients; the windows between are
-    // looked up when next listed.
-    const std::vector<uint32_t>& now = state_.stacking;
-    std::vector<const X11Client*> next(now.size(), nullptr);
-    if (stackedClients_.size() == was.size()) {
-        size_t head = 0, tail = 0;
-        for (; head < was.size() && head < now.size() && was[head] == now[head]; ++head)
-            next[head] = stackedClients_[head];
-        for (; tail < was.size() - head && tail < now.size() - head &&
-               was[was.size() - 1 - tail] == now[now.size() - 1 - tail];
-             ++tail)
-            next[now.size() - 1 - tail] = stackedClients_[was.size() - 1 - tail];
-    }
-    stackedClients_ = std::move(next);
-}
-
 X11Client& X11Desktop::putClient(X11Client&& c) {
     auto [it, added] = state_.clients.try_emplace(c.id);
     X11Client& slot = it->second;
@@ -1005,14 +988,13 @@ void X11Desktop::touch(uint32_t id) {
 
 void X11Desktop::reviseEntries(const X11State& before,
                                const std::unordered_map<uint32_t, std::optional<X11Client>>& changed) {
+    std::vector<uint32_t> ids;
+    ids.reserve(changed.size());
     for (const auto& [id, was] : changed)
-        if (const auto it = state_.clients.find(id); it != state_.clients.end())
-            it->second.revision.value = ++lastRevision_;
-    // The listings keep each window's revision.
-    if (!changed.empty()) ++modelRevision_;
-    if (before.wmCompliant != state_.wmCompliant || before.currentDesktop != state_.currentDesktop ||
-        before.monitors != state_.monitors)
-        sharedRevision_ = ++lastRevision_;
+        ids.push_back(id);
+    listing_.revise(state_.clients, ids,
+                    before.wmCompliant != state_.wmCompliant ||
+                        before.currentDesktop != state_.currentDesktop || before.monitors != state_.monitors);
 }
 
 void X11Desktop::applyPending() {
@@ -1128,7 +1110,7 @@ void X11Desktop::recomputeApps(bool regroup) {
 void X11Desktop::regrouped(const X11ProcessApps::Regrouped& r) {
     if (!r.changed) return;
     // Every window-list entry names its owner by app: when the apps change, every entry may.
-    sharedRevision_ = ++lastRevision_;
+    listing_.revisedShared();
     for (int32_t key : r.ended) {
         hiddenApps_.erase(key);
         hiddenWindows_.erase(key);

@@ -18,6 +18,7 @@
 #include "Platform/X11/DesktopEntry.h"
 #include "Platform/X11/StrutRules.h"
 #include "Platform/X11/X11Clients.h"
+#include "Platform/X11/X11Listing.h"
 #include "Platform/X11/X11ProcessApps.h"
 
 namespace Platform {
@@ -213,8 +214,6 @@ class X11Desktop final : public Desktop {
     void eraseClient(uint32_t id);
     /// Counts one window fewer that taskbars list for process `pid`. Mutex held.
     void uncountTaskbarWindow(int32_t pid);
-    /// Brings `stackedClients_` in line with the listing after it was `was`. Mutex held.
-    void restack(const std::vector<uint32_t>& was);
     /// Brings the processes and apps in line with the windows; `regroup` gathers them again all the
     /// same. Mutex held.
     void recomputeApps(bool regroup = false);
@@ -228,26 +227,13 @@ class X11Desktop final : public Desktop {
     /// revisions. Mutex held.
     void reviseEntries(const X11State& before,
                        const std::unordered_map<uint32_t, std::optional<X11Client>>& changed);
-    /// The revision of a window's window-list entry, from the window's own. Mutex held.
-    uint64_t entryRevision(uint64_t own) const { return std::max(own, sharedRevision_); }
     /// A window's window-list entry. Mutex held.
     PlistValue entryOf(const X11Client& c, bool onScreen, const Rect& origin) const;
 
     // Helpers (mutex held).
     Rect origin() const;
-    /// One listed window, with what a look asks of every window beside its client, so that a look
-    /// at windows it knows goes through the listing alone.
-    struct ListedWindow {
-        const X11Client* client = nullptr;
-        uint32_t id = 0;
-        bool onScreen = false;
-        /// The client's own entry revision.
-        uint64_t revision = 0;
-    };
-    /// The windows listed, top first. Kept until the model changes or an entry is revised: the answer
-    /// is good while the mutex stays held.
-    const std::vector<ListedWindow>& listed(uint32_t options) const;
-    bool isOnScreen(const X11Client& c) const;
+    /// The windows listed, top first, as `options` ask; good while the mutex stays held.
+    const std::vector<X11Listing::ListedWindow>& listed(uint32_t options) const;
     bool isMinimized(const X11Client& c) const;
     bool isAppWindow(const X11Client& c) const;
     int64_t layerOf(const X11Client& c) const;
@@ -297,19 +283,10 @@ class X11Desktop final : public Desktop {
     X11ProcessApps::WindowCounts taskbarWindowCounts_;
     /// Whether a process gained its first app window or lost its last since the apps were recomputed.
     bool appWindowOwnersChanged_ = false;
-    /// Bumped whenever the listing, a client, an entry's revision or the current desktop changes.
-    uint64_t modelRevision_ = 0;
-    /// `listed()`'s answers by option, each with the model revision it was made at.
-    struct Listing {
-        uint64_t revision = 0;
-        bool made = false;
-        std::vector<ListedWindow> windows;
-    };
-    mutable Listing listings_[4];
-    /// The client of each window of `state_.stacking`, once looked up; none for one not looked up yet.
-    /// Only a window that left the listing leaves the model, so a client kept here stays valid.
-    mutable std::vector<const X11Client*> stackedClients_;
     X11ProcessApps processApps_;
+    /// Bumped whenever the stacking, a client or the current desktop changes.
+    uint64_t modelRevision_ = 0;
+    X11Listing listing_;
     std::set<int32_t> hiddenApps_;
     /// The windows hiding minimized, by app, so unhiding restores exactly those.
     std::map<int32_t, std::vector<uint32_t>> hiddenWindows_;
@@ -345,12 +322,6 @@ class X11Desktop final : public Desktop {
     /// Whether the model's windows were brought in line with the root's client listing yet (from
     /// then on the listing is `state_.stacking`).
     bool listedYet_ = false;
-    /// Window-list entry revisions: each window's own (in its client, where the listing reaches it),
-    /// and one for what every entry shares (the origin, the current desktop, the apps and their
-    /// names). An entry's revision is the later of the two; both come from one counter, so a change
-    /// of either gives a new one.
-    uint64_t sharedRevision_ = 0;
-    uint64_t lastRevision_ = 0;
 
     NotificationCenter center_;
     NotificationCenter distributed_;

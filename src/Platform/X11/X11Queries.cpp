@@ -21,41 +21,12 @@ bool X11Desktop::isMinimized(const X11Client& c) const {
     return c.traits.minimized;
 }
 
-bool X11Desktop::isOnScreen(const X11Client& c) const {
-    // A window on another desktop may be iconic without being minimized: the desktop decides.
-    const bool onDesktop = c.desktop < 0 || c.desktop == state_.currentDesktop || c.traits.sticky;
-    return onDesktop && !c.traits.minimized && c.viewable;
-}
-
 int64_t X11Desktop::layerOf(const X11Client& c) const {
     return c.traits.layer;
 }
 
-const std::vector<X11Desktop::ListedWindow>& X11Desktop::listed(uint32_t options) const {
-    // Every query between two changes asks the same: the listing is made once per change and option.
-    const bool onScreenOnly = options & WindowListOption::onScreenOnly;
-    const bool noDesktop = options & WindowListOption::excludeDesktopElements;
-    Listing& kept = listings_[(onScreenOnly ? 1 : 0) | (noDesktop ? 2 : 0)];
-    if (kept.made && kept.revision == modelRevision_) return kept.windows;
-    kept.windows.clear();
-    const auto& stacking = state_.stacking;
-    if (stackedClients_.size() != stacking.size()) stackedClients_.assign(stacking.size(), nullptr);
-    for (size_t i = stacking.size(); i-- > 0;) {
-        const X11Client*& known = stackedClients_[i];
-        if (!known) {
-            const auto found = state_.clients.find(stacking[i]);
-            if (found == state_.clients.end()) continue;
-            known = &found->second;
-        }
-        const X11Client& c = *known;
-        const bool onScreen = isOnScreen(c);
-        if (onScreenOnly && !onScreen) continue;
-        if (noDesktop && c.traits.layer < -1) continue;
-        kept.windows.push_back({&c, c.id, onScreen, c.revision.value});
-    }
-    kept.made = true;
-    kept.revision = modelRevision_;
-    return kept.windows;
+const std::vector<X11Listing::ListedWindow>& X11Desktop::listed(uint32_t options) const {
+    return listing_.listed(options, state_.stacking, state_.clients, state_.currentDesktop, modelRevision_);
 }
 
 int32_t X11Desktop::ownerOf(const X11Client& c) const {
@@ -145,7 +116,7 @@ X11Desktop::WindowServerView::windowListUpdate(uint32_t options,
     const auto& listed = desk_.listed(options);
     update.windows.reserve(listed.size());
     for (const auto& w : listed) {
-        const WindowStamp stamp{w.id, desk_.entryRevision(w.revision)};
+        const WindowStamp stamp{w.id, desk_.listing_.entryRevision(w.revision)};
         if (!known(stamp))
             update.entries.emplace_back(update.windows.size(), desk_.entryOf(*w.client, w.onScreen, o));
         update.windows.push_back(stamp);
