@@ -80,7 +80,7 @@ AXResult X11Desktop::AccessibilityView::read(const AXElement& element, const std
             return {AXError::success, out};
         }
         if (attribute == AXName::frontmost) return {AXError::success, activePid() == key};
-        if (attribute == AXName::hidden) return {AXError::success, desk_.hiddenApps_.count(key) > 0};
+        if (attribute == AXName::hidden) return {AXError::success, desk_.acts_->isHidden(key)};
         if (attribute == AXName::mainWindow || attribute == AXName::focusedWindow) {
             const X11Client* c = mainWindow();
             if (!c) return {AXError::noValue, {}};
@@ -173,15 +173,15 @@ AXError X11Desktop::AccessibilityView::setAttribute(const AXElement& element, co
         if (!on) return AXError::illegalArgument;
         // Restoring is activating: the manager maps it again and brings it forward.
         if (*on)
-            desk_.minimizeWindow(id);
+            desk_.acts_->minimizeWindow(id);
         else
-            desk_.activateWindow(id);
+            desk_.acts_->activateWindow(id);
         return AXError::success;
     }
     if (attribute == AXName::main || attribute == AXName::focused) {
         auto on = value.asBool();
         if (!on) return AXError::illegalArgument;
-        if (*on) desk_.activateWindow(id);
+        if (*on) desk_.acts_->activateWindow(id);
         return AXError::success;
     }
     if (attribute == AXName::position) {
@@ -206,7 +206,7 @@ AXError X11Desktop::AccessibilityView::performAction(const AXElement& element, c
     }
     if (element.token == 0 || action != AXName::raise) return AXError::actionUnsupported;
     // Raising restacks; it does not make the app active by itself.
-    desk_.restackAbove(static_cast<uint32_t>(element.token));
+    desk_.acts_->restackAbove(static_cast<uint32_t>(element.token));
     return AXError::success;
 }
 

@@ -127,6 +127,7 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     ownPID_ = static_cast<int32_t>(::getpid());
     X11IconTheme::install();
     conn_ = std::make_unique<Connection>(loop, display);
+    acts_ = std::make_unique<X11WorkspaceActs>(*conn_, loop);
     textDecoder_ = std::make_unique<XlibTextDecoder>(display);
     screens_ = std::make_unique<ScreensView>(*this);
     windowServer_ = std::make_unique<WindowServerView>(*this);
@@ -1111,11 +1112,7 @@ void X11Desktop::regrouped(const X11ProcessApps::Regrouped& r) {
     if (!r.changed) return;
     // Every window-list entry names its owner by app: when the apps change, every entry may.
     listing_.revisedShared();
-    for (int32_t key : r.ended) {
-        hiddenApps_.erase(key);
-        hiddenWindows_.erase(key);
-    }
-    appsEnded(r.ended);
+    acts_->appsEnded(r.ended);
 }
 
 RunningApp X11Desktop::runningApp(const X11App& app) const {
@@ -1128,7 +1125,7 @@ RunningApp X11Desktop::runningApp(const X11App& app) const {
     if (!name.empty()) r.name = name;
     r.launchDate = app.launchDate;
     r.activationPolicy = X11ProcessApps::policyOf(app, appWindowCounts_, taskbarWindowCounts_);
-    r.isHidden = hiddenApps_.count(app.pid) > 0;
+    r.isHidden = acts_->isHidden(app.pid);
     auto active = state_.clients.find(state_.activeWindow);
     r.isActive = active != state_.clients.end() && processApps_.appKeyOf(active->second.pid) == app.pid;
     return r;

@@ -20,6 +20,7 @@
 #include "Platform/X11/X11Clients.h"
 #include "Platform/X11/X11Listing.h"
 #include "Platform/X11/X11ProcessApps.h"
+#include "Platform/X11/X11WorkspaceActs.h"
 
 namespace Platform {
 class ElementObserver;
@@ -237,8 +238,6 @@ class X11Desktop final : public Desktop {
     bool isMinimized(const X11Client& c) const;
     bool isAppWindow(const X11Client& c) const;
     int64_t layerOf(const X11Client& c) const;
-    /// Tells those waiting for the end of the apps keyed `keys`, on a later turn. Mutex held.
-    void appsEnded(const std::vector<int32_t>& keys);
     /// The owner a window is listed with: its app's key, else its process; 0 for none.
     int32_t ownerOf(const X11Client& c) const;
     RunningApp runningApp(const X11App& app) const;
@@ -250,10 +249,6 @@ class X11Desktop final : public Desktop {
     bool listsAsWindowOf(const X11Client& c, int32_t key) const;
 
     // Requests (any thread).
-    void activateWindow(uint32_t id);
-    void minimizeWindow(uint32_t id);
-    void closeWindow(uint32_t id);
-    void restackAbove(uint32_t id);
     void moveResizeWindow(uint32_t id, std::optional<Point> origin, std::optional<Size> size);
     bool hideApp(int32_t pid);
     bool unhideApp(int32_t pid);
@@ -287,13 +282,6 @@ class X11Desktop final : public Desktop {
     /// Bumped whenever the stacking, a client or the current desktop changes.
     uint64_t modelRevision_ = 0;
     X11Listing listing_;
-    std::set<int32_t> hiddenApps_;
-    /// The windows hiding minimized, by app, so unhiding restores exactly those.
-    std::map<int32_t, std::vector<uint32_t>> hiddenWindows_;
-    std::map<int32_t, std::shared_ptr<ProcessExitHandle>> launchedExits_;
-    /// Who waits for the end of which app, by key.
-    class AppExitHandle;
-    std::vector<std::pair<int32_t, std::weak_ptr<AppExitHandle>>> appExitWatches_;
     ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
     std::vector<std::weak_ptr<ElementObserver>> observers_;
 
@@ -334,6 +322,8 @@ class X11Desktop final : public Desktop {
     /// Exits as the interfaces know them: an app's key ends with its last process.
     class AppExitView;
     std::unique_ptr<AppExitView> appExits_;
+    /// What the workspace does to windows and apps.
+    std::unique_ptr<X11WorkspaceActs> acts_;
     std::unique_ptr<X11AppBundles> bundles_;
     std::unique_ptr<X11HotKeys> hotKeys_;
     std::unique_ptr<RecentDocuments> recents_;

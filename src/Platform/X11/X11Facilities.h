@@ -79,22 +79,6 @@ class X11Desktop::WorkspaceView final : public Workspace {
     X11Desktop& desk_;
 };
 
-/// A wait for the end of an app.
-class X11Desktop::AppExitHandle final : public ProcessExitHandle {
-  public:
-    explicit AppExitHandle(std::function<void()> onExit) : onExit_(std::move(onExit)) {}
-    void cancel() override { cancelled_ = true; }
-    /// Runs the exit hook once, unless cancelled.
-    void fire() {
-        if (cancelled_.exchange(true)) return;
-        if (onExit_) onExit_();
-    }
-
-  private:
-    std::function<void()> onExit_;
-    std::atomic<bool> cancelled_{false};
-};
-
 /// Exits as the other interfaces number them: an app's key ends with the app, when its last process
 /// has; any other number is a process of its own.
 class X11Desktop::AppExitView final : public ProcessExitWatcher {

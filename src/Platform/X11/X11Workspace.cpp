@@ -5,14 +5,10 @@
 #include <QUrl>
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -20,83 +16,26 @@
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Qt/QtWorkspaceServices.h"
 #include "Platform/Support/OwnAppIcon.h"
-#include "Platform/SystemLocations.h"
-#include "Platform/X11/AppLaunch.h"
 #include "Platform/X11/MimeApps.h"
 #include "Platform/X11/X11AppBundles.h"
 #include "Platform/X11/X11BusActivation.h"
-#include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11Facilities.h"
-
-extern char** environ;
 
 Q_LOGGING_CATEGORY(lcX11Workspace, "tavrelin.x11.workspace")
 
 namespace Platform::X11 {
 
-namespace {
-constexpr uint32_t x11SourcePager = 2; // requests on behalf of a pager or taskbar, as the user's own
-constexpr uint32_t x11IconicState = 3;
-
-/// Sends `signal` through a pidfd, so a pid reused since cannot be hit; whether it was delivered.
-bool signalProcess(int32_t pid, int signal) {
-    if (pid <= 0) return false;
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0) return false;
-    const bool sent = ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0) == 0;
-    ::close(fd);
-    return sent;
-}
-
-} // namespace
-
-// ---- Requests to the window manager ------------------------------------------------------------
-
-void X11Desktop::activateWindow(uint32_t id) {
-    conn_->sendRootMessage(id, conn_->atom(Atom::netActiveWindow), {x11SourcePager, XCB_CURRENT_TIME, 0});
-}
-
-void X11Desktop::minimizeWindow(uint32_t id) {
-    conn_->sendRootMessage(id, conn_->atom(Atom::wmChangeState), {x11IconicState});
-}
-
-void X11Desktop::closeWindow(uint32_t id) {
-    conn_->sendRootMessage(id, conn_->atom(Atom::netCloseWindow), {XCB_CURRENT_TIME, x11SourcePager});
-}
-
-void X11Desktop::restackAbove(uint32_t id) {
-    conn_->sendRootMessage(id, conn_->atom(Atom::netRestackWindow),
-                           {x11SourcePager, 0, XCB_STACK_MODE_ABOVE});
-}
-
 void X11Desktop::moveResizeWindow(uint32_t id, std::optional<Point> origin, std::optional<Size> size) {
-    Rect client;
     uint32_t ext[4] = {0, 0, 0, 0};
     Rect o;
     {
         std::lock_guard lock(mutex_);
         auto it = state_.clients.find(id);
         if (it == state_.clients.end()) return;
-        client = it->second.clientRect;
         std::copy(std::begin(it->second.extents), std::end(it->second.extents), ext);
         o = this->origin();
     }
-    // Positions and sizes name the frame; the request names the client inside it (static gravity).
-    uint32_t flags = 10 | (x11SourcePager << 12);
-    int32_t x = 0, y = 0;
-    uint32_t w = 0, h = 0;
-    if (origin) {
-        flags |= (1u << 8) | (1u << 9);
-        x = static_cast<int32_t>(origin->x + o.x + ext[0]);
-        y = static_cast<int32_t>(origin->y + o.y + ext[2]);
-    }
-    if (size) {
-        flags |= (1u << 10) | (1u << 11);
-        w = static_cast<uint32_t>(std::max(1.0, size->width - ext[0] - ext[1]));
-        h = static_cast<uint32_t>(std::max(1.0, size->height - ext[2] - ext[3]));
-    }
-    conn_->sendRootMessage(id, conn_->atom(Atom::netMoveResizeWindow),
-                           {flags, static_cast<uint32_t>(x), static_cast<uint32_t>(y), w, h});
+    acts_->moveResizeWindow(id, ext, o, origin, size);
 }
 
 std::vector<const X11Client*> X11Desktop::appWindows(int32_t pid) const {
@@ -125,16 +64,15 @@ bool X11Desktop::hideApp(int32_t pid) {
         const X11App* a = processApps_.findApp(pid);
         if (!a) return false;
         const int32_t key = a->pid;
-        if (hiddenApps_.count(key)) return true;
+        if (acts_->isHidden(key)) return true;
         // Hiding is minimizing the windows that show, of every process, and remembering exactly those.
         for (const X11Client* c : appWindows(key))
             if (!isMinimized(*c)) toMinimize.push_back(c->id);
-        hiddenApps_.insert(key);
-        hiddenWindows_[key] = toMinimize;
+        acts_->markHidden(key, toMinimize);
         app = runningApp(*a);
     }
     for (uint32_t id : toMinimize)
-        minimizeWindow(id);
+        acts_->minimizeWindow(id);
     notify(Workspace::didHideApplication, app);
     return true;
 }
@@ -147,16 +85,14 @@ bool X11Desktop::unhideApp(int32_t pid) {
         const X11App* a = processApps_.findApp(pid);
         if (!a) return false;
         const int32_t key = a->pid;
-        if (!hiddenApps_.count(key)) return true;
-        hiddenApps_.erase(key);
-        toRestore = hiddenWindows_[key];
-        hiddenWindows_.erase(key);
+        if (!acts_->isHidden(key)) return true;
+        toRestore = acts_->markShown(key);
         std::erase_if(toRestore, [&](uint32_t id) { return !state_.clients.count(id); });
         app = runningApp(*a);
     }
     // Back to front, so the window that was in front ends in front again.
     for (auto it = toRestore.rbegin(); it != toRestore.rend(); ++it)
-        activateWindow(*it);
+        acts_->activateWindow(*it);
     notify(Workspace::didUnhideApplication, app);
     return true;
 }
@@ -193,7 +129,7 @@ bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
         const X11App* app = desk_.processApps_.findApp(pid);
         if (!app) return false;
         const int32_t key = app->pid;
-        hidden = desk_.hiddenApps_.count(key) > 0;
+        hidden = desk_.acts_->isHidden(key);
         std::vector<uint32_t> shown, minimized;
         for (const X11Client* c : desk_.appWindows(pid))
             (desk_.isMinimized(*c) ? minimized : shown).push_back(c->id);
@@ -216,7 +152,7 @@ bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
     if (hidden) desk_.unhideApp(pid);
     if (order.empty()) return false;
     for (auto it = order.rbegin(); it != order.rend(); ++it)
-        desk_.activateWindow(*it);
+        desk_.acts_->activateWindow(*it);
     return true;
 }
 
@@ -240,9 +176,9 @@ bool X11Desktop::WorkspaceView::terminate(int32_t pid) {
     // Closing its windows is how an app is asked to quit here; it may ask the user first. A process
     // of it with no window yet (one just started) is asked as a process is.
     for (uint32_t id : windows)
-        desk_.closeWindow(id);
+        desk_.acts_->closeWindow(id);
     for (int32_t p : windowless)
-        signalProcess(p, SIGTERM);
+        X11WorkspaceActs::signalProcess(p, SIGTERM);
     return true;
 }
 
@@ -256,7 +192,7 @@ bool X11Desktop::WorkspaceView::forceTerminate(int32_t pid) {
     }
     bool any = false;
     for (int32_t p : processes)
-        any = signalProcess(p, SIGKILL) || any;
+        any = X11WorkspaceActs::signalProcess(p, SIGKILL) || any;
     return any;
 }
 
@@ -265,67 +201,18 @@ std::shared_ptr<ProcessExitHandle> X11Desktop::AppExitView::watch(int32_t pid, s
         std::lock_guard lock(desk_.mutex_);
         if (pid >= X11App::firstKey) {
             if (desk_.processApps_.appKeyOf(pid) != pid) return nullptr; // an app that has ended
-            auto handle = std::make_shared<AppExitHandle>(std::move(onExit));
-            std::erase_if(desk_.appExitWatches_, [](const auto& w) { return w.second.expired(); });
-            desk_.appExitWatches_.emplace_back(pid, handle);
-            return handle;
+            return desk_.acts_->watchApp(pid, std::move(onExit));
         }
     }
     return desk_.exits_->watch(pid, std::move(onExit));
 }
 
-void X11Desktop::appsEnded(const std::vector<int32_t>& keys) {
-    for (const int32_t key : keys)
-        for (const auto& [watched, weak] : appExitWatches_)
-            if (watched == key)
-                loop_.post([alive = life_.weak(), weak = weak] {
-                    if (!alive.get()) return;
-                    if (auto handle = weak.lock()) handle->fire();
-                });
-    std::erase_if(appExitWatches_, [&](const auto& w) {
-        return w.second.expired() || std::find(keys.begin(), keys.end(), w.first) != keys.end();
-    });
-}
-
 std::optional<int32_t> X11Desktop::WorkspaceView::spawn(const DesktopEntry& entry,
                                                         const std::vector<std::string>& targets,
                                                         std::string* error) {
-    const auto argv = DesktopEntries::execArguments(entry, targets);
-    if (!argv) {
-        *error = "The application \"" + entry.name + "\" has no command that can be started.";
-        return std::nullopt;
-    }
-    std::vector<char*> args;
-    for (const auto& a : *argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    // Where and with what a desktop's launcher starts it: the entry's folder or the home folder, and
-    // none of the variables that were set for Tavrelin alone.
-    const std::string folder = AppLaunch::workingFolder(entry, SystemLocations::fromEnvironment().homeFolder);
-    std::vector<std::string> environment = AppLaunch::environment(environ, folder);
-    std::vector<char*> envp;
-    for (auto& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    // Its own session, so a signal to our group does not reach it.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), envp.data());
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        *error = "The application \"" + entry.name + "\" could not be started: " + std::strerror(rc) + ".";
-        return std::nullopt;
-    }
-    desk_.launched(pid, entry);
+    const auto pid = X11WorkspaceActs::spawn(entry, targets, error);
+    if (!pid) return std::nullopt;
+    desk_.launched(*pid, entry);
     return pid;
 }
 
@@ -382,7 +269,7 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
             std::lock_guard lock(desk->mutex_);
             before = desk->state_;
             appsBefore = desk->processApps_.apps();
-            desk->launchedExits_.erase(pid);
+            desk->acts_->launchedExited(pid);
             desk->processApps_.launchedEnded(pid);
             desk->recomputeApps(true);
         }
@@ -390,7 +277,7 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
     });
     {
         std::lock_guard lock(mutex_);
-        launchedExits_[pid] = handle;
+        acts_->keepLaunchedExit(pid, handle);
     }
     if (app) notify(Workspace::didLaunchApplication, app);
 }

@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Base/Geometry.h"
+#include "Base/Lifetime.h"
+#include "Platform/ProcessExitWatcher.h"
+#include "Platform/RunLoop.h"
+#include "Platform/X11/DesktopEntry.h"
+
+namespace Platform::X11 {
+
+class Connection;
+
+/// What the workspace does to windows and apps: the requests a pager sends the window manager
+/// (activate, minimize, close, raise, move), hiding as minimizing exactly the windows that showed,
+/// the ends of apps that others wait for, and starting and signalling processes. It is told which
+/// app and which windows; what the model knows is its owner's.
+class X11WorkspaceActs {
+  public:
+    X11WorkspaceActs(Connection& x, RunLoop& loop);
+    ~X11WorkspaceActs();
+    X11WorkspaceActs(const X11WorkspaceActs&) = delete;
+    X11WorkspaceActs& operator=(const X11WorkspaceActs&) = delete;
+
+    // Requests to the window manager, on behalf of a pager (any thread).
+    void activateWindow(uint32_t id);
+    void minimizeWindow(uint32_t id);
+    void closeWindow(uint32_t id);
+    void restackAbove(uint32_t id);
+    /// Moves the frame of a window with the decorations `extents` (left, right, top, bottom) to
+    /// `origin`, relative to `screenOrigin`, and resizes it to `size`.
+    void moveResizeWindow(uint32_t id, const uint32_t (&extents)[4], const Rect& screenOrigin,
+                          std::optional<Point> origin, std::optional<Size> size);
+
+    // Hiding (guarded by the owner).
+    bool isHidden(int32_t key) const { return hiddenApps_.count(key) > 0; }
+    /// The app keyed `key` is hidden, with `minimized` the windows minimized for it.
+    void markHidden(int32_t key, std::vector<uint32_t> minimized);
+    /// The app keyed `key` shows again: the windows minimized when it was hidden.
+    std::vector<uint32_t> markShown(int32_t key);
+
+    // Ends (guarded by the owner).
+    /// Waits for the end of the app keyed `key`; `onExit` runs on a later turn after `appsEnded`
+    /// names it, unless the handle was cancelled or dropped first.
+    std::shared_ptr<ProcessExitHandle> watchApp(int32_t key, std::function<void()> onExit);
+    /// The apps keyed `keys` ended: their hiding is forgotten and those waiting are told.
+    void appsEnded(const std::vector<int32_t>& keys);
+    /// Keeps the wait for the exit of process `pid`, one we launched, until `launchedExited`.
+    void keepLaunchedExit(int32_t pid, std::shared_ptr<ProcessExitHandle> handle);
+    void launchedExited(int32_t pid) { launchedExits_.erase(pid); }
+
+    // Processes (any thread).
+    /// Starts the entry's program with `targets` as a desktop's launcher would, with no shell: the
+    /// pid, or none with `error` set.
+    static std::optional<int32_t> spawn(const DesktopEntry& entry, const std::vector<std::string>& targets,
+                                        std::string* error);
+    /// Sends `signal` through a pidfd, so a pid reused since cannot be hit; whether it was delivered.
+    static bool signalProcess(int32_t pid, int signal);
+
+  private:
+    class AppExitHandle;
+    Connection& x_;
+    RunLoop& loop_;
+    std::set<int32_t> hiddenApps_;
+    /// The windows hiding minimized, by app, so unhiding restores exactly those.
+    std::map<int32_t, std::vector<uint32_t>> hiddenWindows_;
+    std::map<int32_t, std::shared_ptr<ProcessExitHandle>> launchedExits_;
+    /// Who waits for the end of which app, by key.
+    std::vector<std::pair<int32_t, std::weak_ptr<AppExitHandle>>> appExitWatches_;
+    Lifetime<X11WorkspaceActs> life_{this};
+};
+
+} // namespace Platform::X11
