@@ -127,6 +127,7 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     ownPID_ = static_cast<int32_t>(::getpid());
     X11IconTheme::install();
     conn_ = std::make_unique<Connection>(loop, display);
+    intake_ = std::make_unique<X11EventIntake>(*conn_);
     acts_ = std::make_unique<X11WorkspaceActs>(*conn_, loop);
     textDecoder_ = std::make_unique<XlibTextDecoder>(display);
     screens_ = std::make_unique<ScreensView>(*this);
@@ -237,16 +238,7 @@ bool X11Desktop::probe(const std::string& display, std::string* why) {
 void X11Desktop::start() {
     if (started_ || !usable_) return;
     started_ = true;
-    xcb_connection_t* c = conn_->raw();
-    const uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(c, conn_->root(), XCB_CW_EVENT_MASK, &rootMask);
-    if (const auto* ext = xcb_get_extension_data(c, &xcb_randr_id); ext && ext->present) {
-        randrEventBase_ = ext->first_event;
-        xcb_randr_select_input(c, conn_->root(),
-                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
-                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
-    }
-    conn_->flush();
+    intake_->listen();
     if (look_) look_->start();
     timeEvents_->start();
     hotKeys_->start();
@@ -483,7 +475,7 @@ X11Desktop::RootProperties X11Desktop::askRoot(uint32_t parts) {
     r.count = answer(rootDesktops, countCookie);
     r.workarea = answer(rootWorkarea, workareaCookie);
     for (int bit = 0; bit < 5; ++bit)
-        if ((answered & (1u << bit)) && firstRequest[bit]) rootReadAt_[bit] = firstRequest[bit];
+        if ((answered & (1u << bit)) && firstRequest[bit]) intake_->rootRead(1u << bit, *firstRequest[bit]);
     if ((parts & rootManager) && check && !check->empty()) {
         // Told when the check window goes (its manager ended), before it is read, so no end falls
         // between the two.
@@ -515,7 +507,7 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
         if (parts & rootManager) {
             state_.wmCompliant = r.compliant;
             state_.wmName = r.wmName;
-            wmCheckWindow_ = r.checkWindow;
+            intake_->watchManager(r.checkWindow);
         }
         // The listing the model's windows were last brought in line with.
         std::vector<uint32_t> was;
@@ -716,7 +708,7 @@ void X11Desktop::readOutsideStruts() {
         shown.push_back(keeping[i]);
     }
     std::lock_guard lock(mutex_);
-    outsideStrutWindows_ = std::move(heard);
+    intake_->watchOutside(std::move(heard));
     state_.outsideStruts = std::move(shown);
 }
 
@@ -897,65 +889,9 @@ void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
 
 void X11Desktop::handleEvent(const void* raw) {
     const auto* e = static_cast<const xcb_generic_event_t*>(raw);
-    const uint8_t type = e->response_type & 0x7f;
-    Connection& x = *conn_;
     if (look_ && look_->handle(*e)) return;
-    switch (type) {
-    case XCB_PROPERTY_NOTIFY: {
-        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
-        if (p->window == x.root()) {
-            // The manager writes the listing several times for one window that comes or goes: a
-            // write the last read saw already is not read again.
-            if (p->atom == x.atom(Atom::netClientListStacking))
-                rootChanged(rootStacking, e->full_sequence);
-            else if (p->atom == x.atom(Atom::netActiveWindow))
-                rootChanged(rootActive, e->full_sequence);
-            else if (p->atom == x.atom(Atom::netCurrentDesktop) ||
-                     p->atom == x.atom(Atom::netNumberOfDesktops))
-                rootChanged(rootDesktops, e->full_sequence);
-            else if (p->atom == x.atom(Atom::netWorkarea))
-                rootChanged(rootWorkarea, e->full_sequence);
-            else if (p->atom == x.atom(Atom::netSupportingWMCheck) || p->atom == x.atom(Atom::netSupported))
-                rootChanged(rootManager, e->full_sequence);
-        } else {
-            if (p->atom == x.atom(Atom::netFrameExtents)) geometryDirty_.insert(p->window);
-            clientsDirty_.insert(p->window);
-            if ((p->atom == x.atom(Atom::netWMStrutPartial) || p->atom == x.atom(Atom::netWMStrut)) &&
-                outsideStrutWindows_.count(p->window))
-                outsideWalkDirty_ = true;
-        }
-        break;
-    }
-    case XCB_CONFIGURE_NOTIFY: {
-        const auto* cfg = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
-        if (cfg->window == x.root())
-            monitorsDirty_ = true;
-        else
-            geometryDirty_.insert(cfg->window);
-        if (outsideStrutWindows_.count(cfg->window)) outsideWalkDirty_ = true;
-        break;
-    }
-    case XCB_MAP_NOTIFY: {
-        const uint32_t w = reinterpret_cast<const xcb_map_notify_event_t*>(e)->window;
-        geometryDirty_.insert(w);
-        if (outsideStrutWindows_.count(w)) outsideWalkDirty_ = true;
-        break;
-    }
-    case XCB_UNMAP_NOTIFY: {
-        const uint32_t w = reinterpret_cast<const xcb_unmap_notify_event_t*>(e)->window;
-        geometryDirty_.insert(w);
-        if (outsideStrutWindows_.count(w)) outsideWalkDirty_ = true;
-        break;
-    }
-    case XCB_DESTROY_NOTIFY: {
-        // A manager that ends takes its check window with it: then everything is read again. Any
-        // other window that goes is unlisted by the manager, whose change of the listing (and of the
-        // active window) tells of it.
-        const uint32_t w = reinterpret_cast<const xcb_destroy_notify_event_t*>(e)->window;
-        if (w == wmCheckWindow_) rootDirty_ |= rootAll;
-        if (outsideStrutWindows_.count(w)) outsideWalkDirty_ = true;
-        break;
-    }
+    if (intake_->take(*e)) return;
+    switch (e->response_type & 0x7f) {
     case XCB_KEY_PRESS:
         if (hotKeys_) hotKeys_->keyPressed(raw);
         break;
@@ -968,17 +904,8 @@ void X11Desktop::handleEvent(const void* raw) {
         if (hotKeys_) hotKeys_->mappingChanged(raw);
         break;
     default:
-        if (randrEventBase_ && (type == randrEventBase_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
-                                type == randrEventBase_ + XCB_RANDR_NOTIFY))
-            monitorsDirty_ = true;
         break;
     }
-}
-
-void X11Desktop::rootChanged(uint32_t part, uint32_t eventSequence) {
-    const auto& readAt = rootReadAt_[std::countr_zero(part)];
-    if (readAt && static_cast<int32_t>(eventSequence - *readAt) < 0) return;
-    rootDirty_ |= part;
 }
 
 void X11Desktop::touch(uint32_t id) {
@@ -1016,17 +943,15 @@ void X11Desktop::applyPending() {
         touched_.emplace();
         processApps_.beginBatch();
     }
-    const uint32_t root = std::exchange(rootDirty_, 0u);
-    const bool monitors = std::exchange(monitorsDirty_, false);
-    std::vector<uint32_t> clients(clientsDirty_.begin(), clientsDirty_.end());
-    std::vector<uint32_t> geometry(geometryDirty_.begin(), geometryDirty_.end());
-    clientsDirty_.clear();
-    geometryDirty_.clear();
+    X11Reads asked = intake_->drain();
+    const uint32_t root = asked.root;
+    std::vector<uint32_t> clients = std::move(asked.clients);
+    std::vector<uint32_t> geometry = std::move(asked.geometry);
     // Only the windows that came, or whose events said they changed, are asked about.
     std::vector<uint32_t> placed;
     if (root) placed = readRoot(root);
-    if (monitors) readMonitors();
-    if (outsideWalkDirty_) readOutsideStruts();
+    if (asked.monitors) readMonitors();
+    if (asked.outside || outsideWalkDirty_) readOutsideStruts();
     {
         std::lock_guard lock(mutex_);
         std::erase_if(clients, [&](uint32_t id) { return !state_.clients.count(id); });

@@ -18,6 +18,7 @@
 #include "Platform/X11/DesktopEntry.h"
 #include "Platform/X11/StrutRules.h"
 #include "Platform/X11/X11Clients.h"
+#include "Platform/X11/X11EventIntake.h"
 #include "Platform/X11/X11Listing.h"
 #include "Platform/X11/X11ProcessApps.h"
 #include "Platform/X11/X11WorkspaceActs.h"
@@ -171,17 +172,6 @@ class X11Desktop final : public Desktop {
     // Model upkeep (main thread).
     void handleEvent(const void* event);
     void applyPending();
-    /// The root's properties, as far as the model reads them.
-    enum RootPart : uint32_t {
-        rootStacking = 1,
-        rootActive = 2,
-        /// The current desktop and their number.
-        rootDesktops = 4,
-        rootWorkarea = 8,
-        /// The window manager's check window and what it supports.
-        rootManager = 16,
-        rootAll = 31,
-    };
     /// The root's properties of some parts, as read; none for a part not asked for.
     struct RootProperties {
         std::optional<std::vector<uint32_t>> stacking, active, current, count, workarea;
@@ -190,9 +180,9 @@ class X11Desktop final : public Desktop {
         std::string wmName;
         uint32_t checkWindow = 0;
     };
-    /// Asks the server for the root's `parts` (`RootPart`s) and, with the manager's, checks it.
+    /// Asks the server for the root's `parts` (`X11RootPart`s) and, with the manager's, checks it.
     RootProperties askRoot(uint32_t parts);
-    /// Reads the root's `parts` (`RootPart`s) and the windows new to its lists; answers the windows
+    /// Reads the root's `parts` (`X11RootPart`s) and the windows new to its lists; answers the windows
     /// whose place must be read (the new ones, or every one after a desktop switch).
     std::vector<uint32_t> readRoot(uint32_t parts = rootAll);
     void readMonitors();
@@ -266,6 +256,7 @@ class X11Desktop final : public Desktop {
 
     RunLoop& loop_;
     std::unique_ptr<Connection> conn_;
+    std::unique_ptr<X11EventIntake> intake_;
     bool usable_ = false;
     std::string why_;
     bool started_ = false;
@@ -285,26 +276,11 @@ class X11Desktop final : public Desktop {
     ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
     std::vector<std::weak_ptr<ElementObserver>> observers_;
 
-    // What the events of one batch asked to read again.
-    uint32_t rootDirty_ = 0;
-    /// The request number of the last answered read of each root part (by bit), once there was one.
-    /// The server numbers each event with the last request it had done then, so an event numbered
-    /// below a read's request told of a change that read saw already.
-    std::optional<uint32_t> rootReadAt_[5];
-    /// Marks `part` to be read again unless the event that told of its change came before its last read.
-    void rootChanged(uint32_t part, uint32_t eventSequence);
-    /// The window manager's check window, as last read; 0 for none.
-    uint32_t wmCheckWindow_ = 0;
-    bool monitorsDirty_ = false;
-    /// Whether the windows outside the listing that keep room are to be looked for again.
+    /// Whether the windows outside the listing that keep room are to be looked for again, for what
+    /// the model read itself (the events' asks come through the intake).
     bool outsideWalkDirty_ = false;
-    /// The windows outside the listing that keep room, shown or not, and the frames they sit in:
-    /// their changes are heard.
-    std::set<uint32_t> outsideStrutWindows_;
     /// The clients that keep room.
     std::set<uint32_t> strutClients_;
-    std::set<uint32_t> clientsDirty_;
-    std::set<uint32_t> geometryDirty_;
     /// While the server's events are applied: the windows changed, as they were before.
     std::optional<std::unordered_map<uint32_t, std::optional<X11Client>>> touched_;
     /// Whether the model's windows were brought in line with the root's client listing yet (from
@@ -345,7 +321,6 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<QtWorkspaceServices> services_;
     std::unique_ptr<X11Badges> badges_;
     std::unique_ptr<Posix::XdgAutostartLoginItems> loginItems_;
-    uint8_t randrEventBase_ = 0;
     Lifetime<X11Desktop> life_{this};
 };
 
