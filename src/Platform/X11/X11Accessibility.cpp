@@ -63,8 +63,8 @@ AXResult X11Desktop::AccessibilityView::read(const AXElement& element, const std
         return nullptr;
     };
     auto activePid = [&] {
-        auto it = s.clients.find(s.activeWindow);
-        return it == s.clients.end() ? 0 : desk_.processApps_.appKeyOf(it->second.pid);
+        auto it = desk_.clients_->all().find(s.activeWindow);
+        return it == desk_.clients_->all().end() ? 0 : desk_.processApps_.appKeyOf(it->second.pid);
     };
     if (element.token == 0) {
         if (attribute == AXName::role) return {AXError::success, AXName::applicationRole};
@@ -90,8 +90,8 @@ AXResult X11Desktop::AccessibilityView::read(const AXElement& element, const std
         if (attribute == AXName::menuBar) return {AXError::noValue, {}};
         return {AXError::attributeUnsupported, {}};
     }
-    auto it = s.clients.find(static_cast<uint32_t>(element.token));
-    if (it == s.clients.end() || desk_.processApps_.appKeyOf(it->second.pid) != key)
+    auto it = desk_.clients_->all().find(static_cast<uint32_t>(element.token));
+    if (it == desk_.clients_->all().end() || desk_.processApps_.appKeyOf(it->second.pid) != key)
         return {AXError::invalidElement, {}};
     const X11Client& c = it->second;
     const Connection& x = *desk_.conn_;
@@ -214,8 +214,8 @@ AXWindowIDResult X11Desktop::AccessibilityView::windowID(const AXElement& elemen
     std::lock_guard lock(desk_.mutex_);
     if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, 0};
     if (element.token == 0) return {AXError::illegalArgument, 0};
-    auto it = desk_.state_.clients.find(static_cast<uint32_t>(element.token));
-    if (it == desk_.state_.clients.end() || desk_.processApps_.appKeyOf(it->second.pid) == 0 ||
+    auto it = desk_.clients_->all().find(static_cast<uint32_t>(element.token));
+    if (it == desk_.clients_->all().end() || desk_.processApps_.appKeyOf(it->second.pid) == 0 ||
         desk_.processApps_.appKeyOf(it->second.pid) != desk_.processApps_.appKeyOf(element.pid))
         return {AXError::invalidElement, 0};
     return {AXError::success, it->second.id};
@@ -226,8 +226,8 @@ AXResult X11Desktop::AccessibilityView::windowElement(const AXElement& app, uint
     if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, {}};
     const X11App* a = desk_.processApps_.findApp(app.pid);
     if (!a || app.token != 0) return {AXError::invalidElement, {}};
-    const auto it = desk_.state_.clients.find(windowID);
-    if (it == desk_.state_.clients.end() || !desk_.listsAsWindowOf(it->second, a->pid))
+    const auto it = desk_.clients_->all().find(windowID);
+    if (it == desk_.clients_->all().end() || !desk_.listsAsWindowOf(it->second, a->pid))
         return {AXError::noValue, {}};
     return {AXError::success, AXElement{a->pid, it->second.id}};
 }

@@ -1,13 +1,20 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Base/Geometry.h"
 #include "Platform/X11/StrutRules.h"
 
 namespace Platform::X11 {
+
+class Connection;
+class XlibTextDecoder;
 
 /// One managed window as the window manager describes it.
 struct X11Client {
@@ -53,6 +60,94 @@ struct X11Client {
         return Rect{clientRect.x - extents[0], clientRect.y - extents[2],
                     clientRect.width + extents[0] + extents[1], clientRect.height + extents[2] + extents[3]};
     }
+};
+
+/// The managed windows and their properties, as last read: what each is (its process, class, title,
+/// types and states, and the traits the desktop makes of them), where it stands and whether it shows,
+/// and for each process how many app windows it has. It reads the windows it is told to read; which
+/// those are is for the events and the root's listing to say. Its model is guarded by its owner.
+class X11Clients {
+  public:
+    /// Layers of the window list, by window type and state.
+    static constexpr int64_t normalLayer = 0;
+    static constexpr int64_t floatingLayer = 3;
+    static constexpr int64_t dockLayer = 20;
+    static constexpr int64_t desktopLayer = -2147483623;
+
+    using Map = std::unordered_map<uint32_t, X11Client>;
+    /// The windows a batch touched, each as it was before it (none for a window new then).
+    using Touched = std::unordered_map<uint32_t, std::optional<X11Client>>;
+    /// The number of windows of each process that has any.
+    using Counts = std::unordered_map<int32_t, uint32_t>;
+    /// Where a window stands (its client area in root coordinates) and whether it shows.
+    struct Place {
+        uint32_t id = 0;
+        Rect rect;
+        bool viewable = false;
+    };
+
+    /// Reads over `x`, the titles Xlib alone reads through `display`; the windows of process
+    /// `ownPID` (ours) are no app's.
+    X11Clients(Connection& x, const std::string& display, int32_t ownPID);
+    ~X11Clients();
+    X11Clients(const X11Clients&) = delete;
+    X11Clients& operator=(const X11Clients&) = delete;
+
+    // Reading (main thread, no model lock).
+    /// The windows `ids` as their properties tell now, with their traits; their places unread.
+    std::vector<X11Client> read(const std::vector<uint32_t>& ids);
+    /// Where the windows `ids` stand now; none for a window that is gone.
+    std::vector<Place> readPlaces(const std::vector<uint32_t>& ids);
+    /// The traits of a window from its process, types and states.
+    X11Client::Traits traitsOf(const X11Client& c) const;
+
+    // The model (guarded by the owner).
+    const Map& all() const { return clients_; }
+    const X11Client* find(uint32_t id) const;
+    bool has(uint32_t id) const { return clients_.count(id) > 0; }
+    /// Keeps the windows `read` that are known already or listed in `stacking`, each where it was.
+    void keep(std::vector<X11Client>&& read, const std::vector<uint32_t>& stacking);
+    /// Puts the windows where `places` say; windows not known are passed over.
+    void place(const std::vector<Place>& places);
+    /// Takes the window out.
+    void erase(uint32_t id);
+    /// Gives window `id` the entry revision `revision` (no change of the window itself).
+    void revise(uint32_t id, uint64_t revision);
+    /// Bumped whenever a window comes, goes or changes.
+    uint64_t revision() const { return revision_; }
+
+    /// App windows by process, and those of them that taskbars list.
+    const Counts& appWindows() const { return appWindows_; }
+    const Counts& taskbarWindows() const { return taskbarWindows_; }
+    /// Whether a process gained its first app window or lost its last since the last call.
+    bool takeOwnersChanged() { return std::exchange(ownersChanged_, false); }
+    /// The windows that keep room and show, with their frames, by id.
+    std::vector<StrutWindow> struts() const;
+
+    /// From now until `endBatch`, each window is kept as it was when first touched.
+    void beginBatch() { touched_.emplace(); }
+    /// The windows touched since `beginBatch`, as they were then.
+    Touched endBatch();
+
+  private:
+    /// Puts the client in the model, replacing the one of its id, and keeps the counts.
+    void put(X11Client&& c);
+    /// Counts one window fewer for process `pid`.
+    static void uncount(Counts& counts, int32_t pid);
+    /// Keeps the window as it is now for the batch, once.
+    void touch(uint32_t id);
+
+    Connection& x_;
+    /// Reads the window titles written in COMPOUND_TEXT (main thread).
+    std::unique_ptr<XlibTextDecoder> textDecoder_;
+    int32_t ownPID_ = 0;
+    Map clients_;
+    Counts appWindows_, taskbarWindows_;
+    bool ownersChanged_ = false;
+    /// The windows that keep room.
+    std::set<uint32_t> strutClients_;
+    std::optional<Touched> touched_;
+    uint64_t revision_ = 0;
 };
 
 } // namespace Platform::X11

@@ -76,9 +76,9 @@ bool showsTrash(const DesktopEntry& manager) {
     return false;
 }
 
-int32_t activePid(const X11State& s) {
-    auto it = s.clients.find(s.activeWindow);
-    return it == s.clients.end() ? 0 : it->second.pid;
+int32_t activePid(uint32_t activeWindow, const X11Clients::Map& clients) {
+    auto it = clients.find(activeWindow);
+    return it == clients.end() ? 0 : it->second.pid;
 }
 
 /// How deep below the root a manager's own panel is looked for: in a frame inside a frame at most.
@@ -128,8 +128,8 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     X11IconTheme::install();
     conn_ = std::make_unique<Connection>(loop, display);
     intake_ = std::make_unique<X11EventIntake>(*conn_);
+    clients_ = std::make_unique<X11Clients>(*conn_, display, ownPID_);
     acts_ = std::make_unique<X11WorkspaceActs>(*conn_, loop);
-    textDecoder_ = std::make_unique<XlibTextDecoder>(display);
     screens_ = std::make_unique<ScreensView>(*this);
     windowServer_ = std::make_unique<WindowServerView>(*this);
     workspace_ = std::make_unique<WorkspaceView>(*this);
@@ -404,7 +404,9 @@ SystemLocations X11Desktop::locations(const std::vector<DesktopEntry>& entries) 
 
 X11State X11Desktop::state() const {
     std::lock_guard lock(mutex_);
-    return state_;
+    X11State s = state_;
+    s.clients = clients_->all();
+    return s;
 }
 
 std::vector<X11App> X11Desktop::apps() const {
@@ -541,12 +543,9 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
             listedYet_ = true;
             const auto [gone, came] = listingChanges(was, ids);
             for (uint32_t id : gone)
-                if (state_.clients.count(id)) {
-                    touch(id);
-                    eraseClient(id);
-                }
+                clients_->erase(id);
             for (uint32_t id : came)
-                if (!state_.clients.count(id)) fresh.push_back(id);
+                if (!clients_->has(id)) fresh.push_back(id);
             listing_.restack(was, state_.stacking);
         } else if (parts & rootStacking) {
             listing_.forgetStacking();
@@ -655,8 +654,8 @@ void X11Desktop::readOutsideStruts() {
     std::unordered_set<uint32_t> clients;
     {
         std::lock_guard lock(mutex_);
-        clients.reserve(state_.clients.size());
-        for (const auto& [id, client] : state_.clients)
+        clients.reserve(clients_->all().size());
+        for (const auto& [id, client] : clients_->all())
             clients.insert(id);
     }
     const auto near = x11WindowsNearRoot(x, clients, outsideStrutDepth);
@@ -714,11 +713,8 @@ void X11Desktop::readOutsideStruts() {
 
 void X11Desktop::refreshVisibleFrames() {
     std::vector<StrutWindow> keeping = state_.outsideStruts;
-    for (uint32_t id : strutClients_) {
-        const auto it = state_.clients.find(id);
-        if (it == state_.clients.end() || !it->second.strut || !it->second.viewable) continue;
-        keeping.push_back({id, it->second.frame(), *it->second.strut});
-    }
+    for (auto& client : clients_->struts())
+        keeping.push_back(std::move(client));
     std::vector<Rect> frames;
     frames.reserve(state_.monitors.size());
     for (const auto& m : state_.monitors) {
@@ -736,155 +732,15 @@ void X11Desktop::refreshVisibleFrames() {
 }
 
 void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
-    Connection& x = *conn_;
-    const xcb_atom_t props[] = {x.atom(Atom::netWMPid),
-                                x.atom(Atom::netWMName),
-                                x.atom(Atom::wmName),
-                                x.atom(Atom::wmClass),
-                                x.atom(Atom::netWMWindowType),
-                                x.atom(Atom::netWMState),
-                                x.atom(Atom::netWMDesktop),
-                                x.atom(Atom::netFrameExtents),
-                                x.atom(Atom::gtkApplicationID),
-                                x.atom(Atom::kdeDesktopFileName),
-                                x.atom(Atom::netWMStrutPartial),
-                                x.atom(Atom::netWMStrut)};
-    constexpr size_t n = sizeof(props) / sizeof(props[0]);
-    std::vector<std::array<xcb_get_property_cookie_t, n>> cookies(ids.size());
-    for (size_t i = 0; i < ids.size(); ++i)
-        for (size_t k = 0; k < n; ++k)
-            cookies[i][k] = x.askProperty(ids[i], props[k], 4096);
-    const Properties::TextReading reading{
-        x.atom(Atom::utf8String), [this](const Properties::Value& v) { return textDecoder_->utf8(v); }};
-    std::vector<X11Client> read;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        std::array<Properties::Value, n> v;
-        for (size_t k = 0; k < n; ++k)
-            v[k] = Connection::valueOf(x.reply<xcb_get_property_reply_t>(cookies[i][k]).get());
-        const Properties::ClientValues values{v[0], v[1], v[2], v[3], v[4],  v[5],
-                                              v[6], v[7], v[8], v[9], v[10], v[11]};
-        X11Client cl = Properties::client(ids[i], values, reading);
-        if (cl.pid == 0) {
-            // No pid property: ask the server which client owns the window.
-            xcb_res_client_id_spec_t spec{cl.id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            auto ids2 =
-                x.reply<xcb_res_query_client_ids_reply_t>(xcb_res_query_client_ids(x.raw(), 1, &spec));
-            if (ids2)
-                for (auto it = xcb_res_query_client_ids_ids_iterator(ids2.get()); it.rem;
-                     xcb_res_client_id_value_next(&it))
-                    if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID &&
-                        xcb_res_client_id_value_value_length(it.data) >= 1)
-                        cl.pid = static_cast<int32_t>(*xcb_res_client_id_value_value(it.data));
-        }
-        cl.traits = traitsOf(cl);
-        read.push_back(std::move(cl));
-    }
+    auto read = clients_->read(ids);
     std::lock_guard lock(mutex_);
-    // Fresh windows are not in the model yet: only the listing says whether they are still wanted.
-    // A few are looked for in it; many, in a sorted copy.
-    const size_t fresh = static_cast<size_t>(std::count_if(
-        read.begin(), read.end(), [&](const X11Client& cl) { return !state_.clients.count(cl.id); }));
-    std::vector<uint32_t> sorted;
-    if (fresh > 8) {
-        sorted = state_.stacking;
-        std::sort(sorted.begin(), sorted.end());
-    }
-    auto listed = [&](uint32_t id) {
-        return fresh > 8
-                   ? std::binary_search(sorted.begin(), sorted.end(), id)
-                   : std::find(state_.stacking.begin(), state_.stacking.end(), id) != state_.stacking.end();
-    };
-    for (auto& cl : read) {
-        // Only windows still listed are kept; geometry is read on its own.
-        if (!state_.clients.count(cl.id) && !listed(cl.id)) continue;
-        touch(cl.id);
-        if (const auto it = state_.clients.find(cl.id); it != state_.clients.end()) {
-            cl.clientRect = it->second.clientRect;
-            cl.viewable = it->second.viewable;
-        }
-        putClient(std::move(cl));
-    }
-}
-
-X11Client& X11Desktop::putClient(X11Client&& c) {
-    auto [it, added] = state_.clients.try_emplace(c.id);
-    X11Client& slot = it->second;
-    const bool was = !added && slot.traits.appWindow, is = c.traits.appWindow;
-    if (was && (!is || slot.pid != c.pid)) {
-        auto count = appWindowCounts_.find(slot.pid);
-        if (--count->second == 0) {
-            appWindowCounts_.erase(count);
-            appWindowOwnersChanged_ = true;
-        }
-    }
-    if (is && (!was || slot.pid != c.pid) && ++appWindowCounts_[c.pid] == 1) appWindowOwnersChanged_ = true;
-    const bool listedWas = !added && slot.traits.inTaskbar, listedIs = c.traits.inTaskbar;
-    if (listedWas && (!listedIs || slot.pid != c.pid)) uncountTaskbarWindow(slot.pid);
-    if (listedIs && (!listedWas || slot.pid != c.pid)) ++taskbarWindowCounts_[c.pid];
-    if (added || slot != c) ++modelRevision_;
-    if (c.strut)
-        strutClients_.insert(c.id);
-    else
-        strutClients_.erase(c.id);
-    // The entry keeps its revision until the batch's end revises it.
-    c.revision = slot.revision;
-    slot = std::move(c);
-    return slot;
-}
-
-void X11Desktop::uncountTaskbarWindow(int32_t pid) {
-    const auto count = taskbarWindowCounts_.find(pid);
-    if (count != taskbarWindowCounts_.end() && --count->second == 0) taskbarWindowCounts_.erase(count);
-}
-
-void X11Desktop::eraseClient(uint32_t id) {
-    const auto it = state_.clients.find(id);
-    if (it == state_.clients.end()) return;
-    if (it->second.traits.appWindow) {
-        auto count = appWindowCounts_.find(it->second.pid);
-        if (--count->second == 0) {
-            appWindowCounts_.erase(count);
-            appWindowOwnersChanged_ = true;
-        }
-    }
-    if (it->second.traits.inTaskbar) uncountTaskbarWindow(it->second.pid);
-    strutClients_.erase(id);
-    state_.clients.erase(it);
-    ++modelRevision_;
+    clients_->keep(std::move(read), state_.stacking);
 }
 
 void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
-    Connection& x = *conn_;
-    xcb_connection_t* c = x.raw();
-    std::vector<xcb_get_geometry_cookie_t> g;
-    std::vector<xcb_translate_coordinates_cookie_t> t;
-    std::vector<xcb_get_window_attributes_cookie_t> a;
-    for (uint32_t id : ids) {
-        g.push_back(xcb_get_geometry(c, id));
-        t.push_back(xcb_translate_coordinates(c, id, x.root(), 0, 0));
-        a.push_back(xcb_get_window_attributes(c, id));
-    }
-    std::vector<std::tuple<uint32_t, Rect, bool>> read;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        auto geo = x.reply<xcb_get_geometry_reply_t>(g[i]);
-        auto tr = x.reply<xcb_translate_coordinates_reply_t>(t[i]);
-        auto at = x.reply<xcb_get_window_attributes_reply_t>(a[i]);
-        if (!geo || !tr) continue;
-        read.emplace_back(ids[i],
-                          Rect{double(tr->dst_x), double(tr->dst_y), double(geo->width), double(geo->height)},
-                          at && at->map_state == XCB_MAP_STATE_VIEWABLE);
-    }
+    const auto places = clients_->readPlaces(ids);
     std::lock_guard lock(mutex_);
-    for (const auto& [id, rect, viewable] : read) {
-        auto it = state_.clients.find(id);
-        if (it == state_.clients.end()) continue;
-        if (it->second.clientRect != rect || it->second.viewable != viewable) {
-            touch(id);
-            ++modelRevision_;
-        }
-        it->second.clientRect = rect;
-        it->second.viewable = viewable;
-    }
+    clients_->place(places);
 }
 
 void X11Desktop::handleEvent(const void* raw) {
@@ -908,21 +764,19 @@ void X11Desktop::handleEvent(const void* raw) {
     }
 }
 
-void X11Desktop::touch(uint32_t id) {
-    if (!touched_ || touched_->count(id)) return;
-    const auto it = state_.clients.find(id);
-    touched_->emplace(id, it == state_.clients.end() ? std::nullopt : std::optional<X11Client>(it->second));
-}
-
 void X11Desktop::reviseEntries(const X11State& before,
                                const std::unordered_map<uint32_t, std::optional<X11Client>>& changed) {
     std::vector<uint32_t> ids;
     ids.reserve(changed.size());
     for (const auto& [id, was] : changed)
         ids.push_back(id);
-    listing_.revise(state_.clients, ids,
-                    before.wmCompliant != state_.wmCompliant ||
-                        before.currentDesktop != state_.currentDesktop || before.monitors != state_.monitors);
+    const bool shared = before.wmCompliant != state_.wmCompliant ||
+                        before.currentDesktop != state_.currentDesktop || before.monitors != state_.monitors;
+    listing_.revise(ids, shared, [this](uint32_t id, uint64_t revision) {
+        if (!clients_->has(id)) return false;
+        clients_->revise(id, revision);
+        return true;
+    });
 }
 
 void X11Desktop::applyPending() {
@@ -940,7 +794,7 @@ void X11Desktop::applyPending() {
         before.monitors = state_.monitors;
         before.workarea = state_.workarea;
         before.visibleFrames = state_.visibleFrames;
-        touched_.emplace();
+        clients_->beginBatch();
         processApps_.beginBatch();
     }
     X11Reads asked = intake_->drain();
@@ -954,11 +808,11 @@ void X11Desktop::applyPending() {
     if (asked.outside || outsideWalkDirty_) readOutsideStruts();
     {
         std::lock_guard lock(mutex_);
-        std::erase_if(clients, [&](uint32_t id) { return !state_.clients.count(id); });
+        std::erase_if(clients, [&](uint32_t id) { return !clients_->has(id); });
         // A property change can move a window to another desktop or hide it, which unmaps its frame
         // without telling the window: its place and viewability are read again with it.
         geometry.insert(geometry.end(), clients.begin(), clients.end());
-        std::erase_if(geometry, [&](uint32_t id) { return !state_.clients.count(id); });
+        std::erase_if(geometry, [&](uint32_t id) { return !clients_->has(id); });
     }
     if (!clients.empty()) readClients(clients);
     const std::unordered_set<uint32_t> seen(placed.begin(), placed.end());
@@ -973,8 +827,7 @@ void X11Desktop::applyPending() {
         std::lock_guard lock(mutex_);
         recomputeApps();
         refreshVisibleFrames();
-        changed = std::move(*touched_);
-        touched_.reset();
+        changed = clients_->endBatch();
         appsBefore = processApps_.endBatch();
         reviseEntries(before, changed);
     }
@@ -987,50 +840,20 @@ bool X11Desktop::isAppWindow(const X11Client& c) const {
     return c.traits.appWindow;
 }
 
-X11Client::Traits X11Desktop::traitsOf(const X11Client& c) const {
-    const Connection& x = *conn_;
-    X11Client::Traits t;
-    t.minimized = containsAtom(c.states, x.atom(Atom::netWMStateHidden));
-    t.sticky = containsAtom(c.states, x.atom(Atom::netWMStateSticky));
-    t.appWindow = c.pid > 0 && c.pid != ownPID_;
-    for (uint32_t type : c.types)
-        if (type == x.atom(Atom::netWMWindowTypeDock) || type == x.atom(Atom::netWMWindowTypeDesktop) ||
-            type == x.atom(Atom::netWMWindowTypeSplash) ||
-            type == x.atom(Atom::netWMWindowTypeNotification) ||
-            type == x.atom(Atom::netWMWindowTypeTooltip) || type == x.atom(Atom::netWMWindowTypePopupMenu) ||
-            type == x.atom(Atom::netWMWindowTypeDropdownMenu) || type == x.atom(Atom::netWMWindowTypeMenu))
-            t.appWindow = false;
-    t.inTaskbar = t.appWindow && !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
-    // The first type the layers know decides.
-    t.layer = [&] {
-        for (uint32_t type : c.types) {
-            if (type == x.atom(Atom::netWMWindowTypeDesktop)) return desktopLayer;
-            if (type == x.atom(Atom::netWMWindowTypeDock)) return dockLayer;
-            if (type == x.atom(Atom::netWMWindowTypeUtility) || type == x.atom(Atom::netWMWindowTypeToolbar))
-                return floatingLayer;
-            if (type == x.atom(Atom::netWMWindowTypeNormal) || type == x.atom(Atom::netWMWindowTypeDialog))
-                break;
-        }
-        return containsAtom(c.states, x.atom(Atom::netWMStateAbove)) ? floatingLayer : normalLayer;
-    }();
-    return t;
-}
-
 void X11Desktop::recomputeApps(bool regroup) {
     // The first app window of each process asked for, as the listing holds them, bottom first.
     const auto firstWindows = [this](const std::unordered_set<int32_t>& wanted) {
         std::vector<const X11Client*> first;
         std::unordered_set<int32_t> found;
         for (size_t i = 0; i < state_.stacking.size() && found.size() < wanted.size(); ++i) {
-            auto it = state_.clients.find(state_.stacking[i]);
-            if (it == state_.clients.end() || !isAppWindow(it->second) || !wanted.count(it->second.pid))
-                continue;
-            if (found.insert(it->second.pid).second) first.push_back(&it->second);
+            const X11Client* c = clients_->find(state_.stacking[i]);
+            if (!c || !isAppWindow(*c) || !wanted.count(c->pid)) continue;
+            if (found.insert(c->pid).second) first.push_back(c);
         }
         return first;
     };
-    regrouped(processApps_.recompute(appWindowCounts_, std::exchange(appWindowOwnersChanged_, false),
-                                     firstWindows, regroup));
+    regrouped(
+        processApps_.recompute(clients_->appWindows(), clients_->takeOwnersChanged(), firstWindows, regroup));
 }
 
 void X11Desktop::regrouped(const X11ProcessApps::Regrouped& r) {
@@ -1049,10 +872,10 @@ RunningApp X11Desktop::runningApp(const X11App& app) const {
     const std::string name = X11ProcessApps::appName(app);
     if (!name.empty()) r.name = name;
     r.launchDate = app.launchDate;
-    r.activationPolicy = X11ProcessApps::policyOf(app, appWindowCounts_, taskbarWindowCounts_);
+    r.activationPolicy = X11ProcessApps::policyOf(app, clients_->appWindows(), clients_->taskbarWindows());
     r.isHidden = acts_->isHidden(app.pid);
-    auto active = state_.clients.find(state_.activeWindow);
-    r.isActive = active != state_.clients.end() && processApps_.appKeyOf(active->second.pid) == app.pid;
+    const X11Client* active = clients_->find(state_.activeWindow);
+    r.isActive = active && processApps_.appKeyOf(active->pid) == app.pid;
     return r;
 }
 
@@ -1087,18 +910,18 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>* app
             const int32_t key = processApps_.appKeyOf(pid);
             return key ? key : pid;
         };
-        int32_t wasPid = activePid(before);
+        int32_t wasPid = activePid(before.activeWindow, before.clients);
         if (changed) {
             // The window that was active is as it was unless it changed since.
             const auto old = changed->find(before.activeWindow);
             if (old != changed->end())
                 wasPid = old->second ? old->second->pid : 0;
-            else if (const auto it = state_.clients.find(before.activeWindow); it != state_.clients.end())
-                wasPid = it->second.pid;
+            else if (const X11Client* c = clients_->find(before.activeWindow))
+                wasPid = c->pid;
             else
                 wasPid = 0;
         }
-        const int32_t was = keyBefore(wasPid), now = keyNow(activePid(state_));
+        const int32_t was = keyBefore(wasPid), now = keyNow(activePid(state_.activeWindow, clients_->all()));
         if (was != now) {
             if (const X11App* a = processApps_.findApp(was))
                 posts.emplace_back(Workspace::didDeactivateApplication, runningApp(*a));
@@ -1125,19 +948,17 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>* app
         };
         if (changed) {
             for (const auto& [id, o] : *changed)
-                if (const auto c = state_.clients.find(id); c != state_.clients.end())
-                    compare(id, o ? &*o : nullptr, c->second);
+                if (const X11Client* c = clients_->find(id)) compare(id, o ? &*o : nullptr, *c);
             for (const auto& [id, o] : *changed)
-                if (o && !state_.clients.count(id))
+                if (o && !clients_->has(id))
                     ax.push_back({keyBefore(o->pid), id, id, AXName::elementDestroyed});
         } else {
-            for (const auto& [id, c] : state_.clients) {
+            for (const auto& [id, c] : clients_->all()) {
                 const auto old = before.clients.find(id);
                 compare(id, old == before.clients.end() ? nullptr : &old->second, c);
             }
             for (const auto& [id, o] : before.clients)
-                if (!state_.clients.count(id))
-                    ax.push_back({keyBefore(o.pid), id, id, AXName::elementDestroyed});
+                if (!clients_->has(id)) ax.push_back({keyBefore(o.pid), id, id, AXName::elementDestroyed});
         }
     }
     for (auto& [name, app] : posts)

@@ -45,7 +45,6 @@ class X11Pointer;
 class X11PanelWindows;
 class X11DesktopLook;
 class X11TimeEvents;
-class XlibTextDecoder;
 
 /// One monitor: RandR's "monitor" (a region of the root window the user sees as one display).
 struct X11Monitor {
@@ -86,11 +85,6 @@ struct X11State {
 /// backends). Queries are safe from any thread; events are read on the main thread.
 class X11Desktop final : public Desktop {
   public:
-    /// Layers of the window list, by window type and state.
-    static constexpr int64_t normalLayer = 0;
-    static constexpr int64_t floatingLayer = 3;
-    static constexpr int64_t dockLayer = 20;
-    static constexpr int64_t desktopLayer = -2147483623;
     /// The most desktops the model believes in: window managers keep a few dozen, and any client may
     /// write the count on the root.
     static constexpr int64_t maxDesktops = 64;
@@ -199,21 +193,11 @@ class X11Desktop final : public Desktop {
     /// are compared and `before.clients` is not looked at.
     void announce(const X11State& before, const std::vector<X11App>* appsThen,
                   const std::unordered_map<uint32_t, std::optional<X11Client>>* changed = nullptr);
-    /// Puts the client in the model (replacing the one of its id) or takes it out, keeping the
-    /// counts of app windows. Mutex held.
-    X11Client& putClient(X11Client&& c);
-    void eraseClient(uint32_t id);
-    /// Counts one window fewer that taskbars list for process `pid`. Mutex held.
-    void uncountTaskbarWindow(int32_t pid);
     /// Brings the processes and apps in line with the windows; `regroup` gathers them again all the
     /// same. Mutex held.
     void recomputeApps(bool regroup = false);
     /// Follows what a regrouping of the apps did. Mutex held.
     void regrouped(const X11ProcessApps::Regrouped& r);
-    /// Works out the traits of a client from its process, types and states.
-    X11Client::Traits traitsOf(const X11Client& c) const;
-    /// Keeps the window as it is now for the next announcement, once. Mutex held.
-    void touch(uint32_t id);
     /// Gives the windows that changed, and every window when what all entries share changed, new
     /// revisions. Mutex held.
     void reviseEntries(const X11State& before,
@@ -257,6 +241,7 @@ class X11Desktop final : public Desktop {
     RunLoop& loop_;
     std::unique_ptr<Connection> conn_;
     std::unique_ptr<X11EventIntake> intake_;
+    std::unique_ptr<X11Clients> clients_;
     bool usable_ = false;
     std::string why_;
     bool started_ = false;
@@ -264,13 +249,8 @@ class X11Desktop final : public Desktop {
 
     mutable std::recursive_mutex mutex_;
     X11State state_;
-    /// The number of app windows of each process that has any, and of those taskbars list.
-    X11ProcessApps::WindowCounts appWindowCounts_;
-    X11ProcessApps::WindowCounts taskbarWindowCounts_;
-    /// Whether a process gained its first app window or lost its last since the apps were recomputed.
-    bool appWindowOwnersChanged_ = false;
     X11ProcessApps processApps_;
-    /// Bumped whenever the stacking, a client or the current desktop changes.
+    /// Bumped whenever the stacking or the current desktop changes.
     uint64_t modelRevision_ = 0;
     X11Listing listing_;
     ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
@@ -279,10 +259,6 @@ class X11Desktop final : public Desktop {
     /// Whether the windows outside the listing that keep room are to be looked for again, for what
     /// the model read itself (the events' asks come through the intake).
     bool outsideWalkDirty_ = false;
-    /// The clients that keep room.
-    std::set<uint32_t> strutClients_;
-    /// While the server's events are applied: the windows changed, as they were before.
-    std::optional<std::unordered_map<uint32_t, std::optional<X11Client>>> touched_;
     /// Whether the model's windows were brought in line with the root's client listing yet (from
     /// then on the listing is `state_.stacking`).
     bool listedYet_ = false;
@@ -309,8 +285,6 @@ class X11Desktop final : public Desktop {
     std::unique_ptr<X11DesktopLook> look_;
     /// The day, clock, time-zone and wake events for the live icons.
     std::unique_ptr<X11TimeEvents> timeEvents_;
-    /// Reads the window titles written in COMPOUND_TEXT (main thread).
-    std::unique_ptr<XlibTextDecoder> textDecoder_;
     std::unique_ptr<QtPointer> qtPointer_;
     std::unique_ptr<X11Pointer> pointer_;
     std::unique_ptr<X11ScreenCapture> capture_;

@@ -55,10 +55,10 @@ void X11Listing::restack(const std::vector<uint32_t>& was, const std::vector<uin
     stackedClients_ = std::move(next);
 }
 
-void X11Listing::revise(Clients& clients, const std::vector<uint32_t>& changed, bool shared) {
+void X11Listing::revise(const std::vector<uint32_t>& changed, bool shared,
+                        const std::function<bool(uint32_t id, uint64_t revision)>& give) {
     for (uint32_t id : changed)
-        if (const auto it = clients.find(id); it != clients.end())
-            it->second.revision.value = ++lastRevision_;
+        if (give(id, lastRevision_ + 1)) ++lastRevision_;
     // The kept answers hold each window's revision.
     if (!changed.empty()) ++revision_;
     if (shared) sharedRevision_ = ++lastRevision_;

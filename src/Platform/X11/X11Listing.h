@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -41,9 +42,11 @@ class X11Listing {
     /// Forgets every client looked up (the stacking was read anew before the windows were).
     void forgetStacking() { stackedClients_.clear(); }
 
-    /// Gives the windows `changed` new entry revisions in `clients`, and every entry a new one when
-    /// `shared` (what every entry shows, such as the origin or the current desktop) changed.
-    void revise(Clients& clients, const std::vector<uint32_t>& changed, bool shared);
+    /// Gives the windows `changed` new entry revisions through `give` (which tells whether it knows
+    /// the window), and every entry a new one when `shared` (what every entry shows, such as the
+    /// origin or the current desktop) changed.
+    void revise(const std::vector<uint32_t>& changed, bool shared,
+                const std::function<bool(uint32_t id, uint64_t revision)>& give);
     /// What every entry shows changed (the apps or their names): every entry gets a new revision.
     void revisedShared() { sharedRevision_ = ++lastRevision_; }
     /// The revision of a window's window-list entry, from the window's own.

@@ -26,7 +26,8 @@ int64_t X11Desktop::layerOf(const X11Client& c) const {
 }
 
 const std::vector<X11Listing::ListedWindow>& X11Desktop::listed(uint32_t options) const {
-    return listing_.listed(options, state_.stacking, state_.clients, state_.currentDesktop, modelRevision_);
+    return listing_.listed(options, state_.stacking, clients_->all(), state_.currentDesktop,
+                           modelRevision_ + clients_->revision());
 }
 
 int32_t X11Desktop::ownerOf(const X11Client& c) const {
@@ -217,8 +218,8 @@ PlistValue X11Desktop::WindowServerView::spacesForWindows(const std::vector<uint
     if (mask == 0) return ids;
     std::vector<int64_t> found;
     for (uint32_t wid : windowIDs) {
-        auto it = desk_.state_.clients.find(wid);
-        if (it == desk_.state_.clients.end()) continue;
+        auto it = desk_.clients_->all().find(wid);
+        if (it == desk_.clients_->all().end()) continue;
         const X11Client& c = it->second;
         const size_t monitor = desk_.monitorOf(c.frame());
         if (c.desktop < 0) {

@@ -30,8 +30,8 @@ void X11Desktop::moveResizeWindow(uint32_t id, std::optional<Point> origin, std:
     Rect o;
     {
         std::lock_guard lock(mutex_);
-        auto it = state_.clients.find(id);
-        if (it == state_.clients.end()) return;
+        auto it = clients_->all().find(id);
+        if (it == clients_->all().end()) return;
         std::copy(std::begin(it->second.extents), std::end(it->second.extents), ext);
         o = this->origin();
     }
@@ -43,8 +43,8 @@ std::vector<const X11Client*> X11Desktop::appWindows(int32_t pid) const {
     const int32_t key = processApps_.appKeyOf(pid);
     if (key == 0) return out;
     for (auto it = state_.stacking.rbegin(); it != state_.stacking.rend(); ++it) {
-        auto found = state_.clients.find(*it);
-        if (found == state_.clients.end()) continue;
+        auto found = clients_->all().find(*it);
+        if (found == clients_->all().end()) continue;
         if (listsAsWindowOf(found->second, key)) out.push_back(&found->second);
     }
     return out;
@@ -87,7 +87,7 @@ bool X11Desktop::unhideApp(int32_t pid) {
         const int32_t key = a->pid;
         if (!acts_->isHidden(key)) return true;
         toRestore = acts_->markShown(key);
-        std::erase_if(toRestore, [&](uint32_t id) { return !state_.clients.count(id); });
+        std::erase_if(toRestore, [&](uint32_t id) { return !clients_->all().count(id); });
         app = runningApp(*a);
     }
     // Back to front, so the window that was in front ends in front again.
@@ -115,8 +115,8 @@ std::optional<RunningApp> X11Desktop::WorkspaceView::runningApplication(int32_t 
 
 std::optional<RunningApp> X11Desktop::WorkspaceView::frontmostApplication() const {
     std::lock_guard lock(desk_.mutex_);
-    auto it = desk_.state_.clients.find(desk_.state_.activeWindow);
-    if (it == desk_.state_.clients.end()) return std::nullopt;
+    auto it = desk_.clients_->all().find(desk_.state_.activeWindow);
+    if (it == desk_.clients_->all().end()) return std::nullopt;
     if (const X11App* a = desk_.processApps_.findApp(it->second.pid)) return desk_.runningApp(*a);
     return std::nullopt;
 }
@@ -140,8 +140,8 @@ bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
         } else {
             // Only on other desktops: the manager switches to the window's desktop.
             for (auto it = desk_.state_.stacking.rbegin(); it != desk_.state_.stacking.rend(); ++it) {
-                auto f = desk_.state_.clients.find(*it);
-                if (f != desk_.state_.clients.end() && desk_.processApps_.appKeyOf(f->second.pid) == key &&
+                auto f = desk_.clients_->all().find(*it);
+                if (f != desk_.clients_->all().end() && desk_.processApps_.appKeyOf(f->second.pid) == key &&
                     desk_.isAppWindow(f->second)) {
                     order = {*it};
                     break;
@@ -165,7 +165,7 @@ bool X11Desktop::WorkspaceView::terminate(int32_t pid) {
         if (!app) return false;
         const int32_t key = app->pid;
         std::unordered_set<int32_t> withWindows;
-        for (const auto& [id, c] : desk_.state_.clients)
+        for (const auto& [id, c] : desk_.clients_->all())
             if (desk_.processApps_.appKeyOf(c.pid) == key && desk_.isAppWindow(c)) {
                 windows.push_back(id);
                 withWindows.insert(c.pid);
@@ -267,7 +267,7 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
         std::vector<X11App> appsBefore;
         {
             std::lock_guard lock(desk->mutex_);
-            before = desk->state_;
+            before = desk->state();
             appsBefore = desk->processApps_.apps();
             desk->acts_->launchedExited(pid);
             desk->processApps_.launchedEnded(pid);

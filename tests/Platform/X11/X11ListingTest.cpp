@@ -33,6 +33,15 @@ std::vector<uint32_t> ids(const std::vector<X11Listing::ListedWindow>& listed) {
 struct World {
     X11Listing::Clients clients;
     std::vector<uint32_t> stacking{1, 2, 3, 4, 5};
+    /// Writes entry revisions into the clients, as their owner does.
+    std::function<bool(uint32_t, uint64_t)> give() {
+        return [this](uint32_t id, uint64_t revision) {
+            const auto it = clients.find(id);
+            if (it == clients.end()) return false;
+            it->second.revision.value = revision;
+            return true;
+        };
+    }
     World() {
         X11Client desktop = client(1, -1);
         desktop.traits.layer = -2147483623;
@@ -87,14 +96,17 @@ TEST(X11Listing, AnAnswerIsKeptUntilItsSourceChangesOrAnEntryIsRevised) {
               (std::vector<uint32_t>{5, 1}));
     EXPECT_EQ(listing.listed(0u, w.stacking, w.clients, 0, 8)[3].revision, 0u);
     // A revised entry is listed with its revision.
-    listing.revise(w.clients, {2}, false);
+    listing.revise({2, 9}, false, w.give());
     const uint64_t revised = w.clients.at(2).revision.value;
     EXPECT_GT(revised, 0u);
     EXPECT_EQ(listing.listed(0u, w.stacking, w.clients, 0, 8)[3].revision, revised);
     EXPECT_EQ(listing.entryRevision(revised), revised);
     EXPECT_LT(listing.entryRevision(0), revised);
+    // A window the clients do not hold takes no revision: the next one known gets the next.
+    listing.revise({3}, false, w.give());
+    EXPECT_EQ(w.clients.at(3).revision.value, revised + 1);
     // A change every entry shows outdates every entry at once.
-    listing.revise(w.clients, {}, true);
+    listing.revise({}, true, w.give());
     EXPECT_GT(listing.entryRevision(0), revised);
     EXPECT_EQ(listing.entryRevision(revised), listing.entryRevision(0));
     const uint64_t shared = listing.entryRevision(0);
