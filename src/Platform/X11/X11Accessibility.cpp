@@ -40,7 +40,7 @@ void X11Desktop::postAX(std::vector<PendingAX> events) {
 
 bool X11Desktop::AccessibilityView::isProcessTrusted() const {
     std::lock_guard lock(desk_.mutex_);
-    return desk_.state_.wmCompliant;
+    return desk_.root_->model().wmCompliant;
 }
 
 AXError X11Desktop::AccessibilityView::setMessagingTimeout(const AXElement&, double seconds) {
@@ -51,12 +51,12 @@ AXError X11Desktop::AccessibilityView::setMessagingTimeout(const AXElement&, dou
 }
 
 AXResult X11Desktop::AccessibilityView::read(const AXElement& element, const std::string& attribute) {
-    if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, {}};
+    if (!desk_.root_->model().wmCompliant) return {AXError::apiDisabled, {}};
     const X11App* app = desk_.processApps_.findApp(element.pid);
     if (!app) return {AXError::invalidElement, {}};
     // Any process of the app names it; its elements answer with its key.
     const int32_t key = app->pid;
-    const auto& s = desk_.state_;
+    const auto& s = desk_.root_->model();
     auto mainWindow = [&]() -> const X11Client* {
         for (const X11Client* c : desk_.appWindows(key))
             if (!desk_.isMinimized(*c)) return c;
@@ -212,7 +212,7 @@ AXError X11Desktop::AccessibilityView::performAction(const AXElement& element, c
 
 AXWindowIDResult X11Desktop::AccessibilityView::windowID(const AXElement& element) {
     std::lock_guard lock(desk_.mutex_);
-    if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, 0};
+    if (!desk_.root_->model().wmCompliant) return {AXError::apiDisabled, 0};
     if (element.token == 0) return {AXError::illegalArgument, 0};
     auto it = desk_.clients_->all().find(static_cast<uint32_t>(element.token));
     if (it == desk_.clients_->all().end() || desk_.processApps_.appKeyOf(it->second.pid) == 0 ||
@@ -223,7 +223,7 @@ AXWindowIDResult X11Desktop::AccessibilityView::windowID(const AXElement& elemen
 
 AXResult X11Desktop::AccessibilityView::windowElement(const AXElement& app, uint32_t windowID) {
     std::lock_guard lock(desk_.mutex_);
-    if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, {}};
+    if (!desk_.root_->model().wmCompliant) return {AXError::apiDisabled, {}};
     const X11App* a = desk_.processApps_.findApp(app.pid);
     if (!a || app.token != 0) return {AXError::invalidElement, {}};
     const auto it = desk_.clients_->all().find(windowID);
@@ -234,7 +234,7 @@ AXResult X11Desktop::AccessibilityView::windowElement(const AXElement& app, uint
 
 AXObserverResult X11Desktop::AccessibilityView::createObserver(int32_t pid, AXObserver::Callback callback) {
     std::lock_guard lock(desk_.mutex_);
-    if (!desk_.state_.wmCompliant) return {AXError::apiDisabled, nullptr};
+    if (!desk_.root_->model().wmCompliant) return {AXError::apiDisabled, nullptr};
     if (!desk_.processApps_.findApp(pid) || !callback) return {AXError::illegalArgument, nullptr};
     X11Desktop* desk = &desk_;
     ElementObserver::Desk hooks;

@@ -54,10 +54,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcX11Desktop, "tavrelin.x11.desktop")
 
-bool containsAtom(const std::vector<uint32_t>& list, uint32_t atom) {
-    return atom != 0 && std::find(list.begin(), list.end(), atom) != list.end();
-}
-
 /// The key of the app that `pid` was a process of among `apps`, or `pid` itself.
 int32_t appKeyIn(const std::vector<X11App>& apps, int32_t pid) {
     for (const auto& a : apps)
@@ -81,45 +77,6 @@ int32_t activePid(uint32_t activeWindow, const X11Clients::Map& clients) {
     return it == clients.end() ? 0 : it->second.pid;
 }
 
-/// How deep below the root a manager's own panel is looked for: in a frame inside a frame at most.
-constexpr int outsideStrutDepth = 3;
-
-/// The root's own size: it follows the screen's changes, where the setup's stays as it was when
-/// the connection was made.
-Size x11ScreenSize(Connection& x) {
-    if (auto g = x.reply<xcb_get_geometry_reply_t>(xcb_get_geometry(x.raw(), x.root())))
-        return Size{double(g->width), double(g->height)};
-    if (x.screen()) return Size{double(x.screen()->width_in_pixels), double(x.screen()->height_in_pixels)};
-    return Size{};
-}
-
-/// The windows of the first `levels` levels below the root, each with its parent, not looking inside
-/// the windows `known` names (clients, whose own windows keep no room): a manager may put a panel of
-/// its own in a frame or two of its own.
-std::vector<std::pair<uint32_t, uint32_t>>
-x11WindowsNearRoot(Connection& x, const std::unordered_set<uint32_t>& known, int levels) {
-    xcb_connection_t* c = x.raw();
-    std::vector<std::pair<uint32_t, uint32_t>> windows;
-    std::vector<uint32_t> level{x.root()};
-    for (int depth = 0; depth < levels && !level.empty(); ++depth) {
-        std::vector<xcb_query_tree_cookie_t> asked;
-        asked.reserve(level.size());
-        for (uint32_t w : level)
-            asked.push_back(xcb_query_tree(c, w));
-        std::vector<uint32_t> next;
-        for (size_t i = 0; i < asked.size(); ++i)
-            if (auto r = x.reply<xcb_query_tree_reply_t>(asked[i])) {
-                const xcb_window_t* children = xcb_query_tree_children(r.get());
-                for (int k = 0; k < xcb_query_tree_children_length(r.get()); ++k) {
-                    windows.emplace_back(children[k], level[i]);
-                    if (!known.count(children[k])) next.push_back(children[k]);
-                }
-            }
-        level = std::move(next);
-    }
-    return windows;
-}
-
 } // namespace
 
 X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
@@ -129,6 +86,7 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     conn_ = std::make_unique<Connection>(loop, display);
     intake_ = std::make_unique<X11EventIntake>(*conn_);
     clients_ = std::make_unique<X11Clients>(*conn_, display, ownPID_);
+    root_ = std::make_unique<X11RootState>(*conn_);
     acts_ = std::make_unique<X11WorkspaceActs>(*conn_, loop);
     screens_ = std::make_unique<ScreensView>(*this);
     windowServer_ = std::make_unique<WindowServerView>(*this);
@@ -161,7 +119,7 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     conn_->onEvent = [this](const xcb_generic_event_t& e) { handleEvent(&e); };
     conn_->onBatchEnd = [this] { applyPending(); };
     readRoot();
-    if (!state_.wmCompliant) {
+    if (!root_->model().wmCompliant) {
         why_ = "no EWMH window manager lists the client stacking, the active window and the hidden state";
         return;
     }
@@ -177,8 +135,8 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
                 std::lock_guard lock(mutex_);
                 // As the desktops are listed: while the window manager takes desktops away it may
                 // still name one past the last, which is where it is about to put everything.
-                return std::clamp<int64_t>(state_.currentDesktop, 0,
-                                           std::max<int64_t>(0, state_.desktopCount - 1));
+                return std::clamp<int64_t>(root_->model().currentDesktop, 0,
+                                           std::max<int64_t>(0, root_->model().desktopCount - 1));
             },
             qtConnection);
         QtPanelHost::NativeHooks hooks;
@@ -404,7 +362,8 @@ SystemLocations X11Desktop::locations(const std::vector<DesktopEntry>& entries) 
 
 X11State X11Desktop::state() const {
     std::lock_guard lock(mutex_);
-    X11State s = state_;
+    X11State s;
+    static_cast<X11Root&>(s) = root_->model();
     s.clients = clients_->all();
     return s;
 }
@@ -433,127 +392,28 @@ X11Desktop::listingChanges(const std::vector<uint32_t>& was, const std::vector<u
     return {std::move(changes.gone), std::move(changes.came)};
 }
 
-X11Desktop::RootProperties X11Desktop::askRoot(uint32_t parts) {
-    Connection& x = *conn_;
-    const xcb_window_t root = x.root();
-    using Answer = std::optional<std::vector<uint32_t>>;
-    const auto ask = [&](uint32_t part, Atom property,
-                         uint32_t length) -> std::optional<xcb_get_property_cookie_t> {
-        if (!(parts & part)) return std::nullopt;
-        return x.askProperty(root, x.atom(property), length);
-    };
-    // The parts whose every read was answered, and the first request of each.
-    uint32_t answered = parts;
-    std::optional<uint32_t> firstRequest[5];
-    const auto note = [&](uint32_t part, const std::optional<xcb_get_property_cookie_t>& cookie) {
-        auto& first = firstRequest[std::countr_zero(part)];
-        if (cookie && !first) first = cookie->sequence;
-    };
-    const auto answer = [&](uint32_t part, const std::optional<xcb_get_property_cookie_t>& cookie) -> Answer {
-        if (!cookie) return std::nullopt;
-        const auto reply = x.reply<xcb_get_property_reply_t>(*cookie);
-        if (!reply) answered &= ~part;
-        return Connection::cardinalsOf(reply.get());
-    };
-    auto checkCookie = ask(rootManager, Atom::netSupportingWMCheck, 1);
-    auto supportedCookie = ask(rootManager, Atom::netSupported, 1u << 20);
-    auto stackingCookie = ask(rootStacking, Atom::netClientListStacking, 1u << 20);
-    auto activeCookie = ask(rootActive, Atom::netActiveWindow, 1);
-    auto currentCookie = ask(rootDesktops, Atom::netCurrentDesktop, 1);
-    auto countCookie = ask(rootDesktops, Atom::netNumberOfDesktops, 1);
-    // Four numbers for each desktop believed in: a longer list is never read.
-    auto workareaCookie = ask(rootWorkarea, Atom::netWorkarea, 4 * static_cast<uint32_t>(maxDesktops));
-    note(rootManager, checkCookie);
-    note(rootStacking, stackingCookie);
-    note(rootActive, activeCookie);
-    note(rootDesktops, currentCookie);
-    note(rootWorkarea, workareaCookie);
-    const auto check = answer(rootManager, checkCookie);
-    const auto supported = answer(rootManager, supportedCookie);
-    RootProperties r;
-    r.stacking = answer(rootStacking, stackingCookie);
-    r.active = answer(rootActive, activeCookie);
-    r.current = answer(rootDesktops, currentCookie);
-    r.count = answer(rootDesktops, countCookie);
-    r.workarea = answer(rootWorkarea, workareaCookie);
-    for (int bit = 0; bit < 5; ++bit)
-        if ((answered & (1u << bit)) && firstRequest[bit]) intake_->rootRead(1u << bit, *firstRequest[bit]);
-    if ((parts & rootManager) && check && !check->empty()) {
-        // Told when the check window goes (its manager ended), before it is read, so no end falls
-        // between the two.
-        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes(x.raw(), check->front(), XCB_CW_EVENT_MASK, &mask);
-        // The check window must name itself, or it is a stale one a crashed manager left.
-        auto own = x.cardinals(check->front(), x.atom(Atom::netSupportingWMCheck));
-        if (own && !own->empty() && own->front() == check->front()) {
-            r.checkWindow = check->front();
-            r.wmName = x.text(check->front(), x.atom(Atom::netWMName)).value_or("");
-            r.compliant = supported && containsAtom(*supported, x.atom(Atom::netClientListStacking)) &&
-                          containsAtom(*supported, x.atom(Atom::netActiveWindow)) &&
-                          containsAtom(*supported, x.atom(Atom::netWMStateHidden));
-        }
-    }
-    return r;
-}
-
 std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
-    // Only the properties whose change was told are asked for: most changes touch one or two.
-    if (parts & rootDesktops) parts |= rootWorkarea; // the work area is the current desktop's
-    RootProperties r = askRoot(parts);
+    X11RootState::Properties r = root_->ask(parts);
+    for (int bit = 0; bit < 5; ++bit)
+        if (r.answeredAt[bit]) intake_->rootRead(1u << bit, *r.answeredAt[bit]);
+    if (r.parts & rootManager) intake_->watchManager(r.checkWindow);
     std::vector<uint32_t> fresh, placed;
     bool everyWindow = false;
     {
         std::lock_guard lock(mutex_);
-        const int64_t desktopBefore = state_.currentDesktop;
-        const std::string managerBefore = state_.wmName;
-        if (parts & rootManager) {
-            state_.wmCompliant = r.compliant;
-            state_.wmName = r.wmName;
-            intake_->watchManager(r.checkWindow);
-        }
-        // The listing the model's windows were last brought in line with.
-        std::vector<uint32_t> was;
-        if (parts & rootStacking)
-            was = std::exchange(state_.stacking, std::move(r.stacking).value_or(std::vector<uint32_t>{}));
-        const std::vector<uint32_t>& ids = state_.stacking;
-        if (parts & rootActive) state_.activeWindow = r.active && !r.active->empty() ? r.active->front() : 0;
-        if (parts & rootDesktops) {
-            state_.currentDesktop = r.current && !r.current->empty() ? r.current->front() : 0;
-            state_.desktopCount =
-                r.count && !r.count->empty() ? std::clamp<int64_t>(r.count->front(), 1, maxDesktops) : 1;
-        }
-        if (state_.currentDesktop != desktopBefore || ((parts & rootStacking) && was != ids))
-            ++modelRevision_;
-        if (parts & rootWorkarea) {
-            const std::optional<Rect> areaBefore = state_.workarea;
-            const auto& area = r.workarea;
-            if (area && area->size() >= 4 * static_cast<size_t>(state_.currentDesktop + 1)) {
-                const size_t i = static_cast<size_t>(state_.currentDesktop) * 4;
-                state_.workarea = Rect{double((*area)[i]), double((*area)[i + 1]), double((*area)[i + 2]),
-                                       double((*area)[i + 3])};
-            } else {
-                state_.workarea.reset();
-            }
-            // The manager tells of room kept or given back through the work area: the panels of its
-            // own that keep it are looked for again.
-            if (started_ && state_.workarea != areaBefore) outsideWalkDirty_ = true;
-        }
-        if (started_ && (parts & rootStacking)) {
-            if (!listedYet_) was.clear();
-            listedYet_ = true;
-            const auto [gone, came] = listingChanges(was, ids);
+        const X11RootState::Change change = root_->apply(std::move(r), started_);
+        const std::vector<uint32_t>& ids = root_->model().stacking;
+        if (started_ && change.stackingRead) {
+            const auto [gone, came] = listingChanges(change.stackingWas, ids);
             for (uint32_t id : gone)
                 clients_->erase(id);
             for (uint32_t id : came)
                 if (!clients_->has(id)) fresh.push_back(id);
-            listing_.restack(was, state_.stacking);
-        } else if (parts & rootStacking) {
+            listing_.restack(change.stackingWas, ids);
+        } else if (change.stackingRead) {
             listing_.forgetStacking();
         }
-        // Switching desktops maps and unmaps frames without telling the clients, and another manager
-        // frames them anew: then every window's place and viewability is read again. A change of the
-        // count alone moves no window the manager does not tell of (its desktop property changes).
-        everyWindow = state_.currentDesktop != desktopBefore || state_.wmName != managerBefore;
+        everyWindow = change.everyWindow;
         if (started_ && everyWindow) placed = ids;
     }
     if (!started_) return {};
@@ -569,88 +429,13 @@ std::vector<uint32_t> X11Desktop::readRoot(uint32_t parts) {
 }
 
 void X11Desktop::readMonitors() {
-    Connection& x = *conn_;
-    xcb_connection_t* c = x.raw();
-    std::vector<X11Monitor> monitors;
-    auto r = x.reply<xcb_randr_get_monitors_reply_t>(xcb_randr_get_monitors(c, x.root(), 1));
-    if (r) {
-        for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem;
-             xcb_randr_monitor_info_next(&it)) {
-            const xcb_randr_monitor_info_t* m = it.data;
-            X11Monitor mon;
-            mon.id = m->name;
-            mon.name = x.atomName(m->name);
-            mon.bounds = Rect{double(m->x), double(m->y), double(m->width), double(m->height)};
-            mon.primary = m->primary;
-            // The identity a display keeps across restarts: its EDID's maker, model and serial with
-            // the connector, or its name where there is no EDID.
-            std::string identity = "name:" + mon.name;
-            const xcb_randr_output_t* outputs = xcb_randr_monitor_info_outputs(m);
-            if (xcb_randr_monitor_info_outputs_length(m) > 0) {
-                const xcb_randr_output_t out = outputs[0];
-                auto info = x.reply<xcb_randr_get_output_info_reply_t>(
-                    xcb_randr_get_output_info(c, out, XCB_CURRENT_TIME));
-                std::string connector;
-                if (info)
-                    connector =
-                        std::string(reinterpret_cast<const char*>(xcb_randr_get_output_info_name(info.get())),
-                                    static_cast<size_t>(xcb_randr_get_output_info_name_length(info.get())));
-                auto edid = x.reply<xcb_randr_get_output_property_reply_t>(
-                    xcb_randr_get_output_property(c, out, x.atom(Atom::edid), XCB_ATOM_ANY, 0, 64, 0, 0));
-                if (edid && xcb_randr_get_output_property_data_length(edid.get()) >= 18) {
-                    const uint8_t* d = xcb_randr_get_output_property_data(edid.get());
-                    char hex[32];
-                    std::string ident;
-                    for (int i = 8; i < 18; ++i) {
-                        std::snprintf(hex, sizeof hex, "%02x", d[i]);
-                        ident += hex;
-                    }
-                    identity = "edid:" + ident + "@" + connector;
-                } else if (!connector.empty()) {
-                    identity = "name:" + mon.name + "@" + connector;
-                }
-            }
-            static const QUuid space("{5c0e8f1a-3f5b-4e55-9a51-7a2f0c3b8d11}");
-            mon.uuid = QUuid::createUuidV5(space, QString::fromStdString(identity))
-                           .toString(QUuid::WithoutBraces)
-                           .toUpper()
-                           .toStdString();
-            monitors.push_back(std::move(mon));
-        }
-    }
-    // A monitor that covers all the others (the server's automatic one) is no display of its own.
-    if (monitors.size() > 1) {
-        std::erase_if(monitors, [&](const X11Monitor& big) {
-            for (const auto& m : monitors)
-                if (&m != &big && big.bounds.intersected(m.bounds) != m.bounds) return false;
-            return true;
-        });
-    }
-    if (monitors.empty() && x.screen()) {
-        X11Monitor whole;
-        whole.id = 1;
-        whole.name = "screen";
-        whole.bounds = Rect{0, 0, double(x.screen()->width_in_pixels), double(x.screen()->height_in_pixels)};
-        whole.primary = true;
-        whole.uuid =
-            QUuid::createUuidV5(QUuid("{5c0e8f1a-3f5b-4e55-9a51-7a2f0c3b8d11}"), QString("name:screen"))
-                .toString(QUuid::WithoutBraces)
-                .toUpper()
-                .toStdString();
-        monitors.push_back(whole);
-    }
-    std::stable_partition(monitors.begin(), monitors.end(), [](const X11Monitor& m) { return m.primary; });
-    const Size screen = x11ScreenSize(x);
+    X11RootState::Monitors monitors = root_->askMonitors();
     std::lock_guard lock(mutex_);
-    state_.monitors = std::move(monitors);
-    state_.screenSize = screen;
-    outsideWalkDirty_ = true;
+    root_->setMonitors(std::move(monitors));
 }
 
 void X11Desktop::readOutsideStruts() {
-    Connection& x = *conn_;
-    xcb_connection_t* c = x.raw();
-    outsideWalkDirty_ = false;
+    root_->takeOutsideWanted();
     std::unordered_set<uint32_t> clients;
     {
         std::lock_guard lock(mutex_);
@@ -658,83 +443,20 @@ void X11Desktop::readOutsideStruts() {
         for (const auto& [id, client] : clients_->all())
             clients.insert(id);
     }
-    const auto near = x11WindowsNearRoot(x, clients, outsideStrutDepth);
-    std::unordered_map<uint32_t, uint32_t> parentOf;
-    std::vector<uint32_t> windows;
-    for (const auto& [w, parent] : near) {
-        parentOf.emplace(w, parent);
-        // The listed windows keep their room as clients.
-        if (!clients.count(w)) windows.push_back(w);
-    }
-    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
-    asked.reserve(windows.size());
-    for (uint32_t w : windows)
-        asked.emplace_back(x.askProperty(w, x.atom(Atom::netWMStrutPartial), 12),
-                           x.askProperty(w, x.atom(Atom::netWMStrut), 4));
-    std::vector<StrutWindow> keeping;
-    for (size_t i = 0; i < windows.size(); ++i) {
-        auto partial = x.reply<xcb_get_property_reply_t>(asked[i].first);
-        auto plain = x.reply<xcb_get_property_reply_t>(asked[i].second);
-        if (auto strut = StrutRules::read(Connection::cardinalsOf(partial.get()),
-                                          Connection::cardinalsOf(plain.get())))
-            keeping.push_back({windows[i], Rect{}, *strut});
-    }
-    // Where each stands, and whether it shows. Its changes, and those of the frames it sits in, are
-    // heard from now on.
-    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    std::set<uint32_t> heard;
-    std::vector<std::tuple<xcb_get_geometry_cookie_t, xcb_translate_coordinates_cookie_t,
-                           xcb_get_window_attributes_cookie_t>>
-        placed;
-    for (const auto& k : keeping) {
-        for (uint32_t w = k.id; w != x.root() && heard.insert(w).second;) {
-            xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &mask);
-            const auto up = parentOf.find(w);
-            if (up == parentOf.end()) break;
-            w = up->second;
-        }
-        placed.emplace_back(xcb_get_geometry(c, k.id), xcb_translate_coordinates(c, k.id, x.root(), 0, 0),
-                            xcb_get_window_attributes(c, k.id));
-    }
-    std::vector<StrutWindow> shown;
-    for (size_t i = 0; i < keeping.size(); ++i) {
-        auto geo = x.reply<xcb_get_geometry_reply_t>(std::get<0>(placed[i]));
-        auto at = x.reply<xcb_translate_coordinates_reply_t>(std::get<1>(placed[i]));
-        auto attributes = x.reply<xcb_get_window_attributes_reply_t>(std::get<2>(placed[i]));
-        if (!geo || !at || !attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-        keeping[i].frame =
-            Rect{double(at->dst_x), double(at->dst_y), double(geo->width), double(geo->height)};
-        shown.push_back(keeping[i]);
-    }
+    X11RootState::Outside outside = root_->askOutside(clients);
+    intake_->watchOutside(std::move(outside.heard));
     std::lock_guard lock(mutex_);
-    intake_->watchOutside(std::move(heard));
-    state_.outsideStruts = std::move(shown);
+    root_->setOutside(std::move(outside.shown));
 }
 
 void X11Desktop::refreshVisibleFrames() {
-    std::vector<StrutWindow> keeping = state_.outsideStruts;
-    for (auto& client : clients_->struts())
-        keeping.push_back(std::move(client));
-    std::vector<Rect> frames;
-    frames.reserve(state_.monitors.size());
-    for (const auto& m : state_.monitors) {
-        Rect visible = m.bounds;
-        if (!keeping.empty()) {
-            visible = StrutRules::visibleFrame(m.bounds, state_.screenSize, keeping);
-        } else if (state_.workarea) {
-            // No window says where the room is kept: the manager's one rectangle is all there is.
-            const Rect v = m.bounds.intersected(*state_.workarea);
-            if (!v.isEmpty()) visible = v;
-        }
-        frames.push_back(visible);
-    }
-    state_.visibleFrames = std::move(frames);
+    root_->refreshVisibleFrames(clients_->struts());
 }
 
 void X11Desktop::readClients(const std::vector<uint32_t>& ids) {
     auto read = clients_->read(ids);
     std::lock_guard lock(mutex_);
-    clients_->keep(std::move(read), state_.stacking);
+    clients_->keep(std::move(read), root_->model().stacking);
 }
 
 void X11Desktop::readGeometry(const std::vector<uint32_t>& ids) {
@@ -770,8 +492,9 @@ void X11Desktop::reviseEntries(const X11State& before,
     ids.reserve(changed.size());
     for (const auto& [id, was] : changed)
         ids.push_back(id);
-    const bool shared = before.wmCompliant != state_.wmCompliant ||
-                        before.currentDesktop != state_.currentDesktop || before.monitors != state_.monitors;
+    const bool shared = before.wmCompliant != root_->model().wmCompliant ||
+                        before.currentDesktop != root_->model().currentDesktop ||
+                        before.monitors != root_->model().monitors;
     listing_.revise(ids, shared, [this](uint32_t id, uint64_t revision) {
         if (!clients_->has(id)) return false;
         clients_->revise(id, revision);
@@ -786,14 +509,14 @@ void X11Desktop::applyPending() {
     X11State before;
     {
         std::lock_guard lock(mutex_);
-        before.wmCompliant = state_.wmCompliant;
-        before.wmName = state_.wmName;
-        before.activeWindow = state_.activeWindow;
-        before.currentDesktop = state_.currentDesktop;
-        before.desktopCount = state_.desktopCount;
-        before.monitors = state_.monitors;
-        before.workarea = state_.workarea;
-        before.visibleFrames = state_.visibleFrames;
+        before.wmCompliant = root_->model().wmCompliant;
+        before.wmName = root_->model().wmName;
+        before.activeWindow = root_->model().activeWindow;
+        before.currentDesktop = root_->model().currentDesktop;
+        before.desktopCount = root_->model().desktopCount;
+        before.monitors = root_->model().monitors;
+        before.workarea = root_->model().workarea;
+        before.visibleFrames = root_->model().visibleFrames;
         clients_->beginBatch();
         processApps_.beginBatch();
     }
@@ -805,7 +528,7 @@ void X11Desktop::applyPending() {
     std::vector<uint32_t> placed;
     if (root) placed = readRoot(root);
     if (asked.monitors) readMonitors();
-    if (asked.outside || outsideWalkDirty_) readOutsideStruts();
+    if (root_->takeOutsideWanted() || asked.outside) readOutsideStruts();
     {
         std::lock_guard lock(mutex_);
         std::erase_if(clients, [&](uint32_t id) { return !clients_->has(id); });
@@ -845,8 +568,8 @@ void X11Desktop::recomputeApps(bool regroup) {
     const auto firstWindows = [this](const std::unordered_set<int32_t>& wanted) {
         std::vector<const X11Client*> first;
         std::unordered_set<int32_t> found;
-        for (size_t i = 0; i < state_.stacking.size() && found.size() < wanted.size(); ++i) {
-            const X11Client* c = clients_->find(state_.stacking[i]);
+        for (size_t i = 0; i < root_->model().stacking.size() && found.size() < wanted.size(); ++i) {
+            const X11Client* c = clients_->find(root_->model().stacking[i]);
             if (!c || !isAppWindow(*c) || !wanted.count(c->pid)) continue;
             if (found.insert(c->pid).second) first.push_back(c);
         }
@@ -874,7 +597,7 @@ RunningApp X11Desktop::runningApp(const X11App& app) const {
     r.launchDate = app.launchDate;
     r.activationPolicy = X11ProcessApps::policyOf(app, clients_->appWindows(), clients_->taskbarWindows());
     r.isHidden = acts_->isHidden(app.pid);
-    const X11Client* active = clients_->find(state_.activeWindow);
+    const X11Client* active = clients_->find(root_->model().activeWindow);
     r.isActive = active && processApps_.appKeyOf(active->pid) == app.pid;
     return r;
 }
@@ -921,16 +644,19 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>* app
             else
                 wasPid = 0;
         }
-        const int32_t was = keyBefore(wasPid), now = keyNow(activePid(state_.activeWindow, clients_->all()));
+        const int32_t was = keyBefore(wasPid),
+                      now = keyNow(activePid(root_->model().activeWindow, clients_->all()));
         if (was != now) {
             if (const X11App* a = processApps_.findApp(was))
                 posts.emplace_back(Workspace::didDeactivateApplication, runningApp(*a));
             if (const X11App* a = processApps_.findApp(now))
                 posts.emplace_back(Workspace::didActivateApplication, runningApp(*a));
         }
-        if (before.currentDesktop != state_.currentDesktop || before.desktopCount != state_.desktopCount)
+        if (before.currentDesktop != root_->model().currentDesktop ||
+            before.desktopCount != root_->model().desktopCount)
             posts.emplace_back(Workspace::activeSpaceDidChange, std::nullopt);
-        if (before.monitors != state_.monitors || before.visibleFrames != state_.visibleFrames)
+        if (before.monitors != root_->model().monitors ||
+            before.visibleFrames != root_->model().visibleFrames)
             posts.emplace_back(Screens::didChangeScreenParameters, std::nullopt);
 
         const auto compare = [&](uint32_t id, const X11Client* o, const X11Client& c) {

@@ -21,6 +21,7 @@
 #include "Platform/X11/X11EventIntake.h"
 #include "Platform/X11/X11Listing.h"
 #include "Platform/X11/X11ProcessApps.h"
+#include "Platform/X11/X11RootState.h"
 #include "Platform/X11/X11WorkspaceActs.h"
 
 namespace Platform {
@@ -46,37 +47,9 @@ class X11PanelWindows;
 class X11DesktopLook;
 class X11TimeEvents;
 
-/// One monitor: RandR's "monitor" (a region of the root window the user sees as one display).
-struct X11Monitor {
-    uint32_t id = 0;
-    std::string name;
-    /// Root coordinates.
-    Rect bounds;
-    bool primary = false;
-    std::string uuid;
-    bool operator==(const X11Monitor&) const = default;
-};
-
-/// What the window manager and the server tell, as last read. Refreshed by events only.
-struct X11State {
-    bool wmCompliant = false;
-    std::string wmName;
-    /// Bottom to top.
-    std::vector<uint32_t> stacking;
+/// A copy of the model: the root's state and the clients.
+struct X11State : X11Root {
     std::unordered_map<uint32_t, X11Client> clients;
-    uint32_t activeWindow = 0;
-    int64_t currentDesktop = 0;
-    int64_t desktopCount = 1;
-    /// The primary monitor first.
-    std::vector<X11Monitor> monitors;
-    /// The whole screen's size, whose edges the windows' room counts from.
-    Size screenSize;
-    /// The current desktop's work area: one rectangle for all monitors together.
-    std::optional<Rect> workarea;
-    /// The windows outside the client listing that keep room (the manager's own panels).
-    std::vector<StrutWindow> outsideStruts;
-    /// What of each monitor the windows that keep room leave free, by monitor; root coordinates.
-    std::vector<Rect> visibleFrames;
 };
 
 /// A real X11 desktop under an EWMH window manager: a connection of its own beside Qt's, a model of
@@ -85,9 +58,8 @@ struct X11State {
 /// backends). Queries are safe from any thread; events are read on the main thread.
 class X11Desktop final : public Desktop {
   public:
-    /// The most desktops the model believes in: window managers keep a few dozen, and any client may
-    /// write the count on the root.
-    static constexpr int64_t maxDesktops = 64;
+    /// The most desktops the model believes in.
+    static constexpr int64_t maxDesktops = X11RootState::maxDesktops;
 
     /// Connects to `display` (empty: $DISPLAY). `isUsable()` tells whether a compliant window
     /// manager answered; `whyNotUsable()` says what is missing.
@@ -166,16 +138,6 @@ class X11Desktop final : public Desktop {
     // Model upkeep (main thread).
     void handleEvent(const void* event);
     void applyPending();
-    /// The root's properties of some parts, as read; none for a part not asked for.
-    struct RootProperties {
-        std::optional<std::vector<uint32_t>> stacking, active, current, count, workarea;
-        /// The manager's, when asked for.
-        bool compliant = false;
-        std::string wmName;
-        uint32_t checkWindow = 0;
-    };
-    /// Asks the server for the root's `parts` (`X11RootPart`s) and, with the manager's, checks it.
-    RootProperties askRoot(uint32_t parts);
     /// Reads the root's `parts` (`X11RootPart`s) and the windows new to its lists; answers the windows
     /// whose place must be read (the new ones, or every one after a desktop switch).
     std::vector<uint32_t> readRoot(uint32_t parts = rootAll);
@@ -248,20 +210,11 @@ class X11Desktop final : public Desktop {
     int32_t ownPID_ = 0;
 
     mutable std::recursive_mutex mutex_;
-    X11State state_;
+    std::unique_ptr<X11RootState> root_;
     X11ProcessApps processApps_;
-    /// Bumped whenever the stacking or the current desktop changes.
-    uint64_t modelRevision_ = 0;
     X11Listing listing_;
     ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
     std::vector<std::weak_ptr<ElementObserver>> observers_;
-
-    /// Whether the windows outside the listing that keep room are to be looked for again, for what
-    /// the model read itself (the events' asks come through the intake).
-    bool outsideWalkDirty_ = false;
-    /// Whether the model's windows were brought in line with the root's client listing yet (from
-    /// then on the listing is `state_.stacking`).
-    bool listedYet_ = false;
 
     NotificationCenter center_;
     NotificationCenter distributed_;

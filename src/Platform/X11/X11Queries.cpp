@@ -14,7 +14,7 @@ Rect x11Shifted(const Rect& r, const Rect& origin) {
 } // namespace
 
 Rect X11Desktop::origin() const {
-    return state_.monitors.empty() ? Rect{} : state_.monitors.front().bounds;
+    return root_->model().monitors.empty() ? Rect{} : root_->model().monitors.front().bounds;
 }
 
 bool X11Desktop::isMinimized(const X11Client& c) const {
@@ -26,8 +26,8 @@ int64_t X11Desktop::layerOf(const X11Client& c) const {
 }
 
 const std::vector<X11Listing::ListedWindow>& X11Desktop::listed(uint32_t options) const {
-    return listing_.listed(options, state_.stacking, clients_->all(), state_.currentDesktop,
-                           modelRevision_ + clients_->revision());
+    return listing_.listed(options, root_->model().stacking, clients_->all(), root_->model().currentDesktop,
+                           root_->revision() + clients_->revision());
 }
 
 int32_t X11Desktop::ownerOf(const X11Client& c) const {
@@ -40,8 +40,8 @@ size_t X11Desktop::monitorOf(const Rect& r) const {
     const Point centre{r.midX(), r.midY()};
     size_t best = 0;
     double bestArea = -1;
-    for (size_t i = 0; i < state_.monitors.size(); ++i) {
-        const Rect& b = state_.monitors[i].bounds;
+    for (size_t i = 0; i < root_->model().monitors.size(); ++i) {
+        const Rect& b = root_->model().monitors[i].bounds;
         if (b.contains(centre)) return i;
         const Rect overlap = b.intersected(r);
         const double area = overlap.width * overlap.height;
@@ -54,18 +54,19 @@ size_t X11Desktop::monitorOf(const Rect& r) const {
 }
 
 int64_t X11Desktop::spaceID(size_t monitorIndex, int64_t desktop) const {
-    const uint32_t id = monitorIndex < state_.monitors.size() ? state_.monitors[monitorIndex].id : 0;
+    const uint32_t id =
+        monitorIndex < root_->model().monitors.size() ? root_->model().monitors[monitorIndex].id : 0;
     return (static_cast<int64_t>(id) << 16) | (desktop + 1);
 }
 
 std::vector<ScreenInfo> X11Desktop::ScreensView::screens() const {
     std::lock_guard lock(desk_.mutex_);
     std::vector<ScreenInfo> out;
-    if (desk_.state_.monitors.empty()) return out;
+    if (desk_.root_->model().monitors.empty()) return out;
     const Rect o = desk_.origin();
-    const auto& frames = desk_.state_.visibleFrames;
-    for (size_t i = 0; i < desk_.state_.monitors.size(); ++i) {
-        const X11Monitor& m = desk_.state_.monitors[i];
+    const auto& frames = desk_.root_->model().visibleFrames;
+    for (size_t i = 0; i < desk_.root_->model().monitors.size(); ++i) {
+        const X11Monitor& m = desk_.root_->model().monitors[i];
         ScreenInfo s;
         s.displayID = m.id;
         s.name = m.name;
@@ -99,7 +100,7 @@ PlistValue X11Desktop::entryOf(const X11Client& c, bool onScreen, const Rect& o)
 
 PlistValue X11Desktop::WindowServerView::windowList(uint32_t options) const {
     std::lock_guard lock(desk_.mutex_);
-    if (!desk_.state_.wmCompliant) return {};
+    if (!desk_.root_->model().wmCompliant) return {};
     const Rect o = desk_.origin();
     PlistValue::Array list;
     for (const auto& w : desk_.listed(options))
@@ -111,7 +112,7 @@ std::optional<WindowListUpdate>
 X11Desktop::WindowServerView::windowListUpdate(uint32_t options,
                                                const std::function<bool(const WindowStamp&)>& known) const {
     std::lock_guard lock(desk_.mutex_);
-    if (!desk_.state_.wmCompliant) return std::nullopt;
+    if (!desk_.root_->model().wmCompliant) return std::nullopt;
     const Rect o = desk_.origin();
     WindowListUpdate update;
     const auto& listed = desk_.listed(options);
@@ -130,7 +131,7 @@ X11Desktop::WindowServerView::windowListUpdate(uint32_t options,
 std::optional<std::vector<WindowSignatureEntry>>
 X11Desktop::WindowServerView::windowSignatures(uint32_t options) const {
     std::lock_guard lock(desk_.mutex_);
-    if (!desk_.state_.wmCompliant) return std::nullopt;
+    if (!desk_.root_->model().wmCompliant) return std::nullopt;
     const Rect o = desk_.origin();
     std::vector<WindowSignatureEntry> out;
     const auto& listed = desk_.listed(options);
@@ -158,35 +159,35 @@ X11Desktop::WindowServerView::windowSignatures(uint32_t options) const {
 std::vector<uint32_t> X11Desktop::WindowServerView::activeDisplays() const {
     std::lock_guard lock(desk_.mutex_);
     std::vector<uint32_t> ids;
-    for (const auto& m : desk_.state_.monitors)
+    for (const auto& m : desk_.root_->model().monitors)
         ids.push_back(m.id);
     return ids;
 }
 
 Rect X11Desktop::WindowServerView::displayBounds(uint32_t displayID) const {
     std::lock_guard lock(desk_.mutex_);
-    for (const auto& m : desk_.state_.monitors)
+    for (const auto& m : desk_.root_->model().monitors)
         if (m.id == displayID) return x11Shifted(m.bounds, desk_.origin());
     return Rect{};
 }
 
 uint32_t X11Desktop::WindowServerView::mainDisplay() const {
     std::lock_guard lock(desk_.mutex_);
-    return desk_.state_.monitors.empty() ? 0 : desk_.state_.monitors.front().id;
+    return desk_.root_->model().monitors.empty() ? 0 : desk_.root_->model().monitors.front().id;
 }
 
 std::optional<std::string> X11Desktop::WindowServerView::displayUUID(uint32_t displayID) const {
     std::lock_guard lock(desk_.mutex_);
-    for (const auto& m : desk_.state_.monitors)
+    for (const auto& m : desk_.root_->model().monitors)
         if (m.id == displayID) return m.uuid;
     return std::nullopt;
 }
 
 PlistValue X11Desktop::WindowServerView::managedDisplaySpaces() const {
     std::lock_guard lock(desk_.mutex_);
-    if (!desk_.state_.wmCompliant) return {};
+    if (!desk_.root_->model().wmCompliant) return {};
     PlistValue::Array list;
-    const auto& s = desk_.state_;
+    const auto& s = desk_.root_->model();
     // The desktops are shared by every monitor: each display lists them all, and all switch together.
     auto space = [&](size_t monitor, int64_t desktop) {
         return PlistValue::Dictionary{
@@ -213,7 +214,7 @@ PlistValue X11Desktop::WindowServerView::managedDisplaySpaces() const {
 PlistValue X11Desktop::WindowServerView::spacesForWindows(const std::vector<uint32_t>& windowIDs,
                                                           int mask) const {
     std::lock_guard lock(desk_.mutex_);
-    if (!desk_.state_.wmCompliant) return {};
+    if (!desk_.root_->model().wmCompliant) return {};
     PlistValue::Array ids;
     if (mask == 0) return ids;
     std::vector<int64_t> found;
@@ -223,7 +224,7 @@ PlistValue X11Desktop::WindowServerView::spacesForWindows(const std::vector<uint
         const X11Client& c = it->second;
         const size_t monitor = desk_.monitorOf(c.frame());
         if (c.desktop < 0) {
-            for (int64_t d = 0; d < desk_.state_.desktopCount; ++d)
+            for (int64_t d = 0; d < desk_.root_->model().desktopCount; ++d)
                 found.push_back(desk_.spaceID(monitor, d));
         } else {
             found.push_back(desk_.spaceID(monitor, c.desktop));

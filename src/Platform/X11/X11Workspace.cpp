@@ -42,7 +42,7 @@ std::vector<const X11Client*> X11Desktop::appWindows(int32_t pid) const {
     std::vector<const X11Client*> out;
     const int32_t key = processApps_.appKeyOf(pid);
     if (key == 0) return out;
-    for (auto it = state_.stacking.rbegin(); it != state_.stacking.rend(); ++it) {
+    for (auto it = root_->model().stacking.rbegin(); it != root_->model().stacking.rend(); ++it) {
         auto found = clients_->all().find(*it);
         if (found == clients_->all().end()) continue;
         if (listsAsWindowOf(found->second, key)) out.push_back(&found->second);
@@ -52,7 +52,7 @@ std::vector<const X11Client*> X11Desktop::appWindows(int32_t pid) const {
 
 bool X11Desktop::listsAsWindowOf(const X11Client& c, int32_t key) const {
     if (processApps_.appKeyOf(c.pid) != key || !isAppWindow(c)) return false;
-    const bool here = c.desktop < 0 || c.desktop == state_.currentDesktop;
+    const bool here = c.desktop < 0 || c.desktop == root_->model().currentDesktop;
     return here || isMinimized(c);
 }
 
@@ -115,7 +115,7 @@ std::optional<RunningApp> X11Desktop::WorkspaceView::runningApplication(int32_t 
 
 std::optional<RunningApp> X11Desktop::WorkspaceView::frontmostApplication() const {
     std::lock_guard lock(desk_.mutex_);
-    auto it = desk_.clients_->all().find(desk_.state_.activeWindow);
+    auto it = desk_.clients_->all().find(desk_.root_->model().activeWindow);
     if (it == desk_.clients_->all().end()) return std::nullopt;
     if (const X11App* a = desk_.processApps_.findApp(it->second.pid)) return desk_.runningApp(*a);
     return std::nullopt;
@@ -139,7 +139,8 @@ bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
             order = {minimized.front()};
         } else {
             // Only on other desktops: the manager switches to the window's desktop.
-            for (auto it = desk_.state_.stacking.rbegin(); it != desk_.state_.stacking.rend(); ++it) {
+            for (auto it = desk_.root_->model().stacking.rbegin(); it != desk_.root_->model().stacking.rend();
+                 ++it) {
                 auto f = desk_.clients_->all().find(*it);
                 if (f != desk_.clients_->all().end() && desk_.processApps_.appKeyOf(f->second.pid) == key &&
                     desk_.isAppWindow(f->second)) {
