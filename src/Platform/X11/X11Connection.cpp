@@ -264,4 +264,17 @@ void Connection::sendRootMessage(xcb_window_t window, xcb_atom_t type, std::vect
     xcb_flush(c_);
 }
 
+bool Connection::answers(const std::string& display, std::string* why) {
+    xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c) xcb_disconnect(c);
+        if (why) *why = "no X display could be opened";
+        return false;
+    }
+    xcb_disconnect(c);
+    // A throwaway loop-free check through the full model would need a run loop; the desktop itself
+    // repeats the check when built, so this only tells whether the server answers.
+    return true;
+}
+
 } // namespace Platform::X11

@@ -95,6 +95,8 @@ class Connection {
 
     /// Connects to `display` (empty: $DISPLAY); `isOpen()` tells whether it worked.
     Connection(RunLoop& loop, const std::string& display = {});
+    /// Whether an X server answers at `display` (empty: $DISPLAY); the reason when not.
+    static bool answers(const std::string& display, std::string* why);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

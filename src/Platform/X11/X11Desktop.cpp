@@ -1,23 +1,12 @@
-// The X11 desktop: the connection, the model of windows, desktops and monitors, and its upkeep.
+// The X11 desktop: its parts made and wired, the model kept in step, and what changed announced.
 #include "Platform/X11/X11Desktop.h"
-#include "Platform/X11/X11Properties.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QUuid>
 #include <algorithm>
-#include <bit>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <limits>
 #include <qguiapplication_platform.h>
-#include <sstream>
-#include <tuple>
 #include <unistd.h>
 #include <unordered_set>
-#include <xcb/randr.h>
-#include <xcb/res.h>
 
 #include "Base/ListingChanges.h"
 #include "Platform/Posix/InotifyFolderWatcher.h"
@@ -26,7 +15,6 @@
 #include "Platform/Posix/PosixProcessExitWatcher.h"
 #include "Platform/Posix/PosixToolRunner.h"
 #include "Platform/Posix/PosixTrashEmptier.h"
-#include "Platform/Posix/UserDirs.h"
 #include "Platform/Posix/XdgAutostartLoginItems.h"
 #include "Platform/Qt/QtPanelHost.h"
 #include "Platform/Qt/QtPointer.h"
@@ -41,10 +29,10 @@
 #include "Platform/X11/X11FileSystem.h"
 #include "Platform/X11/X11HotKeys.h"
 #include "Platform/X11/X11IconTheme.h"
+#include "Platform/X11/X11Locations.h"
 #include "Platform/X11/X11PanelWindows.h"
 #include "Platform/X11/X11Pointer.h"
 #include "Platform/X11/X11ScreenCapture.h"
-#include "Platform/X11/X11TextProperty.h"
 #include "Platform/X11/X11TimeEvents.h"
 #include "Platform/X11/XbelRecentDocuments.h"
 
@@ -59,17 +47,6 @@ int32_t appKeyIn(const std::vector<X11App>& apps, int32_t pid) {
     for (const auto& a : apps)
         if (std::find(a.processes.begin(), a.processes.end(), pid) != a.processes.end()) return a.pid;
     return pid;
-}
-
-/// Whether the file manager opens "trash:///": its entry names the scheme, or the file system layer
-/// of the common file managers (gvfs) has its Trash backend installed.
-bool showsTrash(const DesktopEntry& manager) {
-    const auto& types = manager.mimeTypes;
-    if (std::find(types.begin(), types.end(), "x-scheme-handler/trash") != types.end()) return true;
-    std::error_code ec;
-    for (const auto& data : DesktopEntries::dataFolders())
-        if (std::filesystem::is_regular_file(data + "/gvfs/mounts/trash.mount", ec)) return true;
-    return false;
 }
 
 int32_t activePid(uint32_t activeWindow, const X11Clients::Map& clients) {
@@ -125,40 +102,42 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     }
     usable_ = true;
     // Our panels are Qt's windows: on this server only when Qt draws on X too.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        xcb_connection_t* qtConnection = nullptr;
-        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-            qtConnection = x11->connection();
-        panelWindows_ = std::make_unique<X11PanelWindows>(
-            *conn_,
-            [this] {
-                std::lock_guard lock(mutex_);
-                // As the desktops are listed: while the window manager takes desktops away it may
-                // still name one past the last, which is where it is about to put everything.
-                return std::clamp<int64_t>(root_->model().currentDesktop, 0,
-                                           std::max<int64_t>(0, root_->model().desktopCount - 1));
-            },
-            qtConnection);
-        QtPanelHost::NativeHooks hooks;
-        X11PanelWindows* windows = panelWindows_.get();
-        hooks.ordering = [windows](uint64_t w, const PanelStyle& style, bool mapped) {
-            windows->ordering(static_cast<uint32_t>(w), style, mapped);
-        };
-        hooks.isOnActiveDesktop = [windows](uint64_t w, const PanelStyle& style) {
-            return windows->isOnActiveDesktop(static_cast<uint32_t>(w), style);
-        };
-        hooks.destroyed = [windows](uint64_t w) { windows->forget(static_cast<uint32_t>(w)); };
-        hooks.ignoresMouse = [windows](uint64_t w, bool ignores) {
-            windows->setIgnoresPointer(static_cast<uint32_t>(w), ignores);
-        };
-        panels_->setNativeHooks(std::move(hooks));
-        look_ = std::make_unique<X11DesktopLook>(*conn_);
-        QtPanelHost* host = panels_.get();
-        X11DesktopLook* look = look_.get();
-        look_->onCompositingChanged = [host](bool on) { host->setCompositing(on); };
-        look_->onBackdropChanged = [host] { host->backdropChanged(); };
-        host->setBackdrop([look](const QRect& r) { return look->backdrop(r); });
-    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) placePanelsOnThisServer();
+}
+
+void X11Desktop::placePanelsOnThisServer() {
+    xcb_connection_t* qtConnection = nullptr;
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        qtConnection = x11->connection();
+    panelWindows_ = std::make_unique<X11PanelWindows>(
+        *conn_,
+        [this] {
+            std::lock_guard lock(mutex_);
+            // As the desktops are listed: while the window manager takes desktops away it may
+            // still name one past the last, which is where it is about to put everything.
+            return std::clamp<int64_t>(root_->model().currentDesktop, 0,
+                                       std::max<int64_t>(0, root_->model().desktopCount - 1));
+        },
+        qtConnection);
+    QtPanelHost::NativeHooks hooks;
+    X11PanelWindows* windows = panelWindows_.get();
+    hooks.ordering = [windows](uint64_t w, const PanelStyle& style, bool mapped) {
+        windows->ordering(static_cast<uint32_t>(w), style, mapped);
+    };
+    hooks.isOnActiveDesktop = [windows](uint64_t w, const PanelStyle& style) {
+        return windows->isOnActiveDesktop(static_cast<uint32_t>(w), style);
+    };
+    hooks.destroyed = [windows](uint64_t w) { windows->forget(static_cast<uint32_t>(w)); };
+    hooks.ignoresMouse = [windows](uint64_t w, bool ignores) {
+        windows->setIgnoresPointer(static_cast<uint32_t>(w), ignores);
+    };
+    panels_->setNativeHooks(std::move(hooks));
+    look_ = std::make_unique<X11DesktopLook>(*conn_);
+    QtPanelHost* host = panels_.get();
+    X11DesktopLook* look = look_.get();
+    look_->onCompositingChanged = [host](bool on) { host->setCompositing(on); };
+    look_->onBackdropChanged = [host] { host->backdropChanged(); };
+    host->setBackdrop([look](const QRect& r) { return look->backdrop(r); });
 }
 
 X11Desktop::~X11Desktop() {
@@ -181,16 +160,7 @@ bool X11Desktop::hasServer() const {
 }
 
 bool X11Desktop::probe(const std::string& display, std::string* why) {
-    xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c) xcb_disconnect(c);
-        if (why) *why = "no X display could be opened";
-        return false;
-    }
-    xcb_disconnect(c);
-    // A throwaway loop-free check through the full model would need a run loop; the desktop itself
-    // repeats the check when built, so this only tells whether the server answers.
-    return true;
+    return Connection::answers(display, why);
 }
 
 void X11Desktop::start() {
@@ -292,72 +262,7 @@ SystemLocations X11Desktop::locations() {
 }
 
 SystemLocations X11Desktop::locations(const std::vector<DesktopEntry>& entries) {
-    SystemLocations t = SystemLocations::fromEnvironment();
-    // The user's own folders as the desktop names them (in the user's language), the English names
-    // where it names none.
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    const auto named = Posix::UserDirs::read(
-        configHome && *configHome == '/' ? std::string(configHome) : t.homeFolder + "/.config", t.homeFolder);
-    for (auto [key, folder] :
-         {std::pair{"DOWNLOAD", &t.downloadsFolder}, std::pair{"DOCUMENTS", &t.documentsFolder},
-          std::pair{"DESKTOP", &t.desktopFolder}})
-        if (const auto it = named.find(key); it != named.end()) *folder = it->second;
-    t.applicationFolders = DesktopEntries::applicationFolders();
-    t.appBundleExtension = ".desktop";
-    // The system's folder that holds the most installed entries (the user's own folder holds a few
-    // of theirs, a Flatpak export its apps only).
-    t.mainApplicationFolder = "/usr/share/applications";
-    size_t most = 0;
-    for (size_t i = 1; i < t.applicationFolders.size(); ++i) {
-        const std::string prefix = t.applicationFolders[i] + "/";
-        const auto n =
-            static_cast<size_t>(std::count_if(entries.begin(), entries.end(), [&](const DesktopEntry& e) {
-                return e.path.compare(0, prefix.size(), prefix) == 0;
-            }));
-        if (n > most) {
-            most = n;
-            t.mainApplicationFolder = t.applicationFolders[i];
-        }
-    }
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    t.userLibraryFolder = dataHome && *dataHome == '/' ? dataHome : t.homeFolder + "/.local/share";
-    t.genericContentTypes = {"application/octet-stream", "text/plain", "inode/directory",
-                             "application/x-desktop",    "all/all",    "all/allfiles"};
-    // The file manager is whatever opens folders here.
-    if (auto manager = MimeApps::defaultApplication("inode/directory", entries)) {
-        t.fileManagerBundleID = manager->id;
-        t.fileManagerApp = manager->path;
-        // Its Trash, where a file can be put back, when it says it opens one or the desktop's file
-        // system layer (gvfs) that the common file managers share serves one.
-        if (showsTrash(*manager)) t.trashURL = "trash:///";
-    } else {
-        t.fileManagerBundleID.clear();
-        t.fileManagerApp.clear();
-    }
-    // The sample bars show apps installed here, by name, so their icons are real ones.
-    std::vector<const DesktopEntry*> shown;
-    for (const auto& e : entries)
-        if (!e.noDisplay && !e.hidden && !e.icon.empty() && !e.name.empty()) shown.push_back(&e);
-    std::sort(shown.begin(), shown.end(), [](const DesktopEntry* a, const DesktopEntry* b) {
-        return std::tie(a->name, a->id) < std::tie(b->name, b->id);
-    });
-    t.sampleApps.clear();
-    if (shown.size() >= 8)
-        for (std::size_t i = 0; i < 8; ++i)
-            t.sampleApps.push_back({shown[i]->name, shown[i]->id, shown[i]->path});
-    // The calendar and clock apps of the common desktops, by desktop-entry id.
-    t.calendarApps = {"org.gnome.Calendar", "org.kde.korganizer", "org.kde.merkuro.calendar",
-                      "org.kde.kalendar",   "org.xfce.orage",     "xfcalendar"};
-    t.clockApps = {"org.gnome.clocks", "org.kde.kclock"};
-    // These desktops have no app of the user's shortcuts, nor the other system apps the built-in
-    // shortcuts open: the rows that need them are left out.
-    t.shortcutsApp.clear();
-    t.missionControlApp.clear();
-    t.launchpadApp.clear();
-    t.appsApp.clear();
-    t.screenshotApp.clear();
-    t.systemSettingsApp.clear();
-    return t;
+    return X11Locations::table(entries);
 }
 
 X11State X11Desktop::state() const {
@@ -629,10 +534,7 @@ void X11Desktop::announce(const X11State& before, const std::vector<X11App>* app
             }
         // Processes stand for their apps: a window of another process of the same app changes nothing.
         auto keyBefore = [&](int32_t pid) { return appKeyIn(appsBefore, pid); };
-        auto keyNow = [&](int32_t pid) {
-            const int32_t key = processApps_.appKeyOf(pid);
-            return key ? key : pid;
-        };
+        auto keyNow = [&](int32_t pid) { return processApps_.keyOrProcess(pid); };
         int32_t wasPid = activePid(before.activeWindow, before.clients);
         if (changed) {
             // The window that was active is as it was unless it changed since.

@@ -1,11 +1,7 @@
 #pragma once
-#include <algorithm>
-#include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,8 +11,6 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/RunLoop.h"
 #include "Platform/SystemLocations.h"
-#include "Platform/X11/DesktopEntry.h"
-#include "Platform/X11/StrutRules.h"
 #include "Platform/X11/X11Clients.h"
 #include "Platform/X11/X11EventIntake.h"
 #include "Platform/X11/X11Listing.h"
@@ -135,6 +129,8 @@ class X11Desktop final : public Desktop {
     friend class X11HotKeys;
     friend class X11ScreenCapture;
 
+    /// Our panels as windows of this server: their order, desktops and backdrop from it.
+    void placePanelsOnThisServer();
     // Model upkeep (main thread).
     void handleEvent(const void* event);
     void applyPending();
@@ -189,17 +185,16 @@ class X11Desktop final : public Desktop {
     bool hideApp(int32_t pid);
     bool unhideApp(int32_t pid);
     /// An Accessibility event: on the app element (window 0) or a window's element.
-    struct PendingAX {
-        int32_t pid = 0;
-        uint32_t on = 0;
-        uint32_t subject = 0;
-        std::string name;
-    };
+    struct PendingAX;
     /// Delivers the events to the observers on the next turn of the run loop.
     void postAX(std::vector<PendingAX> events);
     void notify(const char* name, std::optional<RunningApp> app = std::nullopt);
     void launched(int32_t pid, const DesktopEntry& entry);
 
+    // The model's chain: Connection -> X11EventIntake (what to read again) -> X11RootState (the root,
+    // its stacking) -> X11Clients (the windows listed) -> X11ProcessApps (their owners as apps) and
+    // X11Listing (the clients in stacking order). Queries answer from these under `mutex_`, and
+    // X11WorkspaceActs sends what they decide. Made in the constructor, wired in `applyPending`.
     RunLoop& loop_;
     std::unique_ptr<Connection> conn_;
     std::unique_ptr<X11EventIntake> intake_;

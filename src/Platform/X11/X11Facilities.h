@@ -6,6 +6,13 @@
 
 namespace Platform::X11 {
 
+struct X11Desktop::PendingAX {
+    int32_t pid = 0;
+    uint32_t on = 0;
+    uint32_t subject = 0;
+    std::string name;
+};
+
 class X11Desktop::ScreensView final : public Screens {
   public:
     explicit ScreensView(X11Desktop& desk) : desk_(desk) {}

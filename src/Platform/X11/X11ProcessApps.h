@@ -81,6 +81,11 @@ class X11ProcessApps {
     const X11App* findApp(int32_t pid) const;
     /// The key of the app keyed `pid` or holding process `pid`; 0 when there is none.
     int32_t appKeyOf(int32_t pid) const;
+    /// The key of the app process `pid` belongs to, else `pid` itself.
+    int32_t keyOrProcess(int32_t pid) const {
+        const int32_t key = appKeyOf(pid);
+        return key ? key : pid;
+    }
     /// The name an app shows: its entry's, else the one its first window or program gave it.
     static std::string appName(const X11App& app);
     /// How an app takes part in the desktop: a normal app unless its entry keeps it out of the menus
