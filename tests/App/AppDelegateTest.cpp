@@ -543,9 +543,10 @@ TEST(AppDelegate, TheAboutLinkOpensInTheBrowserOrAnAlertSaysItCouldNot) {
         for (const auto& a : alerts.shown())
             messages.push_back(a.message);
         EXPECT_EQ(messages, r.alerts) << r.name;
-        if (!alerts.shown().empty())
+        if (!alerts.shown().empty()) {
             EXPECT_NE(alerts.shown().front().informativeText.find(AboutText::websiteURL), std::string::npos)
                 << "the address, to type into a browser by hand";
+        }
         const auto opened = w.sim->openedURLs();
         EXPECT_EQ(opened.size(), r.alerts.empty() ? 1u : 0u) << r.name;
     }

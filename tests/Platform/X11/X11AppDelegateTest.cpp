@@ -55,8 +55,6 @@ using namespace Platform;
 using X11Test::Session;
 using X11Test::waitUntil;
 
-namespace {
-
 const std::string entries = "/usr/share/applications/";
 
 class X11AppDelegate : public X11Test::DesktopFixture {
@@ -198,6 +196,8 @@ class X11AppDelegate : public X11Test::DesktopFixture {
     /// Processes the app started for a test.
     std::vector<pid_t> ours_;
 };
+
+namespace {
 
 /// The mean colour of the opaque pixels of a picture.
 QColor meanColour(const QImage& image) {
