@@ -26,20 +26,13 @@ PY
 echo "settings file: $(du -m "$config/tavrelin/com.tavrelin.app.json" | cut -f1) MB"
 XDG_CONFIG_HOME="$config" HOME="$config" "$X11_SESSION" bash -c '
   set -e
-  ticks() { awk "{ print \$14 + \$15 }" "/proc/$1/stat"; }
   kib() { awk "/^$2:/ { print \$2 }" "/proc/$1/status"; }
   hz=$(getconf CLK_TCK)
   QT_QPA_PLATFORM=xcb TAVRELIN_DESKTOP=x11 "$TAVRELIN_APP" >"$XDG_CONFIG_HOME/app.log" 2>&1 &
   app=$!
-  # The start is over once the app used under 2 % of a core for 2 s.
-  settled=0
-  for _ in $(seq 300); do
-    was=$(ticks "$app")
-    sleep 2
-    if [ $(( $(ticks "$app") - was )) -le $(( hz * 4 / 100 )) ]; then settled=1; break; fi
-  done
-  [ "$settled" = 1 ] || echo "the app did not settle in 10 minutes" >&2
-  start=$(ticks "$app")
+  # The start is over once the app settled.
+  wait_settled "$app" 300 || echo "the app did not settle in 10 minutes" >&2
+  start=$(cpu_ticks "$app")
   sleep "$REST_SECONDS"
   idle=$(kib "$app" VmRSS)
   peak=$(kib "$app" VmHWM)

@@ -35,13 +35,7 @@ for n in ${WINDOW_COUNTS:-0 500 2000}; do
       [ "$(xprop -root _NET_CLIENT_LIST_STACKING | tr -cd , | wc -c)" -ge $((N - 1)) ]; do
       sleep 1
     done
-    settled=0
-    for _ in $(seq 120); do
-      was=$(cpu "$app")
-      sleep 2
-      if [ $(( $(cpu "$app") - was )) -le $(( hz * 4 / 100 )) ]; then settled=1; break; fi
-    done
-    [ "$settled" = 1 ] || echo "$N windows: the app did not settle in 4 minutes" >&2
+    wait_settled "$app" 120 || echo "$N windows: the app did not settle in 4 minutes" >&2
     touch "$out.go"
     until grep -q churn "$out"; do sleep 0.2; done
     before=$(cpu "$app")

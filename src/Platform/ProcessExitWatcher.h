@@ -1,7 +1,9 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace Platform {
 
@@ -11,6 +13,22 @@ class ProcessExitHandle {
   public:
     virtual ~ProcessExitHandle() = default;
     virtual void cancel() = 0;
+};
+
+/// The handle of a desktop that sees exits itself and fires the handle: its hook runs once, unless
+/// cancelled first (from any thread).
+class OnceExitHandle final : public ProcessExitHandle {
+  public:
+    explicit OnceExitHandle(std::function<void()> onExit) : onExit_(std::move(onExit)) {}
+    void cancel() override { cancelled_ = true; }
+    void fire() {
+        if (cancelled_.exchange(true)) return;
+        if (onExit_) onExit_();
+    }
+
+  private:
+    std::function<void()> onExit_;
+    std::atomic<bool> cancelled_{false};
 };
 
 /// Tells when processes exit.

@@ -453,26 +453,36 @@ TEST(AppDelegate, APlainSecondStartOpensSettingsWhereNoStatusAreaShowsTheItem) {
     }
 }
 
+// The desktops whose last pages of Setup and Permissions say apart how to reach Tavrelin again.
+struct StatusAreaDesktop {
+    const char* name;
+    Platform::DesktopWords words;
+    bool statusArea;
+
+    /// Words and status area given to a world not yet launched.
+    void apply(AppWorld& w) const {
+        w.sim->useWords(words);
+        static_cast<Platform::Sim::SimStatusItem&>(w.app->root().statusItem()).setAvailable(statusArea);
+    }
+};
+
+const StatusAreaDesktop statusAreaDesktops[] = {
+    {"as first written", Platform::DesktopWords::original(), true},
+    {"on X11 with a status area", Platform::DesktopWords::freedesktop({"PCManFM", ""}), true},
+    {"on X11 without one", Platform::DesktopWords::freedesktop({"PCManFM", ""}), false},
+};
+
 TEST(AppDelegate, SetupsLastStepSaysHowToReachSettingsOnThisDesktop) {
-    struct Row {
-        const char* name;
-        Platform::DesktopWords words;
-        bool statusArea;
-        const char* says;
+    // Said on each of statusAreaDesktops, in order.
+    const char* says[] = {
+        "click the Tavrelin icon in the menu bar",
+        "click the Tavrelin icon in the panel's status area",
+        "start Tavrelin again: from your desktop's menu, or with the command tavrelin",
     };
-    const Row rows[] = {
-        {"as first written", Platform::DesktopWords::original(), true,
-         "click the Tavrelin icon in the menu bar"},
-        {"on X11 with a status area", Platform::DesktopWords::freedesktop({"PCManFM", ""}), true,
-         "click the Tavrelin icon in the panel's status area"},
-        {"on X11 without one", Platform::DesktopWords::freedesktop({"PCManFM", ""}), false,
-         "start Tavrelin again: from your desktop's menu, or with the command tavrelin"},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
+    for (size_t i = 0; i < std::size(statusAreaDesktops); ++i) {
+        SCOPED_TRACE(statusAreaDesktops[i].name);
         AppWorld w({});
-        w.sim->useWords(r.words);
-        static_cast<Platform::Sim::SimStatusItem&>(w.app->root().statusItem()).setAvailable(r.statusArea);
+        statusAreaDesktops[i].apply(w);
         w.launch();
         ASSERT_TRUE(w.setupShown());
         auto& controller = *w.app->setupWindowController();
@@ -484,31 +494,22 @@ TEST(AppDelegate, SetupsLastStepSaysHowToReachSettingsOnThisDesktop) {
         auto* done = dynamic_cast<SetupDoneStep*>(controller.view()->screen());
         ASSERT_NE(done, nullptr);
         const std::string footer = done->footer()->text().toStdString();
-        EXPECT_NE(footer.find(r.says), std::string::npos) << footer;
+        EXPECT_NE(footer.find(says[i]), std::string::npos) << footer;
     }
 }
 
 // Where no status area shows the icon, the Permissions window's last page names the way that is left.
 TEST(AppDelegate, ThePermissionsWindowsLastPageSaysHowToOpenItAgainOnThisDesktop) {
-    struct Row {
-        const char* name;
-        Platform::DesktopWords words;
-        bool statusArea;
-        const char* says;
+    // Said on each of statusAreaDesktops, in order.
+    const char* says[] = {
+        "from the Tavrelin menu in the menu bar",
+        "from the Tavrelin menu in the panel's status area",
+        "run the command tavrelin --permissions",
     };
-    const Row rows[] = {
-        {"as first written", Platform::DesktopWords::original(), true,
-         "from the Tavrelin menu in the menu bar"},
-        {"on X11 with a status area", Platform::DesktopWords::freedesktop({"PCManFM", ""}), true,
-         "from the Tavrelin menu in the panel's status area"},
-        {"on X11 without one", Platform::DesktopWords::freedesktop({"PCManFM", ""}), false,
-         "run the command tavrelin --permissions"},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
+    for (size_t i = 0; i < std::size(statusAreaDesktops); ++i) {
+        SCOPED_TRACE(statusAreaDesktops[i].name);
         AppWorld w({{Preferences::Keys::setupCompleted, Platform::PlistValue(true)}});
-        w.sim->useWords(r.words);
-        static_cast<Platform::Sim::SimStatusItem&>(w.app->root().statusItem()).setAvailable(r.statusArea);
+        statusAreaDesktops[i].apply(w);
         w.launch();
         w.app->perform(AppCommand::permissions);
         w.loop.runPending();
@@ -516,7 +517,7 @@ TEST(AppDelegate, ThePermissionsWindowsLastPageSaysHowToOpenItAgainOnThisDesktop
         QStringList texts;
         for (const QLabel* label : w.app->permissionsWindowController()->window()->findChildren<QLabel*>())
             if (label->isVisibleTo(label->window())) texts << label->text();
-        EXPECT_EQ(texts.filter(QString::fromUtf8(r.says)).size(), 1) << texts.join(" | ").toStdString();
+        EXPECT_EQ(texts.filter(QString::fromUtf8(says[i])).size(), 1) << texts.join(" | ").toStdString();
     }
 }
 
@@ -543,9 +544,10 @@ TEST(AppDelegate, TheAboutLinkOpensInTheBrowserOrAnAlertSaysItCouldNot) {
         for (const auto& a : alerts.shown())
             messages.push_back(a.message);
         EXPECT_EQ(messages, r.alerts) << r.name;
-        if (!alerts.shown().empty())
+        if (!alerts.shown().empty()) {
             EXPECT_NE(alerts.shown().front().informativeText.find(AboutText::websiteURL), std::string::npos)
                 << "the address, to type into a browser by hand";
+        }
         const auto opened = w.sim->openedURLs();
         EXPECT_EQ(opened.size(), r.alerts.empty() ? 1u : 0u) << r.name;
     }

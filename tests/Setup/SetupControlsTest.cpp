@@ -14,39 +14,22 @@
 #include "Setup/SetupPositionPicker.h"
 #include "Setup/SetupTestSupport.h"
 #include "Setup/SetupText.h"
-#include "Setup/SetupWindowController.h"
-#include "Setup/SetupWorld.h"
+#include "Setup/SetupWindowWorld.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace SetupControlsTestFile {
 
 namespace {
 
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using SetupTestSupport::flushDeletes;
 
-/// The Setup window over the small simulated desktop, with bar actions that only record.
-struct Fixture {
-    SetupWorld::World w;
-    std::shared_ptr<SetupTestSupport::KeyCountingDefaults> defaults = SetupTestSupport::makeDefaults();
-    Preferences prefs{defaults};
-    SetupTestSupport::RecordingBars bars;
-    std::unique_ptr<SetupWindowController> controller;
-
-    explicit Fixture(std::vector<SetupDisplay> displays = {}) {
-        bars.list = std::move(displays);
-        w.readModeFrom(defaults);
-        auto model = std::make_unique<SetupModel>(
-            prefs, bars.actions(),
-            SetupModel::platformServices(*w.desk, w.loop, defaults, std::string("com.tavrelin.app"), w.mode));
-        controller = std::make_unique<SetupWindowController>(std::move(model), w.loop, w.desk->workspace(),
-                                                             w.desk->screens());
+/// The Setup window over the small simulated desktop, shown and active, with bar actions that only
+/// record.
+struct Fixture : SetupTestSupport::SetupWindowWorld {
+    explicit Fixture(std::vector<SetupDisplay> displays = {}) : SetupWindowWorld(std::move(displays)) {
         controller->showWindow();
         QApplication::setActiveWindow(controller->window());
     }
-    SetupModel& model() { return controller->model(); }
-    SetupView& view() { return *controller->view(); }
     template <class Screen> Screen* screenAt(SetupStep step) {
         model().flow.step = step;
         flushDeletes();

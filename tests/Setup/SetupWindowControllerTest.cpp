@@ -14,8 +14,7 @@
 #include "Setup/SetupPositionPicker.h"
 #include "Setup/SetupTestSupport.h"
 #include "Setup/SetupText.h"
-#include "Setup/SetupWindowController.h"
-#include "Setup/SetupWorld.h"
+#include "Setup/SetupWindowWorld.h"
 #include "UI/Bar/Coordinator/BarControllerWorld.h"
 #include "UI/Settings/LoginItemText.h"
 
@@ -26,37 +25,11 @@ using SetupTestSupport::RecordingBars;
 
 namespace {
 
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+using SetupTestSupport::flushDeletes;
 
 /// A Setup window over the small simulated desktop, with bar actions that only record.
-struct Fixture {
-    SetupWorld::World w;
-    std::shared_ptr<SetupTestSupport::KeyCountingDefaults> defaults = SetupTestSupport::makeDefaults();
-    Preferences prefs{defaults};
-    RecordingBars bars;
-    int checks = 0;
-    std::unique_ptr<SetupWindowController> controller;
-
-    explicit Fixture(std::vector<SetupDisplay> displays = {},
-                     Platform::DesktopWords words = Platform::DesktopWords::original()) {
-        w.desk->useWords(std::move(words));
-        bars.list = std::move(displays);
-        w.readModeFrom(defaults);
-        auto services =
-            SetupModel::platformServices(*w.desk, w.loop, defaults, std::string("com.tavrelin.app"), w.mode);
-        auto check = services.checkAccessibility;
-        services.checkAccessibility = [this, check] {
-            ++checks;
-            return check();
-        };
-        auto model = std::make_unique<SetupModel>(prefs, bars.actions(), services);
-        controller = std::make_unique<SetupWindowController>(std::move(model), w.loop, w.desk->workspace(),
-                                                             w.desk->screens());
-    }
-    SetupModel& model() { return controller->model(); }
-    SetupView& view() { return *controller->view(); }
+struct Fixture : SetupTestSupport::SetupWindowWorld {
+    using SetupWindowWorld::SetupWindowWorld;
     void toPermissions() {
         model().flow.chooseMode(OperatingMode::normal);
         view().continueButton()->click();

@@ -12,6 +12,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Desktop.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/ProcessExitWatcher.h"
 #include "Platform/RunLoop.h"
 #include "Platform/Sim/SimAppBundles.h"
 #include "Platform/Sim/SimFileSystem.h"
@@ -236,7 +237,7 @@ class SimDesktop final : public Desktop {
     class WorkspaceView;
     class AccessibilityView;
     class ProcessExitView;
-    class ExitHandle;
+    using ExitHandle = OnceExitHandle;
     friend class SimPanelHost;
     friend class SimPointer;
 

@@ -1,6 +1,5 @@
 #pragma once
 // The facility faces of SimDesktop: thin views that answer from the desktop's one world.
-#include <atomic>
 
 #include "Platform/Sim/SimDesktop.h"
 
@@ -96,21 +95,6 @@ class SimDesktop::AccessibilityView final : public Accessibility {
     AXResult readMenu(const SimApp& app, const AXElement& element, const std::string& attribute) const;
 
     SimDesktop& desk_;
-};
-
-class SimDesktop::ExitHandle final : public ProcessExitHandle {
-  public:
-    explicit ExitHandle(std::function<void()> onExit) : onExit_(std::move(onExit)) {}
-    void cancel() override { cancelled_ = true; }
-    /// Runs the exit hook once, unless cancelled.
-    void fire() {
-        if (cancelled_.exchange(true)) return;
-        if (onExit_) onExit_();
-    }
-
-  private:
-    std::function<void()> onExit_;
-    std::atomic<bool> cancelled_{false};
 };
 
 class SimDesktop::ProcessExitView final : public ProcessExitWatcher {

@@ -49,7 +49,9 @@ TEST(ProcessEntry, AStartThatCannotHandOverFailsAndSaysWhoHoldsTheName) {
             ASSERT_EQ(owner.interface()->registerService(ProcessEntry::busName).value(),
                       QDBusConnectionInterface::ServiceRegistered);
             SilentObject silent;
-            if (r.silentObject) ASSERT_TRUE(owner.registerVirtualObject(ProcessEntry::busPath, &silent));
+            if (r.silentObject) {
+                ASSERT_TRUE(owner.registerVirtualObject(ProcessEntry::busPath, &silent));
+            }
             TestSupport::TempDir dir;
             TestSupport::ChildProcess app({TAVRELIN_APP_BINARY, "--settings"},
                                           {{"DBUS_SESSION_BUS_ADDRESS", bus.address()},

@@ -55,8 +55,6 @@ using namespace Platform;
 using X11Test::Session;
 using X11Test::waitUntil;
 
-namespace {
-
 const std::string entries = "/usr/share/applications/";
 
 class X11AppDelegate : public X11Test::DesktopFixture {
@@ -108,6 +106,23 @@ class X11AppDelegate : public X11Test::DesktopFixture {
             for (const auto& a : m->apps())
                 ids.push_back(a.bundleID);
         return ids;
+    }
+
+    /// Whether the bar of a monitor shows the folder at `path` among its tail items.
+    bool showsFolder(int monitor, const std::string& path) {
+        const BarModel* m = model(monitor);
+        if (!m) return false;
+        const auto& tail = m->accessories();
+        return std::any_of(tail.begin(), tail.end(), [&](const BarAccessory& a) {
+            return a.kind == BarAccessory::Kind::folder && a.path == path;
+        });
+    }
+    /// The titles of the rows of a bar's open list.
+    static std::vector<std::string> listTitles(DockPanel& panel) {
+        std::vector<std::string> out;
+        for (const auto& item : panel.listPanel().items())
+            out.push_back(item.title);
+        return out;
     }
 
     /// The apps of a bar as text, for a failure's message.
@@ -198,6 +213,8 @@ class X11AppDelegate : public X11Test::DesktopFixture {
     /// Processes the app started for a test.
     std::vector<pid_t> ours_;
 };
+
+namespace {
 
 /// The mean colour of the opaque pixels of a picture.
 QColor meanColour(const QImage& image) {
@@ -645,23 +662,11 @@ TEST_F(X11AppDelegate, AFrenchDesktopsDownloadsItemListsItsFolderAndTheQuickButt
     startApp({{std::string(Preferences::Keys::showDownloads), PlistValue(true)}});
 
     // The Downloads item is the folder the desktop names, and its list shows what is in it.
-    const auto showsDownloads = [&] {
-        if (!model(0)) return false;
-        const auto& tail = model(0)->accessories();
-        return std::any_of(tail.begin(), tail.end(), [&](const BarAccessory& a) {
-            return a.kind == BarAccessory::Kind::folder && a.path == downloads.string();
-        });
-    };
-    ASSERT_TRUE(waitUntil(showsDownloads));
+    ASSERT_TRUE(waitUntil([&] { return showsFolder(0, downloads.string()); }));
     DockPanel& panel = *bar(0)->panel;
     const auto kind = BarListKind::folder(downloads.string());
     panel.showList(kind);
-    const auto titles = [&] {
-        std::vector<std::string> out;
-        for (const auto& item : panel.listPanel().items())
-            out.push_back(item.title);
-        return out;
-    };
+    const auto titles = [&] { return listTitles(panel); };
     ASSERT_TRUE(waitUntil([&] {
         panel.showList(kind);
         return !titles().empty() && titles().front() == "facture.pdf";
@@ -743,22 +748,10 @@ TEST_F(X11AppDelegate, AListOfAnApplicationsFolderShowsItsAppsAsAppsAndAPickStar
     app_->openSettings();
     SettingsModel& settings = *app_->settingsModel();
     settings.bars().folderStore().add(folder.string(), settings.folderScope());
-    const auto shows = [&] {
-        if (!model(0)) return false;
-        const auto& tail = model(0)->accessories();
-        return std::any_of(tail.begin(), tail.end(), [&](const BarAccessory& a) {
-            return a.kind == BarAccessory::Kind::folder && a.path == folder.string();
-        });
-    };
-    ASSERT_TRUE(waitUntil(shows));
+    ASSERT_TRUE(waitUntil([&] { return showsFolder(0, folder.string()); }));
     DockPanel& panel = *bar(0)->panel;
     const auto kind = BarListKind::folder(folder.string());
-    const auto titles = [&] {
-        std::vector<std::string> out;
-        for (const auto& item : panel.listPanel().items())
-            out.push_back(item.title);
-        return out;
-    };
+    const auto titles = [&] { return listTitles(panel); };
     ASSERT_TRUE(waitUntil([&] {
         panel.showList(kind);
         return titles().size() == 2;
