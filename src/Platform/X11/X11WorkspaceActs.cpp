@@ -2,7 +2,6 @@
 #include "Platform/X11/X11WorkspaceActs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -22,22 +21,6 @@ namespace {
 constexpr uint32_t x11SourcePager = 2; // requests on behalf of a pager or taskbar, as the user's own
 constexpr uint32_t x11IconicState = 3;
 } // namespace
-
-/// A wait for the end of an app.
-class X11WorkspaceActs::AppExitHandle final : public ProcessExitHandle {
-  public:
-    explicit AppExitHandle(std::function<void()> onExit) : onExit_(std::move(onExit)) {}
-    void cancel() override { cancelled_ = true; }
-    /// Runs the exit hook once, unless cancelled.
-    void fire() {
-        if (cancelled_.exchange(true)) return;
-        if (onExit_) onExit_();
-    }
-
-  private:
-    std::function<void()> onExit_;
-    std::atomic<bool> cancelled_{false};
-};
 
 X11WorkspaceActs::X11WorkspaceActs(Connection& x, RunLoop& loop) : x_(x), loop_(loop) {}
 
@@ -96,7 +79,7 @@ std::vector<uint32_t> X11WorkspaceActs::markShown(int32_t key) {
 }
 
 std::shared_ptr<ProcessExitHandle> X11WorkspaceActs::watchApp(int32_t key, std::function<void()> onExit) {
-    auto handle = std::make_shared<AppExitHandle>(std::move(onExit));
+    auto handle = std::make_shared<OnceExitHandle>(std::move(onExit));
     std::erase_if(appExitWatches_, [](const auto& w) { return w.second.expired(); });
     appExitWatches_.emplace_back(key, handle);
     return handle;

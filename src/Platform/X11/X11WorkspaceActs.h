@@ -65,7 +65,6 @@ class X11WorkspaceActs {
     static bool signalProcess(int32_t pid, int signal);
 
   private:
-    class AppExitHandle;
     Connection& x_;
     RunLoop& loop_;
     std::set<int32_t> hiddenApps_;
@@ -73,7 +72,7 @@ class X11WorkspaceActs {
     std::map<int32_t, std::vector<uint32_t>> hiddenWindows_;
     std::map<int32_t, std::shared_ptr<ProcessExitHandle>> launchedExits_;
     /// Who waits for the end of which app, by key.
-    std::vector<std::pair<int32_t, std::weak_ptr<AppExitHandle>>> appExitWatches_;
+    std::vector<std::pair<int32_t, std::weak_ptr<OnceExitHandle>>> appExitWatches_;
     Lifetime<X11WorkspaceActs> life_{this};
 };
 
