@@ -12,7 +12,7 @@
 namespace Platform::X11 {
 
 namespace {
-bool containsAtom(const std::vector<uint32_t>& list, uint32_t atom) {
+bool clientHasAtom(const std::vector<uint32_t>& list, uint32_t atom) {
     return atom != 0 && std::find(list.begin(), list.end(), atom) != list.end();
 }
 } // namespace
@@ -96,8 +96,8 @@ std::vector<X11Clients::Place> X11Clients::readPlaces(const std::vector<uint32_t
 X11Client::Traits X11Clients::traitsOf(const X11Client& c) const {
     const Connection& x = x_;
     X11Client::Traits t;
-    t.minimized = containsAtom(c.states, x.atom(Atom::netWMStateHidden));
-    t.sticky = containsAtom(c.states, x.atom(Atom::netWMStateSticky));
+    t.minimized = clientHasAtom(c.states, x.atom(Atom::netWMStateHidden));
+    t.sticky = clientHasAtom(c.states, x.atom(Atom::netWMStateSticky));
     t.appWindow = c.pid > 0 && c.pid != ownPID_;
     for (uint32_t type : c.types)
         if (type == x.atom(Atom::netWMWindowTypeDock) || type == x.atom(Atom::netWMWindowTypeDesktop) ||
@@ -106,7 +106,7 @@ X11Client::Traits X11Clients::traitsOf(const X11Client& c) const {
             type == x.atom(Atom::netWMWindowTypeTooltip) || type == x.atom(Atom::netWMWindowTypePopupMenu) ||
             type == x.atom(Atom::netWMWindowTypeDropdownMenu) || type == x.atom(Atom::netWMWindowTypeMenu))
             t.appWindow = false;
-    t.inTaskbar = t.appWindow && !containsAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
+    t.inTaskbar = t.appWindow && !clientHasAtom(c.states, x.atom(Atom::netWMStateSkipTaskbar));
     // The first type the layers know decides.
     t.layer = [&] {
         for (uint32_t type : c.types) {
@@ -117,7 +117,7 @@ X11Client::Traits X11Clients::traitsOf(const X11Client& c) const {
             if (type == x.atom(Atom::netWMWindowTypeNormal) || type == x.atom(Atom::netWMWindowTypeDialog))
                 break;
         }
-        return containsAtom(c.states, x.atom(Atom::netWMStateAbove)) ? floatingLayer : normalLayer;
+        return clientHasAtom(c.states, x.atom(Atom::netWMStateAbove)) ? floatingLayer : normalLayer;
     }();
     return t;
 }

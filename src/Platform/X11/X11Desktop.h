@@ -194,20 +194,20 @@ class X11Desktop final : public Desktop {
     // The model's chain: Connection -> X11EventIntake (what to read again) -> X11RootState (the root,
     // its stacking) -> X11Clients (the windows listed) -> X11ProcessApps (their owners as apps) and
     // X11Listing (the clients in stacking order). Queries answer from these under `mutex_`, and
-    // X11WorkspaceActs sends what they decide. Made in the constructor, wired in `applyPending`.
+    // `acts_` sends what they decide. Made in the constructor, wired in `applyPending`.
     RunLoop& loop_;
     std::unique_ptr<Connection> conn_;
     std::unique_ptr<X11EventIntake> intake_;
+    std::unique_ptr<X11RootState> root_;
     std::unique_ptr<X11Clients> clients_;
+    X11ProcessApps processApps_;
+    X11Listing listing_;
+    /// Guards the model: the root's state, the clients, the apps, the listing and the acts' books.
+    mutable std::recursive_mutex mutex_;
     bool usable_ = false;
     std::string why_;
     bool started_ = false;
     int32_t ownPID_ = 0;
-
-    mutable std::recursive_mutex mutex_;
-    std::unique_ptr<X11RootState> root_;
-    X11ProcessApps processApps_;
-    X11Listing listing_;
     ActivationPolicy ownPolicy_ = ActivationPolicy::accessory;
     std::vector<std::weak_ptr<ElementObserver>> observers_;
 

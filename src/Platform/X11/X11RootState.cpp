@@ -16,7 +16,7 @@ namespace Platform::X11 {
 
 namespace {
 
-bool containsAtom(const std::vector<uint32_t>& list, uint32_t atom) {
+bool rootListsAtom(const std::vector<uint32_t>& list, uint32_t atom) {
     return atom != 0 && std::find(list.begin(), list.end(), atom) != list.end();
 }
 
@@ -119,9 +119,9 @@ X11RootState::Properties X11RootState::ask(uint32_t parts) {
         if (own && !own->empty() && own->front() == check->front()) {
             r.checkWindow = check->front();
             r.wmName = x.text(check->front(), x.atom(Atom::netWMName)).value_or("");
-            r.compliant = supported && containsAtom(*supported, x.atom(Atom::netClientListStacking)) &&
-                          containsAtom(*supported, x.atom(Atom::netActiveWindow)) &&
-                          containsAtom(*supported, x.atom(Atom::netWMStateHidden));
+            r.compliant = supported && rootListsAtom(*supported, x.atom(Atom::netClientListStacking)) &&
+                          rootListsAtom(*supported, x.atom(Atom::netActiveWindow)) &&
+                          rootListsAtom(*supported, x.atom(Atom::netWMStateHidden));
         }
     }
     return r;

@@ -13,11 +13,11 @@
 #include "Platform/X11/X11EventIntake.h"
 #include "X11Session.h"
 
-using namespace Platform;
-using namespace Platform::X11;
-
 // Helpers stay in this file's own namespace: the test program is compiled in batches of files.
 namespace EventIntakeTest {
+
+using namespace Platform;
+using namespace Platform::X11;
 
 using X11Test::Session;
 

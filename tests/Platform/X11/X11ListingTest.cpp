@@ -4,11 +4,11 @@
 #include "Platform/WindowServer.h"
 #include "Platform/X11/X11Listing.h"
 
-using namespace Platform;
-using namespace Platform::X11;
-
 // Helpers stay in this file's own namespace: the test program is compiled in batches of files.
 namespace ListingTest {
+
+using namespace Platform;
+using namespace Platform::X11;
 
 X11Client client(uint32_t id, int64_t desktop, bool viewable = true) {
     X11Client c;

@@ -5,11 +5,11 @@
 
 #include "Platform/X11/X11ProcessApps.h"
 
-using namespace Platform;
-using namespace Platform::X11;
-
 // Helpers stay in this file's own namespace: the test program is compiled in batches of files.
 namespace ProcessAppsTest {
+
+using namespace Platform;
+using namespace Platform::X11;
 
 /// Process numbers far up the range that no process here has: /proc tells nothing of them and they
 /// count as gone.

@@ -10,11 +10,11 @@
 #include "TestSupport.h"
 #include "X11Session.h"
 
-using namespace Platform;
-using namespace Platform::X11;
-
 // Helpers stay in this file's own namespace: the test program is compiled in batches of files.
 namespace RootStateTest {
+
+using namespace Platform;
+using namespace Platform::X11;
 
 using X11Test::Session;
 using Properties = X11::X11RootState::Properties;

@@ -15,11 +15,11 @@
 #include "X11Ask.h"
 #include "X11Session.h"
 
-using namespace Platform;
-using namespace Platform::X11;
-
 // Helpers stay in this file's own namespace: the test program is compiled in batches of files.
 namespace WorkspaceActsTest {
+
+using namespace Platform;
+using namespace Platform::X11;
 
 using X11Test::askUntil;
 using X11Test::Session;
