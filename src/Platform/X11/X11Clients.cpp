@@ -70,6 +70,22 @@ std::vector<X11Client> X11Clients::read(const std::vector<uint32_t>& ids) {
 }
 
 std::vector<X11Clients::Place> X11Clients::readPlaces(const std::vector<uint32_t>& ids) {
+    std::vector<uint32_t> inHiddenFrame;
+    auto read = readPlacesOnce(ids, &inHiddenFrame);
+    std::erase_if(inHiddenFrame, [&](uint32_t id) { return framesOf_.count(id) || !clients_.count(id); });
+    if (inHiddenFrame.empty()) return read;
+    // A manager maps a window inside its frame before the frame, so whether it shows may change with
+    // no event of its own. Its frames are heard first, then it is read again, so a map between the two
+    // is not lost.
+    hearFrames(inHiddenFrame);
+    for (const Place& again : readPlacesOnce(inHiddenFrame, nullptr))
+        for (Place& p : read)
+            if (p.id == again.id) p = again;
+    return read;
+}
+
+std::vector<X11Clients::Place> X11Clients::readPlacesOnce(const std::vector<uint32_t>& ids,
+                                                          std::vector<uint32_t>* inHiddenFrame) {
     Connection& x = x_;
     xcb_connection_t* c = x.raw();
     std::vector<xcb_get_geometry_cookie_t> g;
@@ -89,8 +105,46 @@ std::vector<X11Clients::Place> X11Clients::readPlaces(const std::vector<uint32_t
         read.push_back({ids[i],
                         Rect{double(tr->dst_x), double(tr->dst_y), double(geo->width), double(geo->height)},
                         at && at->map_state == XCB_MAP_STATE_VIEWABLE});
+        if (inHiddenFrame && at && at->map_state == XCB_MAP_STATE_UNVIEWABLE)
+            inHiddenFrame->push_back(ids[i]);
     }
     return read;
+}
+
+void X11Clients::hearFrames(const std::vector<uint32_t>& ids) {
+    // Managers frame a window once or twice; the levels above are theirs too.
+    constexpr int maxFrameDepth = 3;
+    xcb_connection_t* c = x_.raw();
+    // The same events the root's state asks of the frames of panels, so neither takes the other's.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    std::vector<uint32_t> at = ids, owner = ids;
+    for (uint32_t id : ids)
+        framesOf_.try_emplace(id);
+    for (int depth = 0; depth < maxFrameDepth && !at.empty(); ++depth) {
+        std::vector<xcb_query_tree_cookie_t> asked;
+        for (uint32_t w : at)
+            asked.push_back(xcb_query_tree(c, w));
+        std::vector<uint32_t> up, upOwner;
+        for (size_t i = 0; i < at.size(); ++i) {
+            auto r = x_.reply<xcb_query_tree_reply_t>(asked[i]);
+            if (!r || r->parent == XCB_WINDOW_NONE || r->parent == x_.root()) continue;
+            xcb_change_window_attributes(c, r->parent, XCB_CW_EVENT_MASK, &mask);
+            framesOf_[owner[i]].push_back(r->parent);
+            inFrame_[r->parent].push_back(owner[i]);
+            up.push_back(r->parent);
+            upOwner.push_back(owner[i]);
+        }
+        at = std::move(up);
+        owner = std::move(upOwner);
+    }
+}
+
+void X11Clients::addFramed(std::vector<uint32_t>& ids) const {
+    if (inFrame_.empty()) return;
+    const size_t told = ids.size();
+    for (size_t i = 0; i < told; ++i)
+        if (const auto it = inFrame_.find(ids[i]); it != inFrame_.end())
+            ids.insert(ids.end(), it->second.begin(), it->second.end());
 }
 
 X11Client::Traits X11Clients::traitsOf(const X11Client& c) const {
@@ -196,6 +250,14 @@ void X11Clients::erase(uint32_t id) {
     }
     if (it->second.traits.inTaskbar) uncount(taskbarWindows_, it->second.pid);
     strutClients_.erase(id);
+    if (const auto f = framesOf_.find(id); f != framesOf_.end()) {
+        for (uint32_t frame : f->second) {
+            auto in = inFrame_.find(frame);
+            std::erase(in->second, id);
+            if (in->second.empty()) inFrame_.erase(in);
+        }
+        framesOf_.erase(f);
+    }
     clients_.erase(it);
     ++revision_;
 }

@@ -96,7 +96,8 @@ class X11Clients {
     // Reading (main thread, no model lock).
     /// The windows `ids` as their properties tell now, with their traits; their places unread.
     std::vector<X11Client> read(const std::vector<uint32_t>& ids);
-    /// Where the windows `ids` stand now; none for a window that is gone.
+    /// Where the windows `ids` stand now; none for a window that is gone. A window mapped inside a
+    /// frame that is not has the frames around it heard from then on (see `addFramed`).
     std::vector<Place> readPlaces(const std::vector<uint32_t>& ids);
     /// The traits of a window from its process, types and states.
     X11Client::Traits traitsOf(const X11Client& c) const;
@@ -111,6 +112,9 @@ class X11Clients {
     void place(const std::vector<Place>& places);
     /// Takes the window out.
     void erase(uint32_t id);
+    /// Adds to `ids` the windows in the frames among them whose map and unmap are heard: whether those
+    /// show changed with their frame.
+    void addFramed(std::vector<uint32_t>& ids) const;
     /// Gives window `id` the entry revision `revision` (no change of the window itself).
     void revise(uint32_t id, uint64_t revision);
     /// Bumped whenever a window comes, goes or changes.
@@ -136,6 +140,10 @@ class X11Clients {
     static void uncount(Counts& counts, int32_t pid);
     /// Keeps the window as it is now for the batch, once.
     void touch(uint32_t id);
+    /// Where the windows `ids` stand now; `inHiddenFrame` gets those mapped in a frame that is not.
+    std::vector<Place> readPlacesOnce(const std::vector<uint32_t>& ids, std::vector<uint32_t>* inHiddenFrame);
+    /// Asks for the map and unmap of the frames around each of `ids`, a few levels up.
+    void hearFrames(const std::vector<uint32_t>& ids);
 
     Connection& x_;
     /// Reads the window titles written in COMPOUND_TEXT (main thread).
@@ -147,6 +155,9 @@ class X11Clients {
     /// The windows that keep room.
     std::set<uint32_t> strutClients_;
     std::optional<Touched> touched_;
+    /// The frames heard around each window once read mapped in a frame that was not, and the windows
+    /// in each such frame (main thread).
+    std::unordered_map<uint32_t, std::vector<uint32_t>> framesOf_, inFrame_;
     uint64_t revision_ = 0;
 };
 

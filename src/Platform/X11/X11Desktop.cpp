@@ -440,6 +440,7 @@ void X11Desktop::applyPending() {
         // A property change can move a window to another desktop or hide it, which unmaps its frame
         // without telling the window: its place and viewability are read again with it.
         geometry.insert(geometry.end(), clients.begin(), clients.end());
+        clients_->addFramed(geometry);
         std::erase_if(geometry, [&](uint32_t id) { return !clients_->has(id); });
     }
     if (!clients.empty()) readClients(clients);

@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -201,6 +204,63 @@ TEST_F(X11Desktop, AManagerWhoseCheckWindowGoesIsNoLongerTrusted) {
     // The real one named again is trusted again.
     name(root, real->front());
     EXPECT_TRUE(waitUntil([&] { return desk_->state().wmCompliant && desk_->state().wmName == realName; }));
+}
+
+TEST_F(X11Desktop, AClientMappedBeforeItsFrameShowsOnceTheFrameIsMapped) {
+    // A manager maps a client inside its frame and the frame a moment later: read between the two,
+    // the client is mapped but not viewable. The test is that manager, on a server of its own.
+    const std::string bare = Session::get().startBareServer();
+    ASSERT_FALSE(bare.empty());
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> manager(
+        xcb_connect(bare.c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* c = manager.get();
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto atom = [&](const char* name) {
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        free(r);
+        return a;
+    };
+    const auto put = [&](xcb_window_t on, const char* name, xcb_atom_t type, std::vector<uint32_t> values) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, on, atom(name), type, 32, uint32_t(values.size()),
+                            values.data());
+    };
+    const xcb_window_t check = xcb_generate_id(c), frame = xcb_generate_id(c), client = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, check, root, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, frame, root, 100, 80, 300, 220, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, client, frame, 4, 20, 292, 196, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    put(check, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check});
+    put(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {check});
+    put(root, "_NET_SUPPORTED", XCB_ATOM_ATOM,
+        {atom("_NET_CLIENT_LIST_STACKING"), atom("_NET_ACTIVE_WINDOW"), atom("_NET_WM_STATE_HIDDEN")});
+    put(root, "_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL, {1});
+    put(root, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL, {0});
+    put(client, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL, {0});
+    put(root, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, {client});
+    xcb_map_window(c, client);
+    xcb_flush(c);
+
+    X11::X11Desktop there(*loop_, bare);
+    ASSERT_TRUE(there.isUsable()) << there.whyNotUsable();
+    there.start();
+    const auto viewable = [&]() -> std::optional<bool> {
+        const auto s = there.state();
+        const auto it = s.clients.find(client);
+        if (it == s.clients.end()) return std::nullopt;
+        return it->second.viewable;
+    };
+    ASSERT_TRUE(waitUntil([&] { return viewable().has_value(); }));
+    EXPECT_EQ(viewable(), false) << "mapped inside a frame not yet mapped";
+    xcb_map_window(c, frame);
+    xcb_flush(c);
+    EXPECT_TRUE(waitUntil([&] { return viewable() == true; })) << "the frame's map shows the client";
+    xcb_unmap_window(c, frame);
+    xcb_flush(c);
+    EXPECT_TRUE(waitUntil([&] { return viewable() == false; })) << "and its unmap hides it";
 }
 
 TEST_F(X11Desktop, SwitchingDesktopsChangesBothDisplaysAndPostsOneChange) {
