@@ -11,6 +11,7 @@
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/X11/X11Clients.h"
 #include "Platform/X11/X11Connection.h"
+#include "X11DesktopFixture.h"
 #include "X11Session.h"
 
 // Helpers stay in this file's own namespace: the test program is compiled in batches of files.
@@ -23,14 +24,11 @@ using X11Test::Session;
 
 constexpr int32_t ownPID = 77;
 
-class X11Clients : public ::testing::Test {
+class X11Clients : public X11Test::ConnectionFixture {
   protected:
     void SetUp() override {
-        if (!Session::get().startFailure().empty()) GTEST_FAIL() << Session::get().startFailure();
-        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
-        loop_ = std::make_unique<QtRunLoop>();
-        x_ = std::make_unique<Connection>(*loop_);
-        ASSERT_TRUE(x_->isOpen());
+        ConnectionFixture::SetUp();
+        if (!setUpHeld()) return;
         clients_ = std::make_unique<X11::X11Clients>(*x_, Session::get().display(), ownPID);
     }
 
@@ -48,8 +46,6 @@ class X11Clients : public ::testing::Test {
         return c;
     }
 
-    std::unique_ptr<QtRunLoop> loop_;
-    std::unique_ptr<Connection> x_;
     std::unique_ptr<X11::X11Clients> clients_;
 };
 

@@ -16,6 +16,24 @@
 
 namespace X11Test {
 
+/// A test over the private session with a connection of its own to it, for the desktop's parts
+/// tested alone. Skips without a session.
+class ConnectionFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Session::get().startFailure().empty()) GTEST_FAIL() << Session::get().startFailure();
+        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
+        loop_ = std::make_unique<Platform::QtRunLoop>();
+        x_ = std::make_unique<Platform::X11::Connection>(*loop_);
+        ASSERT_TRUE(x_->isOpen());
+    }
+    /// Whether a derived SetUp may go on after this one.
+    bool setUpHeld() const { return !IsSkipped() && !HasFatalFailure(); }
+
+    std::unique_ptr<Platform::QtRunLoop> loop_;
+    std::unique_ptr<Platform::X11::Connection> x_;
+};
+
 /// A test over the private session with our desktop layer started on it. Skips without a session;
 /// ends the clients it started and goes back to the first desktop when it switched.
 class DesktopFixture : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11EventIntake.h"
+#include "X11DesktopFixture.h"
 #include "X11Session.h"
 
 // Helpers stay in this file's own namespace: the test program is compiled in batches of files.
@@ -23,14 +24,11 @@ using X11Test::Session;
 
 constexpr uint32_t client = 0x400001, panel = 0x500001, panelFrame = 0x500002, checkWindow = 0x600001;
 
-class X11EventIntake : public ::testing::Test {
+class X11EventIntake : public X11Test::ConnectionFixture {
   protected:
     void SetUp() override {
-        if (!Session::get().startFailure().empty()) GTEST_FAIL() << Session::get().startFailure();
-        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
-        loop_ = std::make_unique<QtRunLoop>();
-        x_ = std::make_unique<Connection>(*loop_);
-        ASSERT_TRUE(x_->isOpen());
+        ConnectionFixture::SetUp();
+        if (!setUpHeld()) return;
         intake_ = std::make_unique<X11::X11EventIntake>(*x_);
         intake_->watchManager(checkWindow);
         intake_->watchOutside({panel, panelFrame});
@@ -60,8 +58,6 @@ class X11EventIntake : public ::testing::Test {
         return as(m);
     }
 
-    std::unique_ptr<QtRunLoop> loop_;
-    std::unique_ptr<Connection> x_;
     std::unique_ptr<X11::X11EventIntake> intake_;
 };
 

@@ -8,6 +8,7 @@
 #include "Platform/X11/X11Connection.h"
 #include "Platform/X11/X11RootState.h"
 #include "TestSupport.h"
+#include "X11DesktopFixture.h"
 #include "X11Session.h"
 
 // Helpers stay in this file's own namespace: the test program is compiled in batches of files.
@@ -19,14 +20,11 @@ using namespace Platform::X11;
 using X11Test::Session;
 using Properties = X11::X11RootState::Properties;
 
-class X11RootState : public ::testing::Test {
+class X11RootState : public X11Test::ConnectionFixture {
   protected:
     void SetUp() override {
-        if (!Session::get().startFailure().empty()) GTEST_FAIL() << Session::get().startFailure();
-        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
-        loop_ = std::make_unique<QtRunLoop>();
-        x_ = std::make_unique<Connection>(*loop_);
-        ASSERT_TRUE(x_->isOpen());
+        ConnectionFixture::SetUp();
+        if (!setUpHeld()) return;
         root_ = std::make_unique<X11::X11RootState>(*x_);
     }
     static Properties desktops(std::optional<std::vector<uint32_t>> current,
@@ -46,8 +44,6 @@ class X11RootState : public ::testing::Test {
         return p;
     }
 
-    std::unique_ptr<QtRunLoop> loop_;
-    std::unique_ptr<Connection> x_;
     std::unique_ptr<X11::X11RootState> root_;
 };
 

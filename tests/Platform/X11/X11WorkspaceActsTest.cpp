@@ -13,6 +13,7 @@
 #include "Platform/X11/X11WorkspaceActs.h"
 #include "TestSupport.h"
 #include "X11Ask.h"
+#include "X11DesktopFixture.h"
 #include "X11Session.h"
 
 // Helpers stay in this file's own namespace: the test program is compiled in batches of files.
@@ -25,14 +26,11 @@ using X11Test::askUntil;
 using X11Test::Session;
 
 /// The acts over a connection of their own to the private session.
-class X11WorkspaceActs : public ::testing::Test {
+class X11WorkspaceActs : public X11Test::ConnectionFixture {
   protected:
     void SetUp() override {
-        if (!Session::get().startFailure().empty()) GTEST_FAIL() << Session::get().startFailure();
-        if (!Session::get().isRunning()) GTEST_SKIP() << Session::get().skipReason();
-        loop_ = std::make_unique<QtRunLoop>();
-        x_ = std::make_unique<Connection>(*loop_);
-        ASSERT_TRUE(x_->isOpen());
+        ConnectionFixture::SetUp();
+        if (!setUpHeld()) return;
         acts_ = std::make_unique<X11::X11WorkspaceActs>(*x_, *loop_);
     }
     void TearDown() override {
@@ -71,8 +69,6 @@ class X11WorkspaceActs : public ::testing::Test {
         return Rect{double(at->dst_x), double(at->dst_y), double(geo->width), double(geo->height)};
     }
 
-    std::unique_ptr<QtRunLoop> loop_;
-    std::unique_ptr<Connection> x_;
     std::unique_ptr<X11::X11WorkspaceActs> acts_;
 };
 
