@@ -751,13 +751,24 @@ TEST_F(X11AppDelegate, AListOfAnApplicationsFolderShowsItsAppsAsAppsAndAPickStar
     ASSERT_TRUE(waitUntil([&] { return showsFolder(0, folder.string()); }));
     DockPanel& panel = *bar(0)->panel;
     const auto kind = BarListKind::folder(folder.string());
-    const auto titles = [&] { return listTitles(panel); };
+    // The folder is the session's own, where other tests of this process may have left entries too.
+    const auto ours = [&] {
+        std::vector<std::string> out;
+        for (const auto& title : listTitles(panel))
+            if (title == "Tav Listed" || title == "Tav NoDisplay" || title == "Tav Hidden")
+                out.push_back(title);
+        return out;
+    };
     ASSERT_TRUE(waitUntil([&] {
         panel.showList(kind);
-        return titles().size() == 2;
+        return !ours().empty();
     }));
-    EXPECT_EQ(titles()[0], "Tav Listed") << "by its name, the entries that ask to be left out left out";
-    panel.onListPicked(panel, kind, 0);
+    EXPECT_EQ(ours(), std::vector<std::string>{"Tav Listed"})
+        << "by its name, the entries that ask to be left out left out";
+    const auto rows = listTitles(panel);
+    const auto row = std::find(rows.begin(), rows.end(), "Tav Listed");
+    ASSERT_NE(row, rows.end());
+    panel.onListPicked(panel, kind, static_cast<int>(row - rows.begin()));
     std::optional<RunningApp> started;
     ASSERT_TRUE(waitUntil([&] {
         for (const auto& a : app_->root().desktop().workspace().runningApplications())
