@@ -49,6 +49,14 @@ class DesktopFixture : public ::testing::Test {
     void TearDown() override {
         for (pid_t pid : clients_)
             Session::get().kill(pid);
+        // The next test of this process starts without their windows: the server and the manager
+        // take them away a moment after their process ended.
+        if (desk_ && !clients_.empty())
+            waitUntil([&] {
+                for (const auto& [id, c] : desk_->state().clients)
+                    if (std::find(clients_.begin(), clients_.end(), c.pid) != clients_.end()) return false;
+                return true;
+            });
         // The next test of this process starts on the first desktop.
         if (switched_ && desk_) showDesktop(0);
         desk_.reset();

@@ -663,10 +663,14 @@ TEST_F(X11Desktop, TheProcessesOfOneAppAreOneAppHoldingAllTheirWindows) {
     std::vector<RunningApp> launched;
     auto token = desk_->workspace().notificationCenter().observe(
         Workspace::appLaunched, nullptr, [&](const RunningApp& app) { launched.push_back(app); });
-    // Two xterms, as a person starts them: a process each.
-    const pid_t first = xterm("tav-group-first", "40x10+100+100");
+    // Two xterms, as a person starts them: a process each. They are an app of their own, which
+    // xterms that other tests of this process left behind do not join.
+    const std::vector<std::string> own = Session::xtermOfItsOwn("tav-group");
+    desk_->rescanEntries();
+    const std::vector<std::string> ownClass(own.begin() + 1, own.end());
+    const pid_t first = xterm("tav-group-first", "40x10+100+100", ownClass);
     const uint32_t a = waitForWindow("tav-group-first");
-    const pid_t second = xterm("tav-group-second", "40x10+500+100");
+    const pid_t second = xterm("tav-group-second", "40x10+500+100", ownClass);
     const uint32_t b = waitForWindow("tav-group-second");
     ASSERT_NE(a, 0u);
     ASSERT_NE(b, 0u);
