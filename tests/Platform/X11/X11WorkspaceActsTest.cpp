@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/X11/X11Connection.h"
@@ -80,7 +81,18 @@ TEST_F(X11WorkspaceActs, RequestsReachTheWindowManagerAsAPagersOwn) {
     // A window mapped before the manager took the root would stay unmanaged.
     ASSERT_TRUE(TestSupport::waitUntil([] { return X11Test::managesRoot({"_NET_CLIENT_LIST_STACKING"}); }));
     const uint32_t w = openWindow(c);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return listed(w); }));
+    // Mapped again while unlisted: nothing tells a client whose map the manager passed over.
+    bool mapped = true;
+    ASSERT_TRUE(askUntil(
+        [&] {
+            if (!std::exchange(mapped, false)) {
+                xcb_unmap_window(c, w);
+                xcb_map_window(c, w);
+                xcb_flush(c);
+            }
+            return true;
+        },
+        [&] { return listed(w); }, {"_NET_CLIENT_LIST_STACKING"}));
 
     EXPECT_TRUE(askUntil(
         [&] {
