@@ -7,10 +7,7 @@
 # X11_SESSION run other builds (the figures of another commit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-APP=${TAVRELIN_APP:-} SESSION=${X11_SESSION:-}
-source scripts/lib/x11-app.sh
-export TAVRELIN_APP=$APP
-X11_SESSION=$SESSION
+source scripts/lib/x11-measure.sh
 export LOAD_SECONDS=${LOAD_SECONDS:-10} REST_SECONDS=${REST_SECONDS:-60}
 export DRIVER="$PWD/scripts/folder-load-driver.py"
 for size in ${FOLDER_SIZES:-6000 100000}; do

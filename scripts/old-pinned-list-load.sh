@@ -8,10 +8,7 @@
 # X11_SESSION run other builds (the figures of another commit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-APP=${TAVRELIN_APP:-} SESSION=${X11_SESSION:-}
-source scripts/lib/x11-app.sh
-export TAVRELIN_APP=$APP
-X11_SESSION=$SESSION
+source scripts/lib/x11-measure.sh
 export REST_SECONDS=${REST_SECONDS:-40}
 config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT

@@ -7,10 +7,7 @@
 # is more than twice that. TAVRELIN_APP and X11_SESSION run other builds (the figures of another commit).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-APP=${TAVRELIN_APP:-} SESSION=${X11_SESSION:-}
-source scripts/lib/x11-app.sh
-export TAVRELIN_APP=$APP
-X11_SESSION=$SESSION
+source scripts/lib/x11-measure.sh
 export CHURN_SECONDS=${CHURN_SECONDS:-20} REST_SECONDS=${REST_SECONDS:-40}
 export DRIVER="$PWD/scripts/window-list-driver.py"
 figures=$(mktemp)

@@ -12,17 +12,3 @@ if [ -z "${APP:-}" ] || [ -z "${SESSION:-}" ]; then
   SESSION=$built/tavrelin_x11_session
 fi
 export APP
-# For the measuring scripts' sessions: the processor time a process has used, in clock ticks, and a
-# wait until it settled (used under 2 % of a core for 2 s), tried $2 times; it fails when it never did.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-wait_settled() {
-  local hz was
-  hz=$(getconf CLK_TCK)
-  for _ in $(seq "$2"); do
-    was=$(cpu_ticks "$1")
-    sleep 2
-    [ $(($(cpu_ticks "$1") - was)) -le $((hz * 4 / 100)) ] && return 0
-  done
-  return 1
-}
-export -f cpu_ticks wait_settled
