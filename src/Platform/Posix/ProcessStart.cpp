@@ -2,20 +2,11 @@
 
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "Platform/Posix/ProcessFiles.h"
+
 namespace Platform::Posix::ProcessStart {
-
-namespace {
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-} // namespace
 
 std::optional<unsigned long long> ticksAfterBoot(const std::string& statText) {
     const auto close = statText.rfind(')');
@@ -51,9 +42,13 @@ std::optional<long long> bootTime(const std::string& procStatText) {
 std::optional<double> date(int32_t pid) {
     if (pid <= 0) return std::nullopt;
     // The boot time does not change while we run.
-    static const std::optional<long long> boot = bootTime(readAll("/proc/stat"));
+    static const std::optional<long long> boot =
+        bootTime(ProcessFiles::read("/proc/stat", 1 << 20).value_or(std::string()));
     const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    const auto ticks = ticksAfterBoot(readAll("/proc/" + std::to_string(pid) + "/stat"));
+    // A stat line is some hundreds of bytes, however long the program's name.
+    const auto stat = ProcessFiles::read("/proc/" + std::to_string(pid) + "/stat", 4096);
+    if (!stat) return std::nullopt;
+    const auto ticks = ticksAfterBoot(*stat);
     if (!boot || !ticks || ticksPerSecond <= 0) return std::nullopt;
     return static_cast<double>(*boot) + static_cast<double>(*ticks) / static_cast<double>(ticksPerSecond);
 }

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "Platform/Posix/PosixProcessExitWatcher.h"
+#include "Platform/Posix/ProcessFiles.h"
 #include "Platform/Posix/ProcessStart.h"
 #include "Platform/X11/AppIdentityRules.h"
 
@@ -15,14 +15,10 @@ namespace Platform::X11 {
 
 namespace {
 
-/// The first `limit` bytes of a small file of /proc; empty when it cannot be read.
+/// The first `limit` bytes of a small file of /proc; empty when it cannot be read, as when its
+/// process has ended.
 std::string x11ProcText(const std::string& path, size_t limit = 65536) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string text(limit, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(limit));
-    text.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
-    return text;
+    return Posix::ProcessFiles::read(path, limit).value_or(std::string());
 }
 
 std::string x11FileName(std::string path) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Platform/Posix/ProcessStart.h"
@@ -63,6 +65,20 @@ TEST(ProcessStart, NoDateForAProcessThatIsGone) {
     EXPECT_EQ(ProcessStart::date(-3), std::nullopt);
     // Above the kernel's highest process id.
     EXPECT_EQ(ProcessStart::date(4194305 + 1), std::nullopt);
+
+    // One that has ended and been reaped.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(ProcessStart::date(child));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    const auto date = ProcessStart::date(child);
+    // Only a process that took the number since has a date under it.
+    if (::kill(child, 0) != 0) EXPECT_EQ(date, std::nullopt);
 }
 
 } // namespace ProcessStartTestFile
