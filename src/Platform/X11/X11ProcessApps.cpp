@@ -225,13 +225,13 @@ std::string X11ProcessApps::appName(const X11App& app) {
 
 ActivationPolicy X11ProcessApps::policyOf(const X11App& app, const WindowCounts& appWindows,
                                           const WindowCounts& taskbarWindows) {
-    if (app.entry && app.entry->noDisplay) return ActivationPolicy::accessory;
+    // An entry kept out of the menus says nothing of the app's windows: only they decide.
     bool hasWindows = false;
     for (int32_t pid : app.processes) {
         if (taskbarWindows.count(pid)) return ActivationPolicy::regular;
         hasWindows = hasWindows || appWindows.count(pid);
     }
-    // One we launched that shows no window yet is taken at its entry's word.
+    // One we launched that shows no window yet is a normal app until its windows say otherwise.
     return hasWindows ? ActivationPolicy::accessory : ActivationPolicy::regular;
 }
 

@@ -88,8 +88,8 @@ class X11ProcessApps {
     }
     /// The name an app shows: its entry's, else the one its first window or program gave it.
     static std::string appName(const X11App& app);
-    /// How an app takes part in the desktop: a normal app unless its entry keeps it out of the menus
-    /// or no taskbar lists any of its windows (`appWindows`, `taskbarWindows`: by process).
+    /// How an app takes part in the desktop: a normal app unless it has windows and taskbars list
+    /// none of them (`appWindows`, `taskbarWindows`: by process), whatever its entry says of menus.
     static ActivationPolicy policyOf(const X11App& app, const WindowCounts& appWindows,
                                      const WindowCounts& taskbarWindows);
 

@@ -397,9 +397,10 @@ TEST_F(X11AppDelegate, ABarDraggedToANewPlaceShowsThereInTheSettingsPositionRows
     EXPECT_EQ(app_->positionStore().snap(moved.panel->displayUUID()), topEnd);
 }
 
-TEST_F(X11AppDelegate, AppsToIncludeLeavesOutAppsNoTaskbarListsOrMenusHideUntilAllAreAsked) {
-    // Three xterms, each an app of its own: one as any, one whose entry keeps it out of the menus,
-    // and one whose window asks taskbars to leave it out.
+TEST_F(X11AppDelegate, AppsToIncludeLeavesOutAppsNoTaskbarListsUntilAllAreAskedButNotThoseMenusHide) {
+    // Three xterms, each an app of its own: one as any, one whose entry keeps it out of the menus
+    // (a taskbar still lists its window: a normal app), and one whose window asks taskbars to leave
+    // it out.
     const auto xterm = [&](const std::string& name, int left) {
         std::vector<std::string> argv = Session::xtermOfItsOwn(name);
         argv.insert(argv.end(), {"-title", name, "-geometry", "30x8+" + std::to_string(left) + "+100"});
@@ -429,7 +430,9 @@ TEST_F(X11AppDelegate, AppsToIncludeLeavesOutAppsNoTaskbarListsOrMenusHideUntilA
         std::sort(want.begin(), want.end());
         return ids == Ids(want.begin(), want.end());
     };
-    EXPECT_TRUE(waitUntil([&] { return holds({"tavtavscopeplain"}); })) << openIDsText(0);
+    EXPECT_TRUE(waitUntil([&] {
+        return holds({"tavtavscopeplain", "tavtavscopehidden"});
+    })) << openIDsText(0);
 
     app_->openSettings();
     SettingsModel* settings = app_->settingsModel();
@@ -452,7 +455,9 @@ TEST_F(X11AppDelegate, AppsToIncludeLeavesOutAppsNoTaskbarListsOrMenusHideUntilA
     EXPECT_TRUE(waitUntil([&] { return desk_->state().activeWindow == skipped; }));
 
     settings->appScope = SettingsModel::AppScope::normalOnly;
-    EXPECT_TRUE(waitUntil([&] { return holds({"tavtavscopeplain"}); })) << openIDsText(0);
+    EXPECT_TRUE(waitUntil([&] {
+        return holds({"tavtavscopeplain", "tavtavscopehidden"});
+    })) << openIDsText(0);
     std::filesystem::remove(hiddenEntry);
 }
 

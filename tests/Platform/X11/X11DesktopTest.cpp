@@ -958,7 +958,7 @@ TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
     EXPECT_EQ(ended, (std::vector<int32_t>{firstKey, backKey, otherKey}));
 }
 
-TEST_F(X11Desktop, AnAppIsANormalOneWhileATaskbarListsAWindowOfItAndItsEntryIsShownInMenus) {
+TEST_F(X11Desktop, AnAppIsANormalOneWhileATaskbarListsAWindowOfItWhateverItsEntrySaysOfMenus) {
     // Bare windows of stand-in processes, and an entry that keeps its app out of the menus.
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(std::getenv("XDG_DATA_HOME")) / "applications";
@@ -999,10 +999,11 @@ TEST_F(X11Desktop, AnAppIsANormalOneWhileATaskbarListsAWindowOfItAndItsEntryIsSh
     };
     const Row rows[] = {
         {"listed by taskbars", std::string("tavlisted\0TavListed\0", 20), {}, ActivationPolicy::regular},
+        // Out of the menus is not off the bars: a taskbar lists its window.
         {"its entry kept out of menus",
          std::string("tavunlisted\0TavUnlisted\0", 24),
          {},
-         ActivationPolicy::accessory},
+         ActivationPolicy::regular},
         {"left out of taskbars",
          std::string("tavskipped\0TavSkipped\0", 22),
          {skipTaskbar},
@@ -1020,6 +1021,9 @@ TEST_F(X11Desktop, AnAppIsANormalOneWhileATaskbarListsAWindowOfItAndItsEntryIsSh
         shown.emplace_back(pid, open(pid, r.wmClass, r.states));
         EXPECT_TRUE(waitUntil([&] { return policy(pid) == r.want; })) << r.name;
     }
+    // The entry kept out of the menus is the one its app was matched to.
+    ASSERT_TRUE(ws.runningApplication(shown[1].first));
+    EXPECT_EQ(ws.runningApplication(shown[1].first)->bundleID, "tavunlisted");
     // The window left out of taskbars let in: a normal app; left out again: an accessory again.
     const pid_t skipper = shown.back().first;
     const xcb_window_t window = shown.back().second;

@@ -154,7 +154,7 @@ TEST(X11ProcessApps, ABatchKeepsTheAppsAsTheyWereOnlyWhenTheyChanged) {
     EXPECT_EQ(apps.apps().size(), 1u);
 }
 
-TEST(X11ProcessApps, PolicyFollowsTheEntryAndTheWindowsTaskbarsList) {
+TEST(X11ProcessApps, PolicyFollowsTheWindowsTaskbarsListNotTheEntrysPlaceInMenus) {
     struct Row {
         const char* name;
         bool noDisplay;
@@ -165,7 +165,18 @@ TEST(X11ProcessApps, PolicyFollowsTheEntryAndTheWindowsTaskbarsList) {
         {"a window taskbars list", false, {{20, 1}}, {{20, 1}}, ActivationPolicy::regular},
         {"windows, none of them listed", false, {{20, 2}}, {}, ActivationPolicy::accessory},
         {"no window yet", false, {}, {}, ActivationPolicy::regular},
-        {"an entry kept out of the menus", true, {{20, 1}}, {{20, 1}}, ActivationPolicy::accessory},
+        // An entry kept out of the menus hides the app from menus, not from the bars.
+        {"an entry kept out of the menus, a window listed",
+         true,
+         {{20, 1}},
+         {{20, 1}},
+         ActivationPolicy::regular},
+        {"an entry kept out of the menus, no window listed",
+         true,
+         {{20, 1}},
+         {},
+         ActivationPolicy::accessory},
+        {"an entry kept out of the menus, no window yet", true, {}, {}, ActivationPolicy::regular},
         {"a listed window of its second process",
          false,
          {{10, 1}, {20, 1}},
