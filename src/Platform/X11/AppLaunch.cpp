@@ -22,6 +22,8 @@ std::vector<std::string> environment(const char* const* environment, const std::
     bool pwd = false;
     for (const char* const* e = environment; e && *e; ++e) {
         if (isOwnVariable(*e)) continue;
+        // A fresh start has no folder it was in before, as a shell starts without one.
+        if (std::string_view(*e).starts_with("OLDPWD=")) continue;
         if (std::string_view(*e).starts_with("PWD=")) {
             if (!std::exchange(pwd, true)) out.push_back("PWD=" + workingFolder);
             continue;

@@ -15,7 +15,8 @@ bool isOwnVariable(std::string_view entry);
 
 /// The entries of `environment` (a null-ended list, as `environ`) that are not Tavrelin's own, in
 /// their order, with PWD naming `workingFolder`, the folder the app starts in (a shell and the
-/// programs that trust PWD would otherwise take Tavrelin's folder for theirs).
+/// programs that trust PWD would otherwise take Tavrelin's folder for theirs), and no OLDPWD (`cd -`
+/// would lead into a folder of Tavrelin's).
 std::vector<std::string> environment(const char* const* environment, const std::string& workingFolder);
 
 /// The folder an app starts in: its entry's working folder (Path=) when that is an absolute path to

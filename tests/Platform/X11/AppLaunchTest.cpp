@@ -50,6 +50,13 @@ TEST(AppLaunch, PwdNamesTheFolderTheAppStartsInNotTavrelins) {
         {"none: one added", {"HOME=/home/ann"}, {"HOME=/home/ann", "PWD=/srv/work place"}},
         {"twice: one left", {"PWD=/a", "X=1", "PWD=/b"}, {"PWD=/srv/work place", "X=1"}},
         {"a name that only begins so is another variable", {"PWDX=/a"}, {"PWDX=/a", "PWD=/srv/work place"}},
+        // A fresh start was in no folder before: `cd -` must not lead into Tavrelin's.
+        {"the folder Tavrelin was in before left out",
+         {"OLDPWD=/home/ann/src", "PWD=/opt/tavrelin", "X=1"},
+         {"PWD=/srv/work place", "X=1"}},
+        {"another variable whose name ends so kept",
+         {"MY_OLDPWD=/a", "OLDPWD2=/b"},
+         {"MY_OLDPWD=/a", "OLDPWD2=/b", "PWD=/srv/work place"}},
     };
     for (auto r : rows) {
         r.environment.push_back(nullptr);

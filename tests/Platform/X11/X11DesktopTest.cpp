@@ -1115,6 +1115,7 @@ TEST_F(X11Desktop, AnAppStartsInItsEntrysFolderElseHomeWithoutTavrelinsOwnVariab
     TestSupport::ScopedEnv kept("TAV_KEPT", "theirs");
     // Tavrelin's own folder, as the shell that started it left it.
     TestSupport::ScopedEnv pwd("PWD", (dir / "tavrelin").c_str());
+    TestSupport::ScopedEnv oldPwd("OLDPWD", (dir / "before").c_str());
     const fs::path data = std::getenv("XDG_DATA_HOME");
     fs::create_directories(data / "applications");
     struct Row {
@@ -1150,7 +1151,7 @@ TEST_F(X11Desktop, AnAppStartsInItsEntrysFolderElseHomeWithoutTavrelinsOwnVariab
         EXPECT_TRUE(environment.count("PWD=" + r.want.string())) << "PWD names the folder it starts in";
         for (const auto& e : environment)
             EXPECT_FALSE(e.starts_with("TAVRELIN_") || e.starts_with("QT_QPA_PLATFORM=") ||
-                         e == "PWD=" + (dir / "tavrelin").string())
+                         e == "PWD=" + (dir / "tavrelin").string() || e.starts_with("OLDPWD="))
                 << e;
         Session::get().kill(*pid);
         std::erase(clients_, *pid);
