@@ -61,8 +61,8 @@ class X11AppDelegate : public X11Test::DesktopFixture {
   protected:
     void TearDown() override {
         stopApp();
-        for (pid_t pid : ours_)
-            ::kill(pid, SIGTERM);
+        // Ended as the fixture's own clients are, which waits for their windows to go.
+        clients_.insert(clients_.end(), ours_.begin(), ours_.end());
         DesktopFixture::TearDown();
     }
 
@@ -71,6 +71,7 @@ class X11AppDelegate : public X11Test::DesktopFixture {
     void startApp(const std::map<std::string, PlistValue>& settings = {}) {
         auto desktop = std::make_unique<X11::X11Desktop>(*loop_);
         ASSERT_TRUE(desktop->isUsable());
+        appDesktop_ = desktop.get();
         SystemLocations::install(X11::X11Desktop::locations(desktop->entries()));
         auto defaults = std::make_unique<FileDefaultsProvider>(*loop_, "com.tavrelin.app", config_.path());
         defaults->standard()->set(Preferences::Keys::setupCompleted, PlistValue(true));
@@ -85,6 +86,7 @@ class X11AppDelegate : public X11Test::DesktopFixture {
         if (!app_) return;
         app_->root().defaults().flush();
         app_.reset();
+        appDesktop_ = nullptr;
         SystemLocations::install(std::nullopt);
     }
 
@@ -210,6 +212,8 @@ class X11AppDelegate : public X11Test::DesktopFixture {
 
     TestSupport::TempDir config_;
     std::unique_ptr<AppDelegate> app_;
+    /// The X11 desktop under the app's own facade while the app runs.
+    X11::X11Desktop* appDesktop_ = nullptr;
     /// Processes the app started for a test.
     std::vector<pid_t> ours_;
 };
@@ -780,7 +784,10 @@ TEST_F(X11AppDelegate, AListOfAnApplicationsFolderShowsItsAppsAsAppsAndAPickStar
             if (a.bundleID == std::string("tav-listed")) started = a;
         return started.has_value();
     }));
-    ours_.push_back(started->pid);
+    // Its processes, to stop at the end: the workspace names the app by its key, which no process has.
+    for (const auto& a : appDesktop_->apps())
+        if (a.pid == started->pid) ours_.insert(ours_.end(), a.processes.begin(), a.processes.end());
+    EXPECT_FALSE(ours_.empty());
     EXPECT_EQ(started->bundlePath, (folder / "tav-listed.desktop").string());
 }
 
