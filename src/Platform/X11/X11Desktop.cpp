@@ -267,6 +267,10 @@ SystemLocations X11Desktop::locations(const std::vector<DesktopEntry>& entries) 
 
 X11State X11Desktop::state() const {
     std::lock_guard lock(mutex_);
+    return copyOfModel();
+}
+
+X11State X11Desktop::copyOfModel() const {
     X11State s;
     static_cast<X11Root&>(s) = root_->model();
     s.clients = clients_->all();

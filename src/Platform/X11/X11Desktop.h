@@ -164,6 +164,8 @@ class X11Desktop final : public Desktop {
     PlistValue entryOf(const X11Client& c, bool onScreen, const Rect& origin) const;
 
     // Helpers (mutex held).
+    /// What `state()` answers.
+    X11State copyOfModel() const;
     Rect origin() const;
     /// The windows listed, top first, as `options` ask; good while the mutex stays held.
     const std::vector<X11Listing::ListedWindow>& listed(uint32_t options) const;
@@ -203,7 +205,9 @@ class X11Desktop final : public Desktop {
     X11ProcessApps processApps_;
     X11Listing listing_;
     /// Guards the model: the root's state, the clients, the apps, the listing and the acts' books.
-    mutable std::recursive_mutex mutex_;
+    /// Not taken again by a thread that holds it: what runs under it calls only the helpers marked
+    /// "Mutex held".
+    mutable std::mutex mutex_;
     bool usable_ = false;
     std::string why_;
     bool started_ = false;

@@ -268,7 +268,7 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
         std::vector<X11App> appsBefore;
         {
             std::lock_guard lock(desk->mutex_);
-            before = desk->state();
+            before = desk->copyOfModel();
             appsBefore = desk->processApps_.apps();
             desk->acts_->launchedExited(pid);
             desk->processApps_.launchedEnded(pid);
