@@ -44,29 +44,45 @@ std::vector<X11Client> X11Clients::read(const std::vector<uint32_t>& ids) {
     const Properties::TextReading reading{
         x.atom(Atom::utf8String), [this](const Properties::Value& v) { return textDecoder_->utf8(v); }};
     std::vector<X11Client> read;
+    std::vector<uint32_t> unowned;
     for (size_t i = 0; i < ids.size(); ++i) {
         std::array<Properties::Value, n> v;
         for (size_t k = 0; k < n; ++k)
             v[k] = Connection::valueOf(x.reply<xcb_get_property_reply_t>(cookies[i][k]).get());
         const Properties::ClientValues values{v[0], v[1], v[2], v[3], v[4],  v[5],
                                               v[6], v[7], v[8], v[9], v[10], v[11]};
-        X11Client cl = Properties::client(ids[i], values, reading);
-        if (cl.pid == 0) {
-            // No pid property: ask the server which client owns the window.
-            xcb_res_client_id_spec_t spec{cl.id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-            auto ids2 =
-                x.reply<xcb_res_query_client_ids_reply_t>(xcb_res_query_client_ids(x.raw(), 1, &spec));
-            if (ids2)
-                for (auto it = xcb_res_query_client_ids_ids_iterator(ids2.get()); it.rem;
-                     xcb_res_client_id_value_next(&it))
-                    if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID &&
-                        xcb_res_client_id_value_value_length(it.data) >= 1)
-                        cl.pid = static_cast<int32_t>(*xcb_res_client_id_value_value(it.data));
-        }
+        read.push_back(Properties::client(ids[i], values, reading));
+        if (read.back().pid == 0) unowned.push_back(ids[i]);
+    }
+    // No pid property: the server says which client made the window.
+    const auto owners = unowned.empty() ? Owners() : serverOwners(unowned);
+    for (X11Client& cl : read) {
+        if (const auto owner = owners.find(cl.id); cl.pid == 0 && owner != owners.end())
+            cl.pid = owner->second;
         cl.traits = traitsOf(cl);
-        read.push_back(std::move(cl));
     }
     return read;
+}
+
+X11Clients::Owners X11Clients::serverOwners(const std::vector<uint32_t>& ids) {
+    std::vector<xcb_res_query_client_ids_cookie_t> asked;
+    asked.reserve(ids.size());
+    for (uint32_t id : ids) {
+        xcb_res_client_id_spec_t spec{id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        asked.push_back(xcb_res_query_client_ids(x_.raw(), 1, &spec));
+    }
+    Owners owners;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const auto r = x_.reply<xcb_res_query_client_ids_reply_t>(asked[i]);
+        if (!r) continue;
+        for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem;
+             xcb_res_client_id_value_next(&it))
+            if (it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID &&
+                xcb_res_client_id_value_value_length(it.data) >= 1)
+                if (const auto pid = static_cast<int32_t>(*xcb_res_client_id_value_value(it.data)); pid > 0)
+                    owners[ids[i]] = pid;
+    }
+    return owners;
 }
 
 std::vector<X11Clients::Place> X11Clients::readPlaces(const std::vector<uint32_t>& ids) {

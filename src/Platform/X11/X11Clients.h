@@ -101,6 +101,12 @@ class X11Clients {
     std::vector<Place> readPlaces(const std::vector<uint32_t>& ids);
     /// The traits of a window from its process, types and states.
     X11Client::Traits traitsOf(const X11Client& c) const;
+    /// The process that made each window, by window.
+    using Owners = std::unordered_map<uint32_t, int32_t>;
+    /// The processes the server itself says made the windows `ids` (the X-Resource extension's
+    /// client pids), unlike `_NET_WM_PID`, which a client writes as it likes. A window that is gone,
+    /// or was made over the network, or on a server without the extension, has none.
+    Owners serverOwners(const std::vector<uint32_t>& ids);
 
     // The model (guarded by the owner).
     const Map& all() const { return clients_; }

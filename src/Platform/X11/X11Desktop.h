@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Base/Lifetime.h"
@@ -181,6 +182,9 @@ class X11Desktop final : public Desktop {
     std::vector<const X11Client*> appWindows(int32_t pid) const;
     /// Whether the app keyed `key` lists the window among its windows (those of `appWindows`).
     bool listsAsWindowOf(const X11Client& c, int32_t key) const;
+    /// Every app window of the app keyed `key`, on any desktop, and in `owners` the processes that
+    /// have one.
+    std::vector<uint32_t> everyWindowOf(int32_t key, std::unordered_set<int32_t>* owners = nullptr) const;
 
     // Requests (any thread).
     void moveResizeWindow(uint32_t id, std::optional<Point> origin, std::optional<Size> size);

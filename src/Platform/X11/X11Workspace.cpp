@@ -157,43 +157,80 @@ bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
     return true;
 }
 
+std::vector<uint32_t> X11Desktop::everyWindowOf(int32_t key, std::unordered_set<int32_t>* owners) const {
+    std::vector<uint32_t> windows;
+    for (const auto& [id, c] : clients_->all())
+        if (processApps_.appKeyOf(c.pid) == key && isAppWindow(c)) {
+            windows.push_back(id);
+            if (owners) owners->insert(c.pid);
+        }
+    return windows;
+}
+
 bool X11Desktop::WorkspaceView::terminate(int32_t pid) {
     std::vector<uint32_t> windows;
-    std::vector<int32_t> windowless;
+    std::vector<X11WorkspaceActs::HeldProcess> windowless;
     {
         std::lock_guard lock(desk_.mutex_);
         const X11App* app = desk_.processApps_.findApp(pid);
         if (!app) return false;
-        const int32_t key = app->pid;
         std::unordered_set<int32_t> withWindows;
-        for (const auto& [id, c] : desk_.clients_->all())
-            if (desk_.processApps_.appKeyOf(c.pid) == key && desk_.isAppWindow(c)) {
-                windows.push_back(id);
-                withWindows.insert(c.pid);
-            }
+        windows = desk_.everyWindowOf(app->pid, &withWindows);
+        // Held while the model still counts them as our unreaped children, so that the signal cannot
+        // reach a process that took the number since.
         for (int32_t p : app->processes)
-            if (!withWindows.count(p)) windowless.push_back(p);
+            if (!withWindows.count(p) && desk_.acts_->isOurChild(p)) windowless.emplace_back(p);
     }
     // Closing its windows is how an app is asked to quit here; it may ask the user first. A process
-    // of it with no window yet (one just started) is asked as a process is.
+    // of it with no window yet (one we just started) is asked as a process is.
     for (uint32_t id : windows)
         desk_.acts_->closeWindow(id);
-    for (int32_t p : windowless)
-        X11WorkspaceActs::signalProcess(p, SIGTERM);
+    for (const auto& p : windowless)
+        p.signal(SIGTERM);
     return true;
 }
 
 bool X11Desktop::WorkspaceView::forceTerminate(int32_t pid) {
-    std::vector<int32_t> processes;
+    std::vector<uint32_t> windows;
+    std::vector<X11WorkspaceActs::HeldProcess> children;
     {
         std::lock_guard lock(desk_.mutex_);
         const X11App* app = desk_.processApps_.findApp(pid);
         if (!app) return false;
-        processes = app->processes;
+        windows = desk_.everyWindowOf(app->pid);
+        for (int32_t p : app->processes)
+            if (desk_.acts_->isOurChild(p)) children.emplace_back(p);
     }
+    const auto isChild = [&](int32_t p) {
+        return std::any_of(children.begin(), children.end(), [&](const auto& c) { return c.pid() == p; });
+    };
+    // A window's process property says what its client wrote, true or not; only the server's word on
+    // who made a window names a process to end. Each maker is held, then the server is asked again:
+    // one that ended and whose number another process took in between made no window any longer.
+    const X11Clients::Owners makers = desk_.clients_->serverOwners(windows);
+    std::unordered_map<int32_t, X11WorkspaceActs::HeldProcess> held;
+    for (const auto& [id, maker] : makers)
+        if (maker != desk_.ownPID_ && !isChild(maker)) held.try_emplace(maker, maker);
+    const X11Clients::Owners still =
+        held.empty() ? X11Clients::Owners() : desk_.clients_->serverOwners(windows);
+    std::unordered_set<int32_t> confirmed;
     bool any = false;
-    for (int32_t p : processes)
-        any = X11WorkspaceActs::signalProcess(p, SIGKILL) || any;
+    for (uint32_t id : windows) {
+        const auto was = makers.find(id), is = still.find(id);
+        if (was != makers.end() && isChild(was->second)) continue;
+        const auto h = was == makers.end() ? held.end() : held.find(was->second);
+        if (h != held.end() && h->second.isHeld() && is != still.end() && is->second == was->second) {
+            confirmed.insert(was->second);
+            continue;
+        }
+        // No process to trust with it: the window itself is asked to close, and nothing is killed.
+        desk_.acts_->closeWindow(id);
+        any = true;
+    }
+    for (const auto& c : children)
+        any = c.signal(SIGKILL) || any;
+    for (int32_t maker : confirmed)
+        any = held.at(maker).signal(SIGKILL) || any;
     return any;
 }
 
@@ -246,9 +283,33 @@ void X11Desktop::WorkspaceView::startOverBus(
 }
 
 void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
+    // Our child: reaped when it exits, and dropped from the apps unless windows of it remain.
+    auto handle = exits_->watch(pid, [alive = life_.weak(), pid] {
+        int status = 0;
+        auto* desk = alive.get();
+        if (!desk) {
+            ::waitpid(pid, &status, WNOHANG);
+            return;
+        }
+        X11State before;
+        std::vector<X11App> appsBefore;
+        {
+            std::lock_guard lock(desk->mutex_);
+            before = desk->copyOfModel();
+            appsBefore = desk->processApps_.apps();
+            // Reaped with the model held: while it counts the process as our child, no other process
+            // can have its number.
+            ::waitpid(pid, &status, WNOHANG);
+            desk->acts_->launchedExited(pid);
+            desk->processApps_.launchedEnded(pid);
+            desk->recomputeApps(true);
+        }
+        desk->announce(before, &appsBefore);
+    });
     std::optional<RunningApp> app;
     {
         std::lock_guard lock(mutex_);
+        if (handle) acts_->keepLaunchedExit(pid, handle);
         std::vector<int32_t> keysBefore;
         for (const auto& running : processApps_.apps())
             keysBefore.push_back(running.pid);
@@ -257,28 +318,6 @@ void X11Desktop::launched(int32_t pid, const DesktopEntry& entry) {
         if (const X11App* joined = processApps_.findApp(pid);
             joined && std::find(keysBefore.begin(), keysBefore.end(), joined->pid) == keysBefore.end())
             app = runningApp(*joined);
-    }
-    // Our child: reaped when it exits, and dropped from the apps unless windows of it remain.
-    auto handle = exits_->watch(pid, [alive = life_.weak(), pid] {
-        int status = 0;
-        ::waitpid(pid, &status, WNOHANG);
-        auto* desk = alive.get();
-        if (!desk) return;
-        X11State before;
-        std::vector<X11App> appsBefore;
-        {
-            std::lock_guard lock(desk->mutex_);
-            before = desk->copyOfModel();
-            appsBefore = desk->processApps_.apps();
-            desk->acts_->launchedExited(pid);
-            desk->processApps_.launchedEnded(pid);
-            desk->recomputeApps(true);
-        }
-        desk->announce(before, &appsBefore);
-    });
-    {
-        std::lock_guard lock(mutex_);
-        acts_->keepLaunchedExit(pid, handle);
     }
     if (app) notify(Workspace::didLaunchApplication, app);
 }

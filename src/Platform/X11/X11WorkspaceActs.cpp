@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 #include "Platform/SystemLocations.h"
 #include "Platform/X11/AppLaunch.h"
@@ -106,13 +107,18 @@ void X11WorkspaceActs::keepLaunchedExit(int32_t pid, std::shared_ptr<ProcessExit
     launchedExits_[pid] = std::move(handle);
 }
 
-bool X11WorkspaceActs::signalProcess(int32_t pid, int signal) {
-    if (pid <= 0) return false;
-    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (fd < 0) return false;
-    const bool sent = ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0) == 0;
-    ::close(fd);
-    return sent;
+X11WorkspaceActs::HeldProcess::HeldProcess(int32_t pid)
+    : pid_(pid), fd_(pid > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1) {}
+
+X11WorkspaceActs::HeldProcess::~HeldProcess() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+X11WorkspaceActs::HeldProcess::HeldProcess(HeldProcess&& other) noexcept
+    : pid_(other.pid_), fd_(std::exchange(other.fd_, -1)) {}
+
+bool X11WorkspaceActs::HeldProcess::signal(int signal) const {
+    return fd_ >= 0 && ::syscall(SYS_pidfd_send_signal, fd_, signal, nullptr, 0) == 0;
 }
 
 std::optional<int32_t> X11WorkspaceActs::spawn(const DesktopEntry& entry,

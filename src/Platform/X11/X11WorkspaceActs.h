@@ -54,15 +54,38 @@ class X11WorkspaceActs {
     void appsEnded(const std::vector<int32_t>& keys);
     /// Keeps the wait for the exit of process `pid`, one we launched, until `launchedExited`.
     void keepLaunchedExit(int32_t pid, std::shared_ptr<ProcessExitHandle> handle);
+    /// Process `pid`, one we launched, has ended and been reaped.
     void launchedExited(int32_t pid) { launchedExits_.erase(pid); }
+    /// Whether `pid` is a process we launched and have not reaped: our child, whose number no
+    /// other process can have taken.
+    bool isOurChild(int32_t pid) const { return launchedExits_.count(pid) > 0; }
 
     // Processes (any thread).
     /// Starts the entry's program with `targets` as a desktop's launcher would, with no shell: the
     /// pid, or none with `error` set.
     static std::optional<int32_t> spawn(const DesktopEntry& entry, const std::vector<std::string>& targets,
                                         std::string* error);
-    /// Sends `signal` through a pidfd, so a pid reused since cannot be hit; whether it was delivered.
-    static bool signalProcess(int32_t pid, int signal);
+
+    /// A process held by a pidfd from the moment it was known to be the one meant: a signal reaches
+    /// that process or none, never one that took its number after it ended.
+    class HeldProcess {
+      public:
+        explicit HeldProcess(int32_t pid);
+        ~HeldProcess();
+        HeldProcess(HeldProcess&& other) noexcept;
+        HeldProcess(const HeldProcess&) = delete;
+        HeldProcess& operator=(const HeldProcess&) = delete;
+        HeldProcess& operator=(HeldProcess&&) = delete;
+        int32_t pid() const { return pid_; }
+        /// Whether the process was there to hold.
+        bool isHeld() const { return fd_ >= 0; }
+        /// Whether `signal` was delivered.
+        bool signal(int signal) const;
+
+      private:
+        int32_t pid_ = 0;
+        int fd_ = -1;
+    };
 
   private:
     Connection& x_;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Engine/Actions/OperatingModePolicy.h"
@@ -818,6 +819,90 @@ TEST_F(X11Desktop, ForceQuittingAnAppEndsEveryProcessItHasLeft) {
     EXPECT_TRUE(entries("tav-force-").empty());
 }
 
+// Any client may write any process into its window's _NET_WM_PID, and a window may outlive the
+// process it named: ending the process a window names could end a stranger and leave the window.
+TEST_F(X11Desktop, QuitAndForceQuitEndOnlyTheProcessesTheServerSaysMadeTheAppsWindows) {
+    const std::vector<std::string> own = Session::xtermOfItsOwn("tav-lure");
+    desk_->rescanEntries();
+    const std::vector<std::string> ownClass(own.begin() + 1, own.end());
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> client(
+        xcb_connect(Session::get().display().c_str(), nullptr), &xcb_disconnect);
+    xcb_connection_t* c = client.get();
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const auto& x = desk_->connection();
+    using X11::Atom;
+    const auto claim = [&](uint32_t w, pid_t pid) {
+        const uint32_t value = static_cast<uint32_t>(pid);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(Atom::netWMPid), XCB_ATOM_CARDINAL, 32, 1,
+                            &value);
+        xcb_flush(c);
+    };
+    const auto pidOf = [&](uint32_t w) {
+        const auto s = desk_->state();
+        const auto it = s.clients.find(w);
+        return it == s.clients.end() ? 0 : it->second.pid;
+    };
+    const auto running = [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; };
+    auto& ws = desk_->workspace();
+    // The process every window here names, which made none of them.
+    const pid_t lure = Session::get().spawn({"sleep", "600"});
+    clients_.push_back(lure);
+
+    // A window an xterm made: quitting closes it, force quitting kills the xterm; the sleep lives on.
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force ? "force quit" : "quit");
+        const std::string title = force ? "tav-lure-force" : "tav-lure-quit";
+        const pid_t maker = xterm(title, "40x10+100+100", ownClass);
+        const uint32_t w = waitForWindow(title);
+        ASSERT_NE(w, 0u);
+        claim(w, lure);
+        ASSERT_TRUE(waitUntil([&] { return pidOf(w) == lure && ws.runningApplication(lure); }));
+        const int32_t key = ws.runningApplication(lure)->pid;
+        ASSERT_TRUE(force ? ws.forceTerminate(key) : ws.terminate(key));
+        int status = 0;
+        EXPECT_TRUE(waitUntil([&] { return ::waitpid(maker, &status, WNOHANG) == maker; }))
+            << "the xterm that made the window runs on";
+        std::erase(clients_, maker);
+        EXPECT_EQ(force, WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        EXPECT_TRUE(waitUntil([&] { return !desk_->state().clients.count(w); }));
+        EXPECT_TRUE(running(lure)) << "the process the window named was ended";
+    }
+
+    // A window made by no process that may be ended here (this one's): asked to close, nothing killed.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 10, 10, 60, 40, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char wmClass[] = "tavlurebare\0TavLureBare";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass,
+                        wmClass);
+    const uint32_t deleteWindow = x.atom(Atom::wmDeleteWindow);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, x.atom(Atom::wmProtocols), XCB_ATOM_ATOM, 32, 1,
+                        &deleteWindow);
+    claim(w, lure);
+    xcb_map_window(c, w);
+    xcb_flush(c);
+    ASSERT_TRUE(waitUntil([&] { return pidOf(w) == lure && ws.runningApplication(lure); }));
+    EXPECT_TRUE(ws.forceTerminate(ws.runningApplication(lure)->pid));
+    bool asked = false;
+    EXPECT_TRUE(waitUntil([&] {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
+                asked = asked || (m->window == w && m->type == x.atom(Atom::wmProtocols) &&
+                                  m->data.data32[0] == deleteWindow);
+            }
+            std::free(e);
+        }
+        return asked;
+    })) << "the window was not asked to close";
+    EXPECT_TRUE(running(lure));
+    EXPECT_TRUE(desk_->state().clients.count(w));
+    xcb_destroy_window(c, w);
+    xcb_flush(c);
+    EXPECT_TRUE(waitUntil([&] { return !desk_->state().clients.count(w); }));
+}
+
 TEST_F(X11Desktop, UnhidingLeavesMinimizedTheWindowsMinimizedBeforeHiding) {
     // One app of two windows; the person minimized one of them before hiding the app.
     xterm("tav-unhide-shown", "40x10+100+100");
@@ -1080,27 +1165,42 @@ TEST_F(X11Desktop, AnAppWeLaunchedThatEndsWithoutAWindowEnds) {
     fs::remove(entryPath);
 }
 
-TEST_F(X11Desktop, QuittingAnAppAsksAProcessOfItThatHasNoWindowToo) {
+TEST_F(X11Desktop, QuittingAnAppAsksAProcessOfItThatHasNoWindowTooAndForceQuittingEndsIt) {
     namespace fs = std::filesystem;
     const fs::path data = std::getenv("XDG_DATA_HOME");
     fs::create_directories(data / "applications");
     const std::string entryPath = (data / "applications/tavrelin-windowless.desktop").string();
-    std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Windowless\nExec=sleep 600\n";
-    desk_->rescanEntries();
-    std::optional<int32_t> pid;
-    std::string error = "not called";
-    desk_->workspace().launchApplication(entryPath, [&](std::optional<int32_t> p, const std::string& e) {
-        pid = p;
-        error = e;
-    });
-    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
-    ASSERT_TRUE(pid) << error;
-    const auto app = desk_->workspace().runningApplication(*pid);
-    ASSERT_TRUE(app);
-    // No window to close: the process itself is asked to end.
-    ASSERT_TRUE(desk_->workspace().terminate(app->pid));
-    EXPECT_TRUE(waitUntil([&] { return !desk_->workspace().runningApplication(app->pid); }));
-    if (desk_->workspace().runningApplication(*pid)) ::kill(*pid, SIGKILL);
+    struct Row {
+        const char* name;
+        std::string exec;
+        bool force;
+    };
+    const Row rows[] = {
+        {"quit", "sleep 600", false},
+        // Deaf to the request to end: only the kill ends it.
+        {"force quit", "sh -c \"trap '' TERM; exec sleep 601\"", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Windowless\nExec=" << r.exec
+                                 << "\n";
+        desk_->rescanEntries();
+        std::optional<int32_t> pid;
+        std::string error = "not called";
+        desk_->workspace().launchApplication(entryPath, [&](std::optional<int32_t> p, const std::string& e) {
+            pid = p;
+            error = e;
+        });
+        ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+        ASSERT_TRUE(pid) << error;
+        const auto app = desk_->workspace().runningApplication(*pid);
+        ASSERT_TRUE(app);
+        // No window to close: the process, ours, is asked to end or killed.
+        ASSERT_TRUE(r.force ? desk_->workspace().forceTerminate(app->pid)
+                            : desk_->workspace().terminate(app->pid));
+        EXPECT_TRUE(waitUntil([&] { return !desk_->workspace().runningApplication(app->pid); }));
+        if (desk_->workspace().runningApplication(*pid)) ::kill(*pid, SIGKILL);
+    }
     fs::remove(entryPath);
 }
 
