@@ -97,6 +97,23 @@ class X11Desktop : public X11Test::DesktopFixture {
         return id;
     }
 
+    /// Launches the entry at `path` as a pick of its icon would and waits for the answer: the process
+    /// started, or none and, in `error`, why.
+    std::optional<int32_t> launch(const std::string& path, std::string* error) {
+        struct Answer {
+            bool came = false;
+            std::optional<int32_t> pid;
+            std::string error;
+        };
+        // Shared with the completion, which may come after a wait that gave up.
+        const auto answer = std::make_shared<Answer>();
+        desk_->workspace().launchApplication(path, [answer](std::optional<int32_t> p, const std::string& e) {
+            *answer = {true, p, e};
+        });
+        *error = waitUntil([&] { return answer->came; }) ? answer->error : "no answer";
+        return answer->pid;
+    }
+
     bool isOnScreen(uint32_t id) {
         for (const auto& e : entries("", WindowListOption::onScreenOnly))
             if (numberOf(e, WindowKey::number) == id) return true;
@@ -592,13 +609,8 @@ TEST_F(X11Desktop, ALaunchedDesktopEntryAppearsAsAnAppWithItsNameAndIcon) {
     std::vector<RunningApp> launched;
     auto token = desk_->workspace().notificationCenter().observe(
         Workspace::appLaunched, nullptr, [&](const RunningApp& app) { launched.push_back(app); });
-    std::optional<int32_t> pid;
-    std::string error = "not called";
-    desk_->workspace().launchApplication(entryPath, [&](std::optional<int32_t> p, const std::string& e) {
-        pid = p;
-        error = e;
-    });
-    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    std::string error;
+    const std::optional<int32_t> pid = launch(entryPath, &error);
     ASSERT_TRUE(pid) << error;
     clients_.push_back(*pid);
     // The quoted title reached xterm as one argument: no shell split it.
@@ -1144,13 +1156,8 @@ TEST_F(X11Desktop, AnAppWeLaunchedThatEndsWithoutAWindowEnds) {
         Workspace::appLaunched, nullptr, [&](const RunningApp& app) { began.push_back(app.pid); });
     auto endToken = desk_->workspace().notificationCenter().observe(
         Workspace::appTerminated, nullptr, [&](const RunningApp& app) { ended.push_back(app.pid); });
-    std::optional<int32_t> pid;
-    std::string error = "not called";
-    desk_->workspace().launchApplication(entryPath, [&](std::optional<int32_t> p, const std::string& e) {
-        pid = p;
-        error = e;
-    });
-    ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+    std::string error;
+    const std::optional<int32_t> pid = launch(entryPath, &error);
     ASSERT_TRUE(pid) << error;
     ASSERT_EQ(began.size(), 1u);
     const int32_t key = began.front();
@@ -1185,13 +1192,8 @@ TEST_F(X11Desktop, QuittingAnAppAsksAProcessOfItThatHasNoWindowTooAndForceQuitti
         std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Windowless\nExec=" << r.exec
                                  << "\n";
         desk_->rescanEntries();
-        std::optional<int32_t> pid;
-        std::string error = "not called";
-        desk_->workspace().launchApplication(entryPath, [&](std::optional<int32_t> p, const std::string& e) {
-            pid = p;
-            error = e;
-        });
-        ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+        std::string error;
+        const std::optional<int32_t> pid = launch(entryPath, &error);
         ASSERT_TRUE(pid) << error;
         const auto app = desk_->workspace().runningApplication(*pid);
         ASSERT_TRUE(app);
@@ -1231,13 +1233,8 @@ TEST_F(X11Desktop, AnAppStartsInItsEntrysFolderElseHomeWithoutTavrelinsOwnVariab
         SCOPED_TRACE(r.name);
         const std::string entryPath = (data / "applications/tav-cwd.desktop").string();
         std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Cwd\n" << r.entry;
-        std::optional<int32_t> pid;
-        std::string error = "not called";
-        desk_->workspace().launchApplication(entryPath, [&](std::optional<int32_t> p, const std::string& e) {
-            pid = p;
-            error = e;
-        });
-        ASSERT_TRUE(waitUntil([&] { return error != "not called"; }));
+        std::string error;
+        const std::optional<int32_t> pid = launch(entryPath, &error);
         ASSERT_TRUE(pid) << error;
         clients_.push_back(*pid);
         const std::string proc = "/proc/" + std::to_string(*pid);
