@@ -5,43 +5,46 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <string_view>
 
+#include "Base/Utf8Text.h"
 #include "Platform/Support/InputLimits.h"
 
 namespace Platform::X11 {
 
 namespace {
 
-// The escapes of a string value: \s \n \t \r \\ (and "\;" kept for lists to split on).
-std::string unescapeEntryValue(const std::string& v, bool keepSemicolonEscape) {
+/// What the escape "\c" of a string value stands for; none for one the format does not know, which
+/// stays as written.
+std::optional<char> escapedCharacter(char c) {
+    switch (c) {
+    case 's':
+        return ' ';
+    case 'n':
+        return '\n';
+    case 't':
+        return '\t';
+    case 'r':
+        return '\r';
+    case '\\':
+        return '\\';
+    default:
+        return std::nullopt;
+    }
+}
+
+/// `v` with its escapes undone, read no further than past `limit` bytes of the result.
+std::string unescapeEntryValue(std::string_view v, std::size_t limit) {
     std::string out;
-    for (size_t i = 0; i < v.size(); ++i) {
+    for (size_t i = 0; i < v.size() && out.size() <= limit; ++i) {
         if (v[i] != '\\' || i + 1 == v.size()) {
             out += v[i];
             continue;
         }
         const char n = v[++i];
-        switch (n) {
-        case 's':
-            out += ' ';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        case ';':
-            if (keepSemicolonEscape) out += '\\';
-            out += ';';
-            break;
-        default:
+        if (const auto c = escapedCharacter(n)) {
+            out += *c;
+        } else {
             out += '\\';
             out += n;
         }
@@ -49,27 +52,59 @@ std::string unescapeEntryValue(const std::string& v, bool keepSemicolonEscape) {
     return out;
 }
 
-std::vector<std::string> splitEntryList(const std::string& raw) {
+/// A name, cut to the bound between two characters.
+std::string entryName(std::string_view raw) {
+    std::string v = unescapeEntryValue(raw, DesktopEntries::maxTextBytes);
+    v.resize(Utf8Text::boundaryBefore(v, DesktopEntries::maxTextBytes));
+    return v;
+}
+
+/// Any other text value; empty past the bound.
+std::string entryText(std::string_view raw) {
+    std::string v = unescapeEntryValue(raw, DesktopEntries::maxTextBytes);
+    if (v.size() > DesktopEntries::maxTextBytes) v.clear();
+    return v;
+}
+
+/// The MIME types of a list value ("a;b;"), escapes undone ("\;" is a ';' inside an item), up to the
+/// bounds on their number and length.
+std::vector<std::string> entryMimeTypes(std::string_view raw) {
     std::vector<std::string> out;
     std::string cur;
-    const std::string v = unescapeEntryValue(raw, true);
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (v[i] == '\\' && i + 1 < v.size() && v[i + 1] == ';') {
-            cur += ';';
-            ++i;
-        } else if (v[i] == ';') {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += v[i];
+    bool tooLong = false;
+    const auto endItem = [&] {
+        if (!cur.empty() && !tooLong) out.push_back(cur);
+        cur.clear();
+        tooLong = false;
+    };
+    for (size_t i = 0; i < raw.size() && out.size() < DesktopEntries::maxMimeTypes; ++i) {
+        if (raw[i] == ';') {
+            endItem();
+            continue;
         }
+        std::string piece(1, raw[i]);
+        if (raw[i] == '\\' && i + 1 < raw.size()) {
+            const char n = raw[++i];
+            const auto c = n == ';' ? std::optional<char>(';') : escapedCharacter(n);
+            piece = c ? std::string(1, *c) : std::string{'\\', n};
+        }
+        if (tooLong) continue;
+        cur += piece;
+        tooLong = cur.size() > DesktopEntries::maxMimeTypeBytes;
     }
-    if (!cur.empty()) out.push_back(cur);
+    if (out.size() < DesktopEntries::maxMimeTypes) endItem();
     return out;
 }
 
-bool isTrueEntryValue(const std::string& v) {
+bool isTrueEntryValue(std::string_view v) {
     return v == "true";
+}
+
+std::string_view trimmedView(std::string_view text) {
+    const auto b = text.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos) return {};
+    const auto e = text.find_last_not_of(" \t\r");
+    return text.substr(b, e - b + 1);
 }
 
 } // namespace
@@ -119,11 +154,11 @@ namespace DesktopEntries {
 
 std::optional<DesktopEntry> parse(const std::string& text) {
     DesktopEntry e;
-    std::istringstream in(text);
-    std::string line;
     bool inGroup = false, sawGroup = false;
-    while (std::getline(in, line)) {
-        const std::string t = DesktopEntries::trimmed(line);
+    for (std::string_view rest = text; !rest.empty();) {
+        const auto lineEnd = rest.find('\n');
+        const std::string_view t = trimmedView(rest.substr(0, lineEnd));
+        rest = lineEnd == std::string_view::npos ? std::string_view() : rest.substr(lineEnd + 1);
         if (t.empty() || t[0] == '#') continue;
         if (t[0] == '[') {
             inGroup = t == "[Desktop Entry]";
@@ -132,28 +167,28 @@ std::optional<DesktopEntry> parse(const std::string& text) {
         }
         if (!inGroup) continue;
         const auto eq = t.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = DesktopEntries::trimmed(t.substr(0, eq));
-        const std::string value = DesktopEntries::trimmed(t.substr(eq + 1));
-        if (key.find('[') != std::string::npos) continue; // a translation
+        if (eq == std::string_view::npos) continue;
+        const std::string_view key = trimmedView(t.substr(0, eq));
+        const std::string_view value = trimmedView(t.substr(eq + 1));
+        if (key.find('[') != std::string_view::npos) continue; // a translation
         if (key == "Type")
-            e.type = value;
+            e.type = entryText(value);
         else if (key == "Name")
-            e.name = unescapeEntryValue(value, false);
+            e.name = entryName(value);
         else if (key == "GenericName")
-            e.genericName = unescapeEntryValue(value, false);
+            e.genericName = entryName(value);
         else if (key == "Icon")
-            e.icon = unescapeEntryValue(value, false);
+            e.icon = entryText(value);
         else if (key == "Exec")
-            e.exec = unescapeEntryValue(value, false);
+            e.exec = entryText(value);
         else if (key == "TryExec")
-            e.tryExec = unescapeEntryValue(value, false);
+            e.tryExec = entryText(value);
         else if (key == "StartupWMClass")
-            e.startupWMClass = unescapeEntryValue(value, false);
+            e.startupWMClass = entryText(value);
         else if (key == "Path")
-            e.workingFolder = unescapeEntryValue(value, false);
+            e.workingFolder = entryText(value);
         else if (key == "MimeType")
-            e.mimeTypes = splitEntryList(value);
+            e.mimeTypes = entryMimeTypes(value);
         else if (key == "DBusActivatable")
             e.dbusActivatable = isTrueEntryValue(value);
         else if (key == "NoDisplay")

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,8 +44,19 @@ struct DesktopEntry {
 
 namespace DesktopEntries {
 
+// Bounds on what an entry holds, far beyond any real one: a file of another program's may hold a
+// value of megabytes, which would size our memory and every list that shows it.
+/// The longest text value: a name past it is cut (between characters); any other value past it is
+/// left out, since a part of it would name another icon, program or folder.
+inline constexpr std::size_t maxTextBytes = 4096;
+/// The most MIME types an entry lists; those after them are left out.
+inline constexpr std::size_t maxMimeTypes = 1024;
+/// The longest MIME type (a type and a subtype of 127 bytes each); a longer item is left out.
+inline constexpr std::size_t maxMimeTypeBytes = 255;
+
 /// Reads the "[Desktop Entry]" group of a desktop file; none when there is no such group or it
-/// has no name. Localised keys are left out; string values have their escapes undone.
+/// has no name. Localised keys are left out; string values have their escapes undone and are
+/// bounded as above.
 std::optional<DesktopEntry> parse(const std::string& text);
 
 /// `text` without the blanks (space, tab, carriage return) at either end, as keys and values of

@@ -339,4 +339,51 @@ TEST(DesktopEntry, TheShortNameLeavesOutWhatKindOfAppItIs) {
     }
 }
 
+TEST(DesktopEntry, OutsizedValuesAreBoundedWhereTheyAreRead) {
+    const std::size_t most = DesktopEntries::maxTextBytes;
+    const auto read = [](const std::string& lines) {
+        return DesktopEntries::parse("[Desktop Entry]\nType=Application\nName=Tool\nExec=tool\n" + lines);
+    };
+    // A name is cut, and never inside a character: "é" is two bytes.
+    std::string accents;
+    while (accents.size() <= most)
+        accents += "\xC3\xA9";
+    for (const char* key : {"Name", "GenericName"}) {
+        SCOPED_TRACE(key);
+        const auto entry = read(std::string(key) + "=" + accents + "\n");
+        ASSERT_TRUE(entry);
+        const std::string& value = std::string(key).starts_with("Name") ? entry->name : entry->genericName;
+        EXPECT_EQ(value.size(), most % 2 ? most - 1 : most);
+        EXPECT_EQ(value, accents.substr(0, value.size()));
+    }
+    // Escapes count as the text they stand for.
+    EXPECT_EQ(read("Name=" + std::string(1u << 20, 'W') + "\\s\n")->name, std::string(most, 'W'));
+    EXPECT_EQ(read("Name=" + std::string(most - 1, 'W') + "\\s\n")->name, std::string(most - 1, 'W') + " ");
+
+    // Another value past the bound is left out: cut, it would name another icon, program or folder.
+    const std::string longest(most, 'x'), tooLong(most + 1, 'x');
+    EXPECT_EQ(read("Icon=" + longest + "\n")->icon, longest);
+    EXPECT_EQ(read("Icon=" + tooLong + "\n")->icon, "");
+    EXPECT_EQ(read("Icon=" + std::string(1u << 20, 'i') + "\n")->icon, "");
+    EXPECT_EQ(read("Exec=" + tooLong + "\n")->exec, "");
+    EXPECT_EQ(read("TryExec=" + tooLong + "\n")->tryExec, "");
+    EXPECT_EQ(read("Path=" + tooLong + "\n")->workingFolder, "");
+    EXPECT_EQ(read("StartupWMClass=" + tooLong + "\n")->startupWMClass, "");
+
+    // A type list keeps its first types up to the bound; a type longer than any is left out.
+    std::string types;
+    for (std::size_t i = 0; i < 100'000; ++i)
+        types += "a/" + std::to_string(i) + ";";
+    const auto many = read("MimeType=" + types + "\n");
+    ASSERT_TRUE(many);
+    ASSERT_EQ(many->mimeTypes.size(), DesktopEntries::maxMimeTypes);
+    EXPECT_EQ(many->mimeTypes.front(), "a/0");
+    EXPECT_EQ(many->mimeTypes.back(), "a/" + std::to_string(DesktopEntries::maxMimeTypes - 1));
+    const std::string longType = "text/" + std::string(DesktopEntries::maxMimeTypeBytes, 'x');
+    EXPECT_EQ(read("MimeType=text/plain;" + longType + ";image/png;\n")->mimeTypes,
+              (std::vector<std::string>{"text/plain", "image/png"}));
+    const std::string longestType = longType.substr(0, DesktopEntries::maxMimeTypeBytes);
+    EXPECT_EQ(read("MimeType=" + longestType + "\n")->mimeTypes, std::vector<std::string>{longestType});
+}
+
 } // namespace DesktopEntryTestFile
