@@ -107,6 +107,25 @@ std::string_view trimmedView(std::string_view text) {
     return text.substr(b, e - b + 1);
 }
 
+/// The locales of translations that stand for `locale`, best first: lang_COUNTRY@MODIFIER,
+/// lang_COUNTRY, lang@MODIFIER, lang. None for no locale.
+std::vector<std::string> localeFallbacks(const std::string& locale) {
+    if (locale.empty()) return {};
+    const auto at = locale.find('@');
+    const std::string modifier = at == std::string::npos ? std::string() : locale.substr(at);
+    const std::string withCountry = locale.substr(0, at);
+    const auto underscore = withCountry.find('_');
+    const std::string lang = withCountry.substr(0, underscore);
+    std::vector<std::string> out;
+    if (underscore != std::string::npos) {
+        if (!modifier.empty()) out.push_back(withCountry + modifier);
+        out.push_back(withCountry);
+    }
+    if (!modifier.empty()) out.push_back(lang + modifier);
+    out.push_back(lang);
+    return out;
+}
+
 } // namespace
 
 std::vector<std::string> DesktopEntry::urlSchemes() const {
@@ -152,8 +171,19 @@ std::string DesktopEntry::shortName() const {
 
 namespace DesktopEntries {
 
-std::optional<DesktopEntry> parse(const std::string& text) {
+std::optional<DesktopEntry> parse(const std::string& text, const std::string& locale) {
     DesktopEntry e;
+    const auto fallbacks = localeFallbacks(locale);
+    // How well the name and the generic name kept so far match the locale: the index of their
+    // translation's locale among the fallbacks, the untranslated key after them all.
+    const std::size_t untranslated = fallbacks.size(), none = untranslated + 1;
+    std::size_t nameMatch = none, genericNameMatch = none;
+    const auto translated = [&](std::string_view value, std::size_t match, std::string& field,
+                                std::size_t& kept) {
+        if (match > kept) return;
+        field = entryName(value);
+        kept = match;
+    };
     bool inGroup = false, sawGroup = false;
     for (std::string_view rest = text; !rest.empty();) {
         const auto lineEnd = rest.find('\n');
@@ -168,15 +198,24 @@ std::optional<DesktopEntry> parse(const std::string& text) {
         if (!inGroup) continue;
         const auto eq = t.find('=');
         if (eq == std::string_view::npos) continue;
-        const std::string_view key = trimmedView(t.substr(0, eq));
+        std::string_view key = trimmedView(t.substr(0, eq));
         const std::string_view value = trimmedView(t.substr(eq + 1));
-        if (key.find('[') != std::string_view::npos) continue; // a translation
+        std::size_t match = untranslated;
+        if (const auto open = key.find('['); open != std::string_view::npos) {
+            // A translation: only of the keys read in the user's language, and only into it.
+            if (key.back() != ']') continue;
+            const std::string_view keyLocale = key.substr(open + 1, key.size() - open - 2);
+            match = static_cast<std::size_t>(std::find(fallbacks.begin(), fallbacks.end(), keyLocale) -
+                                             fallbacks.begin());
+            key = key.substr(0, open);
+            if (match == untranslated || (key != "Name" && key != "GenericName")) continue;
+        }
         if (key == "Type")
             e.type = entryText(value);
         else if (key == "Name")
-            e.name = entryName(value);
+            translated(value, match, e.name, nameMatch);
         else if (key == "GenericName")
-            e.genericName = entryName(value);
+            translated(value, match, e.genericName, genericNameMatch);
         else if (key == "Icon")
             e.icon = entryText(value);
         else if (key == "Exec")
@@ -200,6 +239,28 @@ std::optional<DesktopEntry> parse(const std::string& text) {
     }
     if (!sawGroup || e.name.empty()) return std::nullopt;
     return e;
+}
+
+std::string messagesLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    std::string locale;
+    for (const char* value : {lcAll, lcMessages, lang})
+        if (value && *value) {
+            locale = value;
+            break;
+        }
+    // The encoding says nothing of the language: "fr_FR.UTF-8@euro" is "fr_FR@euro".
+    if (const auto dot = locale.find('.'); dot != std::string::npos) {
+        const auto at = locale.find('@', dot);
+        locale.erase(dot, at == std::string::npos ? std::string::npos : at - dot);
+    }
+    if (locale == "C" || locale == "POSIX") return {};
+    return locale;
+}
+
+const std::string& userLocale() {
+    static const std::string locale =
+        messagesLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    return locale;
 }
 
 namespace {
@@ -391,7 +452,7 @@ std::vector<std::string> applicationFolders() {
     return out;
 }
 
-std::vector<DesktopEntry> scan(const std::vector<std::string>& folders) {
+std::vector<DesktopEntry> scan(const std::vector<std::string>& folders, const std::string& locale) {
     namespace fs = std::filesystem;
     std::vector<DesktopEntry> out;
     std::set<std::string> seen;
@@ -413,7 +474,7 @@ std::vector<DesktopEntry> scan(const std::vector<std::string>& folders) {
             if (!seen.insert(id).second) continue;
             const auto read = InputLimits::readFile(file.string());
             if (read.status != InputLimits::FileContents::Status::read) continue;
-            auto entry = parse(read.text);
+            auto entry = parse(read.text, locale);
             if (!entry || !entry->isApplication()) continue;
             entry->id = id;
             entry->path = file.string();

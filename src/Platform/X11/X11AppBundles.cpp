@@ -18,12 +18,12 @@
 
 namespace Platform::X11 {
 
-std::optional<DesktopEntry> X11AppBundles::readEntry(const std::string& path) {
+std::optional<DesktopEntry> X11AppBundles::readEntry(const std::string& path, const std::string& locale) {
     namespace fs = std::filesystem;
     if (fs::path(path).extension() != ".desktop") return std::nullopt;
     const auto read = InputLimits::readFile(path);
     if (read.status != InputLimits::FileContents::Status::read) return std::nullopt;
-    auto entry = DesktopEntries::parse(read.text);
+    auto entry = DesktopEntries::parse(read.text, locale);
     if (!entry) return std::nullopt;
     entry->path = path;
     entry->id = fs::path(path).stem().string();
