@@ -208,7 +208,8 @@ std::optional<DesktopEntry> parse(const std::string& text, const std::string& lo
             match = static_cast<std::size_t>(std::find(fallbacks.begin(), fallbacks.end(), keyLocale) -
                                              fallbacks.begin());
             key = key.substr(0, open);
-            if (match == untranslated || (key != "Name" && key != "GenericName")) continue;
+            // An empty translation is none: the name stays readable.
+            if (match == untranslated || value.empty() || (key != "Name" && key != "GenericName")) continue;
         }
         if (key == "Type")
             e.type = entryText(value);

@@ -346,7 +346,7 @@ TEST(DesktopEntry, NamesAreReadInTheUsersLanguage) {
                              "Name=Character Map\nName[fr]=Table de caractères\nName[de]=Zeichentabelle\n"
                              "Name[de_CH]=Zeichentabelle (Schweiz)\nName[sr]=Мапа знакова\n"
                              "Name[sr@latin]=Mapa znakova\nName[sr_ME@latin]=Mapa znakova (ME)\n"
-                             "Name[sr_RS]=Мапа знакова (RS)\nName[pt_BR]=Mapa de caracteres\n"
+                             "Name[sr_RS]=Мапа знакова (RS)\nName[pt_BR]=Mapa de caracteres\nName[ja]=\n"
                              "Icon[fr]=other-icon\nIcon=accessories-character-map\n";
     struct Row {
         const char* locale;
@@ -372,6 +372,7 @@ TEST(DesktopEntry, NamesAreReadInTheUsersLanguage) {
         {"pt", "Character Map", "Character Tool"},
         {"pt_PT", "Character Map", "Character Tool"},
         {"pt_BR", "Mapa de caracteres", "Character Tool"},
+        // An empty translation is none.
         {"ja_JP", "Character Map", "Character Tool"},
     };
     for (const Row& r : rows) {
