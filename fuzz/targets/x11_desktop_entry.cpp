@@ -45,6 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(!argv->empty() && !argv->front().empty());
     }
 
+    // Read in a language with every fallback: a name, and nothing kept past the bounds.
+    if (const auto entry = DesktopEntries::parse(text, "sr_RS@latin")) {
+        FUZZ_CHECK(!entry->name.empty() && entry->name.size() <= DesktopEntries::maxTextBytes);
+        FUZZ_CHECK(entry->genericName.size() <= DesktopEntries::maxTextBytes);
+        FUZZ_CHECK(entry->icon.size() <= DesktopEntries::maxTextBytes);
+        FUZZ_CHECK(entry->mimeTypes.size() <= DesktopEntries::maxMimeTypes);
+        for (const auto& type : entry->mimeTypes)
+            FUZZ_CHECK(!type.empty() && type.size() <= DesktopEntries::maxMimeTypeBytes);
+    }
+
     // An Exec line alone, with targets full of shell syntax.
     FuzzSupport::Bytes in(data, size);
     DesktopEntry entry;

@@ -5,43 +5,46 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <string_view>
 
+#include "Base/Utf8Text.h"
 #include "Platform/Support/InputLimits.h"
 
 namespace Platform::X11 {
 
 namespace {
 
-// The escapes of a string value: \s \n \t \r \\ (and "\;" kept for lists to split on).
-std::string unescapeEntryValue(const std::string& v, bool keepSemicolonEscape) {
+/// What the escape "\c" of a string value stands for; none for one the format does not know, which
+/// stays as written.
+std::optional<char> escapedCharacter(char c) {
+    switch (c) {
+    case 's':
+        return ' ';
+    case 'n':
+        return '\n';
+    case 't':
+        return '\t';
+    case 'r':
+        return '\r';
+    case '\\':
+        return '\\';
+    default:
+        return std::nullopt;
+    }
+}
+
+/// `v` with its escapes undone, read no further than past `limit` bytes of the result.
+std::string unescapeEntryValue(std::string_view v, std::size_t limit) {
     std::string out;
-    for (size_t i = 0; i < v.size(); ++i) {
+    for (size_t i = 0; i < v.size() && out.size() <= limit; ++i) {
         if (v[i] != '\\' || i + 1 == v.size()) {
             out += v[i];
             continue;
         }
         const char n = v[++i];
-        switch (n) {
-        case 's':
-            out += ' ';
-            break;
-        case 'n':
-            out += '\n';
-            break;
-        case 't':
-            out += '\t';
-            break;
-        case 'r':
-            out += '\r';
-            break;
-        case '\\':
-            out += '\\';
-            break;
-        case ';':
-            if (keepSemicolonEscape) out += '\\';
-            out += ';';
-            break;
-        default:
+        if (const auto c = escapedCharacter(n)) {
+            out += *c;
+        } else {
             out += '\\';
             out += n;
         }
@@ -49,27 +52,78 @@ std::string unescapeEntryValue(const std::string& v, bool keepSemicolonEscape) {
     return out;
 }
 
-std::vector<std::string> splitEntryList(const std::string& raw) {
+/// A name, cut to the bound between two characters.
+std::string entryName(std::string_view raw) {
+    std::string v = unescapeEntryValue(raw, DesktopEntries::maxTextBytes);
+    v.resize(Utf8Text::boundaryBefore(v, DesktopEntries::maxTextBytes));
+    return v;
+}
+
+/// Any other text value; empty past the bound.
+std::string entryText(std::string_view raw) {
+    std::string v = unescapeEntryValue(raw, DesktopEntries::maxTextBytes);
+    if (v.size() > DesktopEntries::maxTextBytes) v.clear();
+    return v;
+}
+
+/// The MIME types of a list value ("a;b;"), escapes undone ("\;" is a ';' inside an item), up to the
+/// bounds on their number and length.
+std::vector<std::string> entryMimeTypes(std::string_view raw) {
     std::vector<std::string> out;
     std::string cur;
-    const std::string v = unescapeEntryValue(raw, true);
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (v[i] == '\\' && i + 1 < v.size() && v[i + 1] == ';') {
-            cur += ';';
-            ++i;
-        } else if (v[i] == ';') {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += v[i];
+    bool tooLong = false;
+    const auto endItem = [&] {
+        if (!cur.empty() && !tooLong) out.push_back(cur);
+        cur.clear();
+        tooLong = false;
+    };
+    for (size_t i = 0; i < raw.size() && out.size() < DesktopEntries::maxMimeTypes; ++i) {
+        if (raw[i] == ';') {
+            endItem();
+            continue;
         }
+        std::string piece(1, raw[i]);
+        if (raw[i] == '\\' && i + 1 < raw.size()) {
+            const char n = raw[++i];
+            const auto c = n == ';' ? std::optional<char>(';') : escapedCharacter(n);
+            piece = c ? std::string(1, *c) : std::string{'\\', n};
+        }
+        if (tooLong) continue;
+        cur += piece;
+        tooLong = cur.size() > DesktopEntries::maxMimeTypeBytes;
     }
-    if (!cur.empty()) out.push_back(cur);
+    if (out.size() < DesktopEntries::maxMimeTypes) endItem();
     return out;
 }
 
-bool isTrueEntryValue(const std::string& v) {
+bool isTrueEntryValue(std::string_view v) {
     return v == "true";
+}
+
+std::string_view trimmedView(std::string_view text) {
+    const auto b = text.find_first_not_of(" \t\r");
+    if (b == std::string_view::npos) return {};
+    const auto e = text.find_last_not_of(" \t\r");
+    return text.substr(b, e - b + 1);
+}
+
+/// The locales of translations that stand for `locale`, best first: lang_COUNTRY@MODIFIER,
+/// lang_COUNTRY, lang@MODIFIER, lang. None for no locale.
+std::vector<std::string> localeFallbacks(const std::string& locale) {
+    if (locale.empty()) return {};
+    const auto at = locale.find('@');
+    const std::string modifier = at == std::string::npos ? std::string() : locale.substr(at);
+    const std::string withCountry = locale.substr(0, at);
+    const auto underscore = withCountry.find('_');
+    const std::string lang = withCountry.substr(0, underscore);
+    std::vector<std::string> out;
+    if (underscore != std::string::npos) {
+        if (!modifier.empty()) out.push_back(withCountry + modifier);
+        out.push_back(withCountry);
+    }
+    if (!modifier.empty()) out.push_back(lang + modifier);
+    out.push_back(lang);
+    return out;
 }
 
 } // namespace
@@ -117,13 +171,24 @@ std::string DesktopEntry::shortName() const {
 
 namespace DesktopEntries {
 
-std::optional<DesktopEntry> parse(const std::string& text) {
+std::optional<DesktopEntry> parse(const std::string& text, const std::string& locale) {
     DesktopEntry e;
-    std::istringstream in(text);
-    std::string line;
+    const auto fallbacks = localeFallbacks(locale);
+    // How well the name and the generic name kept so far match the locale: the index of their
+    // translation's locale among the fallbacks, the untranslated key after them all.
+    const std::size_t untranslated = fallbacks.size(), none = untranslated + 1;
+    std::size_t nameMatch = none, genericNameMatch = none;
+    const auto translated = [&](std::string_view value, std::size_t match, std::string& field,
+                                std::size_t& kept) {
+        if (match > kept) return;
+        field = entryName(value);
+        kept = match;
+    };
     bool inGroup = false, sawGroup = false;
-    while (std::getline(in, line)) {
-        const std::string t = DesktopEntries::trimmed(line);
+    for (std::string_view rest = text; !rest.empty();) {
+        const auto lineEnd = rest.find('\n');
+        const std::string_view t = trimmedView(rest.substr(0, lineEnd));
+        rest = lineEnd == std::string_view::npos ? std::string_view() : rest.substr(lineEnd + 1);
         if (t.empty() || t[0] == '#') continue;
         if (t[0] == '[') {
             inGroup = t == "[Desktop Entry]";
@@ -132,28 +197,38 @@ std::optional<DesktopEntry> parse(const std::string& text) {
         }
         if (!inGroup) continue;
         const auto eq = t.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = DesktopEntries::trimmed(t.substr(0, eq));
-        const std::string value = DesktopEntries::trimmed(t.substr(eq + 1));
-        if (key.find('[') != std::string::npos) continue; // a translation
+        if (eq == std::string_view::npos) continue;
+        std::string_view key = trimmedView(t.substr(0, eq));
+        const std::string_view value = trimmedView(t.substr(eq + 1));
+        std::size_t match = untranslated;
+        if (const auto open = key.find('['); open != std::string_view::npos) {
+            // A translation: only of the keys read in the user's language, and only into it.
+            if (key.back() != ']') continue;
+            const std::string_view keyLocale = key.substr(open + 1, key.size() - open - 2);
+            match = static_cast<std::size_t>(std::find(fallbacks.begin(), fallbacks.end(), keyLocale) -
+                                             fallbacks.begin());
+            key = key.substr(0, open);
+            // An empty translation is none: the name stays readable.
+            if (match == untranslated || value.empty() || (key != "Name" && key != "GenericName")) continue;
+        }
         if (key == "Type")
-            e.type = value;
+            e.type = entryText(value);
         else if (key == "Name")
-            e.name = unescapeEntryValue(value, false);
+            translated(value, match, e.name, nameMatch);
         else if (key == "GenericName")
-            e.genericName = unescapeEntryValue(value, false);
+            translated(value, match, e.genericName, genericNameMatch);
         else if (key == "Icon")
-            e.icon = unescapeEntryValue(value, false);
+            e.icon = entryText(value);
         else if (key == "Exec")
-            e.exec = unescapeEntryValue(value, false);
+            e.exec = entryText(value);
         else if (key == "TryExec")
-            e.tryExec = unescapeEntryValue(value, false);
+            e.tryExec = entryText(value);
         else if (key == "StartupWMClass")
-            e.startupWMClass = unescapeEntryValue(value, false);
+            e.startupWMClass = entryText(value);
         else if (key == "Path")
-            e.workingFolder = unescapeEntryValue(value, false);
+            e.workingFolder = entryText(value);
         else if (key == "MimeType")
-            e.mimeTypes = splitEntryList(value);
+            e.mimeTypes = entryMimeTypes(value);
         else if (key == "DBusActivatable")
             e.dbusActivatable = isTrueEntryValue(value);
         else if (key == "NoDisplay")
@@ -165,6 +240,28 @@ std::optional<DesktopEntry> parse(const std::string& text) {
     }
     if (!sawGroup || e.name.empty()) return std::nullopt;
     return e;
+}
+
+std::string messagesLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    std::string locale;
+    for (const char* value : {lcAll, lcMessages, lang})
+        if (value && *value) {
+            locale = value;
+            break;
+        }
+    // The encoding says nothing of the language: "fr_FR.UTF-8@euro" is "fr_FR@euro".
+    if (const auto dot = locale.find('.'); dot != std::string::npos) {
+        const auto at = locale.find('@', dot);
+        locale.erase(dot, at == std::string::npos ? std::string::npos : at - dot);
+    }
+    if (locale == "C" || locale == "POSIX") return {};
+    return locale;
+}
+
+const std::string& userLocale() {
+    static const std::string locale =
+        messagesLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    return locale;
 }
 
 namespace {
@@ -356,7 +453,7 @@ std::vector<std::string> applicationFolders() {
     return out;
 }
 
-std::vector<DesktopEntry> scan(const std::vector<std::string>& folders) {
+std::vector<DesktopEntry> scan(const std::vector<std::string>& folders, const std::string& locale) {
     namespace fs = std::filesystem;
     std::vector<DesktopEntry> out;
     std::set<std::string> seen;
@@ -378,7 +475,7 @@ std::vector<DesktopEntry> scan(const std::vector<std::string>& folders) {
             if (!seen.insert(id).second) continue;
             const auto read = InputLimits::readFile(file.string());
             if (read.status != InputLimits::FileContents::Status::read) continue;
-            auto entry = parse(read.text);
+            auto entry = parse(read.text, locale);
             if (!entry || !entry->isApplication()) continue;
             entry->id = id;
             entry->path = file.string();

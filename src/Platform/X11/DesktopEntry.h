@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,9 +44,29 @@ struct DesktopEntry {
 
 namespace DesktopEntries {
 
+// Bounds on what an entry holds, far beyond any real one: a file of another program's may hold a
+// value of megabytes, which would size our memory and every list that shows it.
+/// The longest text value: a name past it is cut (between characters); any other value past it is
+/// left out, since a part of it would name another icon, program or folder.
+inline constexpr std::size_t maxTextBytes = 4096;
+/// The most MIME types an entry lists; those after them are left out.
+inline constexpr std::size_t maxMimeTypes = 1024;
+/// The longest MIME type (a type and a subtype of 127 bytes each); a longer item is left out.
+inline constexpr std::size_t maxMimeTypeBytes = 255;
+
 /// Reads the "[Desktop Entry]" group of a desktop file; none when there is no such group or it
-/// has no name. Localised keys are left out; string values have their escapes undone.
-std::optional<DesktopEntry> parse(const std::string& text);
+/// has no name. The name and the generic name are read in the language `locale` names ("fr_FR",
+/// "sr_RS@latin"), falling back as the desktop entry rules say (lang_COUNTRY@MODIFIER,
+/// lang_COUNTRY, lang@MODIFIER, lang, then the untranslated key); an empty locale reads the
+/// untranslated keys. String values have their escapes undone and are bounded as above.
+std::optional<DesktopEntry> parse(const std::string& text, const std::string& locale = {});
+
+/// The language entries are read in: the first of `lcAll`, `lcMessages` and `lang` (the values of
+/// LC_ALL, LC_MESSAGES and LANG) that is set, without its encoding ("fr_FR@euro" of
+/// "fr_FR.UTF-8@euro"); empty for the C locale, which has no language.
+std::string messagesLocale(const char* lcAll, const char* lcMessages, const char* lang);
+/// `messagesLocale` of this process's environment, read once.
+const std::string& userLocale();
 
 /// `text` without the blanks (space, tab, carriage return) at either end, as keys and values of
 /// these files are read.
@@ -68,8 +89,9 @@ std::vector<std::string> dataFolders();
 /// The folders holding desktop entries: each data folder with "/applications".
 std::vector<std::string> applicationFolders();
 
-/// Every entry of type Application in `folders`; an id found in an earlier folder hides later ones.
-std::vector<DesktopEntry> scan(const std::vector<std::string>& folders);
+/// Every entry of type Application in `folders`, read in the language `locale` names; an id found in
+/// an earlier folder hides later ones.
+std::vector<DesktopEntry> scan(const std::vector<std::string>& folders, const std::string& locale);
 
 } // namespace DesktopEntries
 

@@ -18,12 +18,12 @@
 
 namespace Platform::X11 {
 
-std::optional<DesktopEntry> X11AppBundles::readEntry(const std::string& path) {
+std::optional<DesktopEntry> X11AppBundles::readEntry(const std::string& path, const std::string& locale) {
     namespace fs = std::filesystem;
     if (fs::path(path).extension() != ".desktop") return std::nullopt;
     const auto read = InputLimits::readFile(path);
     if (read.status != InputLimits::FileContents::Status::read) return std::nullopt;
-    auto entry = DesktopEntries::parse(read.text);
+    auto entry = DesktopEntries::parse(read.text, locale);
     if (!entry) return std::nullopt;
     entry->path = path;
     entry->id = fs::path(path).stem().string();
@@ -113,15 +113,16 @@ ImageRef X11AppBundles::themedIcon(const std::string& name) {
     constexpr int pixels = 256;
     if (const std::string file = X11IconTheme::findIcon(name, pixels); !file.empty())
         if (auto img = x11Picture(file, pixels)) return img;
-    if (name.empty() || !AppBundles::isPlainFileName(name)) return nullptr;
+    if (!X11IconTheme::canNameAFile(name)) return nullptr;
     // The largest "<name>_<size>" picture some packages ship in a pixmaps folder ("mini.xterm_48x48.xpm").
+    const std::string prefix = name + "_";
     ImageRef best;
     std::error_code ec;
     for (const auto& folder : X11IconTheme::pixmapFolders())
         for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
              it.increment(ec)) {
             const std::string file = it->path().filename().string();
-            if (file.rfind(name + "_", 0) != 0) continue;
+            if (!file.starts_with(prefix)) continue;
             auto img = QtImage::fromQImage(QImage(QString::fromStdString(it->path().string())));
             if (img && (!best || img->pixelWidth > best->pixelWidth)) best = img;
         }

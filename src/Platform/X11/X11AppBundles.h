@@ -28,9 +28,10 @@ class X11AppBundles final : public AppBundles {
     /// An entry of type Application that is neither NoDisplay nor Hidden.
     bool isListedApp(const std::string& bundlePath) const override;
 
-    /// The entry in a desktop file, its id from its place in an applications folder (else its file
-    /// name); none when it is not one.
-    static std::optional<DesktopEntry> readEntry(const std::string& path);
+    /// The entry in a desktop file, read in the language `locale` names, its id from its place in an
+    /// applications folder (else its file name); none when it is not one.
+    static std::optional<DesktopEntry> readEntry(const std::string& path,
+                                                 const std::string& locale = DesktopEntries::userLocale());
     /// Whether `path` holds the desktop entry of an application that is not hidden; a link or a
     /// menu folder is no app.
     static bool isAppEntry(const std::string& path);

@@ -88,7 +88,8 @@ X11Desktop::X11Desktop(RunLoop& loop, const std::string& display)
     loginItems_ =
         std::make_unique<Posix::XdgAutostartLoginItems>(Posix::XdgAutostartLoginItems::defaultConfigHome(),
                                                         Posix::XdgAutostartLoginItems::runningExecutable());
-    processApps_.setEntries(DesktopEntries::scan(DesktopEntries::applicationFolders()));
+    processApps_.setEntries(
+        DesktopEntries::scan(DesktopEntries::applicationFolders(), DesktopEntries::userLocale()));
     if (!conn_->isOpen()) {
         why_ = "no X display could be opened";
         return;
@@ -258,7 +259,8 @@ const DesktopWords& X11Desktop::words() const {
 }
 
 SystemLocations X11Desktop::locations() {
-    return locations(DesktopEntries::scan(DesktopEntries::applicationFolders()));
+    return locations(
+        DesktopEntries::scan(DesktopEntries::applicationFolders(), DesktopEntries::userLocale()));
 }
 
 SystemLocations X11Desktop::locations(const std::vector<DesktopEntry>& entries) {
@@ -288,7 +290,7 @@ std::vector<DesktopEntry> X11Desktop::entries() const {
 }
 
 void X11Desktop::rescanEntries() {
-    auto found = DesktopEntries::scan(DesktopEntries::applicationFolders());
+    auto found = DesktopEntries::scan(DesktopEntries::applicationFolders(), DesktopEntries::userLocale());
     std::lock_guard lock(mutex_);
     processApps_.setEntries(std::move(found));
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <unordered_set>
 
 #include "Platform/AppBundles.h"
 #include "Platform/X11/DesktopEntry.h"
@@ -51,7 +52,7 @@ std::optional<std::string> iconThemeSetting(const std::string& path, const std::
 }
 
 bool iconThemeInstalled(const std::string& name, const std::vector<std::string>& folders) {
-    if (name.empty() || !AppBundles::isPlainFileName(name)) return false;
+    if (!X11IconTheme::canNameAFile(name)) return false;
     std::error_code ec;
     for (const auto& f : folders)
         if (std::filesystem::is_regular_file(std::filesystem::path(f) / name / "index.theme", ec))
@@ -71,14 +72,39 @@ struct ThemeFolder {
 
 struct ThemeIndex {
     std::vector<std::string> inherits;
+    /// It inherits more themes than a chain holds: the rest are left out.
+    bool inheritsCut = false;
     std::vector<ThemeFolder> folders; // only those that exist
 };
+
+/// A theme, the themes it inherits and hicolor, in the order icons are looked for in them.
+struct ThemeChain {
+    std::vector<std::shared_ptr<const ThemeIndex>> themes;
+    /// Some theme it inherits was left out by the bounds.
+    bool cut = false;
+};
+
+// Bounds on what a theme's index makes us read, far beyond any real theme: real themes inherit one
+// to three others, and the largest (hicolor) lists some hundreds of folders.
+constexpr std::size_t maxChainThemes = 32;
+constexpr std::size_t maxChainDepth = 16;
+constexpr std::size_t maxThemeFolders = 4096;
 
 std::mutex themeMutex;
 /// The theme `install` chose; empty before it ran.
 std::string chosenTheme;
 /// Themes read so far, by search folders and name: an index is read once, not per icon.
 std::map<std::string, std::shared_ptr<const ThemeIndex>> themeIndexes;
+/// The chains of the themes icons were looked up in, by search folders and name: a chain is followed
+/// once per theme chosen, not per icon.
+std::map<std::string, std::shared_ptr<const ThemeChain>> themeChains;
+
+std::string themeKey(const std::string& name, const std::vector<std::string>& folders) {
+    std::string key = name;
+    for (const auto& f : folders)
+        key += "\n" + f;
+    return key;
+}
 
 using IniSections = std::map<std::string, std::map<std::string, std::string>>;
 
@@ -133,13 +159,17 @@ std::shared_ptr<const ThemeIndex> readTheme(const std::string& name,
     const auto head = index.find("Icon Theme");
     if (head == index.end()) return theme;
     const auto& keys = head->second;
-    if (const auto it = keys.find("Inherits"); it != keys.end()) theme->inherits = commaList(it->second);
+    if (const auto it = keys.find("Inherits"); it != keys.end()) {
+        theme->inherits = commaList(it->second);
+        theme->inheritsCut = theme->inherits.size() > maxChainThemes;
+        if (theme->inheritsCut) theme->inherits.resize(maxChainThemes);
+    }
     std::vector<std::string> listed;
+    std::unordered_set<std::string> seen;
     for (const char* key : {"Directories", "ScaledDirectories"})
         if (const auto it = keys.find(key); it != keys.end())
             for (auto& d : commaList(it->second))
-                if (std::find(listed.begin(), listed.end(), d) == listed.end())
-                    listed.push_back(std::move(d));
+                if (listed.size() < maxThemeFolders && seen.insert(d).second) listed.push_back(std::move(d));
     std::error_code ec;
     for (const auto& dir : listed) {
         const auto section = index.find(dir);
@@ -166,9 +196,7 @@ std::shared_ptr<const ThemeIndex> readTheme(const std::string& name,
 }
 
 std::shared_ptr<const ThemeIndex> theme(const std::string& name, const std::vector<std::string>& folders) {
-    std::string key = name;
-    for (const auto& f : folders)
-        key += "\n" + f;
+    const std::string key = themeKey(name, folders);
     {
         std::lock_guard lock(themeMutex);
         if (const auto it = themeIndexes.find(key); it != themeIndexes.end()) return it->second;
@@ -220,16 +248,45 @@ std::string lookupInTheme(const ThemeIndex& theme, const std::string& name, int 
     return nearest;
 }
 
-/// The theme and the themes it inherits, depth first, each once; hicolor last.
-void themeChain(const std::string& name, const std::vector<std::string>& folders,
-                std::vector<std::pair<std::string, std::shared_ptr<const ThemeIndex>>>& chain) {
-    if (name == "hicolor" || !AppBundles::isPlainFileName(name)) return;
-    for (const auto& [n, t] : chain)
-        if (n == name) return;
-    auto index = theme(name, folders);
-    chain.emplace_back(name, index);
-    for (const auto& parent : index->inherits)
-        themeChain(parent, folders, chain);
+/// The theme and the themes it inherits, depth first, each once, within the bounds; hicolor last.
+ThemeChain makeThemeChain(const std::string& name, const std::vector<std::string>& folders) {
+    ThemeChain chain;
+    std::unordered_set<std::string> seen{"hicolor"}; // hicolor comes last, whoever inherits it
+    const auto unseen = [&](const std::string& theme) {
+        return X11IconTheme::canNameAFile(theme) && !seen.count(theme);
+    };
+    // The themes still to look at, the next on top, each with how deep it is inherited.
+    std::vector<std::pair<std::string, std::size_t>> pending{{name, 0}};
+    while (!pending.empty() && chain.themes.size() < maxChainThemes) {
+        const auto [next, depth] = std::move(pending.back());
+        pending.pop_back();
+        if (!unseen(next)) continue;
+        seen.insert(next);
+        auto index = theme(next, folders);
+        chain.themes.push_back(index);
+        chain.cut = chain.cut || index->inheritsCut;
+        if (depth + 1 < maxChainDepth)
+            for (auto parent = index->inherits.rbegin(); parent != index->inherits.rend(); ++parent)
+                pending.emplace_back(*parent, depth + 1);
+        else
+            chain.cut = chain.cut || std::any_of(index->inherits.begin(), index->inherits.end(), unseen);
+    }
+    chain.cut = chain.cut ||
+                std::any_of(pending.begin(), pending.end(), [&](const auto& p) { return unseen(p.first); });
+    chain.themes.push_back(theme("hicolor", folders));
+    return chain;
+}
+
+std::shared_ptr<const ThemeChain> themeChain(const std::string& name,
+                                             const std::vector<std::string>& folders) {
+    const std::string key = themeKey(name, folders);
+    {
+        std::lock_guard lock(themeMutex);
+        if (const auto it = themeChains.find(key); it != themeChains.end()) return it->second;
+    }
+    auto chain = std::make_shared<const ThemeChain>(makeThemeChain(name, folders));
+    std::lock_guard lock(themeMutex);
+    return themeChains.emplace(key, std::move(chain)).first->second;
 }
 
 std::string userTheme() {
@@ -287,6 +344,14 @@ void remember(const std::string& name) {
     std::lock_guard lock(themeMutex);
     chosenTheme = name;
     themeIndexes.clear();
+    themeChains.clear();
+}
+
+/// Qt's own icons come from hicolor when the theme inherits past the bounds: Qt follows the
+/// inheritance to its end, a frame of its stack per theme. The themes read here are read again
+/// (`remember`) when icons are first looked up, so their folders are those there then.
+void leaveOutOfQtIfCut(const std::string& name) {
+    if (themeChain(name, searchFolders())->cut) QIcon::setThemeName(QStringLiteral("hicolor"));
 }
 } // namespace
 
@@ -294,8 +359,10 @@ void install() {
     // A theme that Qt's platform theme chose stays; one chosen here before is chosen again.
     static QString ours;
     const QString current = QIcon::themeName();
-    if (!current.isEmpty() && current != QLatin1String("hicolor") && current != ours)
+    if (!current.isEmpty() && current != QLatin1String("hicolor") && current != ours) {
+        leaveOutOfQtIfCut(current.toStdString());
         return remember(current.toStdString());
+    }
     const char* home = std::getenv("HOME");
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string homeDir = home ? home : "";
@@ -309,6 +376,7 @@ void install() {
     QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
     ours = QString::fromStdString(userThemeName(configHome, homeDir, folders));
     QIcon::setThemeName(ours);
+    leaveOutOfQtIfCut(ours.toStdString());
     remember(ours.toStdString());
 }
 
@@ -319,13 +387,20 @@ std::vector<std::string> pixmapFolders() {
     return out;
 }
 
+bool canNameAFile(const std::string& name) {
+    return name.size() <= maxIconNameBytes && AppBundles::isPlainFileName(name);
+}
+
 std::string findIcon(const std::string& name, int pixels) {
     namespace fs = std::filesystem;
+    // The longest path the system opens.
+    constexpr std::size_t maxPathBytes = 4096;
     std::error_code ec;
     if (name.empty()) return {};
-    if (name.front() == '/') return fs::is_regular_file(name, ec) ? name : std::string();
+    if (name.front() == '/')
+        return name.size() < maxPathBytes && fs::is_regular_file(name, ec) ? name : std::string();
     // A name is looked up inside the icon folders; "../x" or "a/b" would reach out of them.
-    if (!AppBundles::isPlainFileName(name)) return {};
+    if (!canNameAFile(name)) return {};
     const auto folders = searchFolders();
     const auto pixmaps = pixmapFolders();
     std::string base = name;
@@ -336,10 +411,7 @@ std::string findIcon(const std::string& name, int pixels) {
             if (fs::is_regular_file(f + "/" + name, ec)) return f + "/" + name;
         base = name.substr(0, name.size() - 4);
     }
-    std::vector<std::pair<std::string, std::shared_ptr<const ThemeIndex>>> chain;
-    themeChain(userTheme(), folders, chain);
-    chain.emplace_back("hicolor", theme("hicolor", folders));
-    for (const auto& [themeName, index] : chain)
+    for (const auto& index : themeChain(userTheme(), folders)->themes)
         if (auto file = lookupInTheme(*index, base, pixels); !file.empty()) return file;
     std::vector<std::string> loose = folders;
     loose.insert(loose.end(), pixmaps.begin(), pixmaps.end());

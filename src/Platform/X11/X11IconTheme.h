@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,19 @@ void install();
 /// "/pixmaps" ($XDG_DATA_HOME, then each of $XDG_DATA_DIRS).
 std::vector<std::string> pixmapFolders();
 
+/// The longest name a file may have; an icon's file name, its extension included, is one.
+inline constexpr std::size_t maxIconNameBytes = 255;
+/// Whether `name` can name an icon's file inside a folder: not empty, no path separator, no "..",
+/// and no longer than a file's name. Any other name is found nowhere, at once.
+bool canNameAFile(const std::string& name);
+
 /// The file of the icon `name` (a desktop entry's Icon=, a window's icon name) for a picture of about
 /// `pixels` pixels, as the icon theme rules find it: an absolute path as it is; a name with an image
 /// extension (".png", ".xpm", ".svg") in the pixmaps folders as written, and in the themes without
 /// it; a name in the theme `install` chose (else the user's), the themes it inherits and hicolor, the
 /// size that matches first, else the nearest larger one, else the largest; then loose in the icon
-/// and pixmaps folders. Empty when none is found, and for a name that is no plain file name. Any
+/// and pixmaps folders. Empty when none is found, and for a name that `canNameAFile` refuses. The
+/// themes inherited are followed a few dozen deep at most, and found once per theme chosen. Any
 /// thread.
 std::string findIcon(const std::string& name, int pixels);
 } // namespace X11IconTheme

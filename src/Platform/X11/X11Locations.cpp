@@ -56,8 +56,11 @@ SystemLocations X11Locations::table(const std::vector<DesktopEntry>& entries) {
     }
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     t.userLibraryFolder = dataHome && *dataHome == '/' ? dataHome : t.homeFolder + "/.local/share";
-    t.genericContentTypes = {"application/octet-stream", "text/plain", "inode/directory",
-                             "application/x-desktop",    "all/all",    "all/allfiles"};
+    // The abstract types: any data, any text, any file, folders and apps. A concrete type such as
+    // text/plain is the documents of a text editor.
+    t.genericContentTypes = {
+        "application/octet-stream", "text/*", "*/*", "all/all", "all/allfiles", "inode/directory",
+        "application/x-desktop"};
     // The file manager is whatever opens folders here.
     if (auto manager = MimeApps::defaultApplication("inode/directory", entries)) {
         t.fileManagerBundleID = manager->id;

@@ -50,7 +50,7 @@ struct Folders {
         std::ofstream(path) << text;
     }
     std::vector<DesktopEntry> scan() const {
-        return DesktopEntries::scan({user, flatpak, snap, systemFolder});
+        return DesktopEntries::scan({user, flatpak, snap, systemFolder}, "");
     }
 };
 

@@ -139,7 +139,7 @@ TEST(DesktopEntry, AnEarlierFolderHidesTheSameIdLater) {
     std::ofstream(root / "system/link.desktop") << "[Desktop Entry]\nType=Link\nName=Site\nURL=x\n";
     std::ofstream(root / "system/gone.desktop")
         << "[Desktop Entry]\nType=Application\nName=Gone\nHidden=true\n";
-    const auto found = DesktopEntries::scan({(root / "home").string(), (root / "system").string()});
+    const auto found = DesktopEntries::scan({(root / "home").string(), (root / "system").string()}, "");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].id, "org-example-Editor");
     EXPECT_EQ(found[0].name, "Mine");
@@ -160,7 +160,7 @@ TEST(DesktopEntry, AnEntryThatIsNoRegularFileOrTooLargeIsPassedOver) {
         big << "[Desktop Entry]\nType=Application\nName=Big\nExec=b\nComment=";
         big << std::string(Platform::InputLimits::maxFileBytes, 'x') << "\n";
     }
-    const auto found = DesktopEntries::scan({folder.string()});
+    const auto found = DesktopEntries::scan({folder.string()}, "");
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].name, "Editor");
     EXPECT_FALSE(X11AppBundles::readEntry((folder / "fifo.desktop").string()).has_value());
@@ -224,7 +224,7 @@ TEST(X11AppBundles, AnEntryInAnApplicationsFolderHasTheIdAScanGivesIt) {
     const auto entry = X11AppBundles::readEntry(file.string());
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->id, "kde4-viewer");
-    const auto scanned = DesktopEntries::scan({(dir / "applications").string()});
+    const auto scanned = DesktopEntries::scan({(dir / "applications").string()}, "");
     ASSERT_EQ(scanned.size(), 1u);
     EXPECT_EQ(scanned[0].id, entry->id);
 }
@@ -337,6 +337,142 @@ TEST(DesktopEntry, TheShortNameLeavesOutWhatKindOfAppItIs) {
         EXPECT_EQ(entry->genericName, r.genericName) << r.name;
         EXPECT_EQ(entry->shortName(), r.want) << r.name;
     }
+}
+
+TEST(DesktopEntry, NamesAreReadInTheUsersLanguage) {
+    // Translations may come before or after the untranslated key.
+    const std::string text = "[Desktop Entry]\nType=Application\nExec=gucharmap\n"
+                             "GenericName[fr]=Outil de caractères\nGenericName=Character Tool\n"
+                             "Name=Character Map\nName[fr]=Table de caractères\nName[de]=Zeichentabelle\n"
+                             "Name[de_CH]=Zeichentabelle (Schweiz)\nName[sr]=Мапа знакова\n"
+                             "Name[sr@latin]=Mapa znakova\nName[sr_ME@latin]=Mapa znakova (ME)\n"
+                             "Name[sr_RS]=Мапа знакова (RS)\nName[pt_BR]=Mapa de caracteres\nName[ja]=\n"
+                             "Icon[fr]=other-icon\nIcon=accessories-character-map\n";
+    struct Row {
+        const char* locale;
+        const char* name;
+        const char* genericName;
+    };
+    const Row rows[] = {
+        {"", "Character Map", "Character Tool"},
+        {"fr", "Table de caractères", "Outil de caractères"},
+        {"fr_FR", "Table de caractères", "Outil de caractères"},
+        {"fr_CA@euro", "Table de caractères", "Outil de caractères"},
+        {"de_CH", "Zeichentabelle (Schweiz)", "Character Tool"},
+        {"de_AT", "Zeichentabelle", "Character Tool"},
+        {"de_CH@euro", "Zeichentabelle (Schweiz)", "Character Tool"},
+        {"sr_ME@latin", "Mapa znakova (ME)", "Character Tool"},
+        {"sr_BA@latin", "Mapa znakova", "Character Tool"},
+        // The country comes before the modifier.
+        {"sr_RS@latin", "Мапа знакова (RS)", "Character Tool"},
+        {"sr@latin", "Mapa znakova", "Character Tool"},
+        {"sr_RS", "Мапа знакова (RS)", "Character Tool"},
+        {"sr", "Мапа знакова", "Character Tool"},
+        // A translation for one country is none for the language elsewhere.
+        {"pt", "Character Map", "Character Tool"},
+        {"pt_PT", "Character Map", "Character Tool"},
+        {"pt_BR", "Mapa de caracteres", "Character Tool"},
+        // An empty translation is none.
+        {"ja_JP", "Character Map", "Character Tool"},
+    };
+    for (const Row& r : rows) {
+        const auto entry = DesktopEntries::parse(text, r.locale);
+        ASSERT_TRUE(entry) << r.locale;
+        EXPECT_EQ(entry->name, r.name) << r.locale;
+        EXPECT_EQ(entry->genericName, r.genericName) << r.locale;
+        EXPECT_EQ(entry->icon, "accessories-character-map") << r.locale;
+    }
+    // An entry named only in another language has no name here.
+    EXPECT_FALSE(DesktopEntries::parse("[Desktop Entry]\nType=Application\nName[fr]=Table\n", "de_DE"));
+    EXPECT_TRUE(DesktopEntries::parse("[Desktop Entry]\nType=Application\nName[fr]=Table\n", "fr_FR"));
+}
+
+TEST(DesktopEntry, TheLanguageIsTheFirstLocaleVariableSetWithoutItsEncoding) {
+    struct Row {
+        const char *all, *messages, *lang, *want;
+    };
+    const Row rows[] = {
+        {nullptr, nullptr, "fr_FR.UTF-8", "fr_FR"},
+        {nullptr, "de_DE.UTF-8", "fr_FR.UTF-8", "de_DE"},
+        {"sr_RS.UTF-8@latin", "de_DE.UTF-8", "fr_FR.UTF-8", "sr_RS@latin"},
+        {"", "", "pt_BR", "pt_BR"},
+        {nullptr, nullptr, "de_DE@euro", "de_DE@euro"},
+        {nullptr, nullptr, "fr", "fr"},
+        // The C locale has no language: the untranslated keys.
+        {nullptr, nullptr, "C.UTF-8", ""},
+        {"C", nullptr, "fr_FR.UTF-8", ""},
+        {nullptr, "POSIX", "fr_FR.UTF-8", ""},
+        {nullptr, nullptr, nullptr, ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(DesktopEntries::messagesLocale(r.all, r.messages, r.lang), r.want)
+            << (r.all ? r.all : "-") << " " << (r.messages ? r.messages : "-") << " "
+            << (r.lang ? r.lang : "-");
+}
+
+TEST(X11AppBundles, AnAppIsNamedInTheUsersLanguageWhereverItsNameShows) {
+    namespace fs = std::filesystem;
+    const TestSupport::TempDir dir;
+    const TestSupport::ScopedEnv dataHome("XDG_DATA_HOME", dir.path().c_str());
+    fs::create_directories(dir / "applications");
+    std::ofstream(dir / "applications/charmap.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Character Map\nName[fr]=Table de caractères\n"
+           "Exec=gucharmap\n";
+    const auto read = X11AppBundles::readEntry((dir / "applications/charmap.desktop").string(), "fr_FR");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->name, "Table de caractères");
+    const auto scanned = DesktopEntries::scan({(dir / "applications").string()}, "fr_FR");
+    ASSERT_EQ(scanned.size(), 1u);
+    EXPECT_EQ(scanned[0].name, "Table de caractères");
+    EXPECT_EQ(DesktopEntries::scan({(dir / "applications").string()}, "")[0].name, "Character Map");
+}
+
+TEST(DesktopEntry, OutsizedValuesAreBoundedWhereTheyAreRead) {
+    const std::size_t most = DesktopEntries::maxTextBytes;
+    const auto read = [](const std::string& lines) {
+        return DesktopEntries::parse("[Desktop Entry]\nType=Application\nName=Tool\nExec=tool\n" + lines,
+                                     "fr_FR");
+    };
+    // A name is cut, and never inside a character: "é" is two bytes.
+    std::string accents;
+    while (accents.size() <= most)
+        accents += "\xC3\xA9";
+    for (const char* key : {"Name", "Name[fr]", "GenericName", "GenericName[fr]"}) {
+        SCOPED_TRACE(key);
+        const auto entry = read(std::string(key) + "=" + accents + "\n");
+        ASSERT_TRUE(entry);
+        const std::string& value = std::string(key).starts_with("Name") ? entry->name : entry->genericName;
+        EXPECT_EQ(value.size(), most % 2 ? most - 1 : most);
+        EXPECT_EQ(value, accents.substr(0, value.size()));
+    }
+    // Escapes count as the text they stand for.
+    EXPECT_EQ(read("Name=" + std::string(1u << 20, 'W') + "\\s\n")->name, std::string(most, 'W'));
+    EXPECT_EQ(read("Name=" + std::string(most - 1, 'W') + "\\s\n")->name, std::string(most - 1, 'W') + " ");
+
+    // Another value past the bound is left out: cut, it would name another icon, program or folder.
+    const std::string longest(most, 'x'), tooLong(most + 1, 'x');
+    EXPECT_EQ(read("Icon=" + longest + "\n")->icon, longest);
+    EXPECT_EQ(read("Icon=" + tooLong + "\n")->icon, "");
+    EXPECT_EQ(read("Icon=" + std::string(1u << 20, 'i') + "\n")->icon, "");
+    EXPECT_EQ(read("Exec=" + tooLong + "\n")->exec, "");
+    EXPECT_EQ(read("TryExec=" + tooLong + "\n")->tryExec, "");
+    EXPECT_EQ(read("Path=" + tooLong + "\n")->workingFolder, "");
+    EXPECT_EQ(read("StartupWMClass=" + tooLong + "\n")->startupWMClass, "");
+
+    // A type list keeps its first types up to the bound; a type longer than any is left out.
+    std::string types;
+    for (std::size_t i = 0; i < 100'000; ++i)
+        types += "a/" + std::to_string(i) + ";";
+    const auto many = read("MimeType=" + types + "\n");
+    ASSERT_TRUE(many);
+    ASSERT_EQ(many->mimeTypes.size(), DesktopEntries::maxMimeTypes);
+    EXPECT_EQ(many->mimeTypes.front(), "a/0");
+    EXPECT_EQ(many->mimeTypes.back(), "a/" + std::to_string(DesktopEntries::maxMimeTypes - 1));
+    const std::string longType = "text/" + std::string(DesktopEntries::maxMimeTypeBytes, 'x');
+    EXPECT_EQ(read("MimeType=text/plain;" + longType + ";image/png;\n")->mimeTypes,
+              (std::vector<std::string>{"text/plain", "image/png"}));
+    const std::string longestType = longType.substr(0, DesktopEntries::maxMimeTypeBytes);
+    EXPECT_EQ(read("MimeType=" + longestType + "\n")->mimeTypes, std::vector<std::string>{longestType});
 }
 
 } // namespace DesktopEntryTestFile

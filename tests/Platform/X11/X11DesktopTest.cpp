@@ -29,6 +29,7 @@
 #include "Platform/Posix/OsRelease.h"
 #include "Platform/Posix/XdgAutostartLoginItems.h"
 #include "Platform/Qt/QtRunLoop.h"
+#include "Platform/X11/XbelRecentDocuments.h"
 #include "TestSupport.h"
 #include "X11DesktopFixture.h"
 #include "X11Session.h"
@@ -1732,9 +1733,9 @@ TEST_F(X11Desktop, AnAppsDocumentTypesAreTheMimeTypesOfItsEntryLessTheGeneralOne
     const fs::path data = std::getenv("XDG_DATA_HOME");
     fs::create_directories(data / "applications");
     const std::string notes = (data / "applications/tavrelin-notes.desktop").string();
-    std::ofstream(notes)
-        << "[Desktop Entry]\nType=Application\nName=Notes\nExec=xterm\n"
-           "MimeType=text/plain;image/png;x-scheme-handler/notes;application/x-tavrelin-notes;\n";
+    std::ofstream(notes) << "[Desktop Entry]\nType=Application\nName=Notes\nExec=xterm\n"
+                            "MimeType=application/octet-stream;text/plain;image/png;x-scheme-handler/notes;"
+                            "application/x-tavrelin-notes;inode/directory;text/*;\n";
     SystemLocations::install(X11::X11Desktop::locations());
     const auto types =
         RecentFilesRules::contentTypes(desk_->appBundles(), notes, [&](const std::string& ext) {
@@ -1742,8 +1743,8 @@ TEST_F(X11Desktop, AnAppsDocumentTypesAreTheMimeTypesOfItsEntryLessTheGeneralOne
         });
     SystemLocations::install(std::nullopt);
     ASSERT_TRUE(types);
-    // Plain text describes any app's files; a URL scheme is no document type.
-    EXPECT_EQ(*types, (std::vector<std::string>{"image/png", "application/x-tavrelin-notes"}));
+    // Any data, any text and folders describe no app's files; a URL scheme is no document type.
+    EXPECT_EQ(*types, (std::vector<std::string>{"text/plain", "image/png", "application/x-tavrelin-notes"}));
     const auto info = desk_->appBundles().infoDictionary(notes);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->at("CFBundleName"), PlistValue("Notes"));
@@ -1751,6 +1752,53 @@ TEST_F(X11Desktop, AnAppsDocumentTypesAreTheMimeTypesOfItsEntryLessTheGeneralOne
     EXPECT_EQ(info->at("CFBundleURLTypes"),
               PlistValue(PlistValue::Array{
                   PlistValue::Dictionary{{"CFBundleURLSchemes", PlistValue::Array{PlistValue("notes")}}}}));
+}
+
+TEST(X11Locations, OnlyTheAbstractTypesAreTooGeneralToDescribeDocuments) {
+    const auto generic = X11::X11Desktop::locations({}).genericContentTypes;
+    struct Row {
+        const char* type;
+        bool generic;
+    };
+    const Row rows[] = {
+        {"application/octet-stream", true},
+        {"text/*", true},
+        {"*/*", true},
+        {"all/all", true},
+        {"all/allfiles", true},
+        {"inode/directory", true},
+        {"application/x-desktop", true},
+        {"text/plain", false},
+        {"text/markdown", false},
+        {"text/x-csrc", false},
+        {"image/png", false},
+        {"application/pdf", false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(generic.count(r.type) == 1, r.generic) << r.type;
+}
+
+// Mousepad, FeatherPad and L3afpad declare plain text only.
+TEST_F(X11Desktop, AnEditorOfPlainTextOnlyFindsItsRecentTextFiles) {
+    namespace fs = std::filesystem;
+    const fs::path data = std::getenv("XDG_DATA_HOME");
+    fs::create_directories(data / "applications");
+    const std::string editor = (data / "applications/tavrelin-pad.desktop").string();
+    std::ofstream(editor)
+        << "[Desktop Entry]\nType=Application\nName=Pad\nExec=xterm\nMimeType=text/plain;\n";
+    SystemLocations::install(X11::X11Desktop::locations());
+    const auto types = RecentFilesRules::contentTypes(desk_->appBundles(), editor, nullptr);
+    SystemLocations::install(std::nullopt);
+    ASSERT_TRUE(types) << "an app with types searches";
+    EXPECT_EQ(*types, std::vector<std::string>{"text/plain"});
+    const std::vector<X11::XbelBookmark> used = {{"/home/u/notes.txt", 100, "text/plain"},
+                                                 {"/home/u/main.c", 90, "text/x-csrc"},
+                                                 {"/home/u/photo.png", 80, "image/png"}};
+    std::vector<std::string> found;
+    for (const auto& item :
+         X11::XbelRecentDocuments::matches(used, RecentFilesRules::predicate(*types, 0, "/home/u")))
+        found.push_back(item.path.value_or(""));
+    EXPECT_EQ(found, (std::vector<std::string>{"/home/u/notes.txt", "/home/u/main.c"}));
 }
 
 namespace X11OpeningTestFile {

@@ -166,6 +166,9 @@ TEST(X11IconTheme, AnIconNamedAsAFileIsThePixmapAsWrittenElseTheThemesPictureWit
     png(f.icons() + "/Fixture/48x48/apps/tav-editor.png", QColor(20, 200, 40));
     png(f.path() + "/elsewhere/tav-own.png", QColor(200, 90, 20));
     png(pixmaps + "/tav-loose.png", QColor(120, 30, 160));
+    // The longest name a file of the theme can have, its extension included.
+    const std::string longest = "tav-" + std::string(247, 'l');
+    png(f.icons() + "/Fixture/48x48/apps/" + longest + ".png", QColor(40, 90, 140));
     // A file named as the entry writes it wins over the theme's picture of the same name.
     xpm(pixmaps + "/tav-both.xpm", QColor(160, 20, 90));
     png(f.icons() + "/Fixture/48x48/apps/tav-both.png", QColor(20, 200, 40));
@@ -182,6 +185,8 @@ TEST(X11IconTheme, AnIconNamedAsAFileIsThePixmapAsWrittenElseTheThemesPictureWit
         {"a plain name loose in the pixmaps folder", "tav-loose", QColor(120, 30, 160)},
         {"a name that reaches out of the folders", "../elsewhere/tav-own.png", QColor()},
         {"a name found nowhere", "tav-nowhere.xpm", QColor()},
+        {"the longest name a file can have", longest, QColor(40, 90, 140)},
+        {"a name longer than any file's", longest + std::string(15u << 20, 'l'), QColor()},
     };
     for (const Row& r : rows)
         EXPECT_EQ(centre(X11AppBundles::themedIcon(r.icon)), r.want) << r.name;
@@ -220,6 +225,75 @@ TEST(X11IconTheme, FeatherpadsOnlyIconAnSvgFileRenders) {
     for (uint32_t px : icon->argb)
         opaque += qAlpha(px) > 200;
     EXPECT_GT(opaque, icon->argb.size() / 4) << "a picture, not a blank page";
+}
+
+TEST(X11IconTheme, ThePictureOfTheSizeAskedElseTheNearestLargerElseTheLargest) {
+    IconFixture f;
+    write(f.icons() + "/Fixture/index.theme",
+          "[Icon Theme]\nName=Fixture\nInherits=hicolor\nDirectories=32x32/apps,64x64/apps\n\n"
+          "[32x32/apps]\nSize=32\nType=Fixed\n\n[64x64/apps]\nSize=64\nType=Fixed\n");
+    X11IconTheme::install(); // the theme's index is read again
+    EXPECT_EQ(QIcon::themeName(), QStringLiteral("Fixture")) << "Qt's icons come from the user's theme";
+    png(f.icons() + "/Fixture/32x32/apps/tav-sized.png", Qt::red);
+    png(f.icons() + "/Fixture/64x64/apps/tav-sized.png", Qt::blue);
+    const std::string at32 = f.icons() + "/Fixture/32x32/apps/tav-sized.png";
+    const std::string at64 = f.icons() + "/Fixture/64x64/apps/tav-sized.png";
+    struct Row {
+        int pixels;
+        std::string want;
+    };
+    // A smaller picture blown up looks blurred: a larger one is drawn down instead.
+    const Row rows[] = {{32, at32}, {48, at64}, {64, at64}, {16, at32}, {40, at64}, {128, at64}};
+    for (const Row& r : rows)
+        EXPECT_EQ(X11IconTheme::findIcon("tav-sized", r.pixels), r.want) << r.pixels;
+}
+
+TEST(X11IconTheme, InheritedThemesAreLookedInDepthFirstEachOnceAndOnlyToABound) {
+    IconFixture f;
+    // "Fixture" inherits a branch whose own parent comes before the next sibling, a chain of 200
+    // themes (the last inheriting the first again, each inheriting "Fixture" too), and a theme that
+    // inherits 40 others.
+    const std::string folder = "\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\nType=Fixed\n";
+    const auto theme = [&](const std::string& name, const std::string& inherits) {
+        write(f.icons() + "/" + name + "/index.theme",
+              "[Icon Theme]\nName=" + name + (inherits.empty() ? "" : "\nInherits=" + inherits) + folder);
+    };
+    theme("Fixture", "tav-a,chain0,wide");
+    theme("tav-a", "tav-b");
+    theme("tav-b", "");
+    constexpr int chain = 200;
+    for (int i = 0; i < chain; ++i)
+        theme("chain" + std::to_string(i), "chain" + std::to_string((i + 1) % chain) + ",Fixture");
+    std::string wide;
+    for (int i = 0; i < 40; ++i) {
+        wide += (i ? "," : "") + ("wide" + std::to_string(i));
+        theme("wide" + std::to_string(i), "");
+    }
+    theme("wide", wide);
+    X11IconTheme::install();
+    const auto put = [&](const std::string& theme, const std::string& name) {
+        png(f.icons() + "/" + theme + "/48x48/apps/" + name + ".png", Qt::green);
+        return f.icons() + "/" + theme + "/48x48/apps/" + name + ".png";
+    };
+    const std::string parentsFirst = put("tav-b", "tav-order");
+    put("chain0", "tav-order");
+    const std::string near = put("chain3", "tav-near");
+    const std::string sibling = put("wide5", "tav-sibling");
+    put("chain20", "tav-deep");
+    put("chain150", "tav-far");
+    put("wide35", "tav-many");
+    const std::string base = put("hicolor", "tav-base");
+    EXPECT_EQ(X11IconTheme::findIcon("tav-order", 48), parentsFirst)
+        << "a theme's parents before its sibling";
+    EXPECT_EQ(X11IconTheme::findIcon("tav-near", 48), near);
+    EXPECT_EQ(X11IconTheme::findIcon("tav-sibling", 48), sibling);
+    // Real themes inherit one to three others.
+    EXPECT_EQ(X11IconTheme::findIcon("tav-deep", 48), "") << "inherited 21 deep";
+    EXPECT_EQ(X11IconTheme::findIcon("tav-far", 48), "") << "inherited 151 deep";
+    EXPECT_EQ(X11IconTheme::findIcon("tav-many", 48), "") << "the 36th theme of a shallow tree";
+    EXPECT_EQ(X11IconTheme::findIcon("tav-base", 48), base) << "hicolor is looked in after a cut chain too";
+    // Qt follows inheritance to its end, a frame of its stack per theme: its icons come from hicolor.
+    EXPECT_EQ(QIcon::themeName(), QStringLiteral("hicolor"));
 }
 
 } // namespace X11IconThemeTestFile

@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("TZ", "UTC", 1);
     setenv("LANG", "C.UTF-8", 1);
+    // Desktop entries are read in the language these name; LANG alone says it here.
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
     QTemporaryDir home;
     setenv("HOME", home.path().toUtf8().constData(), 1);
     setenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8().constData(), 1);

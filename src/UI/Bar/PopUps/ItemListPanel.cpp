@@ -6,7 +6,9 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
+#include "Base/Utf8Text.h"
 #include "Engine/Icons/IconImage.h"
 #include "UI/Bar/PopUps/GlassBackgroundView.h"
 #include "UI/Bar/PopUps/PopUpWindow.h"
@@ -27,9 +29,20 @@ QFont listRowFont() {
 
 } // namespace
 
-ListPanelRowView::ListPanelRowView(const ListPanelItem& item, double width,
+QString listTitleText(const std::string& title) {
+    // Either end alone is far wider than any list (at most 360 pt) in the narrowest script.
+    constexpr std::size_t endBytes = 1024;
+    if (title.size() <= 2 * endBytes) return QString::fromStdString(title);
+    const std::string_view text = title;
+    const auto head = Utf8Text::head(text, endBytes), tail = Utf8Text::tail(text, endBytes);
+    return QString::fromUtf8(head.data(), qsizetype(head.size())) + QChar(0x2026) +
+           QString::fromUtf8(tail.data(), qsizetype(tail.size()));
+}
+
+ListPanelRowView::ListPanelRowView(const ListPanelItem& item, QString title, double width,
                                    std::function<Point(const QWidget*, QPointF)> toScreen, QWidget* parent)
-    : QWidget(parent), item_(item), toScreen_(std::move(toScreen)), canDrag_(item.canDrag) {
+    : QWidget(parent), item_(item), title_(std::move(title)), toScreen_(std::move(toScreen)),
+      canDrag_(item.canDrag) {
     resize(int(std::lround(width)), 32);
     setMouseTracking(true);
 }
@@ -59,8 +72,7 @@ void ListPanelRowView::paintEvent(QPaintEvent*) {
     p.setFont(listRowFont());
     p.setPen(palette().color(QPalette::WindowText));
     const QRectF text(40, 32 - 7 - 18, width() - 62, 18);
-    const QString title = QFontMetricsF(listRowFont())
-                              .elidedText(QString::fromStdString(item_.title), Qt::ElideMiddle, text.width());
+    const QString title = QFontMetricsF(listRowFont()).elidedText(title_, Qt::ElideMiddle, text.width());
     p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, title);
     if (item_.showsDot) {
         QColor dot = palette().color(QPalette::WindowText);
@@ -132,19 +144,19 @@ Size ItemListPanel::buildContent(const std::optional<std::string>& title,
                                  const std::vector<ListPanelItem>& items) {
     items_ = items;
     const int n = int(items.size());
-    double widest = 0;
-    if (title)
-        widest =
-            std::ceil(QFontMetricsF(listHeaderFont()).horizontalAdvance(QString::fromStdString(*title))) - 32;
-    const QFontMetricsF rowMetrics(listRowFont());
+    const QString headerText = listTitleText(title.value_or(""));
+    std::vector<QString> rowTitles;
     for (const auto& item : items)
-        widest =
-            std::max(widest, std::ceil(rowMetrics.horizontalAdvance(QString::fromStdString(item.title))) + 2);
+        rowTitles.push_back(listTitleText(item.title));
+    double widest = 0;
+    if (title) widest = std::ceil(QFontMetricsF(listHeaderFont()).horizontalAdvance(headerText)) - 32;
+    const QFontMetricsF rowMetrics(listRowFont());
+    for (const auto& rowTitle : rowTitles)
+        widest = std::max(widest, std::ceil(rowMetrics.horizontalAdvance(rowTitle)) + 2);
     const double W = std::clamp(widest + 82, 180.0, 360.0);
     const double H = std::max(n, 1) * 32 + (title ? 36 : 16);
 
     header_->setVisible(title.has_value());
-    const QString headerText = QString::fromStdString(title.value_or(""));
     header_->setText(QFontMetricsF(listHeaderFont()).elidedText(headerText, Qt::ElideRight, W - 32));
     // 26 pt below the top edge to its bottom (Qt places from the top).
     header_->setGeometry(16, 10, int(std::lround(W - 32)), 16);
@@ -154,7 +166,7 @@ Size ItemListPanel::buildContent(const std::optional<std::string>& title,
     auto w = weakPanel();
     for (int k = 0; k < n; ++k) {
         auto* row = new ListPanelRowView(
-            items[size_t(k)], W - 16,
+            items[size_t(k)], std::move(rowTitles[size_t(k)]), W - 16,
             [this](const QWidget* self, QPointF local) {
                 return PopUpWindow::toScreen(*window_, self, local);
             },

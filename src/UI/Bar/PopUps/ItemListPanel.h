@@ -12,11 +12,17 @@
 
 class QLabel;
 
+/// What of a title a list measures and draws: all of it, or of a title that no list is wide enough
+/// for (a name another program wrote may run to megabytes) its beginning, "…" and its end, which is
+/// what the row shows once elided in its middle.
+QString listTitleText(const std::string& title);
+
 /// One row of an item list: icon, title, optional running dot. A press that moves more than 4 pt on
 /// a draggable row becomes a drag and never a click.
 class ListPanelRowView : public QWidget {
   public:
-    ListPanelRowView(const ListPanelItem& item, double width,
+    /// `title` is the text drawn for the item's title (`listTitleText`).
+    ListPanelRowView(const ListPanelItem& item, QString title, double width,
                      std::function<Point(const QWidget*, QPointF)> toScreen, QWidget* parent = nullptr);
     std::function<void()> onClick;
     std::function<void(ListDragPhase, Point screen)> onDrag;
@@ -25,6 +31,8 @@ class ListPanelRowView : public QWidget {
     /// The row's opacity; a row dragged out of the list is drawn faint.
     void setAlpha(double alpha);
     double alpha() const { return alpha_; }
+    /// The title the row draws, elided in its middle to the row's width.
+    const QString& title() const { return title_; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
@@ -36,6 +44,7 @@ class ListPanelRowView : public QWidget {
 
   private:
     ListPanelItem item_;
+    QString title_;
     std::function<Point(const QWidget*, QPointF)> toScreen_;
     bool canDrag_ = false;
     bool pressed_ = false;

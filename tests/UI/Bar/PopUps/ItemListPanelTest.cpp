@@ -104,4 +104,23 @@ TEST(ItemListPanel, HideTakesItsRowsAndItsWindowOffTheScreen) {
     EXPECT_FALSE(row);
 }
 
+TEST(ItemListPanel, AFarTooLongTitleKeepsOnlyTheEndsTheRowCanShow) {
+    World w;
+    ItemListPanel list(w.desk->panelHost(), &w.desk->pointer());
+    // A name another program wrote may run to megabytes; the row shows its two ends.
+    const std::string longName = "Begin \xC3\xA9" + std::string(4u << 20, 'x') + "\xE2\x82\xAC End";
+    const Size size = list.buildContent(
+        std::string(longName), {{"Short name", nullptr, false, false}, {longName, nullptr, false, false}});
+    EXPECT_EQ(size, (Size{360, 2 * 32 + 36}));
+    ASSERT_EQ(list.rows().size(), 2u);
+    EXPECT_EQ(list.rows()[0]->title(), QStringLiteral("Short name"));
+    const QString kept = list.rows()[1]->title();
+    EXPECT_LT(kept.size(), 4096);
+    EXPECT_TRUE(kept.startsWith(QString::fromUtf8("Begin \xC3\xA9"))) << kept.left(20).toStdString();
+    EXPECT_TRUE(kept.endsWith(QString::fromUtf8("\xE2\x82\xAC End"))) << kept.right(20).toStdString();
+    EXPECT_TRUE(list.header()->text().startsWith(QStringLiteral("Begin")));
+    EXPECT_LT(list.header()->text().size(), 200);
+    EXPECT_EQ(list.items()[1].title, longName) << "the rows as given, for whoever asks";
+}
+
 } // namespace ItemListPanelTestFile
