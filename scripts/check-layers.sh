@@ -3,7 +3,8 @@
 # src/App/Root, and the tests may include the simulated, Qt or POSIX implementations), when a floor
 # includes one above it, or when a job is done in a second way: one weak-handle idiom, one timer
 # idiom, and settings written only through Preferences. It also fails on a function of src/ longer
-# than 80 lines and on a link of the documentation that points at a file or line that is not there.
+# than 80 lines, on code that runs off the main thread and names a GUI type of Qt, and on a link of
+# the documentation that points at a file or line that is not there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src() { grep -rnE "$1" "${@:2}" --include='*.h' --include='*.cpp' 2>/dev/null || true; }
@@ -62,8 +63,11 @@ graph=$(python3 scripts/check-include-graph.py --top UI/Bar/Coordinator \
         --parts UI/Bar/Actions UI/Bar/Content UI/Bar/Hiding UI/Bar/Placement \
         --top-users src/App/ src/UI/Settings/BarControllerBars.cpp -- src) || status=1
 echo "$graph"
+# Nothing that runs off the main thread names Qt's icons, pixmaps, fonts or widgets.
+threads=$(python3 scripts/check-worker-threads.py) || { echo "$threads"; status=1; }
 # Each function reads on one screen; the floor plan's anchors follow the code they point at.
 lengths=$(python3 scripts/check-function-length.py src) || { echo "$lengths"; status=1; }
 links=$(python3 scripts/check-doc-links.py) || { echo "$links"; status=1; }
-[ "$status" = 0 ] && echo "Layers point one way; one idiom per job; functions are short; the docs' links hold."
+[ "$status" = 0 ] && echo "Layers point one way; one idiom per job; functions are short; background work" \
+  "leaves the GUI alone; the docs' links hold."
 exit "$status"

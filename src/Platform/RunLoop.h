@@ -116,6 +116,11 @@ class RunLoop {
     virtual SerialQueue& queue(const std::string& name) = 0;
     /// Runs `task` on the shared background pool.
     virtual void global(Task task) = 0;
+    /// Drops the background work that has not begun, on the pool and on every serial queue, and
+    /// waits up to `seconds` for the work that runs; true when none runs any more. Whoever lets go
+    /// of what background work uses (the desktop, this loop) calls it first. The loop takes new work
+    /// afterwards. Main thread.
+    virtual bool stopBackground(double seconds) = 0;
 
     /// True on the main thread (in tests: outside a background task).
     virtual bool isMainThread() const = 0;

@@ -403,6 +403,7 @@ class TurnMeasuringLoop final : public Platform::RunLoop {
     }
     Platform::SerialQueue& queue(const std::string& name) override { return inner_.queue(name); }
     void global(Platform::Task task) override { inner_.global(std::move(task)); }
+    bool stopBackground(double seconds) override { return inner_.stopBackground(seconds); }
     bool isMainThread() const override { return inner_.isMainThread(); }
 
     /// Runs `what` as one turn on the main thread, as an event from outside the app arrives.

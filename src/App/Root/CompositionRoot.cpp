@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include <limits>
+
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Posix/MemoryTrim.h"
 #include "Platform/Posix/PosixRelauncher.h"
@@ -200,6 +202,10 @@ bool CompositionRoot::showWorldView(std::function<void()> onQuit) {
 }
 
 CompositionRoot::~CompositionRoot() {
+    // Work off the main thread reads the desktop's files and posts to the loop: it is dropped or
+    // done before either goes. The process waits only briefly, and ends without this teardown
+    // when work still runs (ProcessEntry::run).
+    loop_->stopBackground(std::numeric_limits<double>::infinity());
     delete worldView_.data();
     animator_.reset();
     // The desktop posts onto the loop, so it goes first.

@@ -28,6 +28,9 @@ namespace {
 
 std::atomic<std::function<void()>*> exitFlush{nullptr};
 
+/// How long a stop waits for the work that runs off the main thread.
+constexpr double backgroundStopWait = 0.25;
+
 void runExitFlush(int status, void*) {
     std::unique_ptr<std::function<void()>> flush(exitFlush.exchange(nullptr));
     if (!flush || !*flush) return;
@@ -126,6 +129,24 @@ int reportStop(const std::string& how, const std::optional<std::string>& unsaved
     qCWarning(lcApp).noquote() << QString::fromStdString(how) + "; the settings could not all be saved: " +
                                       QString::fromStdString(*unsaved);
     return status == 0 ? settingsNotSavedStatus : status;
+}
+
+/// The end of a run whose loop ended with `code`: the settings go to the disk, then everything is
+/// taken apart. Work in hand off the main thread (a folder read, an icon drawn from a huge file) is of
+/// no use any more: it gets a moment to end; else the process ends at once, the settings on disk,
+/// rather than wait for it or take apart what it still uses. The status to end with.
+int finish(std::unique_ptr<AppDelegate>& delegate, int code) {
+    // Settings changed in the last turns may still be on their way to the disk.
+    const auto unsaved = delegate->root().defaults().flush();
+    // A stop by signal has said how it went; a quit says it here.
+    const int status = code == 0 && unsaved ? reportStop("Quitting", unsaved, code) : code;
+    if (!delegate->root().runLoop().stopBackground(backgroundStopWait)) {
+        qCInfo(lcApp) << "Ending without the work in hand off the main thread";
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    delegate.reset();
+    return status;
 }
 
 } // namespace
@@ -237,13 +258,7 @@ int run(int argc, char** argv) {
         d->applicationDidFinishLaunching(showWorld);
         if (command) d->perform(*command);
     });
-    const int code = QApplication::exec();
-    // Settings changed in the last turns may still be on their way to the disk.
-    const auto unsaved = delegate->root().defaults().flush();
-    delegate.reset();
-    // A stop by signal has said how it went; a quit says it here.
-    if (code == 0 && unsaved) return reportStop("Quitting", unsaved, code);
-    return code;
+    return finish(delegate, QApplication::exec());
 }
 
 } // namespace ProcessEntry

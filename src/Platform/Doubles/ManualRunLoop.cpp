@@ -51,6 +51,13 @@ void ManualRunLoop::global(Task task) {
     globalTasks_.push_back(std::move(task));
 }
 
+bool ManualRunLoop::stopBackground(double) {
+    globalTasks_.clear();
+    for (auto& [name, q] : queues_)
+        q->tasks.clear();
+    return true;
+}
+
 bool ManualRunLoop::runOneBackground() {
     for (auto& [name, q] : queues_) {
         if (q->tasks.empty()) continue;

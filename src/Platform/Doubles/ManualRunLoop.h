@@ -22,6 +22,8 @@ class ManualRunLoop final : public RunLoop {
     Cancellable timer(double interval, double tolerance, bool repeats, Task task) override;
     SerialQueue& queue(const std::string& name) override;
     void global(Task task) override;
+    /// Drops the held background work; nothing here runs beside the test's own thread.
+    bool stopBackground(double seconds) override;
     bool isMainThread() const override { return backgroundDepth_ == 0; }
 
     /// Runs posts and (unless held) background work until none is left. Returns the tasks run.

@@ -1,8 +1,6 @@
 #include "Platform/Qt/QtAppBundles.h"
 
-#include <QFileIconProvider>
 #include <QFileInfo>
-#include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
 #include <QPainter>
@@ -59,17 +57,19 @@ ImageRef QtAppBundles::resourceImage(const std::string& bundlePath, const std::s
 ImageRef QtAppBundles::fileIcon(const std::string& path) const {
     const QFileInfo info(QString::fromStdString(path));
     if (!info.exists()) return nullptr;
-    // The icon of the file's type in the icon theme, else of its broader kind, else the provider's.
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull()) icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull()) icon = QFileIconProvider().icon(info);
-    const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(iconPixels, iconPixels);
-    if (!pixmap.isNull())
-        return QtImage::fromQImage(
-            pixmap.toImage().scaled(iconPixels, iconPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation),
-            Size{iconPoints, iconPoints});
-    // Without an icon theme the provider may have nothing: a plain page stands for the file.
+    if (themedIcon_) {
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+        // A folder's broader kind is "folder" in the MIME database, as a file manager shows it.
+        for (const QString& name : {type.iconName(), type.genericIconName()}) {
+            const ImageRef found = themedIcon_(name.toStdString());
+            const QImage image = found ? QtImage::view(*found) : QImage();
+            if (!image.isNull())
+                return QtImage::fromQImage(
+                    image.scaled(iconPixels, iconPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                    Size{iconPoints, iconPoints});
+        }
+    }
+    // Where the theme has nothing for it, a plain page stands for the file.
     QImage tile(iconPixels, iconPixels, QImage::Format_ARGB32_Premultiplied);
     tile.fill(Qt::transparent);
     QPainter p(&tile);

@@ -2,12 +2,17 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <thread>
+#include <vector>
 
 namespace Platform {
 
@@ -31,18 +36,39 @@ class QtRunLoop::Worker final : public SerialQueue {
     }
     const std::string& name() const override { return name_; }
 
+    /// Drops the tasks not begun. What they hold goes on this thread, outside the lock: a
+    /// closure's last reference may queue again.
+    void dropQueued() {
+        std::deque<Task> dropped;
+        std::lock_guard lock(mutex_);
+        dropped.swap(tasks_);
+    }
+    /// Waits until `deadline` for the task that runs; true when none runs any more.
+    bool waitIdle(std::chrono::steady_clock::time_point deadline) {
+        std::unique_lock lock(mutex_);
+        const auto idle = [this] { return !running_; };
+        if (deadline != std::chrono::steady_clock::time_point::max())
+            return cv_.wait_until(lock, deadline, idle);
+        cv_.wait(lock, idle);
+        return true;
+    }
+
   private:
     void loop() {
         for (;;) {
             Task t;
             {
                 std::unique_lock lock(mutex_);
+                running_ = false;
+                cv_.notify_all();
                 cv_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
                 if (tasks_.empty()) return;
                 t = std::move(tasks_.front());
                 tasks_.pop_front();
+                running_ = true;
             }
             t();
+            t = nullptr; // what the task held goes before the queue says it is idle
         }
     }
     std::string name_;
@@ -50,6 +76,7 @@ class QtRunLoop::Worker final : public SerialQueue {
     std::condition_variable cv_;
     std::deque<Task> tasks_;
     bool stopping_ = false;
+    bool running_ = false;
     std::thread thread_;
 };
 
@@ -60,6 +87,8 @@ QtRunLoop::QtRunLoop() : context_(new QObject) {
 }
 
 QtRunLoop::~QtRunLoop() {
+    // The tasks post to the context and use what their owners handed them: none outlives the loop.
+    stopBackground(std::numeric_limits<double>::infinity());
     queues_.clear();
     delete context_.data();
 }
@@ -129,7 +158,32 @@ SerialQueue& QtRunLoop::queue(const std::string& name) {
 }
 
 void QtRunLoop::global(Task task) {
-    QThreadPool::globalInstance()->start(std::move(task));
+    pool_.start(std::move(task));
+}
+
+bool QtRunLoop::stopBackground(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    const bool unbounded = !std::isfinite(seconds);
+    const auto deadline = unbounded
+                              ? Clock::time_point::max()
+                              : Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(std::max(0.0, seconds)));
+    std::vector<Worker*> workers;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [name, worker] : queues_)
+            workers.push_back(worker.get());
+    }
+    // Everything not begun goes first; then what runs has what is left of the one deadline.
+    pool_.clear();
+    for (Worker* worker : workers)
+        worker->dropQueued();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    bool idle =
+        pool_.waitForDone(unbounded ? -1 : static_cast<int>(std::clamp<long long>(left, 0, INT32_MAX)));
+    for (Worker* worker : workers)
+        idle = worker->waitIdle(deadline) && idle;
+    return idle;
 }
 
 bool QtRunLoop::isMainThread() const {

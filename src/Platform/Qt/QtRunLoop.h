@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 
 #include "Platform/RunLoop.h"
 
@@ -22,6 +23,7 @@ class QtRunLoop final : public RunLoop {
     Cancellable timer(double interval, double tolerance, bool repeats, Task task) override;
     SerialQueue& queue(const std::string& name) override;
     void global(Task task) override;
+    bool stopBackground(double seconds) override;
     bool isMainThread() const override;
 
     /// Timers alive on the main loop now (armed, or fired and not yet released).
@@ -35,6 +37,9 @@ class QtRunLoop final : public RunLoop {
     int liveTimers_ = 0; // main thread only
     std::mutex mutex_;
     std::map<std::string, std::unique_ptr<Worker>> queues_;
+    /// The loop's own pool, not Qt's global one: the loop decides when its work is dropped and
+    /// waited for, not the application object's teardown.
+    QThreadPool pool_;
 };
 
 } // namespace Platform

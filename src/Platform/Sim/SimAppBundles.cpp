@@ -1,9 +1,9 @@
 #include "Platform/Sim/SimAppBundles.h"
 
+#include <cstdint>
 #include <functional>
 
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -13,6 +13,33 @@
 
 namespace Platform::Sim {
 namespace {
+
+/// The rows of a 5 x 7 letter or digit, top first, the leftmost column in bit 4; none for any other
+/// character. Drawn as squares rather than set in a font: the pictures are made on whatever thread
+/// asks for an icon, and fonts are the main thread's.
+const uint8_t* simInitialRows(char c) {
+    static const uint8_t letters[26][7] = {
+        {14, 17, 17, 31, 17, 17, 17}, {30, 17, 17, 30, 17, 17, 30}, {14, 17, 16, 16, 16, 17, 14},
+        {30, 17, 17, 17, 17, 17, 30}, {31, 16, 16, 30, 16, 16, 31}, {31, 16, 16, 30, 16, 16, 16},
+        {14, 17, 16, 23, 17, 17, 15}, {17, 17, 17, 31, 17, 17, 17}, {14, 4, 4, 4, 4, 4, 14},
+        {7, 2, 2, 2, 2, 18, 12},      {17, 18, 20, 24, 20, 18, 17}, {16, 16, 16, 16, 16, 16, 31},
+        {17, 27, 21, 21, 17, 17, 17}, {17, 17, 25, 21, 19, 17, 17}, {14, 17, 17, 17, 17, 17, 14},
+        {30, 17, 17, 30, 16, 16, 16}, {14, 17, 17, 17, 21, 18, 13}, {30, 17, 17, 30, 20, 18, 17},
+        {15, 16, 16, 14, 1, 1, 30},   {31, 4, 4, 4, 4, 4, 4},       {17, 17, 17, 17, 17, 17, 14},
+        {17, 17, 17, 17, 17, 10, 4},  {17, 17, 17, 21, 21, 21, 10}, {17, 17, 10, 4, 10, 17, 17},
+        {17, 17, 10, 4, 4, 4, 4},     {31, 1, 2, 4, 8, 16, 31},
+    };
+    static const uint8_t digits[10][7] = {
+        {14, 17, 19, 21, 25, 17, 14}, {4, 12, 4, 4, 4, 4, 14},  {14, 17, 1, 2, 4, 8, 31},
+        {31, 2, 4, 2, 1, 17, 14},     {2, 6, 10, 18, 31, 2, 2}, {31, 16, 30, 1, 1, 17, 14},
+        {6, 8, 16, 30, 17, 17, 14},   {31, 1, 2, 4, 8, 8, 8},   {14, 17, 17, 14, 17, 17, 14},
+        {14, 17, 17, 15, 1, 2, 12},
+    };
+    if (c >= 'A' && c <= 'Z') return letters[c - 'A'];
+    if (c >= 'a' && c <= 'z') return letters[c - 'a'];
+    if (c >= '0' && c <= '9') return digits[c - '0'];
+    return nullptr;
+}
 
 /// A made-up app icon: a rounded tile in a colour of the app's own with its initial, so the apps of
 /// a simulated world look apart on the bars.
@@ -29,14 +56,12 @@ ImageRef simBundlePicture(const std::string& path, const std::string& name) {
     QPainterPath tile;
     tile.addRoundedRect(QRectF(8, 8, side - 16, side - 16), 26, 26);
     p.fillPath(tile, fill);
-    QString initial = QString::fromStdString(name).left(1).toUpper();
-    if (!initial.isEmpty()) {
-        QFont font;
-        font.setPixelSize(64);
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(0, 0, side, side), Qt::AlignCenter, initial);
+    if (const uint8_t* rows = name.empty() ? nullptr : simInitialRows(name.front())) {
+        constexpr double cell = 9, left = (side - 5 * cell) / 2, top = (side - 7 * cell) / 2;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 5; ++x)
+                if (rows[y] & (16 >> x))
+                    p.fillRect(QRectF(left + x * cell, top + y * cell, cell, cell), Qt::white);
     }
     p.end();
     return QtImage::fromQImage(image, Size{128, 128});

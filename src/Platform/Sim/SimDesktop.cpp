@@ -44,6 +44,11 @@ SimDesktop::SimDesktop(RunLoop& loop, Clock& clock, SimWorld world)
     exits_ = std::make_unique<ProcessExitView>(*this);
     capture_ = std::make_unique<SimScreenCapture>(*this, loop_);
     files_ = std::make_unique<SimFileSystem>(clock_);
+    files_->setTimeSpender([this](const std::string& folder, double seconds) {
+        qCInfo(lcSimDesktop, "The simulated folder %s is being listed, which takes %g s", folder.c_str(),
+               seconds);
+        spendTime(seconds);
+    });
     folderWatcher_ = std::make_unique<SimFolderWatcher>(*files_, loop_);
     trashEmptier_ = std::make_unique<SimTrashEmptier>(*files_);
     // On the test clock, setting the wall time is the user setting the date.

@@ -193,8 +193,32 @@ SimFileSystem::children(const std::string& folder) const {
     return found;
 }
 
+void SimFileSystem::setListingTime(const std::string& folder, double seconds) {
+    std::lock_guard lock(mutex_);
+    if (seconds > 0)
+        listingTimes_[normalized(folder)] = seconds;
+    else
+        listingTimes_.erase(normalized(folder));
+}
+
+void SimFileSystem::setTimeSpender(std::function<void(const std::string& folder, double seconds)> spend) {
+    std::lock_guard lock(mutex_);
+    spendTime_ = std::move(spend);
+}
+
 std::optional<std::vector<FolderEntry>> SimFileSystem::visibleEntries(const std::string& folder) const {
     ++listings_;
+    std::function<void(const std::string&, double)> spend;
+    double seconds = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto slow = listingTimes_.find(normalized(folder)); slow != listingTimes_.end()) {
+            seconds = slow->second;
+            spend = spendTime_;
+        }
+    }
+    // Outside the lock: the rest of the file system answers meanwhile.
+    if (spend) spend(normalized(folder), seconds);
     std::lock_guard lock(mutex_);
     auto found = children(folder);
     if (!found) return std::nullopt;

@@ -36,6 +36,12 @@ class SimFileSystem final : public FileSystem {
     /// shows the name written inside it); empty for the file name again.
     void setDisplayName(const std::string& path, const std::string& name);
 
+    /// A listing of `folder` takes `seconds` (none for 0), as one of a huge or distant folder does:
+    /// the time is spent through the hook `setTimeSpender` installs, before the listing answers.
+    void setListingTime(const std::string& folder, double seconds);
+    /// How a slow listing spends its time, on the thread that lists (the desktop waits on its clock).
+    void setTimeSpender(std::function<void(const std::string& folder, double seconds)> spend);
+
     /// Makes a file longer, as a download in progress does: its modification date becomes now and
     /// it keeps its place in listings. False when there is no such file.
     bool growFile(const std::string& path);
@@ -116,6 +122,8 @@ class SimFileSystem final : public FileSystem {
     std::vector<std::pair<std::shared_ptr<ObserverLink>, ChangeListener>> listeners_;
     std::map<std::string, Node> nodes_;
     uint64_t nextSequence_ = 1;
+    std::map<std::string, double> listingTimes_;
+    std::function<void(const std::string&, double)> spendTime_;
 };
 
 } // namespace Platform

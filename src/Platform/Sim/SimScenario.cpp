@@ -419,6 +419,8 @@ struct Parsed {
     SimShortcuts shortcuts;
     /// Paths to create; those ending in "/" are folders.
     std::vector<std::string> files;
+    /// Folders whose listing takes a while, with the seconds it takes.
+    std::vector<std::pair<std::string, double>> slowFolders;
 };
 
 SimShortcuts shortcutsOf(const json& j, const std::string& where) {
@@ -569,6 +571,12 @@ Parsed parse(const json& root) {
         for (std::size_t i = 0; i < files->size(); ++i)
             p.files.push_back(absolutePath((*files)[i], "files[" + std::to_string(i) + "]"));
     }
+    if (const json* slow = field(root, "slowFolders")) {
+        if (!slow->is_object()) fail("slowFolders", "expected an object of folder paths and seconds");
+        for (const auto& [path, seconds] : slow->items())
+            p.slowFolders.emplace_back(absolutePath(json(path), "slowFolders"),
+                                       number(seconds, "slowFolders." + path));
+    }
     readTimeline(root, p.timeline);
     return p;
 }
@@ -666,6 +674,8 @@ std::unique_ptr<SimDesktop> SimDesktop::fromScenario(const std::string& jsonText
             else
                 desk->fileSystem().addFile(path);
         }
+        for (const auto& [folder, seconds] : p.slowFolders)
+            desk->fileSystem().setListingTime(folder, seconds);
         return desk;
     } catch (const std::exception& e) {
         if (error) *error = e.what();

@@ -77,8 +77,12 @@ ImageRef X11AppBundles::namedIcon(const std::string& bundlePath) const {
 }
 
 ImageRef X11AppBundles::fileIcon(const std::string& path) const {
+    return pathIcon(path);
+}
+
+ImageRef X11AppBundles::pathIcon(const std::string& path) {
     if (auto icon = entryIcon(path)) return icon;
-    return QtAppBundles().fileIcon(path);
+    return QtAppBundles(&X11AppBundles::themedIcon).fileIcon(path);
 }
 
 ImageRef X11AppBundles::entryIcon(const std::string& path) {

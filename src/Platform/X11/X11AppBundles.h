@@ -38,6 +38,10 @@ class X11AppBundles final : public AppBundles {
     /// The icon of the entry at `path`: its Icon= as `themedIcon` finds it, else the theme's generic
     /// app icon; none when `path` holds no entry or neither is found. Any thread.
     static ImageRef entryIcon(const std::string& path);
+    /// What `fileIcon` answers: the entry's icon (`entryIcon`); for any other file the icon of its
+    /// type (its MIME type's, else its broader kind's: a folder's for a folder) as `themedIcon`
+    /// finds it, else a plain page; none when nothing is at `path`. Any thread.
+    static ImageRef pathIcon(const std::string& path);
     /// The picture `X11IconTheme::findIcon` finds for `name`, else the largest "<name>_<size>" picture
     /// in a pixmaps folder; none when no readable picture is found. Any thread.
     static ImageRef themedIcon(const std::string& name);

@@ -7,7 +7,10 @@
 #include <condition_variable>
 #include <csignal>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <sys/wait.h>
 #include <thread>
 
@@ -29,12 +32,21 @@ namespace {
 /// The app started on the simulated desktop, offscreen, over a settings folder of its own.
 class RunningApp : public TestSupport::ChildProcess {
   public:
-    RunningApp(const fs::path& configHome, const fs::path& scenario)
-        : ChildProcess({TAVRELIN_APP_BINARY}, {{"XDG_CONFIG_HOME", configHome.string()},
-                                               {"TAVRELIN_DESKTOP", "sim"},
-                                               {"TAVRELIN_SCENARIO", scenario.string()},
-                                               {"QT_QPA_PLATFORM", "offscreen"},
-                                               {"TAVRELIN_SIM_VIEW", std::nullopt}}) {}
+    RunningApp(const fs::path& configHome, const fs::path& scenario,
+               std::map<std::string, std::optional<std::string>> more = {})
+        : ChildProcess({TAVRELIN_APP_BINARY}, withDefaults(configHome, scenario, std::move(more))) {}
+
+  private:
+    static std::map<std::string, std::optional<std::string>>
+    withDefaults(const fs::path& configHome, const fs::path& scenario,
+                 std::map<std::string, std::optional<std::string>> more) {
+        more.insert({{"XDG_CONFIG_HOME", configHome.string()},
+                     {"TAVRELIN_DESKTOP", "sim"},
+                     {"TAVRELIN_SCENARIO", scenario.string()},
+                     {"QT_QPA_PLATFORM", "offscreen"},
+                     {"TAVRELIN_SIM_VIEW", std::nullopt}});
+        return more;
+    }
 };
 
 /// Whether the process has taken SIGTERM over (its handler is installed).
@@ -140,6 +152,47 @@ TEST(ProcessEntry, ATerminationDuringAFloodOfWindowEventsIsAnsweredWithinASecond
     const auto end = app.end(60);
     ASSERT_FALSE(end.timedOut) << app.output();
     EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0) << "status " << end.status;
+    expectSettingsIntact(file);
+}
+
+TEST(ProcessEntry, AStopWhileAFolderIsReadEndsWithinASecondWithTheSettingsSaved) {
+    // The bar shows a Downloads folder whose listing takes twenty seconds, as a huge one does: its
+    // read holds a thread of the pool when the termination comes, and is of no use any more.
+    TestSupport::TempDir dir;
+    const auto file = dir / "config/tavrelin/com.tavrelin.app.json";
+    auto settings = userSettings();
+    settings["showDownloads"] = true;
+    TestSupport::writeFile(file, Platform::PlistJson::encodeDomain(settings));
+    const std::string downloads = (dir / "home/Downloads").string();
+    TestSupport::writeFile(dir / "scenario.json", std::string(oneDisplayScenario) + R"(, "files": [")" +
+                                                      downloads + R"(/report.pdf"], "slowFolders": {")" +
+                                                      downloads + R"(": 20}})");
+    RunningApp app(dir / "config", dir / "scenario.json", {{"HOME", (dir / "home").string()}});
+    ASSERT_GT(app.pid(), 0);
+    ASSERT_TRUE(app.waitForOutput("The simulated folder " + downloads + " is being listed", 120))
+        << app.output();
+    const auto appWaited = TestSupport::runQueueWait(app.pid(), app.pid());
+    const auto weWaited = TestSupport::runQueueWaitOfThisThread();
+    const auto sent = Clock::now();
+    ::kill(app.pid(), SIGTERM);
+    // Woken by its end and left unreaped, so that its account of waiting for a processor still reads.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(app.pid()), &info, WEXITED | WNOWAIT), 0);
+    const auto ended = Clock::now();
+    const auto scheduler = TestSupport::runQueueWait(app.pid(), app.pid()) - appWaited +
+                           TestSupport::runQueueWaitOfThisThread() - weWaited;
+    const double seconds = std::chrono::duration<double>(ended - sent).count();
+    const double ours = seconds - std::chrono::duration<double>(scheduler).count();
+    std::cout << "The app ended " << seconds * 1000 << " ms after the termination, "
+              << (seconds - ours) * 1000 << " ms of them waiting for a processor" << std::endl;
+    EXPECT_LT(ours, 1.0);
+    const auto end = app.end(60);
+    ASSERT_FALSE(end.timedOut) << app.output();
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
+        << "status " << end.status
+        << " (a signal ended it: " << (WIFSIGNALED(end.status) ? WTERMSIG(end.status) : 0) << ")\n"
+        << app.output();
+    EXPECT_TRUE(app.waitForOutput("Asked to stop by signal 15; the settings are saved", 60)) << app.output();
     expectSettingsIntact(file);
 }
 

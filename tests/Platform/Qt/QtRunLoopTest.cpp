@@ -4,10 +4,15 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,7 +61,73 @@ void flushDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+/// Work that runs until the test lets it go, and says when it has begun.
+class HeldWork {
+  public:
+    ~HeldWork() { release(); }
+    void run() {
+        std::unique_lock lock(mutex_);
+        ++begun_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+    }
+    /// Whether `count` runs have begun within the tests' deadline.
+    bool waitBegun(int count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, TestSupport::eventDeadline, [&] { return begun_ >= count; });
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int begun_ = 0;
+    bool released_ = false;
+};
+
 } // namespace
+
+TEST(QtRunLoop, StoppingTheBackgroundDropsWhatWaitsAndWaitsForWhatRuns) {
+    struct Row {
+        const char* name;
+        bool pool;
+    };
+    for (const Row r : {Row{"the pool", true}, Row{"a serial queue", false}}) {
+        SCOPED_TRACE(r.name);
+        QtRunLoop loop;
+        const auto submit = [&](Task task) {
+            if (r.pool)
+                loop.global(std::move(task));
+            else
+                loop.queue("tav-test").async(std::move(task));
+        };
+        // Every thread busy, so that one more task waits its turn.
+        const int threads = r.pool ? QThread::idealThreadCount() : 1;
+        HeldWork held;
+        for (int i = 0; i < threads; ++i)
+            submit([&] { held.run(); });
+        ASSERT_TRUE(held.waitBegun(threads));
+        std::atomic<bool> waitingRan{false};
+        const auto kept = std::make_shared<int>(0);
+        const std::weak_ptr<int> keptByTheWaiting = kept;
+        submit([&waitingRan, kept] { waitingRan = true; });
+
+        EXPECT_FALSE(loop.stopBackground(0.05)) << "work still runs";
+        EXPECT_EQ(keptByTheWaiting.use_count(), 1) << "the waiting work was let go, with what it held";
+        held.release();
+        EXPECT_TRUE(loop.stopBackground(std::numeric_limits<double>::infinity()));
+        EXPECT_FALSE(waitingRan.load());
+
+        // The loop takes new work afterwards.
+        std::atomic<bool> ran{false};
+        submit([&] { ran = true; });
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return ran.load(); }));
+    }
+}
 
 TEST(QtRunLoop, PostsRunFirstThenTimersInDueOrder) {
     QtRunLoop loop;

@@ -121,6 +121,40 @@ TEST(SimFolderWatcher, NamesTheEntryEachChangeConcerns) {
     EXPECT_FALSE(w.desk->fileSystem().growFile("/home/u/Downloads"));
 }
 
+TEST(SimFileSystem, ASlowFolderOfTheScenarioTakesItsTimeOnTheDesktopsClock) {
+    // A huge or distant folder: its listing holds up whoever reads it, and only its listing.
+    VirtualClock clock;
+    ManualRunLoop loop{clock};
+    std::string error;
+    const auto desk = SimDesktop::fromScenario(R"({"displays": [{"bounds": [0, 0, 1440, 900]}],
+        "files": ["/home/u/Downloads/a.zip", "/home/u/Documents/b.txt"],
+        "slowFolders": {"/home/u/Downloads/": 40}})",
+                                               loop, clock, &error);
+    ASSERT_TRUE(desk) << error;
+    struct Row {
+        const char* name;
+        std::function<bool()> read;
+        double seconds;
+    };
+    auto& files = desk->fileSystem();
+    const Row rows[] = {
+        {"the slow folder listed", [&] { return files.visibleEntries("/home/u/Downloads").has_value(); }, 40},
+        {"another folder listed", [&] { return files.visibleEntries("/home/u/Documents").has_value(); }, 0},
+        {"one entry of the slow folder looked at",
+         [&] { return files.visibleEntry("/home/u/Downloads", "a.zip").has_value(); }, 0},
+    };
+    for (const Row& r : rows) {
+        const double before = clock.uptime();
+        EXPECT_TRUE(r.read()) << r.name;
+        EXPECT_DOUBLE_EQ(clock.uptime() - before, r.seconds) << r.name;
+    }
+    EXPECT_FALSE(SimDesktop::fromScenario(
+        R"({"displays": [{"bounds": [0, 0, 1440, 900]}], "slowFolders": {"Downloads": 4}})", loop, clock,
+        &error))
+        << "a path that is not absolute";
+    EXPECT_NE(error.find("slowFolders"), std::string::npos) << error;
+}
+
 TEST(SimTrashEmptier, EmptiesTheWorldsTrashAndReportsLockedItems) {
     ServicesWorld w;
     auto& files = w.desk->fileSystem();

@@ -792,3 +792,62 @@ TEST_F(X11AppDelegate, AListOfAnApplicationsFolderShowsItsAppsAsAppsAndAPickStar
 }
 
 } // namespace X11AppDelegateTestFile
+
+namespace X11AppDelegateTestFile {
+
+TEST_F(X11AppDelegate, AStartWithFourFoldersOfFilesOnTheBarReadsEveryOne) {
+    // Each folder of the bar is read on the pool at the start, all at once, and every row's icon is
+    // drawn from the icon theme's files there.
+    namespace fs = std::filesystem;
+    const TestSupport::TempDir dir;
+    std::vector<std::string> folders;
+    for (const char* name : {"Downloads", "Desktop", "Documents"}) {
+        const fs::path folder = dir / name;
+        fs::create_directories(folder / "Invoices");
+        // Fewer than the twenty a list holds, so that each shows them all.
+        for (int i = 0; i < 3; ++i) {
+            const std::string n = std::to_string(i);
+            std::ofstream(folder / ("report-" + n + ".pdf")) << "%PDF-1.4\n";
+            std::ofstream(folder / ("notes-" + n + ".txt")) << "words\n";
+            std::ofstream(folder / ("page-" + n + ".html")) << "<html></html>\n";
+            std::ofstream(folder / ("data-" + n + ".json")) << "{}\n";
+            std::ofstream(folder / ("term-" + n + ".desktop"))
+                << "[Desktop Entry]\nType=Application\nName=Term\nExec=xterm\nIcon=utilities-terminal\n";
+        }
+        std::ofstream(folder / "last.txt") << "the last one written\n";
+        folders.push_back(folder.string());
+    }
+    if (fs::is_directory("/usr/share/applications")) folders.push_back("/usr/share/applications");
+    PlistValue::Array shared;
+    for (const auto& f : folders)
+        shared.emplace_back(PlistValue::Dictionary{{"path", f}});
+    const std::map<std::string, PlistValue> settings{
+        {"barFolders", PlistValue(PlistValue::Dictionary{{"shared", shared}})},
+        {std::string(Preferences::Keys::showDownloads), PlistValue(false)}};
+    // A few starts in a row, as a person's logins are: the reads race each other anew each time.
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        startApp(settings);
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(folders.begin(), folders.end(),
+                               [&](const auto& f) { return showsFolder(0, f); });
+        }));
+        DockPanel& panel = *bar(0)->panel;
+        for (const auto& folder : folders) {
+            const auto kind = BarListKind::folder(folder);
+            std::vector<std::string> titles;
+            const bool ours = folder.rfind(dir.path().string(), 0) == 0;
+            EXPECT_TRUE(waitUntil([&] {
+                panel.showList(kind);
+                titles = listTitles(panel);
+                // Read: the rows are the folder's, not "Loading…".
+                return titles.size() > 1 &&
+                       (!ours || std::find(titles.begin(), titles.end(), "last.txt") != titles.end());
+            })) << folder
+                << ": " << (titles.empty() ? "no rows" : titles.front());
+        }
+        stopApp();
+    }
+}
+
+} // namespace X11AppDelegateTestFile

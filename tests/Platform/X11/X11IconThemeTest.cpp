@@ -6,15 +6,20 @@
 #include <QDir>
 #include <QIcon>
 #include <QImage>
+#include <QMimeDatabase>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "Platform/Qt/QtAppBundles.h"
+#include "Engine/Icons/SmallIconCache.h"
 #include "Platform/Qt/QtSystemIcons.h"
 #include "Platform/X11/X11AppBundles.h"
 #include "Platform/X11/X11IconTheme.h"
@@ -144,12 +149,30 @@ TEST(X11IconTheme, TheTrashAndDownloadedFilesShowTheThemesPictures) {
     EXPECT_EQ(centre(system.systemImage(SystemImage::trashEmpty)), QColor(90, 90, 200));
     EXPECT_EQ(centre(system.systemImage(SystemImage::trashFull)), QColor(200, 90, 90));
 
-    // Rows of the Downloads list: each file by its type.
+    png(f.icons() + "/Fixture/48x48/places/folder.png", QColor(240, 160, 40));
+
+    // Rows of the Downloads list: each file by its type, a folder as the theme's folder, and a type
+    // the theme has no picture for as a plain page.
     write(f.path() + "/Downloads/report.pdf", "%PDF-1.4\n");
     png(f.path() + "/Downloads/photo.png", Qt::black);
-    QtAppBundles bundles;
-    EXPECT_EQ(centre(bundles.fileIcon(f.path() + "/Downloads/report.pdf")), QColor(230, 30, 30));
-    EXPECT_EQ(centre(bundles.fileIcon(f.path() + "/Downloads/photo.png")), QColor(30, 160, 230));
+    QDir().mkpath(QString::fromStdString(f.path() + "/Downloads/Invoices"));
+    write(f.path() + "/Downloads/data.tav-unknown", std::string("\x01\x02\x00\xff\xfe", 5));
+    struct Row {
+        const char* name;
+        QColor want;
+    };
+    const Row rows[] = {
+        {"report.pdf", QColor(230, 30, 30)},
+        {"photo.png", QColor(30, 160, 230)},
+        {"Invoices", QColor(240, 160, 40)},
+        {"data.tav-unknown", QColor(226, 230, 236)},
+    };
+    for (const Row& r : rows) {
+        const ImageRef icon = X11AppBundles::pathIcon(f.path() + "/Downloads/" + r.name);
+        EXPECT_EQ(centre(icon), r.want) << r.name;
+        EXPECT_EQ(icon ? icon->pixelWidth : 0, 256) << r.name << ": drawn as large as the bars draw icons";
+    }
+    EXPECT_EQ(X11AppBundles::pathIcon(f.path() + "/Downloads/gone.pdf"), nullptr) << "nothing there";
 }
 
 TEST(X11IconTheme, AnIconNamedAsAFileIsThePixmapAsWrittenElseTheThemesPictureWithoutItsExtension) {
@@ -211,6 +234,81 @@ TEST(X11IconTheme, OffTheMainThreadAnEntrysIconComesFromTheUsersThemeAndAMissing
     EXPECT_EQ(centre(files), QColor(200, 160, 20)) << "the user's theme, off the main thread too";
     EXPECT_EQ(centre(lost), QColor(60, 60, 200)) << "an app's icon, not the text file's the entry is";
     EXPECT_EQ(X11AppBundles::entryIcon(f.path() + "/apps"), nullptr) << "no entry";
+}
+
+TEST(X11IconTheme, TheIconsOfManyFilesAreMadeOnSeveralThreadsAtOnce) {
+    // The bars read their folder lists on the pool, several folders at once at a start, and each read
+    // makes its rows' icons from the theme's files: a picture per type of document, entries' icons
+    // in PNG and SVG files, folders.
+    IconFixture f;
+    const std::string entry = "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=";
+    const std::pair<const char*, std::function<void(const std::string& path)>> kinds[] = {
+        {"report.pdf", [](const std::string& p) { write(p, "%PDF-1.4\n"); }},
+        {"Folder", [](const std::string& p) { QDir().mkpath(QString::fromStdString(p)); }},
+        {"photo.png", [](const std::string& p) { png(p, Qt::black); }},
+        {"notes.txt", [](const std::string& p) { write(p, "words\n"); }},
+        {"page.html", [](const std::string& p) { write(p, "<html></html>\n"); }},
+        {"script.sh", [](const std::string& p) { write(p, "#!/bin/sh\n"); }},
+        {"data.json", [](const std::string& p) { write(p, "{}\n"); }},
+        {"sheet.csv", [](const std::string& p) { write(p, "a,b\n"); }},
+        {"archive.zip", [](const std::string& p) { write(p, std::string("PK\x03\x04", 4)); }},
+        {"song.mp3", [](const std::string& p) { write(p, "ID3"); }},
+        {"code.cpp", [](const std::string& p) { write(p, "int main() {}\n"); }},
+        {"app.desktop", [&](const std::string& p) { write(p, entry + "tav-app\n"); }},
+        {"vector.desktop", [&](const std::string& p) { write(p, entry + "tav-vector\n"); }},
+    };
+    png(f.icons() + "/Fixture/48x48/apps/tav-app.png", QColor(20, 200, 40));
+    write(f.icons() + "/hicolor/scalable/apps/tav-vector.svg",
+          "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48'>"
+          "<rect width='48' height='48' fill='#1030e0'/></svg>");
+    constexpr int perKind = 8;
+    std::vector<std::pair<std::string, QColor>> files;
+    for (int i = 0; i < perKind; ++i)
+        for (const auto& [name, make] : kinds) {
+            files.emplace_back(f.path() + "/Downloads/" + std::to_string(i) + "-" + name, QColor());
+            make(files.back().first);
+        }
+    // A picture of a colour of its own for each type's icon name, as the database names it.
+    std::map<std::string, QColor> typeColours;
+    for (auto& [path, want] : files) {
+        if (path.ends_with("app.desktop")) want = QColor(20, 200, 40);
+        if (path.ends_with("vector.desktop")) want = QColor(16, 48, 224);
+        if (want.isValid()) continue;
+        const std::string icon =
+            QMimeDatabase().mimeTypeForFile(QString::fromStdString(path)).iconName().toStdString();
+        auto [it, added] = typeColours.emplace(
+            icon, QColor(QColor::fromHsv(int(typeColours.size()) * 29 % 360, 220, 230).rgb()));
+        if (added) png(f.icons() + "/Fixture/48x48/mimetypes/" + icon + ".png", it->second);
+        want = it->second;
+    }
+    ASSERT_GE(typeColours.size(), 10u) << "types told apart";
+    // Each thread with a cache of its own, so that every icon is made on every thread, in an order of
+    // its own. Each round starts as cold as a start does: Qt's own icon caches are emptied between
+    // rounds, on this thread, where they belong.
+    constexpr int threads = 8, rounds = 4;
+    std::vector<std::vector<std::string>> wrong(threads);
+    for (int round = 0; round < rounds; ++round) {
+        QPixmapCache::clear();
+        QIcon::setThemeName(QIcon::themeName());
+        std::vector<std::thread> readers;
+        for (int t = 0; t < threads; ++t)
+            readers.emplace_back([&, t] {
+                SmallIconCache cache(&X11AppBundles::pathIcon);
+                for (std::size_t n = 0; n < files.size(); ++n) {
+                    const auto& [path, want] =
+                        files[(n + std::size_t(t) * files.size() / threads) % files.size()];
+                    const ImageRef icon = cache.image(path, 24, 2);
+                    if (!icon || icon->pixelWidth != 48 || centre(icon) != want)
+                        wrong[std::size_t(t)].push_back(path);
+                }
+            });
+        for (auto& r : readers)
+            r.join();
+    }
+    for (int t = 0; t < threads; ++t)
+        EXPECT_TRUE(wrong[std::size_t(t)].empty())
+            << "thread " << t << ": " << wrong[std::size_t(t)].size() << " wrong icons, the first "
+            << wrong[std::size_t(t)].front();
 }
 
 TEST(X11IconTheme, FeatherpadsOnlyIconAnSvgFileRenders) {

@@ -34,6 +34,7 @@ class HandBackHookLoop final : public Platform::RunLoop {
     }
     Platform::SerialQueue& queue(const std::string& name) override { return inner_.queue(name); }
     void global(Platform::Task task) override { inner_.global(std::move(task)); }
+    bool stopBackground(double seconds) override { return inner_.stopBackground(seconds); }
     bool isMainThread() const override { return inner_.isMainThread(); }
 
   private:
