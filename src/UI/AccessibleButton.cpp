@@ -35,6 +35,10 @@ class AccessibleButtonInterface : public QAccessibleWidget {
             s.expandable = true;
             s.expanded = open;
             s.collapsed = !open;
+            // Checked while open, as the desktop's own expanders read: the change of this state is
+            // the one screen readers are sent.
+            s.checkable = true;
+            s.checked = open;
         }
         return s;
     }
@@ -112,12 +116,18 @@ void AccessibleButton::press() {
 }
 
 void AccessibleButton::stateChanged() {
-    if (!QAccessible::isActive()) return;
     QAccessible::State changed;
     changed.selected = bool(traits_.selected);
-    changed.expanded = changed.collapsed = bool(traits_.expanded);
+    changed.expanded = changed.collapsed = changed.checked = bool(traits_.expanded);
     QAccessibleStateChangeEvent event(widget(), changed);
     QAccessible::updateAccessibility(&event);
+    // The bridge to screen readers carries a selected state by the selection events, as Qt's own
+    // lists send them.
+    if (traits_.selected) {
+        QAccessibleEvent selection(widget(), traits_.selected() ? QAccessible::SelectionAdd
+                                                                : QAccessible::SelectionRemove);
+        QAccessible::updateAccessibility(&selection);
+    }
 }
 
 bool AccessibleButton::eventFilter(QObject*, QEvent* event) {
