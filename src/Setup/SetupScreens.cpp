@@ -13,6 +13,7 @@
 #include "Settings/SettingRanges.h"
 #include "Setup/SetupFeature.h"
 #include "Setup/SetupText.h"
+#include "UI/FocusRing.h"
 #include "UI/Permissions/PermissionsText.h"
 #include "UI/Settings/LoginItemText.h"
 
@@ -71,7 +72,7 @@ void SetupDisclosure::mouseReleaseEvent(QMouseEvent* event) {
 void SetupDisclosure::paintEvent(QPaintEvent*) {
     if (!hasFocus()) return;
     QPainter p(this);
-    drawFocusRing(p, rect(), 6);
+    FocusRing::draw(p, rect(), 6);
 }
 
 // Mode step ---------------------------------------------------------------------------------------

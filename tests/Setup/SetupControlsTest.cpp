@@ -15,6 +15,7 @@
 #include "Setup/SetupTestSupport.h"
 #include "Setup/SetupText.h"
 #include "Setup/SetupWindowWorld.h"
+#include "UI/AccessibilityProbe.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace SetupControlsTestFile {
@@ -234,6 +235,20 @@ TEST(SetupPositionPicker, APressChoosesThePositionAndMovesTheBars) {
         for (const auto& p : SnapPosition::all())
             EXPECT_EQ(selectedForScreenReader(picker->button(p)), p == leftEnd) << SetupText::positionName(p);
     }
+}
+
+// Continue is the default button: its frame looked the same with the keyboard on it or not.
+TEST(SetupView, TheKeyboardsPlaceOnContinueShows) {
+    using AccessibilityProbe::ringPixels;
+    Fixture f;
+    f.model().flow.chooseMode(OperatingMode::strict);
+    QPushButton* next = f.view().continueButton();
+    ASSERT_TRUE(next->isEnabled());
+    ASSERT_TRUE(next->isDefault());
+    EXPECT_EQ(ringPixels(next->grab().toImage()), 0);
+    next->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(next->hasFocus());
+    EXPECT_GT(ringPixels(next->grab().toImage()), 2 * (next->width() + next->height()));
 }
 
 } // namespace SetupControlsTestFile
