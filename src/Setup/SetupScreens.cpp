@@ -470,8 +470,11 @@ QWidget* SetupAppearanceStep::makeStyleBlock(QWidget* parent) {
     sv->addLayout(segments);
     sv->addWidget(paragraph(QString::fromStdString(model_.words().text(Platform::Phrase::setupGlassCaption)),
                             styleBlock));
-    QObject::connect(glass_, &QPushButton::clicked, this, [this] { model_.setGlassEffect(true); });
-    QObject::connect(solid_, &QPushButton::clicked, this, [this] { model_.setGlassEffect(false); });
+    // A click, Space and a screen reader's Toggle all turn a segment on; its choice is made then.
+    for (auto* b : {glass_, solid_})
+        QObject::connect(b, &QPushButton::toggled, this, [this, glass = b == glass_](bool on) {
+            if (on) model_.setGlassEffect(glass);
+        });
     return styleBlock;
 }
 
@@ -506,7 +509,8 @@ QWidget* SetupAppearanceStep::makeSizeBlock() {
 }
 
 void SetupAppearanceStep::refresh() {
-    const QSignalBlocker b1(main_), b2(displays_), b3(hiding_), b4(fade_), b5(slider_);
+    const QSignalBlocker b1(main_), b2(displays_), b3(hiding_), b4(fade_), b5(slider_), b6(glass_),
+        b7(solid_);
     main_->setChecked(model_.showBarOnMain());
     displays_->clear();
     displays_->addItem("Default for all displays");
@@ -552,7 +556,7 @@ SetupStartupStep::SetupStartupStep(SetupModel& model, QWidget* parent) : SetupSc
         group->addRow(new Row("arrow.triangle.2.circlepath", Colours::blue(),
                               QString::fromStdString(words.text(Platform::Phrase::setupAutomaticUpdates))));
     v->addWidget(group);
-    QObject::connect(login_, &QCheckBox::clicked, this, [this](bool on) { model_.setOpenAtLogin(on); });
+    QObject::connect(login_, &QCheckBox::toggled, this, [this](bool on) { model_.setOpenAtLogin(on); });
     // Beta versions come through an update service: where there is none, as in Settings, the
     // section that offers them is left out.
     if (!words.leavesOut(Platform::Phrase::betaVersionsCaption)) v->addWidget(makeExperimentalSection());

@@ -237,6 +237,98 @@ TEST(SetupPositionPicker, APressChoosesThePositionAndMovesTheBars) {
     }
 }
 
+namespace {
+
+using AccessibilityProbe::Way;
+
+/// The button of `screen` read by `name` (its title, or its name where it has no title).
+QAbstractButton* buttonNamed(SetupScreen* screen, const QString& name) {
+    if (!screen) return nullptr;
+    for (auto* b : screen->findChildren<QAbstractButton*>())
+        if (b->text() == name || b->accessibleName() == name) return b;
+    return nullptr;
+}
+
+struct CheckableRow {
+    const char* name;
+    SetupStep step;
+    /// The setting the control's mark shows, read where it is kept.
+    std::function<bool(Fixture&)> setting;
+    /// Set before the step is shown (a failing login service).
+    std::function<void(Fixture&)> prepare = {};
+    /// The change cannot be made (the system refuses it, or the segment is the chosen one): the
+    /// mark must then stay as it was.
+    bool refused = false;
+};
+
+std::vector<CheckableRow> setupCheckableRows() {
+    auto registered = [](Fixture& f) { return f.w.desk->loginItems().isRegistered(); };
+    return {
+        {"Show bar on main display", SetupStep::appearance,
+         [](Fixture& f) { return f.model().showBarOnMain(); }},
+        {"Fade until hovered", SetupStep::appearance,
+         [](Fixture& f) { return f.model().fadeUntilHovered(); }},
+        {"Solid", SetupStep::appearance, [](Fixture& f) { return !f.model().glassEffect(); }},
+        {"Glass", SetupStep::appearance, [](Fixture& f) { return f.model().glassEffect(); }, {}, true},
+        {"Open Tavrelin at login", SetupStep::startup, registered},
+        {"Open Tavrelin at login", SetupStep::startup, registered,
+         [](Fixture& f) { f.w.desk->loginItems().setFailure("denied"); }, true},
+        {"Get beta versions", SetupStep::startup, [](Fixture& f) { return f.model().betaUpdates(); },
+         [](Fixture& f) { f.model().experimentalOpen = true; }},
+    };
+}
+
+} // namespace
+
+// A screen reader's Toggle once marked "Solid" and "Open Tavrelin at login" without changing the
+// setting: the bars stayed glass and no login item was written. However it is worked, a control
+// changes its setting and shows it, or shows no change.
+TEST(SetupView, EveryCheckableControlActsTheSameByClickSpaceAndAssistiveTools) {
+    namespace Probe = AccessibilityProbe;
+    for (const auto& row : setupCheckableRows())
+        for (const Way way : Probe::everyWay) {
+            SCOPED_TRACE(std::string(row.name) + (row.refused ? " (refused)" : "") + " by " +
+                         Probe::name(way));
+            Fixture f;
+            if (row.prepare) row.prepare(f);
+            auto* screen = f.screenAt<SetupScreen>(row.step);
+            QAbstractButton* control = buttonNamed(screen, row.name);
+            ASSERT_NE(control, nullptr);
+            ASSERT_TRUE(control->isCheckable());
+            const bool before = row.setting(f);
+            ASSERT_EQ(control->isChecked(), before);
+
+            ASSERT_NO_FATAL_FAILURE(Probe::workOn(control, way));
+            f.w.settle();
+            ASSERT_EQ(f.view().screen(), screen) << "the step stays";
+            const bool after = row.refused ? before : !before;
+            EXPECT_EQ(row.setting(f), after) << "the setting";
+            EXPECT_EQ(control->isChecked(), after) << "the mark";
+            EXPECT_EQ(Probe::readAsChecked(control), after) << "what a screen reader reads";
+        }
+}
+
+// The table above holds every checkable control of every step. The cards, disclosures and position
+// buttons are not checkable: they are the buttons of the tests above, with Press alone.
+TEST(SetupView, EveryCheckableControlIsInTheTableOfWays) {
+    const auto rows = setupCheckableRows();
+    for (const SetupStep step : {SetupStep::mode, SetupStep::permissions, SetupStep::appearance,
+                                 SetupStep::startup, SetupStep::done}) {
+        Fixture f;
+        f.model().flow.chooseMode(OperatingMode::normal);
+        f.model().experimentalOpen = true;
+        auto* screen = f.screenAt<SetupScreen>(step);
+        ASSERT_NE(screen, nullptr);
+        for (auto* b : screen->findChildren<QAbstractButton*>()) {
+            if (!b->isCheckable()) continue;
+            const bool listed = std::any_of(rows.begin(), rows.end(), [&](const CheckableRow& r) {
+                return r.step == step && buttonNamed(screen, r.name) == b;
+            });
+            EXPECT_TRUE(listed) << (b->text().isEmpty() ? b->accessibleName() : b->text()).toStdString();
+        }
+    }
+}
+
 // Continue is the default button: its frame looked the same with the keyboard on it or not.
 TEST(SetupView, TheKeyboardsPlaceOnContinueShows) {
     using AccessibilityProbe::ringPixels;

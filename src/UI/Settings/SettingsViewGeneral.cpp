@@ -58,7 +58,10 @@ void SettingsView::buildOperatingModeGroup() {
         b->setAutoDefault(false);
         buttons->addButton(b);
         seg->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [&m, mode = value] { m.operatingMode = mode; });
+        // A click, Space and a screen reader's Toggle all turn the segment on; its choice is made then.
+        connect(b, &QPushButton::toggled, this, [&m, mode = value](bool on) {
+            if (on) m.operatingMode = mode;
+        });
         modeButtons.push_back({b, value});
     }
     onSync([modeButtons, &m] {
@@ -91,7 +94,12 @@ void SettingsView::buildLoginGroup() {
     auto* login = addGroup();
     auto* loginSwitch = new QCheckBox;
     loginSwitch->setObjectName("openAtLogin");
-    connect(loginSwitch, &QCheckBox::toggled, this, [&m](bool on) { m.setOpenAtLogin(on); });
+    connect(loginSwitch, &QCheckBox::toggled, this, [&m, loginSwitch](bool on) {
+        m.setOpenAtLogin(on);
+        // The switch shows what the system reads back, also when the change was not made.
+        QSignalBlocker block(loginSwitch);
+        loginSwitch->setChecked(m.openAtLogin());
+    });
     auto* loginRow = login->add(new SettingsRow("power", "green", "Open Tavrelin at login", loginSwitch));
     auto* approval = login->add(new SettingsRow(
         "person.badge.key", "orange", "Login Items",
