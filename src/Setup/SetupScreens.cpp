@@ -13,6 +13,7 @@
 #include "Settings/SettingRanges.h"
 #include "Setup/SetupFeature.h"
 #include "Setup/SetupText.h"
+#include "UI/AccessibleName.h"
 #include "UI/FocusRing.h"
 #include "UI/Permissions/PermissionsText.h"
 #include "UI/Settings/LoginItemText.h"
@@ -410,7 +411,7 @@ QWidget* SetupAppearanceStep::makePositionColumn() {
     auto* pv = setupColumn(positionColumn, 6);
     pv->addWidget(label("Bar Position", headlineFont(), Qt::black, positionColumn));
     displays_ = new QComboBox(positionColumn);
-    displays_->setAccessibleName("Display");
+    AccessibleName::set(displays_, "Display");
     pv->addWidget(displays_);
     picker_ = new SetupPositionPicker(positionColumn);
     picker_->onSelect = [this](const SnapPosition& p) { model_.choosePosition(p); };
@@ -432,9 +433,10 @@ QWidget* SetupAppearanceStep::makePositionColumn() {
 QWidget* SetupAppearanceStep::makeHidingBlock(QWidget* parent) {
     auto* hidingBlock = new QWidget(parent);
     auto* hv = setupColumn(hidingBlock, 6);
-    hv->addWidget(label("Hiding", headlineFont(), Qt::black, hidingBlock));
+    auto* hidingTitle = label("Hiding", headlineFont(), Qt::black, hidingBlock);
+    hv->addWidget(hidingTitle);
     hiding_ = new QComboBox(hidingBlock);
-    hiding_->setAccessibleName("Hiding");
+    AccessibleName::byLabel(hiding_, hidingTitle);
     hiding_->addItem("Always visible", static_cast<int>(HidingMode::off));
     hiding_->addItem("Auto-hide", static_cast<int>(HidingMode::autoHide));
     hiding_->addItem("Hide when covered", static_cast<int>(HidingMode::hideWhenCovered));
@@ -533,6 +535,8 @@ void SetupAppearanceStep::refresh() {
     slider_->setValue(static_cast<int>(IconSizeRange::snap(size)));
     sizeLabel_->setText(QString("%1 pt").arg(
         static_cast<int>(std::isfinite(size) ? std::trunc(size) : IconSizeRange::fallback)));
+    // Read with its unit, as the text beside it shows it.
+    slider_->setAccessibleDescription(sizeLabel_->text());
 }
 
 // Startup step ------------------------------------------------------------------------------------

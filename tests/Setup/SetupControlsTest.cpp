@@ -329,6 +329,30 @@ TEST(SetupView, EveryCheckableControlIsInTheTableOfWays) {
     }
 }
 
+// The drop-downs were read by the entry they show; the slider's value is read in points.
+TEST(SetupAppearanceStep, TheDropDownsAndTheSliderAreReadByWhatTheyAreFor) {
+    using AccessibilityProbe::readName;
+    Fixture f;
+    auto* appearance = f.screenAt<SetupAppearanceStep>(SetupStep::appearance);
+    ASSERT_NE(appearance, nullptr);
+    const auto combos = appearance->findChildren<QComboBox*>();
+    ASSERT_EQ(combos.size(), 2);
+    QStringList names;
+    for (auto* c : combos)
+        names << readName(c);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Display", "Hiding"}));
+    auto* slider = appearance->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(slider);
+    EXPECT_EQ(a->text(QAccessible::Name), "Icon Size");
+    EXPECT_EQ(a->valueInterface()->currentValue().toInt(), 48);
+    EXPECT_EQ(a->text(QAccessible::Description), "48 pt");
+    a->valueInterface()->setCurrentValue(56);
+    EXPECT_EQ(f.model().iconSize(), 56);
+    EXPECT_EQ(a->text(QAccessible::Description), "56 pt");
+}
+
 // Continue is the default button: its frame looked the same with the keyboard on it or not.
 TEST(SetupView, TheKeyboardsPlaceOnContinueShows) {
     using AccessibilityProbe::ringPixels;

@@ -1,5 +1,6 @@
 #include "UI/Settings/SettingsView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "Platform/SystemLocations.h"
+#include "UI/AccessibleName.h"
 #include "UI/Settings/SettingsBlocks.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Settings/SettingsSymbols.h"
@@ -112,7 +114,8 @@ QWidget* SettingsView::sliderBlock(const std::string& symbol, const std::string&
     auto* line = new QHBoxLayout;
     line->setSpacing(10);
     line->addWidget(new SettingsBadge(symbol, SettingsSymbols::color(color)));
-    line->addWidget(new QLabel(title));
+    auto* titleLabel = new QLabel(title);
+    line->addWidget(titleLabel);
     line->addStretch(1);
     auto* value = new QLabel;
     value->setObjectName(QString(name) + "Value");
@@ -120,20 +123,30 @@ QWidget* SettingsView::sliderBlock(const std::string& symbol, const std::string&
     v->addLayout(line);
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(name);
-    // The slider counts steps; the field holds the value itself.
-    slider->setRange(0, (max - min) / step);
-    slider->setPageStep(1);
+    // The slider holds the value itself, so assistive tools read 48, not the step it stands at.
+    slider->setRange(min, max);
+    slider->setSingleStep(step);
+    slider->setPageStep(step);
     auto* sliderLine = new QHBoxLayout;
     sliderLine->setContentsMargins(36, 0, 0, 0);
     sliderLine->addWidget(slider);
     v->addLayout(sliderLine);
-    connect(slider, &QSlider::valueChanged, this,
-            [&field, min, step](int i) { field = double(min + i * step); });
-    onSync([slider, value, &field, min, step, valueText] {
+    AccessibleName::byLabel(slider, titleLabel);
+    connect(slider, &QSlider::valueChanged, this, [slider, &field, min, max, step](int at) {
+        // A drag between two stops lands on the nearer one.
+        const int stop = std::clamp(min + (at - min + step / 2) / step * step, min, max);
+        if (stop != at)
+            slider->setValue(stop);
+        else
+            field = double(stop);
+    });
+    onSync([slider, value, &field, min, valueText] {
         QSignalBlocker blockSignals(slider);
         const double f = field();
-        slider->setValue(std::isfinite(f) ? static_cast<int>(std::lround((f - min) / step)) : 0);
+        slider->setValue(std::isfinite(f) ? static_cast<int>(std::lround(f)) : min);
         value->setText(valueText(f));
+        // Read with its unit, as the text beside it shows it.
+        slider->setAccessibleDescription(value->text());
     });
     return block;
 }

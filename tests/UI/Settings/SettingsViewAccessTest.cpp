@@ -1,5 +1,6 @@
 // The Settings panes as a person without a pointer or without sight meets them: every checkable
-// control does what it shows, however it is worked.
+// control does what it shows, however it is worked; every control is read by what it is for; the
+// keyboard's place shows on every button.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -124,6 +125,132 @@ TEST(SettingsView, EveryCheckableControlIsInTheTableOfWays) {
             EXPECT_TRUE(listed) << b->objectName().toStdString() << " on " << rawValue(pane);
         }
     }
+}
+
+namespace {
+
+/// The Bar pane's lists filled: two pinned apps, a folder, the built-in shortcuts and two displays.
+void fillLists(World& world) {
+    world.folders->set({{"/home/u/Documents", std::nullopt}}, FolderScope::shared());
+    world.model->addPinnedAppPaths({"/Applications/Notes.app", "/Applications/Mail.app"});
+    world.loop.runPending();
+}
+
+/// Every control of the view that a person can reach, shown now.
+std::vector<QWidget*> controlsShown(QWidget* view) {
+    std::vector<QWidget*> out;
+    for (auto* w : view->findChildren<QWidget*>())
+        if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QSlider*>(w)) &&
+            w->isVisibleTo(view))
+            out.push_back(w);
+    return out;
+}
+
+bool hasWords(const QString& name) {
+    return std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); });
+}
+
+} // namespace
+
+// Switches were read as check boxes with no name, sliders had none, drop-downs were read by the
+// entry they show and list buttons by their glyphs. Each is read by what it is for.
+TEST(SettingsView, EveryControlIsReadByWhatItIsFor) {
+    for (SettingsPane pane : allSettingsPanes) {
+        World world;
+        world.makeModel();
+        fillLists(world);
+        Window window(world);
+        window.show(pane);
+        for (QWidget* control : controlsShown(window.controller.hosting()))
+            EXPECT_TRUE(hasWords(readName(control)))
+                << control->metaObject()->className() << " " << control->objectName().toStdString() << " on "
+                << rawValue(pane) << " is read as \"" << readName(control).toStdString() << "\"";
+    }
+
+    struct Named {
+        SettingsPane pane;
+        /// The row holding the control (none: the pane) and the control's own name.
+        const char* row;
+        const char* control;
+        const char* read;
+    };
+    const QString display = QString("display:%1").arg(mainDisplay);
+    const Named named[] = {
+        {SettingsPane::general, nullptr, "openAtLogin", "Open Tavrelin at login"},
+        {SettingsPane::general, nullptr, "glassEffect", "Glass effect"},
+        {SettingsPane::bar, nullptr, "showTrash", "Show Trash"},
+        {SettingsPane::bar, nullptr, "iconSize", "Icon size"},
+        {SettingsPane::bar, nullptr, "recentAppCount", "Number of recent apps"},
+        {SettingsPane::bar, nullptr, "hidingMode", "Hiding"},
+        {SettingsPane::bar, nullptr, "selectedBar", "Pinned apps for"},
+        {SettingsPane::bar, nullptr, "folderDisplay", "Folders for"},
+        {SettingsPane::bar, "pinned:com.example.notes", "moveDown", "Move Notes down"},
+        {SettingsPane::bar, "pinned:com.example.mail", "moveUp", "Move Mail up"},
+        {SettingsPane::bar, "pinned:com.example.mail", "remove", "Remove Mail from Tavrelin"},
+        {SettingsPane::bar, "folder:/home/u/Documents", "remove", "Remove Documents from the bar"},
+        {SettingsPane::bar, "builtin:missionControl", "moveDown", "Move Mission Control down"},
+        {SettingsPane::bar, "builtin:missionControl", "remove", "Remove Mission Control from the panel"},
+        {SettingsPane::bar, "display:1", "edge", "Edge for Built-in"},
+        {SettingsPane::bar, "display:1", "spot", "Spot for Built-in"},
+        {SettingsPane::bar, "display:2", "reset", "Reset position of Studio"},
+        {SettingsPane::windows, nullptr, "showMinimized", "Show minimized windows"},
+        {SettingsPane::windows, nullptr, "appScope", "Apps to include"},
+        {SettingsPane::clicks, nullptr, "secondClick", "Clicking the icon of the window already in front"},
+    };
+    World world;
+    world.makeModel();
+    fillLists(world);
+    Window window(world);
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.control);
+        window.show(n.pane);
+        QWidget* in = n.row ? window.find(n.row) : window.controller.hosting();
+        ASSERT_TRUE(in) << n.row;
+        auto* control = in->findChild<QWidget*>(n.control);
+        ASSERT_TRUE(control);
+        EXPECT_EQ(readName(control), n.read);
+    }
+}
+
+// A slider was read as the step it stood at (4 for 48 pt). It is read as its value, with its unit
+// as the text beside it shows it, and an assistive tool sets it at the stops the slider has.
+TEST(SettingsView, ASliderIsReadAndSetInItsOwnUnits) {
+    World world;
+    Window window(world);
+    window.show(SettingsPane::bar);
+    auto* slider = window.find<QSlider>("iconSize");
+    ASSERT_TRUE(slider);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_TRUE(a && a->valueInterface());
+    EXPECT_EQ(a->valueInterface()->currentValue().toInt(), 48);
+    EXPECT_EQ(a->text(QAccessible::Description), "48 pt");
+    const std::pair<int, double> sets[] = {{60, 60}, {50, 52}, {33, 32}};
+    for (const auto& [asked, stored] : sets) {
+        a->valueInterface()->setCurrentValue(asked);
+        world.loop.runPending();
+        EXPECT_EQ(world.model->iconSize(), stored) << asked;
+        EXPECT_EQ(a->valueInterface()->currentValue().toInt(), int(stored)) << asked;
+        EXPECT_EQ(a->text(QAccessible::Description), QString("%1 pt").arg(stored)) << asked;
+    }
+    auto* count = window.find<QSlider>("recentAppCount");
+    QAccessibleInterface* c = QAccessible::queryAccessibleInterface(count);
+    EXPECT_EQ(c->valueInterface()->currentValue().toInt(), 8);
+    EXPECT_EQ(c->text(QAccessible::Description), "8");
+}
+
+// A flat list button showed nothing when Tab reached it.
+TEST(SettingsView, AListButtonShowsWhenTheKeyboardIsOnIt) {
+    World world;
+    world.makeModel();
+    fillLists(world);
+    ShownWindow window(world);
+    window.show(SettingsPane::bar);
+    auto* down = window.find("pinned:com.example.notes")->findChild<QPushButton*>("moveDown");
+    ASSERT_TRUE(down);
+    EXPECT_EQ(ringPixels(down->grab().toImage()), 0);
+    down->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(down->hasFocus());
+    EXPECT_GT(ringPixels(down->grab().toImage()), 2 * (down->width() + down->height()));
 }
 
 } // namespace SettingsViewAccessTestFile
