@@ -21,6 +21,7 @@
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Settings/SettingsSymbols.h"
 #include "UI/Settings/SettingsViewParts.h"
+#include "UI/TabOrder.h"
 
 SettingsView::SettingsView(SettingsModel& model, SettingsPane pane, Platform::RunLoop& loop, QWidget* parent)
     : QWidget(parent), model_(model), pane_(pane), loop_(loop) {
@@ -57,6 +58,8 @@ SettingsView::~SettingsView() = default;
 void SettingsView::sync() {
     for (const auto& s : syncs_)
         s();
+    // Rows rebuilt just now were made after the rest of the pane.
+    TabOrder::followLayout(this);
 }
 
 int SettingsView::fittingHeight() const {

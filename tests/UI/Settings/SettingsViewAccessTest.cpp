@@ -1,6 +1,6 @@
 // The Settings panes as a person without a pointer or without sight meets them: every checkable
-// control does what it shows, however it is worked; every control is read by what it is for; the
-// keyboard's place shows on every button.
+// control does what it shows, however it is worked; every control is read by what it is for; Tab
+// goes down the page; the keyboard's place shows on every button.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -236,6 +236,39 @@ TEST(SettingsView, ASliderIsReadAndSetInItsOwnUnits) {
     QAccessibleInterface* c = QAccessible::queryAccessibleInterface(count);
     EXPECT_EQ(c->valueInterface()->currentValue().toInt(), 8);
     EXPECT_EQ(c->text(QAccessible::Description), "8");
+}
+
+// After "Reset All" Tab went back up to the Shortcuts list, then to the positions: rows rebuilt from
+// the model came after the rest of the pane. Tab goes down the page, and reaches every control.
+TEST(SettingsView, TabGoesDownTheBarPaneAndReachesEveryControl) {
+    World world;
+    world.makeModel();
+    fillLists(world);
+    ShownWindow window(world);
+    SettingsView& view = window.show(SettingsPane::bar);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    std::vector<QWidget*> reachable;
+    for (QWidget* w : controlsShown(&view))
+        if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) reachable.push_back(w);
+    ASSERT_GT(reachable.size(), 30u);
+    QWidget* first = window.find("showBarOnMain");
+    first->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    std::vector<QWidget*> visited{first};
+    for (std::size_t i = 0; i < 2 * reachable.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !view.isAncestorOf(now) || now == first) break;
+        visited.push_back(now);
+    }
+    const auto place = [&](QWidget* w) { return QRect(w->mapTo(&view, QPoint(0, 0)), w->size()); };
+    for (std::size_t i = 1; i < visited.size(); ++i) {
+        const QRect before = place(visited[i - 1]), now = place(visited[i]);
+        EXPECT_GE(now.center().y(), before.top())
+            << visited[i]->objectName().toStdString() << " (" << readName(visited[i]).toStdString()
+            << ") comes after " << readName(visited[i - 1]).toStdString() << " but stands above it";
+    }
+    EXPECT_EQ(visited.size(), reachable.size());
 }
 
 // A flat list button showed nothing when Tab reached it.
