@@ -61,8 +61,10 @@ void SetupDisclosure::setOpen(bool open) {
     const bool changed = open != open_;
     open_ = open;
     chevron_->setRotation(open ? 90 : 0);
-    setAccessibleDescription(open ? "Expanded" : "Collapsed");
-    if (changed) button_->stateChanged();
+    if (changed || accessibleDescription().isEmpty()) {
+        setAccessibleDescription(open ? "Expanded" : "Collapsed");
+        button_->stateChanged();
+    }
 }
 
 void SetupDisclosure::mouseReleaseEvent(QMouseEvent* event) {
@@ -535,8 +537,9 @@ void SetupAppearanceStep::refresh() {
     slider_->setValue(static_cast<int>(IconSizeRange::snap(size)));
     sizeLabel_->setText(QString("%1 pt").arg(
         static_cast<int>(std::isfinite(size) ? std::trunc(size) : IconSizeRange::fallback)));
-    // Read with its unit, as the text beside it shows it.
-    slider_->setAccessibleDescription(sizeLabel_->text());
+    // Read with its unit, as the text beside it shows it; told to screen readers only when it changes.
+    if (slider_->accessibleDescription() != sizeLabel_->text())
+        slider_->setAccessibleDescription(sizeLabel_->text());
 }
 
 // Startup step ------------------------------------------------------------------------------------

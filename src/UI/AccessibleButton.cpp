@@ -26,6 +26,11 @@ class AccessibleButtonInterface : public QAccessibleWidget {
         const AccessibleButton* button = AccessibleButton::of(object());
         if (!button) return s;
         const auto& traits = button->traits();
+        // A checkable widget (a toolbar item) reads as checked as Qt announces it.
+        if (const auto* b = qobject_cast<const QAbstractButton*>(object()); b && b->isCheckable()) {
+            s.checkable = true;
+            s.checked = b->isChecked();
+        }
         if (traits.selected) {
             s.selectable = true;
             s.selected = traits.selected();

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include "AccessibilityEvents.h"
 #include "Platform/Support/MemoryDefaultsProvider.h"
 #include "Settings/Preferences.h"
 #include "Setup/SetupPositionPicker.h"
@@ -206,6 +207,26 @@ TEST(SetupDisclosure, IsAButtonWhosePressOpensAndClosesItsSection) {
             EXPECT_FALSE(opened->isVisibleTo(screen));
             EXPECT_EQ(a->text(QAccessible::Value), "Collapsed");
         }
+}
+
+// A refresh of the step told screen readers again that the section was collapsed; they hear of the
+// section when it opens or closes, and then as a change of its checked state, which the bridge
+// carries.
+TEST(SetupDisclosure, IsAnnouncedWhenItOpensOrClosesAndOnlyThen) {
+    Fixture f;
+    auto* startup = f.screenAt<SetupStartupStep>(SetupStep::startup);
+    ASSERT_NE(startup, nullptr);
+    SetupDisclosure* disclosure = startup->experimental();
+    ASSERT_NE(disclosure, nullptr);
+    TestSupport::AccessibilityEvents heard;
+    f.model().betaUpdates = true; // the step refreshes
+    EXPECT_FALSE(heard.has(QAccessible::DescriptionChanged, disclosure));
+    EXPECT_FALSE(heard.has(QAccessible::StateChanged, disclosure));
+    ASSERT_NO_FATAL_FAILURE(press(disclosure, Press::byScreenReader));
+    EXPECT_TRUE(heard.has(QAccessible::StateChanged, disclosure,
+                          [](const QAccessible::State& s) { return s.expanded && s.checked; }));
+    EXPECT_TRUE(heard.has(QAccessible::DescriptionChanged, disclosure));
+    EXPECT_EQ(disclosure->accessibleDescription(), "Expanded");
 }
 
 // The appearance step's picker as a screen reader and the keyboard use it: a press moves the bars

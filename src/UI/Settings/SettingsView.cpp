@@ -148,8 +148,8 @@ QWidget* SettingsView::sliderBlock(const std::string& symbol, const std::string&
         const double f = field();
         slider->setValue(std::isfinite(f) ? static_cast<int>(std::lround(f)) : min);
         value->setText(valueText(f));
-        // Read with its unit, as the text beside it shows it.
-        slider->setAccessibleDescription(value->text());
+        // Read with its unit, as the text beside it shows it; told to screen readers only when it changes.
+        if (slider->accessibleDescription() != value->text()) slider->setAccessibleDescription(value->text());
     });
     return block;
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPushButton>
 
+#include "AccessibilityEvents.h"
 #include "SettingsPaneWorld.h"
 #include "UI/AccessibilityProbe.h"
 
@@ -232,6 +233,13 @@ TEST(SettingsView, ASliderIsReadAndSetInItsOwnUnits) {
         EXPECT_EQ(a->valueInterface()->currentValue().toInt(), int(stored)) << asked;
         EXPECT_EQ(a->text(QAccessible::Description), QString("%1 pt").arg(stored)) << asked;
     }
+    // Its unit is told to screen readers when the value changes, and only then.
+    TestSupport::AccessibilityEvents heard;
+    world.model->showTrash = !world.model->showTrash();
+    EXPECT_FALSE(heard.has(QAccessible::DescriptionChanged, slider)) << "the size did not change";
+    world.model->iconSize = 40;
+    EXPECT_TRUE(heard.has(QAccessible::DescriptionChanged, slider));
+    EXPECT_EQ(a->text(QAccessible::Description), "40 pt");
     auto* count = window.find<QSlider>("recentAppCount");
     QAccessibleInterface* c = QAccessible::queryAccessibleInterface(count);
     EXPECT_EQ(c->valueInterface()->currentValue().toInt(), 8);
