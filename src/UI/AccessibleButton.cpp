@@ -39,9 +39,10 @@ class AccessibleButtonInterface : public QAccessibleWidget {
             const bool open = traits.expanded();
             s.expandable = true;
             s.expanded = open;
-            s.collapsed = !open;
-            // Checked while open, as the desktop's own expanders read: the change of this state is
-            // the one screen readers are sent.
+            // Checked while open, as the desktop's own expanders read: the bridge to screen readers
+            // carries a change of the checked state and none of the expanded or collapsed one, and
+            // its clients keep the states they read first. So a closed section is told by being
+            // neither expanded nor checked, never as collapsed, which would stay once it opened.
             s.checkable = true;
             s.checked = open;
         }
@@ -123,7 +124,7 @@ void AccessibleButton::press() {
 void AccessibleButton::stateChanged() {
     QAccessible::State changed;
     changed.selected = bool(traits_.selected);
-    changed.expanded = changed.collapsed = changed.checked = bool(traits_.expanded);
+    changed.expanded = changed.checked = bool(traits_.expanded);
     QAccessibleStateChangeEvent event(widget(), changed);
     QAccessible::updateAccessibility(&event);
     // The bridge to screen readers carries a selected state by the selection events, as Qt's own

@@ -81,6 +81,7 @@ TEST(AccessibleButton, AnnouncesEachChangeOfItsSelectedOrExpandedState) {
                               [](const QAccessible::State& s) { return s.expanded && s.checked; }));
         EXPECT_EQ(bool(a->state().checked), now);
         EXPECT_EQ(bool(a->state().expanded), now);
+        EXPECT_FALSE(a->state().collapsed) << "a state the bridge cannot take back once read";
     }
 }
 
