@@ -14,6 +14,29 @@
 #include "Platform/Qt/QtMenus.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace QtMenusAlertsTestFile {
+
+/// The Empty Trash alert: Return answers Cancel.
+inline Platform::AlertSpec trashAlert() {
+    Platform::AlertSpec trash;
+    trash.message = "Are you sure you want to permanently erase the item in the Trash?";
+    trash.buttons = {"Empty Trash", "Cancel"};
+    trash.destructiveButton = 0;
+    trash.returnKeyButton = 1;
+    return trash;
+}
+
+/// The alert that renames a group, with its text field.
+inline Platform::AlertSpec renameAlert() {
+    Platform::AlertSpec rename;
+    rename.message = "Rename Group";
+    rename.buttons = {"Rename", "Cancel"};
+    rename.textField = "Work";
+    return rename;
+}
+
+} // namespace QtMenusAlertsTestFile
+
 namespace QtMenusTestFile {
 
 using namespace Platform;
@@ -72,20 +95,13 @@ TEST(QtMenuPresenter, BuildsItemsWithTagsAndSwapsAlternatesWhileAltIsHeld) {
 
 TEST(QtAlertPresenter, AnswersTheClickedButtonAndTheFieldsText) {
     QtAlertPresenter alerts;
-    AlertSpec trash;
-    trash.message = "Are you sure you want to permanently erase the item in the Trash?";
-    trash.buttons = {"Empty Trash", "Cancel"};
-    trash.destructiveButton = 0;
-    trash.returnKeyButton = 1;
+    const AlertSpec trash = QtMenusAlertsTestFile::trashAlert();
     answerModal("Cancel");
     EXPECT_EQ(alerts.run(trash), (AlertResponse{1001, ""}));
     answerModal("Empty Trash");
     EXPECT_EQ(alerts.run(trash).code, 1000);
 
-    AlertSpec rename;
-    rename.message = "Rename Group";
-    rename.buttons = {"Rename", "Cancel"};
-    rename.textField = "Work";
+    const AlertSpec rename = QtMenusAlertsTestFile::renameAlert();
     answerModal("Rename", "Projects");
     EXPECT_EQ(alerts.run(rename), (AlertResponse{1000, "Projects"}));
 }
@@ -111,10 +127,7 @@ void typeAndPressReturn(const QString& text) {
 
 TEST(QtAlertPresenter, ReturnInTheTextFieldChoosesTheReturnKeyButton) {
     QtAlertPresenter alerts;
-    AlertSpec rename;
-    rename.message = "Rename Group";
-    rename.buttons = {"Rename", "Cancel"};
-    rename.textField = "Work";
+    const AlertSpec rename = QtMenusAlertsTestFile::renameAlert();
     typeAndPressReturn("Projects");
     EXPECT_EQ(alerts.run(rename), (AlertResponse{1000, "Projects"}));
 }
@@ -138,18 +151,11 @@ void pressInModal(Qt::Key key, const QString& otherwise) {
 // Cancel was the Return-key button. Esc answers Cancel, and Return still its own button.
 TEST(QtAlertPresenter, EscAnswersTheCancelButtonAndReturnItsOwn) {
     QtAlertPresenter alerts;
-    AlertSpec trash;
-    trash.message = "Are you sure you want to permanently erase the item in the Trash?";
-    trash.buttons = {"Empty Trash", "Cancel"};
-    trash.destructiveButton = 0;
-    trash.returnKeyButton = 1;
+    const AlertSpec trash = QtMenusAlertsTestFile::trashAlert(),
+                    rename = QtMenusAlertsTestFile::renameAlert();
     AlertSpec reset;
     reset.message = "Reset all bar positions?";
     reset.buttons = {"Reset All", "Cancel"};
-    AlertSpec rename;
-    rename.message = "Rename Group";
-    rename.buttons = {"Rename", "Cancel"};
-    rename.textField = "Work";
     AlertSpec noCancel;
     noCancel.message = "No email app found";
     noCancel.buttons = {"Copy Address", "OK"};
