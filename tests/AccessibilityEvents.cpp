@@ -25,7 +25,9 @@ AccessibilityEvents::AccessibilityEvents() {
         QAccessible::State changed;
         if (event->type() == QAccessible::StateChanged)
             changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
-        if (listening) listening->push_back({event->type(), event->object(), changed});
+        QAccessible::State state;
+        if (QAccessibleInterface* sent = event->accessibleInterface()) state = sent->state();
+        if (listening) listening->push_back({event->type(), event->object(), changed, state});
     });
     wasActive_ = QAccessible::isActive();
     if (QPlatformAccessibility* platform = platformAccessibility()) platform->setActive(true);

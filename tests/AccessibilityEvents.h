@@ -16,6 +16,8 @@ class AccessibilityEvents {
         const QObject* object;
         /// For a change of state, the states said to have changed.
         QAccessible::State changed;
+        /// The object's states when it was sent, as the bridge reads them then.
+        QAccessible::State state;
     };
 
     AccessibilityEvents();

@@ -563,7 +563,13 @@ SetupStartupStep::SetupStartupStep(SetupModel& model, QWidget* parent) : SetupSc
         group->addRow(new Row("arrow.triangle.2.circlepath", Colours::blue(),
                               QString::fromStdString(words.text(Platform::Phrase::setupAutomaticUpdates))));
     v->addWidget(group);
-    QObject::connect(login_, &QCheckBox::toggled, this, [this](bool on) { model_.setOpenAtLogin(on); });
+    QObject::connect(login_, &QCheckBox::toggled, this, [this](bool on) {
+        // The switch shows the status read back once the change is made, not the old one on the way.
+        changingLogin_ = true;
+        model_.setOpenAtLogin(on);
+        changingLogin_ = false;
+        refresh();
+    });
     // Beta versions come through an update service: where there is none, as in Settings, the
     // section that offers them is left out.
     if (!words.leavesOut(Platform::Phrase::betaVersionsCaption)) v->addWidget(makeExperimentalSection());
@@ -592,7 +598,7 @@ QWidget* SetupStartupStep::makeExperimentalSection() {
 
 void SetupStartupStep::refresh() {
     const QSignalBlocker b1(login_), b2(beta_);
-    login_->setChecked(model_.openAtLogin());
+    if (!changingLogin_) login_->setChecked(model_.openAtLogin());
     loginRow_->subtitleLabel()->setText(loginItemStatusText(model_.loginStatus(), model_.words()));
     loginRow_->subtitleLabel()->setVisible(true);
     const auto error = model_.loginError();

@@ -350,6 +350,25 @@ TEST(SetupView, EveryCheckableControlIsInTheTableOfWays) {
     }
 }
 
+// Turning the login item on was told to screen readers as "not checked", then "checked": the switch
+// showed the old status while the new one was being read back. It is told once, as read back.
+TEST(SetupStartupStep, TheLoginSwitchIsAnnouncedOnlyWithTheStatusReadBack) {
+    Fixture f;
+    auto* startup = f.screenAt<SetupStartupStep>(SetupStep::startup);
+    ASSERT_NE(startup, nullptr);
+    QCheckBox* login = startup->loginSwitch();
+    TestSupport::AccessibilityEvents heard;
+    ASSERT_NO_FATAL_FAILURE(AccessibilityProbe::workOn(login, AccessibilityProbe::Way::assistiveTool));
+    ASSERT_TRUE(f.w.desk->loginItems().isRegistered());
+    int told = 0;
+    for (const auto& e : heard.events())
+        if (e.object == login && e.type == QAccessible::StateChanged && e.changed.checked) {
+            ++told;
+            EXPECT_TRUE(e.state.checked) << "told as not checked on the way";
+        }
+    EXPECT_GE(told, 1);
+}
+
 // The drop-downs were read by the entry they show; the slider's value is read in points.
 TEST(SetupAppearanceStep, TheDropDownsAndTheSliderAreReadByWhatTheyAreFor) {
     using AccessibilityProbe::readName;

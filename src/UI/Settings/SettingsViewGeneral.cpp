@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -94,9 +96,13 @@ void SettingsView::buildLoginGroup() {
     auto* login = addGroup();
     auto* loginSwitch = new QCheckBox;
     loginSwitch->setObjectName("openAtLogin");
-    connect(loginSwitch, &QCheckBox::toggled, this, [&m, loginSwitch](bool on) {
+    // The switch shows the status read back once the change is made (also when it was not made),
+    // not the old one on the way.
+    auto changing = std::make_shared<bool>(false);
+    connect(loginSwitch, &QCheckBox::toggled, this, [&m, loginSwitch, changing](bool on) {
+        *changing = true;
         m.setOpenAtLogin(on);
-        // The switch shows what the system reads back, also when the change was not made.
+        *changing = false;
         QSignalBlocker block(loginSwitch);
         loginSwitch->setChecked(m.openAtLogin());
     });
@@ -108,7 +114,7 @@ void SettingsView::buildLoginGroup() {
     auto* problem = login->add(new SettingsRow("exclamationmark.triangle.fill", "red", "Problem"));
     problem->setObjectName("loginProblem");
     onSync([=, &m] {
-        {
+        if (!*changing) {
             QSignalBlocker block(loginSwitch);
             loginSwitch->setChecked(m.openAtLogin());
         }

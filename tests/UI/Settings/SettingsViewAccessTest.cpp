@@ -110,6 +110,27 @@ TEST(SettingsView, EveryCheckableControlActsTheSameByClickSpaceAndAssistiveTools
         }
 }
 
+// Turning the login item on was told to screen readers as "not checked", then "checked": the switch
+// showed the old status while the new one was being read back. It is told once, as read back.
+TEST(SettingsView, TheLoginSwitchIsAnnouncedOnlyWithTheStatusReadBack) {
+    World world;
+    Window window(world);
+    window.show(SettingsPane::general);
+    auto* login = window.find<QCheckBox>("openAtLogin");
+    ASSERT_TRUE(login);
+    world.loop.runPending();
+    TestSupport::AccessibilityEvents heard;
+    ASSERT_NO_FATAL_FAILURE(workOn(login, Way::assistiveTool));
+    ASSERT_TRUE(world.login.isRegistered());
+    int told = 0;
+    for (const auto& e : heard.events())
+        if (e.object == login && e.type == QAccessible::StateChanged && e.changed.checked) {
+            ++told;
+            EXPECT_TRUE(e.state.checked) << "told as not checked on the way";
+        }
+    EXPECT_GE(told, 1);
+}
+
 // The table above holds every checkable control of every pane.
 TEST(SettingsView, EveryCheckableControlIsInTheTableOfWays) {
     const auto rows = checkableRows();
