@@ -46,4 +46,12 @@ bool AccessibilityEvents::has(QAccessible::Event type, const QObject* object,
     });
 }
 
+std::vector<bool> AccessibilityEvents::checkedAsTold(const QObject* object) const {
+    std::vector<bool> told;
+    for (const Event& e : events_)
+        if (e.object == object && e.type == QAccessible::StateChanged && e.changed.checked)
+            told.push_back(e.state.checked);
+    return told;
+}
+
 } // namespace TestSupport

@@ -31,6 +31,8 @@ class AccessibilityEvents {
     /// holds, when given).
     bool has(QAccessible::Event type, const QObject* object,
              const std::function<bool(const QAccessible::State&)>& changed = {}) const;
+    /// The checked state `object` had at each announced change of it, in order.
+    std::vector<bool> checkedAsTold(const QObject* object) const;
 
   private:
     std::vector<Event> events_;

@@ -1,6 +1,7 @@
 // Setup's own controls (mode cards, disclosures, the position picker) as a person without a pointer
 // meets them: reached by Tab, pressed by Space and Return, and read and pressed by a screen reader
 // through the accessible interface.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -360,13 +361,9 @@ TEST(SetupStartupStep, TheLoginSwitchIsAnnouncedOnlyWithTheStatusReadBack) {
     TestSupport::AccessibilityEvents heard;
     ASSERT_NO_FATAL_FAILURE(AccessibilityProbe::workOn(login, AccessibilityProbe::Way::assistiveTool));
     ASSERT_TRUE(f.w.desk->loginItems().isRegistered());
-    int told = 0;
-    for (const auto& e : heard.events())
-        if (e.object == login && e.type == QAccessible::StateChanged && e.changed.checked) {
-            ++told;
-            EXPECT_TRUE(e.state.checked) << "told as not checked on the way";
-        }
-    EXPECT_GE(told, 1);
+    EXPECT_THAT(heard.checkedAsTold(login),
+                ::testing::AllOf(::testing::Not(::testing::IsEmpty()), ::testing::Each(true)))
+        << "told as not checked on the way";
 }
 
 // The drop-downs were read by the entry they show; the slider's value is read in points.

@@ -1,6 +1,7 @@
 // The Settings panes as a person without a pointer or without sight meets them: every checkable
 // control does what it shows, however it is worked; every control is read by what it is for; Tab
 // goes down the page; the keyboard's place shows on every button.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -122,13 +123,9 @@ TEST(SettingsView, TheLoginSwitchIsAnnouncedOnlyWithTheStatusReadBack) {
     TestSupport::AccessibilityEvents heard;
     ASSERT_NO_FATAL_FAILURE(workOn(login, Way::assistiveTool));
     ASSERT_TRUE(world.login.isRegistered());
-    int told = 0;
-    for (const auto& e : heard.events())
-        if (e.object == login && e.type == QAccessible::StateChanged && e.changed.checked) {
-            ++told;
-            EXPECT_TRUE(e.state.checked) << "told as not checked on the way";
-        }
-    EXPECT_GE(told, 1);
+    EXPECT_THAT(heard.checkedAsTold(login),
+                ::testing::AllOf(::testing::Not(::testing::IsEmpty()), ::testing::Each(true)))
+        << "told as not checked on the way";
 }
 
 // The table above holds every checkable control of every pane.
