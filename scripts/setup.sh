@@ -8,6 +8,8 @@ packages=(
   # The sanitized test build: Clang, its sanitizer runtimes and lld.
   clang lld libclang-rt-dev
   qt6-base-dev libgl-dev
+  # The tests turn Qt's accessibility on, as an assistive tool does, through Qt's platform layer.
+  qt6-base-private-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb x11-apps x11-utils imagemagick fonts-dejavu-core

@@ -8,6 +8,7 @@
 
 #include "Setup/SetupText.h"
 #include "UI/AccessibleButton.h"
+#include "UI/FocusRing.h"
 #include "UI/Permissions/GuideWidgets.h"
 
 namespace {
@@ -50,7 +51,7 @@ class PickerPositionButton : public QAbstractButton {
         p.drawEllipse(centre_, r, r);
         if (hasFocus()) {
             const double ring = SetupPositionPicker::circleSize / 2 + 4;
-            drawFocusRing(p, QRectF(centre_.x() - ring, centre_.y() - ring, 2 * ring, 2 * ring), ring);
+            FocusRing::draw(p, QRectF(centre_.x() - ring, centre_.y() - ring, 2 * ring, 2 * ring), ring);
         }
     }
 

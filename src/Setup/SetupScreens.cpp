@@ -13,6 +13,8 @@
 #include "Settings/SettingRanges.h"
 #include "Setup/SetupFeature.h"
 #include "Setup/SetupText.h"
+#include "UI/AccessibleName.h"
+#include "UI/FocusRing.h"
 #include "UI/Permissions/PermissionsText.h"
 #include "UI/Settings/LoginItemText.h"
 
@@ -59,8 +61,10 @@ void SetupDisclosure::setOpen(bool open) {
     const bool changed = open != open_;
     open_ = open;
     chevron_->setRotation(open ? 90 : 0);
-    setAccessibleDescription(open ? "Expanded" : "Collapsed");
-    if (changed) button_->stateChanged();
+    if (changed || accessibleDescription().isEmpty()) {
+        setAccessibleDescription(open ? "Expanded" : "Collapsed");
+        button_->stateChanged();
+    }
 }
 
 void SetupDisclosure::mouseReleaseEvent(QMouseEvent* event) {
@@ -71,7 +75,7 @@ void SetupDisclosure::mouseReleaseEvent(QMouseEvent* event) {
 void SetupDisclosure::paintEvent(QPaintEvent*) {
     if (!hasFocus()) return;
     QPainter p(this);
-    drawFocusRing(p, rect(), 6);
+    FocusRing::draw(p, rect(), 6);
 }
 
 // Mode step ---------------------------------------------------------------------------------------
@@ -409,7 +413,7 @@ QWidget* SetupAppearanceStep::makePositionColumn() {
     auto* pv = setupColumn(positionColumn, 6);
     pv->addWidget(label("Bar Position", headlineFont(), Qt::black, positionColumn));
     displays_ = new QComboBox(positionColumn);
-    displays_->setAccessibleName("Display");
+    AccessibleName::set(displays_, "Display");
     pv->addWidget(displays_);
     picker_ = new SetupPositionPicker(positionColumn);
     picker_->onSelect = [this](const SnapPosition& p) { model_.choosePosition(p); };
@@ -431,9 +435,10 @@ QWidget* SetupAppearanceStep::makePositionColumn() {
 QWidget* SetupAppearanceStep::makeHidingBlock(QWidget* parent) {
     auto* hidingBlock = new QWidget(parent);
     auto* hv = setupColumn(hidingBlock, 6);
-    hv->addWidget(label("Hiding", headlineFont(), Qt::black, hidingBlock));
+    auto* hidingTitle = label("Hiding", headlineFont(), Qt::black, hidingBlock);
+    hv->addWidget(hidingTitle);
     hiding_ = new QComboBox(hidingBlock);
-    hiding_->setAccessibleName("Hiding");
+    AccessibleName::byLabel(hiding_, hidingTitle);
     hiding_->addItem("Always visible", static_cast<int>(HidingMode::off));
     hiding_->addItem("Auto-hide", static_cast<int>(HidingMode::autoHide));
     hiding_->addItem("Hide when covered", static_cast<int>(HidingMode::hideWhenCovered));
@@ -469,8 +474,11 @@ QWidget* SetupAppearanceStep::makeStyleBlock(QWidget* parent) {
     sv->addLayout(segments);
     sv->addWidget(paragraph(QString::fromStdString(model_.words().text(Platform::Phrase::setupGlassCaption)),
                             styleBlock));
-    QObject::connect(glass_, &QPushButton::clicked, this, [this] { model_.setGlassEffect(true); });
-    QObject::connect(solid_, &QPushButton::clicked, this, [this] { model_.setGlassEffect(false); });
+    // A click, Space and a screen reader's Toggle all turn a segment on; its choice is made then.
+    for (auto* b : {glass_, solid_})
+        QObject::connect(b, &QPushButton::toggled, this, [this, glass = b == glass_](bool on) {
+            if (on) model_.setGlassEffect(glass);
+        });
     return styleBlock;
 }
 
@@ -505,7 +513,8 @@ QWidget* SetupAppearanceStep::makeSizeBlock() {
 }
 
 void SetupAppearanceStep::refresh() {
-    const QSignalBlocker b1(main_), b2(displays_), b3(hiding_), b4(fade_), b5(slider_);
+    const QSignalBlocker b1(main_), b2(displays_), b3(hiding_), b4(fade_), b5(slider_), b6(glass_),
+        b7(solid_);
     main_->setChecked(model_.showBarOnMain());
     displays_->clear();
     displays_->addItem("Default for all displays");
@@ -528,6 +537,9 @@ void SetupAppearanceStep::refresh() {
     slider_->setValue(static_cast<int>(IconSizeRange::snap(size)));
     sizeLabel_->setText(QString("%1 pt").arg(
         static_cast<int>(std::isfinite(size) ? std::trunc(size) : IconSizeRange::fallback)));
+    // Read with its unit, as the text beside it shows it; told to screen readers only when it changes.
+    if (slider_->accessibleDescription() != sizeLabel_->text())
+        slider_->setAccessibleDescription(sizeLabel_->text());
 }
 
 // Startup step ------------------------------------------------------------------------------------
@@ -551,7 +563,13 @@ SetupStartupStep::SetupStartupStep(SetupModel& model, QWidget* parent) : SetupSc
         group->addRow(new Row("arrow.triangle.2.circlepath", Colours::blue(),
                               QString::fromStdString(words.text(Platform::Phrase::setupAutomaticUpdates))));
     v->addWidget(group);
-    QObject::connect(login_, &QCheckBox::clicked, this, [this](bool on) { model_.setOpenAtLogin(on); });
+    QObject::connect(login_, &QCheckBox::toggled, this, [this](bool on) {
+        // The switch shows the status read back once the change is made, not the old one on the way.
+        changingLogin_ = true;
+        model_.setOpenAtLogin(on);
+        changingLogin_ = false;
+        refresh();
+    });
     // Beta versions come through an update service: where there is none, as in Settings, the
     // section that offers them is left out.
     if (!words.leavesOut(Platform::Phrase::betaVersionsCaption)) v->addWidget(makeExperimentalSection());
@@ -580,7 +598,7 @@ QWidget* SetupStartupStep::makeExperimentalSection() {
 
 void SetupStartupStep::refresh() {
     const QSignalBlocker b1(login_), b2(beta_);
-    login_->setChecked(model_.openAtLogin());
+    if (!changingLogin_) login_->setChecked(model_.openAtLogin());
     loginRow_->subtitleLabel()->setText(loginItemStatusText(model_.loginStatus(), model_.words()));
     loginRow_->subtitleLabel()->setVisible(true);
     const auto error = model_.loginError();

@@ -175,6 +175,8 @@ class SetupStartupStep : public SetupScreen {
     QWidget* makeExperimentalSection();
 
     QCheckBox* login_;
+    /// While the login item is being changed: the status is not read back yet.
+    bool changingLogin_ = false;
     GuideWidgets::Row* loginRow_;
     GuideWidgets::Row* errorRow_;
     QWidget* errorLine_;

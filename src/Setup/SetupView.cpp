@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "UI/FocusRing.h"
+
 using namespace GuideWidgets;
 
 namespace {
@@ -53,6 +55,9 @@ SetupView::SetupView(SetupModel& model, QPixmap appIcon, QWidget* parent)
     continue_ = new QPushButton("Continue", bar);
     continue_->setDefault(true);
     h->addWidget(continue_);
+    // A default button's frame looks as a focused one's: the ring tells which has the keyboard.
+    for (auto* b : {back_, continue_})
+        FocusRing::attach(b);
     v->addWidget(bar);
     QObject::connect(back_, &QPushButton::clicked, this, [this] { model_.flow.goBack(); });
     QObject::connect(continue_, &QPushButton::clicked, this, [this] { model_.flow.advance(); });

@@ -26,6 +26,11 @@ class AccessibleButtonInterface : public QAccessibleWidget {
         const AccessibleButton* button = AccessibleButton::of(object());
         if (!button) return s;
         const auto& traits = button->traits();
+        // A checkable widget (a toolbar item) reads as checked as Qt announces it.
+        if (const auto* b = qobject_cast<const QAbstractButton*>(object()); b && b->isCheckable()) {
+            s.checkable = true;
+            s.checked = b->isChecked();
+        }
         if (traits.selected) {
             s.selectable = true;
             s.selected = traits.selected();
@@ -34,7 +39,12 @@ class AccessibleButtonInterface : public QAccessibleWidget {
             const bool open = traits.expanded();
             s.expandable = true;
             s.expanded = open;
-            s.collapsed = !open;
+            // Checked while open, as the desktop's own expanders read: the bridge to screen readers
+            // carries a change of the checked state and none of the expanded or collapsed one, and
+            // its clients keep the states they read first. So a closed section is told by being
+            // neither expanded nor checked, never as collapsed, which would stay once it opened.
+            s.checkable = true;
+            s.checked = open;
         }
         return s;
     }
@@ -112,12 +122,18 @@ void AccessibleButton::press() {
 }
 
 void AccessibleButton::stateChanged() {
-    if (!QAccessible::isActive()) return;
     QAccessible::State changed;
     changed.selected = bool(traits_.selected);
-    changed.expanded = changed.collapsed = bool(traits_.expanded);
+    changed.expanded = changed.checked = bool(traits_.expanded);
     QAccessibleStateChangeEvent event(widget(), changed);
     QAccessible::updateAccessibility(&event);
+    // The bridge to screen readers carries a selected state by the selection events, as Qt's own
+    // lists send them.
+    if (traits_.selected) {
+        QAccessibleEvent selection(widget(), traits_.selected() ? QAccessible::SelectionAdd
+                                                                : QAccessible::SelectionRemove);
+        QAccessible::updateAccessibility(&selection);
+    }
 }
 
 bool AccessibleButton::eventFilter(QObject*, QEvent* event) {

@@ -9,7 +9,8 @@ class QWidget;
 /// Makes a widget that is drawn as something else (a card, a disclosure row, a circle, a toolbar
 /// item) one button for the keyboard and for assistive tools: Tab reaches it, Space and Return
 /// press it, and a screen reader finds a button whose Press action does what a click does, with a
-/// selected state where it shows a choice and an expanded state where it opens a section.
+/// selected state where it shows a choice and an expanded state where it opens a section (read as
+/// checked too while open). Each change of either state is announced.
 ///
 /// Attached once to its widget and destroyed with it. Main thread.
 class AccessibleButton : public QObject {

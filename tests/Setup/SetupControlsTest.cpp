@@ -1,6 +1,7 @@
 // Setup's own controls (mode cards, disclosures, the position picker) as a person without a pointer
 // meets them: reached by Tab, pressed by Space and Return, and read and pressed by a screen reader
 // through the accessible interface.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -9,12 +10,14 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include "AccessibilityEvents.h"
 #include "Platform/Support/MemoryDefaultsProvider.h"
 #include "Settings/Preferences.h"
 #include "Setup/SetupPositionPicker.h"
 #include "Setup/SetupTestSupport.h"
 #include "Setup/SetupText.h"
 #include "Setup/SetupWindowWorld.h"
+#include "UI/AccessibilityProbe.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace SetupControlsTestFile {
@@ -207,6 +210,26 @@ TEST(SetupDisclosure, IsAButtonWhosePressOpensAndClosesItsSection) {
         }
 }
 
+// A refresh of the step told screen readers again that the section was collapsed; they hear of the
+// section when it opens or closes, and then as a change of its checked state, which the bridge
+// carries.
+TEST(SetupDisclosure, IsAnnouncedWhenItOpensOrClosesAndOnlyThen) {
+    Fixture f;
+    auto* startup = f.screenAt<SetupStartupStep>(SetupStep::startup);
+    ASSERT_NE(startup, nullptr);
+    SetupDisclosure* disclosure = startup->experimental();
+    ASSERT_NE(disclosure, nullptr);
+    TestSupport::AccessibilityEvents heard;
+    f.model().betaUpdates = true; // the step refreshes
+    EXPECT_FALSE(heard.has(QAccessible::DescriptionChanged, disclosure));
+    EXPECT_FALSE(heard.has(QAccessible::StateChanged, disclosure));
+    ASSERT_NO_FATAL_FAILURE(press(disclosure, Press::byScreenReader));
+    EXPECT_TRUE(heard.has(QAccessible::StateChanged, disclosure,
+                          [](const QAccessible::State& s) { return s.expanded && s.checked; }));
+    EXPECT_TRUE(heard.has(QAccessible::DescriptionChanged, disclosure));
+    EXPECT_EQ(disclosure->accessibleDescription(), "Expanded");
+}
+
 // The appearance step's picker as a screen reader and the keyboard use it: a press moves the bars
 // there and leaves exactly one position selected.
 TEST(SetupPositionPicker, APressChoosesThePositionAndMovesTheBars) {
@@ -234,6 +257,151 @@ TEST(SetupPositionPicker, APressChoosesThePositionAndMovesTheBars) {
         for (const auto& p : SnapPosition::all())
             EXPECT_EQ(selectedForScreenReader(picker->button(p)), p == leftEnd) << SetupText::positionName(p);
     }
+}
+
+namespace {
+
+using AccessibilityProbe::Way;
+
+/// The button of `screen` read by `name` (its title, or its name where it has no title).
+QAbstractButton* buttonNamed(SetupScreen* screen, const QString& name) {
+    if (!screen) return nullptr;
+    for (auto* b : screen->findChildren<QAbstractButton*>())
+        if (b->text() == name || b->accessibleName() == name) return b;
+    return nullptr;
+}
+
+struct CheckableRow {
+    const char* name;
+    SetupStep step;
+    /// The setting the control's mark shows, read where it is kept.
+    std::function<bool(Fixture&)> setting;
+    /// Set before the step is shown (a failing login service).
+    std::function<void(Fixture&)> prepare = {};
+    /// The change cannot be made (the system refuses it, or the segment is the chosen one): the
+    /// mark must then stay as it was.
+    bool refused = false;
+};
+
+std::vector<CheckableRow> setupCheckableRows() {
+    auto registered = [](Fixture& f) { return f.w.desk->loginItems().isRegistered(); };
+    return {
+        {"Show bar on main display", SetupStep::appearance,
+         [](Fixture& f) { return f.model().showBarOnMain(); }},
+        {"Fade until hovered", SetupStep::appearance,
+         [](Fixture& f) { return f.model().fadeUntilHovered(); }},
+        {"Solid", SetupStep::appearance, [](Fixture& f) { return !f.model().glassEffect(); }},
+        {"Glass", SetupStep::appearance, [](Fixture& f) { return f.model().glassEffect(); }, {}, true},
+        {"Open Tavrelin at login", SetupStep::startup, registered},
+        {"Open Tavrelin at login", SetupStep::startup, registered,
+         [](Fixture& f) { f.w.desk->loginItems().setFailure("denied"); }, true},
+        {"Get beta versions", SetupStep::startup, [](Fixture& f) { return f.model().betaUpdates(); },
+         [](Fixture& f) { f.model().experimentalOpen = true; }},
+    };
+}
+
+} // namespace
+
+// A screen reader's Toggle once marked "Solid" and "Open Tavrelin at login" without changing the
+// setting: the bars stayed glass and no login item was written. However it is worked, a control
+// changes its setting and shows it, or shows no change.
+TEST(SetupView, EveryCheckableControlActsTheSameByClickSpaceAndAssistiveTools) {
+    namespace Probe = AccessibilityProbe;
+    for (const auto& row : setupCheckableRows())
+        for (const Way way : Probe::everyWay) {
+            SCOPED_TRACE(std::string(row.name) + (row.refused ? " (refused)" : "") + " by " +
+                         Probe::name(way));
+            Fixture f;
+            if (row.prepare) row.prepare(f);
+            auto* screen = f.screenAt<SetupScreen>(row.step);
+            QAbstractButton* control = buttonNamed(screen, row.name);
+            ASSERT_NE(control, nullptr);
+            ASSERT_TRUE(control->isCheckable());
+            const bool before = row.setting(f);
+            ASSERT_EQ(control->isChecked(), before);
+
+            ASSERT_NO_FATAL_FAILURE(Probe::workOn(control, way));
+            f.w.settle();
+            ASSERT_EQ(f.view().screen(), screen) << "the step stays";
+            const bool after = row.refused ? before : !before;
+            EXPECT_EQ(row.setting(f), after) << "the setting";
+            EXPECT_EQ(control->isChecked(), after) << "the mark";
+            EXPECT_EQ(Probe::readAsChecked(control), after) << "what a screen reader reads";
+        }
+}
+
+// The table above holds every checkable control of every step. The cards, disclosures and position
+// buttons are not checkable: they are the buttons of the tests above, with Press alone.
+TEST(SetupView, EveryCheckableControlIsInTheTableOfWays) {
+    const auto rows = setupCheckableRows();
+    for (const SetupStep step : {SetupStep::mode, SetupStep::permissions, SetupStep::appearance,
+                                 SetupStep::startup, SetupStep::done}) {
+        Fixture f;
+        f.model().flow.chooseMode(OperatingMode::normal);
+        f.model().experimentalOpen = true;
+        auto* screen = f.screenAt<SetupScreen>(step);
+        ASSERT_NE(screen, nullptr);
+        for (auto* b : screen->findChildren<QAbstractButton*>()) {
+            if (!b->isCheckable()) continue;
+            const bool listed = std::any_of(rows.begin(), rows.end(), [&](const CheckableRow& r) {
+                return r.step == step && buttonNamed(screen, r.name) == b;
+            });
+            EXPECT_TRUE(listed) << (b->text().isEmpty() ? b->accessibleName() : b->text()).toStdString();
+        }
+    }
+}
+
+// Turning the login item on was told to screen readers as "not checked", then "checked": the switch
+// showed the old status while the new one was being read back. It is told once, as read back.
+TEST(SetupStartupStep, TheLoginSwitchIsAnnouncedOnlyWithTheStatusReadBack) {
+    Fixture f;
+    auto* startup = f.screenAt<SetupStartupStep>(SetupStep::startup);
+    ASSERT_NE(startup, nullptr);
+    QCheckBox* login = startup->loginSwitch();
+    TestSupport::AccessibilityEvents heard;
+    ASSERT_NO_FATAL_FAILURE(AccessibilityProbe::workOn(login, AccessibilityProbe::Way::assistiveTool));
+    ASSERT_TRUE(f.w.desk->loginItems().isRegistered());
+    EXPECT_THAT(heard.checkedAsTold(login),
+                ::testing::AllOf(::testing::Not(::testing::IsEmpty()), ::testing::Each(true)))
+        << "told as not checked on the way";
+}
+
+// The drop-downs were read by the entry they show; the slider's value is read in points.
+TEST(SetupAppearanceStep, TheDropDownsAndTheSliderAreReadByWhatTheyAreFor) {
+    using AccessibilityProbe::readName;
+    Fixture f;
+    auto* appearance = f.screenAt<SetupAppearanceStep>(SetupStep::appearance);
+    ASSERT_NE(appearance, nullptr);
+    const auto combos = appearance->findChildren<QComboBox*>();
+    ASSERT_EQ(combos.size(), 2);
+    QStringList names;
+    for (auto* c : combos)
+        names << readName(c);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Display", "Hiding"}));
+    auto* slider = appearance->findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(slider);
+    EXPECT_EQ(a->text(QAccessible::Name), "Icon Size");
+    EXPECT_EQ(a->valueInterface()->currentValue().toInt(), 48);
+    EXPECT_EQ(a->text(QAccessible::Description), "48 pt");
+    a->valueInterface()->setCurrentValue(56);
+    EXPECT_EQ(f.model().iconSize(), 56);
+    EXPECT_EQ(a->text(QAccessible::Description), "56 pt");
+}
+
+// Continue is the default button: its frame looked the same with the keyboard on it or not.
+TEST(SetupView, TheKeyboardsPlaceOnContinueShows) {
+    using AccessibilityProbe::ringPixels;
+    Fixture f;
+    f.model().flow.chooseMode(OperatingMode::strict);
+    QPushButton* next = f.view().continueButton();
+    ASSERT_TRUE(next->isEnabled());
+    ASSERT_TRUE(next->isDefault());
+    EXPECT_EQ(ringPixels(next->grab().toImage()), 0);
+    next->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(next->hasFocus());
+    EXPECT_GT(ringPixels(next->grab().toImage()), 2 * (next->width() + next->height()));
 }
 
 } // namespace SetupControlsTestFile

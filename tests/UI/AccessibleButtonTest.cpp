@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "AccessibilityEvents.h"
+
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace AccessibleButtonTestFile {
 
@@ -53,6 +55,34 @@ TEST(AccessibleButton, ADisabledOneOffersNoPressAndIgnoresOne) {
     widget.setEnabled(true);
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(presses, 1);
+}
+
+// A chosen card or an opened section was right only when read again: each change is announced,
+// in the events the bridge to screen readers carries (a selection event for the selected state, a
+// change of the checked state for an open section).
+TEST(AccessibleButton, AnnouncesEachChangeOfItsSelectedOrExpandedState) {
+    QWidget choice, section;
+    bool selected = false, open = false;
+    AccessibleButton* card = AccessibleButton::attach(&choice, {[] {}, [&] { return selected; }, {}});
+    AccessibleButton* disclosure = AccessibleButton::attach(&section, {[] {}, {}, [&] { return open; }});
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&section);
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->state().checked);
+    for (const bool now : {true, false}) {
+        SCOPED_TRACE(now ? "on" : "off");
+        TestSupport::AccessibilityEvents heard;
+        selected = open = now;
+        card->stateChanged();
+        disclosure->stateChanged();
+        EXPECT_TRUE(heard.has(QAccessible::StateChanged, &choice,
+                              [](const QAccessible::State& s) { return bool(s.selected); }));
+        EXPECT_TRUE(heard.has(now ? QAccessible::SelectionAdd : QAccessible::SelectionRemove, &choice));
+        EXPECT_TRUE(heard.has(QAccessible::StateChanged, &section,
+                              [](const QAccessible::State& s) { return s.expanded && s.checked; }));
+        EXPECT_EQ(bool(a->state().checked), now);
+        EXPECT_EQ(bool(a->state().expanded), now);
+        EXPECT_FALSE(a->state().collapsed) << "a state the bridge cannot take back once read";
+    }
 }
 
 } // namespace AccessibleButtonTestFile

@@ -1,5 +1,7 @@
 #include "Platform/Qt/QtMenus.h"
 
+#include <algorithm>
+
 #include "Platform/Support/QtImage.h"
 #include <cstring>
 
@@ -128,6 +130,11 @@ Size QtMenuPresenter::menuSize(const MenuSpec& spec) {
 AlertResponse QtAlertPresenter::run(const AlertSpec& alert) {
     AlertResponse response;
     const auto returnButton = alert.returnKeyButton;
+    // As the platform's alerts do, Esc answers the button titled Cancel. Without one it closes only
+    // an alert of one button (with that button) and a text field's dialog (with no button).
+    const auto cancelAt = std::find(alert.buttons.begin(), alert.buttons.end(), "Cancel");
+    const int cancel =
+        cancelAt == alert.buttons.end() ? -1 : static_cast<int>(cancelAt - alert.buttons.begin());
     auto setUpButton = [&](QPushButton* button, int index) {
         const bool isDefault = returnButton && *returnButton == index;
         button->setAutoDefault(isDefault);
@@ -160,7 +167,12 @@ AlertResponse QtAlertPresenter::run(const AlertSpec& alert) {
         field->setFocus();
         field->selectAll();
         const int code = dialog.exec();
-        response.code = code >= AlertResponse::firstButton ? code : AlertResponse::cancelled;
+        if (code >= AlertResponse::firstButton)
+            response.code = code;
+        else if (cancel >= 0)
+            response.code = AlertResponse::firstButton + cancel; // Esc, or closed by the window system
+        else
+            response.code = AlertResponse::cancelled;
         response.text = field->text().toStdString();
         return response;
     }
@@ -185,6 +197,7 @@ AlertResponse QtAlertPresenter::run(const AlertSpec& alert) {
                                        destructive ? QMessageBox::DestructiveRole : QMessageBox::ActionRole);
         setUpButton(b, static_cast<int>(i));
         if (returnButton && *returnButton == static_cast<int>(i)) box.setDefaultButton(b);
+        if (static_cast<int>(i) == cancel) box.setEscapeButton(b);
         buttons.push_back(b);
     }
     box.exec();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "UI/FocusRing.h"
 #include "UI/SystemFont.h"
 #include <QHBoxLayout>
 #include <QPainter>
@@ -212,20 +213,7 @@ void Card::paintEvent(QPaintEvent*) {
     // Inside the border, a little apart from it: a selected card's thick border stays told apart.
     const double gap = borderWidth_ + 2;
     if (hasFocus())
-        drawFocusRing(p, QRectF(rect()).adjusted(gap, gap, -gap, -gap), std::max(2.0, radius_ - gap));
-}
-
-void drawFocusRing(QPainter& painter, const QRectF& rect, double radius) {
-    constexpr double width = 3;
-    QColor ring = Colours::accent();
-    ring.setAlphaF(0.55);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(ring, width));
-    painter.setBrush(Qt::NoBrush);
-    const double inset = width / 2;
-    painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
-    painter.restore();
+        FocusRing::draw(p, QRectF(rect()).adjusted(gap, gap, -gap, -gap), std::max(2.0, radius_ - gap));
 }
 
 namespace {

@@ -8,8 +8,6 @@
 
 /// The small pieces the Setup screens and the Permissions pages are built from: symbols, text
 /// styles, rounded cards, and groups of rows with a coloured badge.
-class QPainter;
-
 namespace GuideWidgets {
 
 /// Colours of the badges and marks.
@@ -50,9 +48,6 @@ class Symbol : public QWidget {
     int size_;
     double rotation_ = 0;
 };
-
-/// The ring that shows which control the keyboard is on, drawn inside `rect`.
-void drawFocusRing(QPainter& painter, const QRectF& rect, double radius);
 
 /// A rounded rectangle behind its children, with a border drawn inside (and a focus ring over it
 /// while a card that takes focus has it).

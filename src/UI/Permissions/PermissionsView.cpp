@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "UI/FocusRing.h"
 #include "UI/Permissions/GuideWidgets.h"
 #include "UI/Permissions/PermissionsText.h"
 
@@ -76,6 +77,8 @@ QWidget* PermissionsView::buttonRow(const std::vector<std::pair<QString, std::fu
         b->setDefault(i == defaultIndex);
         b->setAutoDefault(i == defaultIndex);
         b->setEnabled(i != disabledIndex);
+        // A default button's frame looks as a focused one's: the ring tells which has the keyboard.
+        FocusRing::attach(b);
         const auto action = entries[i].second;
         QObject::connect(b, &QPushButton::clicked, row, [action] { action(); });
         h->addWidget(b);

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "UI/AccessibleName.h"
 #include "UI/Settings/SettingsDividedLayout.h"
 #include "UI/Settings/SettingsSymbols.h"
 #include "UI/SystemFont.h"
@@ -89,6 +90,7 @@ SettingsRow::SettingsRow(const std::string& symbol, const std::string& color, co
 
 void SettingsRow::setTitle(const QString& title) {
     title_->setText(title);
+    nameTrailing();
 }
 
 void SettingsRow::setSubtitle(const std::optional<QString>& text, const QColor& color) {
@@ -107,6 +109,15 @@ void SettingsRow::setTrailing(QWidget* trailing) {
     if (trailing_) trailing_->deleteLater();
     trailing_ = trailing;
     if (trailing_) layout_->addWidget(trailing_, 0, Qt::AlignVCenter);
+    nameTrailing();
+}
+
+void SettingsRow::nameTrailing() {
+    // A switch, drop-down or slider has no words of its own: it is read by the row's title.
+    if (trailing_ && !AccessibleName::hasOwnWords(trailing_))
+        AccessibleName::byLabel(trailing_, title_);
+    else
+        title_->setBuddy(nullptr);
 }
 
 class SettingsGroup::Card : public QWidget {

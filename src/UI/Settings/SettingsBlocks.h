@@ -29,7 +29,7 @@ class SettingsBadge : public QWidget {
 };
 
 /// One row of a card: badge, title, optional caption that wraps, and a control at the trailing edge.
-/// At least 44 points high.
+/// At least 44 points high. A trailing control without words of its own is read by the row's title.
 class SettingsRow : public QWidget {
   public:
     SettingsRow(const std::string& symbol, const std::string& color, const QString& title,
@@ -48,6 +48,8 @@ class SettingsRow : public QWidget {
     QWidget* trailing() const { return trailing_; }
 
   private:
+    void nameTrailing();
+
     SettingsBadge* badge_;
     QLabel* title_;
     QLabel* subtitle_;

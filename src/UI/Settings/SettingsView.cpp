@@ -1,5 +1,6 @@
 #include "UI/Settings/SettingsView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCheckBox>
@@ -15,10 +16,12 @@
 #include <QVBoxLayout>
 
 #include "Platform/SystemLocations.h"
+#include "UI/AccessibleName.h"
 #include "UI/Settings/SettingsBlocks.h"
 #include "UI/Settings/SettingsModel.h"
 #include "UI/Settings/SettingsSymbols.h"
 #include "UI/Settings/SettingsViewParts.h"
+#include "UI/TabOrder.h"
 
 SettingsView::SettingsView(SettingsModel& model, SettingsPane pane, Platform::RunLoop& loop, QWidget* parent)
     : QWidget(parent), model_(model), pane_(pane), loop_(loop) {
@@ -55,6 +58,8 @@ SettingsView::~SettingsView() = default;
 void SettingsView::sync() {
     for (const auto& s : syncs_)
         s();
+    // Rows rebuilt just now were made after the rest of the pane.
+    TabOrder::followLayout(this);
 }
 
 int SettingsView::fittingHeight() const {
@@ -112,7 +117,8 @@ QWidget* SettingsView::sliderBlock(const std::string& symbol, const std::string&
     auto* line = new QHBoxLayout;
     line->setSpacing(10);
     line->addWidget(new SettingsBadge(symbol, SettingsSymbols::color(color)));
-    line->addWidget(new QLabel(title));
+    auto* titleLabel = new QLabel(title);
+    line->addWidget(titleLabel);
     line->addStretch(1);
     auto* value = new QLabel;
     value->setObjectName(QString(name) + "Value");
@@ -120,20 +126,30 @@ QWidget* SettingsView::sliderBlock(const std::string& symbol, const std::string&
     v->addLayout(line);
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(name);
-    // The slider counts steps; the field holds the value itself.
-    slider->setRange(0, (max - min) / step);
-    slider->setPageStep(1);
+    // The slider holds the value itself, so assistive tools read 48, not the step it stands at.
+    slider->setRange(min, max);
+    slider->setSingleStep(step);
+    slider->setPageStep(step);
     auto* sliderLine = new QHBoxLayout;
     sliderLine->setContentsMargins(36, 0, 0, 0);
     sliderLine->addWidget(slider);
     v->addLayout(sliderLine);
-    connect(slider, &QSlider::valueChanged, this,
-            [&field, min, step](int i) { field = double(min + i * step); });
-    onSync([slider, value, &field, min, step, valueText] {
+    AccessibleName::byLabel(slider, titleLabel);
+    connect(slider, &QSlider::valueChanged, this, [slider, &field, min, max, step](int at) {
+        // A drag between two stops lands on the nearer one.
+        const int stop = std::clamp(min + (at - min + step / 2) / step * step, min, max);
+        if (stop != at)
+            slider->setValue(stop);
+        else
+            field = double(stop);
+    });
+    onSync([slider, value, &field, min, valueText] {
         QSignalBlocker blockSignals(slider);
         const double f = field();
-        slider->setValue(std::isfinite(f) ? static_cast<int>(std::lround((f - min) / step)) : 0);
+        slider->setValue(std::isfinite(f) ? static_cast<int>(std::lround(f)) : min);
         value->setText(valueText(f));
+        // Read with its unit, as the text beside it shows it; told to screen readers only when it changes.
+        if (slider->accessibleDescription() != value->text()) slider->setAccessibleDescription(value->text());
     });
     return block;
 }

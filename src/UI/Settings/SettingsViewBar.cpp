@@ -19,6 +19,8 @@
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/SettingRanges.h"
 #include "Settings/ShortcutsListStore.h"
+#include "UI/AccessibleName.h"
+#include "UI/FocusRing.h"
 #include "UI/Settings/SettingsBars.h"
 #include "UI/Settings/SettingsBlocks.h"
 #include "UI/Settings/SettingsModel.h"
@@ -52,14 +54,31 @@ void barFillPicker(QComboBox* picker, const std::vector<std::string>& titles, in
     picker->setCurrentIndex(current);
 }
 
-QPushButton* barListButton(const std::string& symbol, const QString& help, const char* name) {
+/// A list row's move or remove button: drawn as its symbol, read as what it does to which row
+/// (`spoken`), and ringed while the keyboard is on it, which a flat button does not show by itself.
+QPushButton* barListButton(const std::string& symbol, const QString& help, const char* name,
+                           const QString& spoken) {
     auto* b = new QPushButton(SettingsSymbols::glyph(symbol));
     b->setObjectName(name);
     b->setFlat(true);
     b->setToolTip(help);
+    b->setAccessibleName(spoken);
     b->setFixedSize(24, 24);
     b->setAutoDefault(false);
+    FocusRing::attach(b, 6);
     return b;
+}
+
+/// The move-up, move-down and remove buttons of the list row called `row`; `from` says where the
+/// row is removed from ("from the bar").
+struct BarListButtons {
+    QPushButton *up, *down, *remove;
+};
+
+BarListButtons barListButtons(const QString& row, const QString& from) {
+    return {barListButton("chevron.up", "Move up", "moveUp", "Move " + row + " up"),
+            barListButton("chevron.down", "Move down", "moveDown", "Move " + row + " down"),
+            barListButton("minus.circle", "Remove " + from, "remove", "Remove " + row + " " + from)};
 }
 
 QLabel* barListIcon(const Platform::ImageRef& image, int side, bool present) {
@@ -209,12 +228,11 @@ QWidget* pinnedRowWidget(SettingsModel& m, const PinnedRow& r) {
     }
     h->addWidget(barListText(QString::fromStdString(r.name), r.found, r.isGroupHeader), 1);
     const std::string id = r.bundleID;
+    const auto [up, down, remove] = barListButtons(QString::fromStdString(r.name), "from Tavrelin");
     if (!r.isGroupMember) {
-        auto* up = barListButton("chevron.up", "Move up", "moveUp");
         up->setEnabled(r.canMoveUp);
         QObject::connect(up, &QPushButton::clicked, row,
                          [&m, id] { m.bars().pinnedStore().moveUnit(id, -1, m.selectedBarKey()); });
-        auto* down = barListButton("chevron.down", "Move down", "moveDown");
         down->setEnabled(r.canMoveDown);
         QObject::connect(down, &QPushButton::clicked, row,
                          [&m, id] { m.bars().pinnedStore().moveUnit(id, 1, m.selectedBarKey()); });
@@ -222,11 +240,13 @@ QWidget* pinnedRowWidget(SettingsModel& m, const PinnedRow& r) {
         h->addWidget(down);
     }
     if (!r.isGroupHeader) {
-        auto* remove = barListButton("minus.circle", "Remove from Tavrelin", "remove");
         QObject::connect(remove, &QPushButton::clicked, row,
                          [&m, id] { m.bars().pinnedStore().unpin(id, m.selectedBarKey()); });
         h->addWidget(remove);
     }
+    // A group's member is not moved on its own, and a group's header is not removed.
+    for (QPushButton* unused : {up, down, remove})
+        if (!unused->parent()) delete unused;
     return row;
 }
 
@@ -268,13 +288,11 @@ QWidget* shortcutRowWidget(SettingsModel& m, const SettingsModel::ShortcutRow& r
     h->addWidget(barListIcon(m.fileIcon(r.iconPath, 24), 24, r.exists));
     h->addWidget(barListText(QString::fromStdString(r.title), r.exists, false), 1);
     const std::string key = r.key;
-    auto* up = barListButton("chevron.up", "Move up", "moveUp");
+    const auto [up, down, remove] = barListButtons(QString::fromStdString(r.title), "from the panel");
     up->setEnabled(r.canMoveUp);
     QObject::connect(up, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().move(key, -1); });
-    auto* down = barListButton("chevron.down", "Move down", "moveDown");
     down->setEnabled(r.canMoveDown);
     QObject::connect(down, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().move(key, 1); });
-    auto* remove = barListButton("minus.circle", "Remove from the panel", "remove");
     QObject::connect(remove, &QPushButton::clicked, row, [&m, key] { m.bars().shortcutStore().remove(key); });
     h->addWidget(up);
     h->addWidget(down);
@@ -299,13 +317,11 @@ QWidget* folderRowWidget(SettingsModel& m, const SettingsModel::FolderRow& r) {
         else
             store.move(path, offset, m.folderScope());
     };
-    auto* up = barListButton("chevron.up", "Move up", "moveUp");
+    const auto [up, down, remove] = barListButtons(QString::fromStdString(r.name), "from the bar");
     up->setEnabled(r.canMoveUp);
     QObject::connect(up, &QPushButton::clicked, row, [edit] { edit(-1); });
-    auto* down = barListButton("chevron.down", "Move down", "moveDown");
     down->setEnabled(r.canMoveDown);
     QObject::connect(down, &QPushButton::clicked, row, [edit] { edit(1); });
-    auto* remove = barListButton("minus.circle", "Remove from the bar", "remove");
     QObject::connect(remove, &QPushButton::clicked, row, [edit] { edit(0); });
     h->addWidget(up);
     h->addWidget(down);
@@ -327,13 +343,15 @@ void SettingsView::buildPinned(QVBoxLayout* layout) {
     pickerLine->setObjectName("barPickerLine");
     auto* pl = new QHBoxLayout(pickerLine);
     pl->setContentsMargins(12, 6, 12, 6);
-    pl->addWidget(new QLabel("Pinned apps for"));
+    auto* pickerTitle = new QLabel("Pinned apps for");
+    pl->addWidget(pickerTitle);
     pl->addSpacing(12);
     pl->addStretch(1);
     auto* bars = new QComboBox;
     bars->setObjectName("selectedBar");
     bars->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     pl->addWidget(bars);
+    AccessibleName::byLabel(bars, pickerTitle);
     connect(bars, qOverload<int>(&QComboBox::currentIndexChanged), this, [&m](int i) {
         const auto& choices = m.barChoices();
         if (i >= 0 && i < static_cast<int>(choices.size())) m.selectedBarKey = choices[i].key;
@@ -583,6 +601,11 @@ void SettingsView::buildPositions(QVBoxLayout* layout) {
             h->addWidget(edge);
             h->addWidget(spot);
             h->addWidget(reset);
+            // Every display row holds the same three controls: each is read with its display.
+            const QString display = QString::fromStdString(d.name);
+            AccessibleName::set(edge, "Edge for " + display);
+            AccessibleName::set(spot, "Spot for " + display);
+            reset->setAccessibleName("Reset position of " + display);
             auto* r =
                 new SettingsRow("rectangle.on.rectangle", "teal", QString::fromStdString(d.name), controls);
             r->setObjectName(QString("display:%1").arg(d.id));

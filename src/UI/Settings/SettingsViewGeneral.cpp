@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -58,7 +60,10 @@ void SettingsView::buildOperatingModeGroup() {
         b->setAutoDefault(false);
         buttons->addButton(b);
         seg->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [&m, mode = value] { m.operatingMode = mode; });
+        // A click, Space and a screen reader's Toggle all turn the segment on; its choice is made then.
+        connect(b, &QPushButton::toggled, this, [&m, mode = value](bool on) {
+            if (on) m.operatingMode = mode;
+        });
         modeButtons.push_back({b, value});
     }
     onSync([modeButtons, &m] {
@@ -91,7 +96,16 @@ void SettingsView::buildLoginGroup() {
     auto* login = addGroup();
     auto* loginSwitch = new QCheckBox;
     loginSwitch->setObjectName("openAtLogin");
-    connect(loginSwitch, &QCheckBox::toggled, this, [&m](bool on) { m.setOpenAtLogin(on); });
+    // The switch shows the status read back once the change is made (also when it was not made),
+    // not the old one on the way.
+    auto changing = std::make_shared<bool>(false);
+    connect(loginSwitch, &QCheckBox::toggled, this, [&m, loginSwitch, changing](bool on) {
+        *changing = true;
+        m.setOpenAtLogin(on);
+        *changing = false;
+        QSignalBlocker block(loginSwitch);
+        loginSwitch->setChecked(m.openAtLogin());
+    });
     auto* loginRow = login->add(new SettingsRow("power", "green", "Open Tavrelin at login", loginSwitch));
     auto* approval = login->add(new SettingsRow(
         "person.badge.key", "orange", "Login Items",
@@ -100,7 +114,7 @@ void SettingsView::buildLoginGroup() {
     auto* problem = login->add(new SettingsRow("exclamationmark.triangle.fill", "red", "Problem"));
     problem->setObjectName("loginProblem");
     onSync([=, &m] {
-        {
+        if (!*changing) {
             QSignalBlocker block(loginSwitch);
             loginSwitch->setChecked(m.openAtLogin());
         }

@@ -164,6 +164,7 @@ void SettingsWindowController::showWindow() {
 }
 
 void SettingsWindowController::show(SettingsPane pane) {
+    const SettingsPane before = selectedPane_;
     selectedPane_ = pane;
     auto* view = new SettingsView(model_, pane, loop_);
     view->resize(520, std::max(1, view->fittingHeight()));
@@ -175,9 +176,12 @@ void SettingsWindowController::show(SettingsPane pane) {
     hosting_ = view;
     window_->setWindowTitle(QString::fromUtf8(title(pane).data()) + " (Tavrelin Settings)");
     if (QAction* item = toolbarItem(identifier(pane))) item->setChecked(true);
-    for (QAction* item : toolbar_->actions())
-        if (AccessibleButton* button = AccessibleButton::of(toolbar_->widgetForAction(item)))
-            button->stateChanged();
+    // The items whose selection changed are announced: the one left and the one shown.
+    if (before != pane)
+        for (SettingsPane changed : {before, pane})
+            if (QAction* item = toolbarItem(identifier(changed)))
+                if (AccessibleButton* button = AccessibleButton::of(toolbar_->widgetForAction(item)))
+                    button->stateChanged();
     fitWindow(false);
 }
 

@@ -14,6 +14,29 @@
 #include "Platform/Qt/QtMenus.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
+namespace QtMenusAlertsTestFile {
+
+/// The Empty Trash alert: Return answers Cancel.
+inline Platform::AlertSpec trashAlert() {
+    Platform::AlertSpec trash;
+    trash.message = "Are you sure you want to permanently erase the item in the Trash?";
+    trash.buttons = {"Empty Trash", "Cancel"};
+    trash.destructiveButton = 0;
+    trash.returnKeyButton = 1;
+    return trash;
+}
+
+/// The alert that renames a group, with its text field.
+inline Platform::AlertSpec renameAlert() {
+    Platform::AlertSpec rename;
+    rename.message = "Rename Group";
+    rename.buttons = {"Rename", "Cancel"};
+    rename.textField = "Work";
+    return rename;
+}
+
+} // namespace QtMenusAlertsTestFile
+
 namespace QtMenusTestFile {
 
 using namespace Platform;
@@ -72,20 +95,13 @@ TEST(QtMenuPresenter, BuildsItemsWithTagsAndSwapsAlternatesWhileAltIsHeld) {
 
 TEST(QtAlertPresenter, AnswersTheClickedButtonAndTheFieldsText) {
     QtAlertPresenter alerts;
-    AlertSpec trash;
-    trash.message = "Are you sure you want to permanently erase the item in the Trash?";
-    trash.buttons = {"Empty Trash", "Cancel"};
-    trash.destructiveButton = 0;
-    trash.returnKeyButton = 1;
+    const AlertSpec trash = QtMenusAlertsTestFile::trashAlert();
     answerModal("Cancel");
     EXPECT_EQ(alerts.run(trash), (AlertResponse{1001, ""}));
     answerModal("Empty Trash");
     EXPECT_EQ(alerts.run(trash).code, 1000);
 
-    AlertSpec rename;
-    rename.message = "Rename Group";
-    rename.buttons = {"Rename", "Cancel"};
-    rename.textField = "Work";
+    const AlertSpec rename = QtMenusAlertsTestFile::renameAlert();
     answerModal("Rename", "Projects");
     EXPECT_EQ(alerts.run(rename), (AlertResponse{1000, "Projects"}));
 }
@@ -111,12 +127,60 @@ void typeAndPressReturn(const QString& text) {
 
 TEST(QtAlertPresenter, ReturnInTheTextFieldChoosesTheReturnKeyButton) {
     QtAlertPresenter alerts;
-    AlertSpec rename;
-    rename.message = "Rename Group";
-    rename.buttons = {"Rename", "Cancel"};
-    rename.textField = "Work";
+    const AlertSpec rename = QtMenusAlertsTestFile::renameAlert();
     typeAndPressReturn("Projects");
     EXPECT_EQ(alerts.run(rename), (AlertResponse{1000, "Projects"}));
+}
+
+/// Presses `key` in the modal window once it is up (in its text field where it has one); should the
+/// window still be up after that, clicks its button titled `otherwise`.
+void pressInModal(Qt::Key key, const QString& otherwise) {
+    QTimer::singleShot(0, [key, otherwise] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        auto* field = modal->findChild<QLineEdit*>();
+        QTest::keyClick(field ? static_cast<QWidget*>(field) : modal, key);
+        if (!modal->isVisible()) return;
+        for (auto* b : modal->findChildren<QPushButton*>())
+            if (b->text() == otherwise) return b->click();
+        ADD_FAILURE() << "no button " << otherwise.toStdString();
+    });
+}
+
+// Esc did nothing in an alert with a Cancel button; only Return reached Cancel, and only where
+// Cancel was the Return-key button. Esc answers Cancel, and Return still its own button.
+TEST(QtAlertPresenter, EscAnswersTheCancelButtonAndReturnItsOwn) {
+    QtAlertPresenter alerts;
+    const AlertSpec trash = QtMenusAlertsTestFile::trashAlert(),
+                    rename = QtMenusAlertsTestFile::renameAlert();
+    AlertSpec reset;
+    reset.message = "Reset all bar positions?";
+    reset.buttons = {"Reset All", "Cancel"};
+    AlertSpec noCancel;
+    noCancel.message = "No email app found";
+    noCancel.buttons = {"Copy Address", "OK"};
+    struct Row {
+        const char* name;
+        const AlertSpec& alert;
+        Qt::Key key;
+        /// The button clicked when the key left the alert up: never the one the key should answer.
+        const char* otherwise;
+        int answer;
+    };
+    const Row rows[] = {
+        {"Empty Trash, Esc", trash, Qt::Key_Escape, "Empty Trash", 1},
+        {"Empty Trash, Return", trash, Qt::Key_Return, "Empty Trash", 1},
+        {"Reset All, Esc", reset, Qt::Key_Escape, "Reset All", 1},
+        {"Reset All, Return", reset, Qt::Key_Return, "Cancel", 0},
+        {"Rename, Esc", rename, Qt::Key_Escape, "Rename", 1},
+        {"Rename, Return", rename, Qt::Key_Return, "Cancel", 0},
+        // Without a Cancel button Esc leaves the alert up for a button to be chosen.
+        {"no Cancel, Esc", noCancel, Qt::Key_Escape, "Copy Address", 0},
+    };
+    for (const auto& r : rows) {
+        pressInModal(r.key, r.otherwise);
+        EXPECT_EQ(alerts.run(r.alert).buttonIndex(), r.answer) << r.name;
+    }
 }
 
 } // namespace QtMenusReturnTestFile

@@ -4,10 +4,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 
 #include "Platform/Support/MemoryDefaults.h"
 #include "Setup/SetupWorld.h"
+#include "UI/AccessibilityProbe.h"
 #include "UI/Permissions/PermissionsText.h"
 #include "UI/Permissions/PermissionsWindowController.h"
 
@@ -337,6 +339,33 @@ TEST(PermissionsWindowController, OnX11EveryPageSpeaksOfThisDesktop) {
     EXPECT_TRUE(first.contains("macOS may ask you from time to time to confirm this permission again."));
     EXPECT_TRUE(first.contains("You can revoke any permission at any time in System Settings."));
     EXPECT_TRUE(first.contains("Settings"));
+}
+
+// A default button's frame looked the same with the keyboard on it or not; on every page the
+// keyboard's place shows on each enabled button. No button there is checkable: a click, Space and
+// an assistive tool's Press all run the same action.
+TEST(PermissionsView, TheKeyboardsPlaceShowsOnEveryButtonAndNoneIsCheckable) {
+    using AccessibilityProbe::ringPixels;
+    for (const PermissionsPage page : allPermissionsPages) {
+        SCOPED_TRACE(static_cast<int>(page));
+        Fixture f;
+        f.controller->showAt(page);
+        QApplication::setActiveWindow(f.controller->window());
+        int ringed = 0;
+        for (QPushButton* b : f.view().findChildren<QPushButton*>()) {
+            EXPECT_FALSE(b->isCheckable()) << b->text().toStdString();
+            if (!b->isEnabled() || !b->isVisibleTo(&f.view()) || b->objectName() == "permissionSettings")
+                continue;
+            ++ringed;
+            b->clearFocus();
+            EXPECT_EQ(ringPixels(b->grab().toImage()), 0) << b->text().toStdString();
+            b->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(b->hasFocus()) << b->text().toStdString();
+            EXPECT_GT(ringPixels(b->grab().toImage()), 2 * (b->width() + b->height()))
+                << b->text().toStdString();
+        }
+        EXPECT_GE(ringed, 1);
+    }
 }
 
 } // namespace PermissionsWindowControllerTestFile

@@ -22,9 +22,9 @@ struct ControlRow {
     Control kind;
     /// Stored before the window opens, so the control must show it.
     std::vector<std::pair<const char*, PlistValue>> preset;
-    /// What the control shows: checked (1/0), the picker's index or the slider's step.
+    /// What the control shows: checked (1/0), the picker's index or the slider's value.
     int shown;
-    /// The person's change: the index or step to choose (toggles and segments are clicked).
+    /// The person's change: the index or value to choose (toggles and segments are clicked).
     int choose;
     const char* key;
     PlistValue stored;
@@ -114,7 +114,7 @@ TEST(SettingsView, EveryControlReadsItsStoredValueAndWritesTheChange) {
          "showNotificationBadges",
          true,
          poll},
-        {P::bar, "iconSize", C::slider, {{"iconSize", 60.0}}, 7, 2, "iconSize", 40.0, poll},
+        {P::bar, "iconSize", C::slider, {{"iconSize", 60.0}}, 60, 40, "iconSize", 40.0, poll},
         {P::bar,
          "showRecentApps",
          C::toggle,
@@ -128,8 +128,8 @@ TEST(SettingsView, EveryControlReadsItsStoredValueAndWritesTheChange) {
          "recentAppCount",
          C::slider,
          {{"recentAppCount", 12}},
-         9,
-         0,
+         12,
+         3,
          "recentAppCount",
          int64_t{3},
          poll},

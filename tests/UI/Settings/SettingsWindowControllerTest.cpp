@@ -12,7 +12,9 @@
 #include <QToolBar>
 #include <QWheelEvent>
 
+#include "AccessibilityEvents.h"
 #include "SettingsPaneWorld.h"
+#include "UI/AccessibilityProbe.h"
 #include "UI/Settings/SettingsWindowFit.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
@@ -92,6 +94,31 @@ TEST(SettingsWindowController, ToolbarItemsShowTheirPaneWhenPressedWithoutAPoint
         for (SettingsPane pane : allSettingsPanes)
             EXPECT_EQ(selected(pane), pane == SettingsPane::clicks) << title(pane);
     }
+}
+
+// Every item was announced at each pane switch, and the chosen one told as not checked, since Qt
+// announces a toolbar button's checked state. The item left and the item shown are announced, and
+// each reads checked as Qt tells it.
+TEST(SettingsWindowController, ShowingAPaneAnnouncesTheItemsWhoseChoiceChanged) {
+    World world;
+    Window window(world);
+    auto& c = window.controller;
+    const auto itemOf = [&](SettingsPane pane) {
+        return c.toolbar()->widgetForAction(c.toolbarItem(identifier(pane)));
+    };
+    TestSupport::AccessibilityEvents heard;
+    c.show(SettingsPane::bar);
+    EXPECT_TRUE(heard.has(QAccessible::SelectionRemove, itemOf(SettingsPane::general)));
+    EXPECT_TRUE(heard.has(QAccessible::SelectionAdd, itemOf(SettingsPane::bar)));
+    for (SettingsPane pane : {SettingsPane::windows, SettingsPane::clicks, SettingsPane::permissions}) {
+        EXPECT_FALSE(heard.has(QAccessible::SelectionRemove, itemOf(pane))) << title(pane);
+        EXPECT_FALSE(heard.has(QAccessible::StateChanged, itemOf(pane))) << title(pane);
+    }
+    for (SettingsPane pane : allSettingsPanes)
+        EXPECT_EQ(AccessibilityProbe::readAsChecked(itemOf(pane)), pane == SettingsPane::bar) << title(pane);
+    heard.clear();
+    c.show(SettingsPane::bar);
+    EXPECT_FALSE(heard.has(QAccessible::SelectionAdd, itemOf(SettingsPane::bar))) << "nothing changed";
 }
 
 TEST(SettingsWindowController, ClosingForgetsTheBarChoiceAndReopeningRefreshesEverything) {
