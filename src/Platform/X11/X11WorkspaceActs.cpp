@@ -29,6 +29,7 @@ X11WorkspaceActs::~X11WorkspaceActs() {
 }
 
 void X11WorkspaceActs::activateWindow(uint32_t id) {
+    activationAsked_ = id;
     x_.sendRootMessage(id, x_.atom(Atom::netActiveWindow), {x11SourcePager, XCB_CURRENT_TIME, 0});
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +32,8 @@ class X11WorkspaceActs {
 
     // Requests to the window manager, on behalf of a pager (any thread).
     void activateWindow(uint32_t id);
+    /// The window asked last to be activated; the manager may not have answered yet.
+    uint32_t lastActivationAsked() const { return activationAsked_.load(); }
     void minimizeWindow(uint32_t id);
     void closeWindow(uint32_t id);
     void restackAbove(uint32_t id);
@@ -70,6 +73,7 @@ class X11WorkspaceActs {
     std::set<int32_t> hiddenApps_;
     /// The windows hiding minimized, by app, so unhiding restores exactly those.
     std::map<int32_t, std::vector<uint32_t>> hiddenWindows_;
+    std::atomic<uint32_t> activationAsked_{0};
     std::map<int32_t, std::shared_ptr<ProcessExitHandle>> launchedExits_;
     /// Who waits for the end of which app, by key.
     std::vector<std::pair<int32_t, std::weak_ptr<OnceExitHandle>>> appExitWatches_;

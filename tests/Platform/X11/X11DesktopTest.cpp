@@ -848,6 +848,44 @@ TEST_F(X11Desktop, UnhidingLeavesMinimizedTheWindowsMinimizedBeforeHiding) {
     EXPECT_TRUE(hasState(putAway, X11::Atom::netWMStateHidden));
 }
 
+TEST_F(X11Desktop, RestoringOneMinimizedWindowOfAnAppBringsBackThatWindowAlone) {
+    // One app of two windows, both minimized.
+    xterm("tav-restore-one", "40x10+100+100");
+    const uint32_t one = waitForWindow("tav-restore-one");
+    xterm("tav-restore-two", "40x10+500+100");
+    const uint32_t two = waitForWindow("tav-restore-two");
+    ASSERT_NE(one, 0u);
+    ASSERT_NE(two, 0u);
+    auto& ws = desk_->workspace();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto a = ws.runningApplication(desk_->state().clients.at(one).pid);
+        const auto b = ws.runningApplication(desk_->state().clients.at(two).pid);
+        return a && b && a->pid == b->pid;
+    }));
+    const int32_t key = ws.runningApplication(desk_->state().clients.at(one).pid)->pid;
+    auto& ax = desk_->accessibility();
+    // Each in turn, whichever the stacking puts first: the bars bring a minimized window back as a
+    // card click does, un-minimizing and raising it and bringing its app forward before the window
+    // manager has answered any of it.
+    for (const auto& [first, second] : {std::pair{one, two}, std::pair{two, one}}) {
+        const uint32_t restored = first, left = second;
+        minimize(one);
+        minimize(two);
+        const AXElement window{key, restored};
+        ASSERT_EQ(ax.setAttribute(window, AXName::minimized, AXValue(false)), AXError::success);
+        ASSERT_EQ(ax.performAction(window, AXName::raise), AXError::success);
+        ASSERT_EQ(ax.setAttribute(window, AXName::main, AXValue(true)), AXError::success);
+        ASSERT_TRUE(ws.activate(key, ActivateOption::none));
+        ASSERT_TRUE(waitUntil([&] { return isOnScreen(restored); }));
+        // Once the window manager has answered a request sent after those, it has carried them all out.
+        const double at = desk_->state().clients.at(restored).clientRect.x;
+        ASSERT_TRUE(X11Test::askUntil({"xdotool", "windowmove", std::to_string(restored), "160", "120"}, [&] {
+            return desk_->state().clients.at(restored).clientRect.x != at;
+        }));
+        EXPECT_FALSE(isOnScreen(left)) << "restoring " << restored << " brought " << left << " back too";
+    }
+}
+
 TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
     // Bare windows that a client of the test's own makes for a stand-in process, so their process,
     // types and states are whatever the test writes.
