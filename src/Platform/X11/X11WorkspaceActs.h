@@ -48,6 +48,10 @@ class X11WorkspaceActs {
     void markHidden(int32_t key, std::vector<uint32_t> minimized);
     /// The app keyed `key` shows again: the windows minimized when it was hidden.
     std::vector<uint32_t> markShown(int32_t key);
+    /// Whether a hide asked to minimize window `id` and it has not been seen minimized since.
+    bool isBeingHidden(uint32_t id) const { return beingHidden_.count(id) > 0; }
+    /// Window `id` was seen minimized.
+    void seenMinimized(uint32_t id) { beingHidden_.erase(id); }
 
     // Ends (guarded by the owner).
     /// Waits for the end of the app keyed `key`; `onExit` runs on a later turn after `appsEnded`
@@ -73,6 +77,8 @@ class X11WorkspaceActs {
     std::set<int32_t> hiddenApps_;
     /// The windows hiding minimized, by app, so unhiding restores exactly those.
     std::map<int32_t, std::vector<uint32_t>> hiddenWindows_;
+    /// Of those, the ones the window manager has not yet been seen to minimize: they still show.
+    std::set<uint32_t> beingHidden_;
     std::atomic<uint32_t> activationAsked_{0};
     std::map<int32_t, std::shared_ptr<ProcessExitHandle>> launchedExits_;
     /// Who waits for the end of which app, by key.

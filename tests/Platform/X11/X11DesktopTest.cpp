@@ -886,6 +886,43 @@ TEST_F(X11Desktop, RestoringOneMinimizedWindowOfAnAppBringsBackThatWindowAlone) 
     }
 }
 
+TEST_F(X11Desktop, AHiddenAppThatShowsANewWindowIsHiddenNoMore) {
+    auto& ws = desk_->workspace();
+    const pid_t first = xterm("tav-hidden-old", "40x10+100+100");
+    const uint32_t old = waitForWindow("tav-hidden-old");
+    ASSERT_NE(old, 0u);
+    ASSERT_TRUE(ws.runningApplication(first));
+    const int32_t key = ws.runningApplication(first)->pid;
+    std::vector<int32_t> unhidden;
+    auto token = ws.notificationCenter().observe(Workspace::appUnhidden, nullptr,
+                                                 [&](const RunningApp& app) { unhidden.push_back(app.pid); });
+    ASSERT_TRUE(ws.hide(key));
+    ASSERT_TRUE(waitUntil([&] { return !isOnScreen(old); }));
+    // Still hidden once the manager has put the window away: only a window that comes counts.
+    ASSERT_TRUE(waitUntil([&] { return hasState(old, X11::Atom::netWMStateHidden); }));
+    EXPECT_TRUE(ws.runningApplication(key)->isHidden);
+    EXPECT_TRUE(unhidden.empty());
+
+    // The app opens a window while hidden: it shows, so the app is hidden no more, and its menu and
+    // its Accessibility element say so; the window put away with it stays put away.
+    const pid_t second = xterm("tav-hidden-new", "40x10+500+100");
+    const uint32_t fresh = waitForWindow("tav-hidden-new");
+    ASSERT_NE(fresh, 0u);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto app = ws.runningApplication(second);
+        return app && app->pid == key && !app->isHidden;
+    }));
+    EXPECT_EQ(unhidden, std::vector<int32_t>{key});
+    const auto hidden = desk_->accessibility().copyAttribute(AXElement{key, 0}, AXName::hidden);
+    EXPECT_EQ(hidden.value.asBool(), std::optional<bool>(false));
+    EXPECT_FALSE(isOnScreen(old));
+
+    // And hiding it again puts the new window away.
+    ASSERT_TRUE(ws.hide(key));
+    EXPECT_TRUE(waitUntil([&] { return !isOnScreen(fresh); }));
+    EXPECT_TRUE(ws.runningApplication(key)->isHidden);
+}
+
 TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {
     // Bare windows that a client of the test's own makes for a stand-in process, so their process,
     // types and states are whatever the test writes.
