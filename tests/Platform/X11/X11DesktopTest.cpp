@@ -96,6 +96,42 @@ class X11Desktop : public X11Test::DesktopFixture {
         return id;
     }
 
+    /// Two xterms titled `first` and `second`, side by side: one app of two processes.
+    struct OneAppOfTwo {
+        uint32_t first = 0, second = 0;
+        int32_t key = 0; // 0 when they did not come or were not gathered
+    };
+    OneAppOfTwo twoXtermsOfOneApp(const std::string& first, const std::string& second) {
+        xterm(first, "40x10+100+100");
+        const uint32_t a = waitForWindow(first);
+        xterm(second, "40x10+500+100");
+        const uint32_t b = waitForWindow(second);
+        if (!a || !b) return {};
+        return {a, b, keyOfOneApp(a, b)};
+    }
+    /// Waits until the window manager has carried out every request sent so far: it has answered one
+    /// sent after them, a move of `window`.
+    void waitForEarlierRequests(uint32_t window) {
+        const double at = desk_->state().clients.at(window).clientRect.x;
+        const int to = at > 300 ? 160 : 400;
+        ASSERT_TRUE(
+            X11Test::askUntil({"xdotool", "windowmove", std::to_string(window), std::to_string(to), "120"},
+                              [&] { return desk_->state().clients.at(window).clientRect.x != at; }));
+    }
+    /// The key of the one app that windows `a` and `b` of two processes make, once the desktop has
+    /// gathered them; 0 when it did not.
+    int32_t keyOfOneApp(uint32_t a, uint32_t b) {
+        auto& ws = desk_->workspace();
+        const auto keyOf = [&](uint32_t window) -> int32_t {
+            const auto client = desk_->state().clients.find(window);
+            if (client == desk_->state().clients.end()) return 0;
+            const auto app = ws.runningApplication(client->second.pid);
+            return app ? app->pid : 0;
+        };
+        if (!waitUntil([&] { return keyOf(a) != 0 && keyOf(a) == keyOf(b); })) return 0;
+        return keyOf(a);
+    }
+
     bool isOnScreen(uint32_t id) {
         for (const auto& e : entries("", WindowListOption::onScreenOnly))
             if (numberOf(e, WindowKey::number) == id) return true;
@@ -820,55 +856,36 @@ TEST_F(X11Desktop, ForceQuittingAnAppEndsEveryProcessItHasLeft) {
 
 TEST_F(X11Desktop, UnhidingLeavesMinimizedTheWindowsMinimizedBeforeHiding) {
     // One app of two windows; the person minimized one of them before hiding the app.
-    xterm("tav-unhide-shown", "40x10+100+100");
-    const uint32_t shown = waitForWindow("tav-unhide-shown");
-    xterm("tav-unhide-put-away", "40x10+500+100");
-    const uint32_t putAway = waitForWindow("tav-unhide-put-away");
-    ASSERT_NE(shown, 0u);
-    ASSERT_NE(putAway, 0u);
+    const OneAppOfTwo app = twoXtermsOfOneApp("tav-unhide-shown", "tav-unhide-put-away");
+    const uint32_t shown = app.first, putAway = app.second;
+    const int32_t key = app.key;
+    ASSERT_NE(key, 0);
     auto& ws = desk_->workspace();
-    ASSERT_TRUE(waitUntil([&] {
-        const auto one = ws.runningApplication(desk_->state().clients.at(shown).pid);
-        const auto two = ws.runningApplication(desk_->state().clients.at(putAway).pid);
-        return one && two && one->pid == two->pid;
-    }));
-    const int32_t key = ws.runningApplication(desk_->state().clients.at(shown).pid)->pid;
     minimize(putAway);
 
     ASSERT_TRUE(ws.hide(key));
     ASSERT_TRUE(waitUntil([&] { return !isOnScreen(shown); }));
     ASSERT_TRUE(ws.unhide(key));
     ASSERT_TRUE(waitUntil([&] { return isOnScreen(shown); }));
-    // Once the window manager has answered a request sent after the unhiding, every request of the
-    // unhiding has been carried out: the window put away before stays put away.
-    const double shownAt = desk_->state().clients.at(shown).clientRect.x;
-    ASSERT_TRUE(X11Test::askUntil({"xdotool", "windowmove", std::to_string(shown), "160", "120"},
-                                  [&] { return desk_->state().clients.at(shown).clientRect.x != shownAt; }));
+    // Once every request of the unhiding has been carried out, the window put away before stays put away.
+    waitForEarlierRequests(shown);
     EXPECT_FALSE(isOnScreen(putAway));
     EXPECT_TRUE(hasState(putAway, X11::Atom::netWMStateHidden));
 }
 
 TEST_F(X11Desktop, RestoringOneMinimizedWindowOfAnAppBringsBackThatWindowAlone) {
     // One app of two windows, both minimized.
-    xterm("tav-restore-one", "40x10+100+100");
-    const uint32_t one = waitForWindow("tav-restore-one");
-    xterm("tav-restore-two", "40x10+500+100");
-    const uint32_t two = waitForWindow("tav-restore-two");
-    ASSERT_NE(one, 0u);
-    ASSERT_NE(two, 0u);
+    const OneAppOfTwo app = twoXtermsOfOneApp("tav-restore-one", "tav-restore-two");
+    const uint32_t one = app.first, two = app.second;
+    const int32_t key = app.key;
+    ASSERT_NE(key, 0);
     auto& ws = desk_->workspace();
-    ASSERT_TRUE(waitUntil([&] {
-        const auto a = ws.runningApplication(desk_->state().clients.at(one).pid);
-        const auto b = ws.runningApplication(desk_->state().clients.at(two).pid);
-        return a && b && a->pid == b->pid;
-    }));
-    const int32_t key = ws.runningApplication(desk_->state().clients.at(one).pid)->pid;
     auto& ax = desk_->accessibility();
     // Each in turn, whichever the stacking puts first: the bars bring a minimized window back as a
     // card click does, un-minimizing and raising it and bringing its app forward before the window
     // manager has answered any of it.
     for (const auto& [first, second] : {std::pair{one, two}, std::pair{two, one}}) {
-        const uint32_t restored = first, left = second;
+        const uint32_t restored = first, left = second; // a lambda takes no binding
         minimize(one);
         minimize(two);
         const AXElement window{key, restored};
@@ -877,11 +894,7 @@ TEST_F(X11Desktop, RestoringOneMinimizedWindowOfAnAppBringsBackThatWindowAlone) 
         ASSERT_EQ(ax.setAttribute(window, AXName::main, AXValue(true)), AXError::success);
         ASSERT_TRUE(ws.activate(key, ActivateOption::none));
         ASSERT_TRUE(waitUntil([&] { return isOnScreen(restored); }));
-        // Once the window manager has answered a request sent after those, it has carried them all out.
-        const double at = desk_->state().clients.at(restored).clientRect.x;
-        ASSERT_TRUE(X11Test::askUntil({"xdotool", "windowmove", std::to_string(restored), "160", "120"}, [&] {
-            return desk_->state().clients.at(restored).clientRect.x != at;
-        }));
+        waitForEarlierRequests(restored);
         EXPECT_FALSE(isOnScreen(left)) << "restoring " << restored << " brought " << left << " back too";
     }
 }
