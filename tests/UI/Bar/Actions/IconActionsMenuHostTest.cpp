@@ -112,7 +112,8 @@ TEST(IconActions, AMenuOfManyWindowsCostsWhatItsRowsCostAndGivesItBackWhenItClos
     w.settle();
     const long long after = TestSupport::heapBytes();
     EXPECT_GE(menus.rows, std::size_t(windows));
-    // A row holds its title and its action: far below a kilobyte each, whatever the window count.
+    // A row holds its title and its action, a few hundred bytes whatever the window count; rows that
+    // each held a copy of all the rows would take a hundred times that.
     EXPECT_LT(menus.heapWhileOpen - before, windows * 2048LL);
     EXPECT_LT(after - before, 64 * 1024LL) << "the menu's memory is given back when it closes";
 }
