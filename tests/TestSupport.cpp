@@ -282,6 +282,14 @@ std::string readFile(const std::filesystem::path& file) {
     return s.str();
 }
 
+bool underAddressSanitizer() {
+#ifdef TAVRELIN_TEST_ASAN
+    return true;
+#else
+    return false;
+#endif
+}
+
 long long heapBytes() {
 #ifdef TAVRELIN_TEST_ASAN
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes());

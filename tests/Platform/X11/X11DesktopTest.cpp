@@ -123,8 +123,9 @@ class X11Desktop : public X11Test::DesktopFixture {
     int32_t keyOfOneApp(uint32_t a, uint32_t b) {
         auto& ws = desk_->workspace();
         const auto keyOf = [&](uint32_t window) -> int32_t {
-            const auto client = desk_->state().clients.find(window);
-            if (client == desk_->state().clients.end()) return 0;
+            const auto state = desk_->state(); // a copy: what is found in it stays while it does
+            const auto client = state.clients.find(window);
+            if (client == state.clients.end()) return 0;
             const auto app = ws.runningApplication(client->second.pid);
             return app ? app->pid : 0;
         };

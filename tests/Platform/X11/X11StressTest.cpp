@@ -239,14 +239,14 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
     for (const auto& [w, times] : warnings)
         std::cout << "  warning (" << times << " times): " << w << '\n';
     EXPECT_TRUE(errors.empty()) << errors.front();
-#ifdef TAVRELIN_STRESS_ASAN
     // Under AddressSanitizer the resident size holds its quarantine of freed blocks and its shadow
     // memory; the allocator's count of live bytes stands in for it there.
-    EXPECT_LE(heapAfter, heapBefore * 11 / 10) << "the app's live heap grew by more than 10 % over the storm";
-#else
-    EXPECT_LE(rssAfter, rssBefore * 11 / 10)
-        << "the app's resident memory grew by more than 10 % over the storm";
-#endif
+    if (TestSupport::underAddressSanitizer())
+        EXPECT_LE(heapAfter, heapBefore * 11 / 10)
+            << "the app's live heap grew by more than 10 % over the storm";
+    else
+        EXPECT_LE(rssAfter, rssBefore * 11 / 10)
+            << "the app's resident memory grew by more than 10 % over the storm";
     app->root().defaults().flush();
     app.reset();
     for (const auto& x : xterms)
