@@ -96,18 +96,14 @@ class X11Desktop : public X11Test::DesktopFixture {
         return id;
     }
 
-    /// Two xterms titled `first` and `second`, side by side: one app of two processes.
-    struct OneAppOfTwo {
-        uint32_t first = 0, second = 0;
-        int32_t key = 0; // 0 when they did not come or were not gathered
-    };
-    OneAppOfTwo twoXtermsOfOneApp(const std::string& first, const std::string& second) {
+    /// Two xterms titled `first` and `second`, side by side, whose windows go to `a` and `b`: one app
+    /// of two processes, whose key this answers (0 when they did not come or were not gathered).
+    int32_t twoXtermsOfOneApp(const std::string& first, const std::string& second, uint32_t& a, uint32_t& b) {
         xterm(first, "40x10+100+100");
-        const uint32_t a = waitForWindow(first);
+        a = waitForWindow(first);
         xterm(second, "40x10+500+100");
-        const uint32_t b = waitForWindow(second);
-        if (!a || !b) return {};
-        return {a, b, keyOfOneApp(a, b)};
+        b = waitForWindow(second);
+        return a && b ? keyOfOneApp(a, b) : 0;
     }
     /// Waits until the window manager has carried out every request sent so far: it has answered one
     /// sent after them, a move of `window`.
@@ -857,9 +853,8 @@ TEST_F(X11Desktop, ForceQuittingAnAppEndsEveryProcessItHasLeft) {
 
 TEST_F(X11Desktop, UnhidingLeavesMinimizedTheWindowsMinimizedBeforeHiding) {
     // One app of two windows; the person minimized one of them before hiding the app.
-    const OneAppOfTwo app = twoXtermsOfOneApp("tav-unhide-shown", "tav-unhide-put-away");
-    const uint32_t shown = app.first, putAway = app.second;
-    const int32_t key = app.key;
+    uint32_t shown = 0, putAway = 0;
+    const int32_t key = twoXtermsOfOneApp("tav-unhide-shown", "tav-unhide-put-away", shown, putAway);
     ASSERT_NE(key, 0);
     auto& ws = desk_->workspace();
     minimize(putAway);
@@ -876,9 +871,8 @@ TEST_F(X11Desktop, UnhidingLeavesMinimizedTheWindowsMinimizedBeforeHiding) {
 
 TEST_F(X11Desktop, RestoringOneMinimizedWindowOfAnAppBringsBackThatWindowAlone) {
     // One app of two windows, both minimized.
-    const OneAppOfTwo app = twoXtermsOfOneApp("tav-restore-one", "tav-restore-two");
-    const uint32_t one = app.first, two = app.second;
-    const int32_t key = app.key;
+    uint32_t one = 0, two = 0;
+    const int32_t key = twoXtermsOfOneApp("tav-restore-one", "tav-restore-two", one, two);
     ASSERT_NE(key, 0);
     auto& ws = desk_->workspace();
     auto& ax = desk_->accessibility();
