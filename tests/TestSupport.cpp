@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -22,6 +23,19 @@
 #include <unistd.h>
 
 extern char** environ;
+
+// GCC and Clang say in different ways that AddressSanitizer is on.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRELIN_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRELIN_TEST_ASAN 1
+#endif
+#endif
+#ifdef TAVRELIN_TEST_ASAN
+// The sanitizer runtime's count of live heap bytes; GCC ships no header declaring it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace TestSupport {
 
@@ -266,6 +280,24 @@ std::string readFile(const std::filesystem::path& file) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+bool underAddressSanitizer() {
+#ifdef TAVRELIN_TEST_ASAN
+    return true;
+#else
+    return false;
+#endif
+}
+
+long long heapBytes() {
+#ifdef TAVRELIN_TEST_ASAN
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    malloc_trim(0);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
 }
 
 } // namespace TestSupport

@@ -150,6 +150,13 @@ class PrivateSessionBus {
     std::string address_;
 };
 
+/// Bytes the program holds on its heap now; under AddressSanitizer its allocator's count, which
+/// leaves out the freed blocks it keeps in quarantine.
+long long heapBytes();
+/// Whether AddressSanitizer watches this program: its resident size then holds the freed blocks it
+/// keeps in quarantine and its shadow memory.
+bool underAddressSanitizer();
+
 /// Writes `text` to `file`, creating parent folders.
 void writeFile(const std::filesystem::path& file, const std::string& text);
 std::string readFile(const std::filesystem::path& file);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Support/QtImage.h"
+#include <algorithm>
 #include <cstring>
 
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -34,17 +37,24 @@ QIcon qtMenuIcon(const ImageRef& image) {
     return QIcon(pixmap);
 }
 
-/// Swaps each alternate action with the one before it while Alt is held, as the menu tracks.
+/// Swaps each alternate action with the one before it while Alt is held, as the menu tracks. The
+/// style closes a menu on a bare Alt press (it hands the keyboard to a menu bar), which would make
+/// the alternates unreachable, so the Alt key goes no further than here.
 class AltSwapFilter final : public QObject {
   public:
     AltSwapFilter(QObject* parent, std::vector<std::pair<QAction*, QAction*>> pairs)
         : QObject(parent), pairs_(std::move(pairs)) {
+        setObjectName(QStringLiteral("tavrelinAltSwap"));
         apply(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Alt) apply(event->type() == QEvent::KeyPress);
+            if (key->key() == Qt::Key_Alt) {
+                // A held key repeats as releases and presses: only the real ones count.
+                if (!key->isAutoRepeat()) apply(event->type() == QEvent::KeyPress);
+                return true;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
@@ -59,20 +69,32 @@ class AltSwapFilter final : public QObject {
     std::vector<std::pair<QAction*, QAction*>> pairs_;
 };
 
-QPoint qtGlobalPoint(Point yUp) {
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const double height = primary ? primary->geometry().height() : 0;
-    return QPoint(static_cast<int>(std::lround(yUp.x)), static_cast<int>(std::lround(height - yUp.y)));
+/// The application's style, but a menu taller than the screen scrolls: without it a menu of
+/// thousands of rows spreads over the screen in columns and leaves nowhere to click it away.
+class ScrollingMenuStyle final : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+/// One for every menu, made on first use; it ends with the application.
+QStyle* menuStyle() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ScrollingMenuStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
 }
 
-} // namespace
-
-void fillQtMenu(QMenu& menu, const std::vector<MenuItemSpec>& items) {
-    // A refilled menu drops the swapper of its earlier actions.
-    for (QObject* old :
-         menu.findChildren<QObject*>(QStringLiteral("tavrelinAltSwap"), Qt::FindDirectChildrenOnly))
-        delete old;
-    std::vector<std::pair<QAction*, QAction*>> pairs;
+/// Fills `menu` and its submenus; the alternates of all of them go into `pairs`, the submenus into
+/// `submenus`.
+void fillQtMenuItems(QMenu& menu, const std::vector<MenuItemSpec>& items,
+                     std::vector<std::pair<QAction*, QAction*>>& pairs, std::vector<QMenu*>& submenus) {
+    menu.setStyle(menuStyle());
     QAction* previous = nullptr;
     for (const auto& item : items) {
         if (item.isSeparator) {
@@ -82,7 +104,8 @@ void fillQtMenu(QMenu& menu, const std::vector<MenuItemSpec>& items) {
         QAction* action = nullptr;
         if (item.hasSubmenu) {
             QMenu* sub = menu.addMenu(qtMenuIcon(item.icon), QString::fromStdString(item.title));
-            fillQtMenu(*sub, item.submenu);
+            submenus.push_back(sub);
+            fillQtMenuItems(*sub, item.submenu, pairs, submenus);
             action = sub->menuAction();
         } else {
             action = menu.addAction(qtMenuIcon(item.icon), QString::fromStdString(item.title));
@@ -104,11 +127,30 @@ void fillQtMenu(QMenu& menu, const std::vector<MenuItemSpec>& items) {
         if (item.isAlternate && previous) pairs.emplace_back(previous, action);
         previous = action;
     }
-    if (!pairs.empty()) {
-        auto* swapper = new AltSwapFilter(&menu, std::move(pairs));
-        swapper->setObjectName(QStringLiteral("tavrelinAltSwap"));
-        menu.installEventFilter(swapper);
-    }
+}
+
+QPoint qtGlobalPoint(Point yUp) {
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double height = primary ? primary->geometry().height() : 0;
+    return QPoint(static_cast<int>(std::lround(yUp.x)), static_cast<int>(std::lround(height - yUp.y)));
+}
+
+} // namespace
+
+void fillQtMenu(QMenu& menu, const std::vector<MenuItemSpec>& items) {
+    // A refilled menu drops the swapper of its earlier actions.
+    for (QObject* old :
+         menu.findChildren<QObject*>(QStringLiteral("tavrelinAltSwap"), Qt::FindDirectChildrenOnly))
+        delete old;
+    std::vector<std::pair<QAction*, QAction*>> pairs;
+    std::vector<QMenu*> submenus;
+    fillQtMenuItems(menu, items, pairs, submenus);
+    if (pairs.empty()) return;
+    // The keys go to whichever of the menus is open deepest: each keeps Alt for the swap.
+    auto* swapper = new AltSwapFilter(&menu, std::move(pairs));
+    menu.installEventFilter(swapper);
+    for (QMenu* sub : submenus)
+        sub->installEventFilter(swapper);
 }
 
 std::optional<int> QtMenuPresenter::popUp(const MenuSpec& spec, Point topLeft) {
@@ -124,7 +166,11 @@ Size QtMenuPresenter::menuSize(const MenuSpec& spec) {
     QMenu menu;
     fillQtMenu(menu, spec.items);
     const QSize s = menu.sizeHint();
-    return {double(s.width()), double(s.height())};
+    // A menu taller than the screen scrolls within the screen's height.
+    double height = s.height();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        height = std::min(height, double(screen->availableGeometry().height()));
+    return {double(s.width()), height};
 }
 
 AlertResponse QtAlertPresenter::run(const AlertSpec& alert) {

@@ -458,6 +458,7 @@ void X11Desktop::applyPending() {
     if (!geometry.empty()) readGeometry(geometry);
     std::unordered_map<uint32_t, std::optional<X11Client>> changed;
     std::optional<std::vector<X11App>> appsBefore;
+    std::vector<RunningApp> shownAgain;
     {
         std::lock_guard lock(mutex_);
         recomputeApps();
@@ -465,8 +466,31 @@ void X11Desktop::applyPending() {
         changed = clients_->endBatch();
         appsBefore = processApps_.endBatch();
         reviseEntries(before, changed);
+        shownAgain = appsShownAgain(changed);
     }
     announce(before, appsBefore ? &*appsBefore : nullptr, &changed);
+    for (auto& app : shownAgain)
+        notify(Workspace::didUnhideApplication, std::move(app));
+}
+
+std::vector<RunningApp>
+X11Desktop::appsShownAgain(const std::unordered_map<uint32_t, std::optional<X11Client>>& changed) {
+    std::vector<RunningApp> shown;
+    for (const auto& [id, was] : changed) {
+        const X11Client* c = clients_->find(id);
+        if (!c) continue;
+        if (isMinimized(*c)) {
+            acts_->seenMinimized(id);
+            continue;
+        }
+        // A window a hide has asked to minimize shows until the manager has done it.
+        const int32_t key = processApps_.appKeyOf(c->pid);
+        if (key == 0 || !acts_->isHidden(key) || acts_->isBeingHidden(id) || !listsAsWindowOf(*c, key))
+            continue;
+        acts_->markShown(key);
+        if (const X11App* a = processApps_.findApp(key)) shown.push_back(runningApp(*a));
+    }
+    return shown;
 }
 
 // ---- Apps -------------------------------------------------------------------------------------

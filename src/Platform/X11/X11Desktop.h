@@ -152,6 +152,10 @@ class X11Desktop final : public Desktop {
     /// are compared and `before.clients` is not looked at.
     void announce(const X11State& before, const std::vector<X11App>* appsThen,
                   const std::unordered_map<uint32_t, std::optional<X11Client>>* changed = nullptr);
+    /// The hidden apps that show a window again among `changed` (a new one, or one the window manager
+    /// brought back), now hidden no more: the windows put away with them stay minimized. Mutex held.
+    std::vector<RunningApp>
+    appsShownAgain(const std::unordered_map<uint32_t, std::optional<X11Client>>& changed);
     /// Brings the processes and apps in line with the windows; `regroup` gathers them again all the
     /// same. Mutex held.
     void recomputeApps(bool regroup = false);

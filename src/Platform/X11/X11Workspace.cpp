@@ -136,7 +136,11 @@ bool X11Desktop::WorkspaceView::activate(int32_t pid, uint32_t options) {
         if (!shown.empty()) {
             order = (options & ActivateOption::allWindows) ? shown : std::vector<uint32_t>{shown.front()};
         } else if (!minimized.empty()) {
-            order = {minimized.front()};
+            // A window just asked back (a preview card's, say) that the manager has not yet shown is
+            // the one to come: any other would come back beside it.
+            const uint32_t asked = desk_.acts_->lastActivationAsked();
+            const bool askedHere = std::find(minimized.begin(), minimized.end(), asked) != minimized.end();
+            order = {askedHere ? asked : minimized.front()};
         } else {
             // Only on other desktops: the manager switches to the window's desktop.
             for (auto it = desk_.root_->model().stacking.rbegin(); it != desk_.root_->model().stacking.rend();

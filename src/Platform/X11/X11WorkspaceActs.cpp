@@ -30,6 +30,7 @@ X11WorkspaceActs::~X11WorkspaceActs() {
 }
 
 void X11WorkspaceActs::activateWindow(uint32_t id) {
+    activationAsked_ = id;
     x_.sendRootMessage(id, x_.atom(Atom::netActiveWindow), {x11SourcePager, XCB_CURRENT_TIME, 0});
 }
 
@@ -67,6 +68,7 @@ void X11WorkspaceActs::moveResizeWindow(uint32_t id, const uint32_t (&ext)[4], c
 
 void X11WorkspaceActs::markHidden(int32_t key, std::vector<uint32_t> minimized) {
     hiddenApps_.insert(key);
+    beingHidden_.insert(minimized.begin(), minimized.end());
     hiddenWindows_[key] = std::move(minimized);
 }
 
@@ -76,6 +78,8 @@ std::vector<uint32_t> X11WorkspaceActs::markShown(int32_t key) {
     if (it == hiddenWindows_.end()) return {};
     std::vector<uint32_t> windows = std::move(it->second);
     hiddenWindows_.erase(it);
+    for (const uint32_t id : windows)
+        beingHidden_.erase(id);
     return windows;
 }
 
@@ -87,10 +91,8 @@ std::shared_ptr<ProcessExitHandle> X11WorkspaceActs::watchApp(int32_t key, std::
 }
 
 void X11WorkspaceActs::appsEnded(const std::vector<int32_t>& keys) {
-    for (const int32_t key : keys) {
-        hiddenApps_.erase(key);
-        hiddenWindows_.erase(key);
-    }
+    for (const int32_t key : keys)
+        markShown(key);
     for (const int32_t key : keys)
         for (const auto& [watched, weak] : appExitWatches_)
             if (watched == key)

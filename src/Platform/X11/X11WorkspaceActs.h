@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -31,6 +32,8 @@ class X11WorkspaceActs {
 
     // Requests to the window manager, on behalf of a pager (any thread).
     void activateWindow(uint32_t id);
+    /// The window asked last to be activated; the manager may not have answered yet.
+    uint32_t lastActivationAsked() const { return activationAsked_.load(); }
     void minimizeWindow(uint32_t id);
     void closeWindow(uint32_t id);
     void restackAbove(uint32_t id);
@@ -45,6 +48,10 @@ class X11WorkspaceActs {
     void markHidden(int32_t key, std::vector<uint32_t> minimized);
     /// The app keyed `key` shows again: the windows minimized when it was hidden.
     std::vector<uint32_t> markShown(int32_t key);
+    /// Whether a hide asked to minimize window `id` and it has not been seen minimized since.
+    bool isBeingHidden(uint32_t id) const { return beingHidden_.count(id) > 0; }
+    /// Window `id` was seen minimized.
+    void seenMinimized(uint32_t id) { beingHidden_.erase(id); }
 
     // Ends (guarded by the owner).
     /// Waits for the end of the app keyed `key`; `onExit` runs on a later turn after `appsEnded`
@@ -93,6 +100,9 @@ class X11WorkspaceActs {
     std::set<int32_t> hiddenApps_;
     /// The windows hiding minimized, by app, so unhiding restores exactly those.
     std::map<int32_t, std::vector<uint32_t>> hiddenWindows_;
+    /// Of those, the ones the window manager has not yet been seen to minimize: they still show.
+    std::set<uint32_t> beingHidden_;
+    std::atomic<uint32_t> activationAsked_{0};
     std::map<int32_t, std::shared_ptr<ProcessExitHandle>> launchedExits_;
     /// Who waits for the end of which app, by key.
     std::vector<std::pair<int32_t, std::weak_ptr<OnceExitHandle>>> appExitWatches_;

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -91,6 +93,100 @@ TEST(QtMenuPresenter, BuildsItemsWithTagsAndSwapsAlternatesWhileAltIsHeld) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
     QApplication::sendEvent(&menu, &release);
     EXPECT_EQ(visibleQtActions(menu).back()->text(), "Quit");
+}
+
+/// Runs `step` on each turn of the menu's own loop while a menu is open, until it returns false.
+class WhileMenuIsOpen {
+  public:
+    explicit WhileMenuIsOpen(std::function<bool(QMenu&)> step) : step_(std::move(step)) {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu && !step_(*menu)) timer_.stop();
+        });
+        timer_.start();
+    }
+
+  private:
+    std::function<bool(QMenu&)> step_;
+    QTimer timer_;
+};
+
+std::vector<std::string> visibleTitles(QMenu& menu) {
+    std::vector<std::string> out;
+    for (QAction* a : visibleQtActions(menu))
+        out.push_back(a->text().toStdString());
+    return out;
+}
+
+TEST(QtMenuPresenter, HoldingAltInTheOpenMenuShowsTheAlternateAndTheMenuStaysOpen) {
+    QtMenuPresenter menus;
+    const MenuSpec spec{"",
+                        {MenuItemSpec::item("Hide", 1), MenuItemSpec::item("Quit", 2),
+                         MenuItemSpec::alternate("Force Quit…", 3)}};
+    using Titles = std::vector<std::string>;
+    std::vector<Titles> seen;
+    std::vector<bool> open;
+    int step = 0;
+    WhileMenuIsOpen person([&](QMenu& menu) {
+        switch (step++) {
+        case 0:
+            seen.push_back(visibleTitles(menu));
+            QTest::keyPress(&menu, Qt::Key_Alt, Qt::AltModifier);
+            return true;
+        case 1:
+            open.push_back(menu.isVisible());
+            seen.push_back(visibleTitles(menu));
+            QTest::keyRelease(&menu, Qt::Key_Alt, Qt::NoModifier);
+            return true;
+        case 2:
+            open.push_back(menu.isVisible());
+            seen.push_back(visibleTitles(menu));
+            QTest::keyPress(&menu, Qt::Key_Alt, Qt::AltModifier);
+            return true;
+        default: {
+            // Chosen with Alt still held, as a person does.
+            const auto shown = visibleQtActions(menu);
+            EXPECT_EQ(shown.back()->text(), "Force Quit…");
+            QTest::mouseClick(&menu, Qt::LeftButton, Qt::AltModifier,
+                              menu.actionGeometry(shown.back()).center());
+            // Let go, so that no later test finds Alt held.
+            QTest::keyRelease(&menu, Qt::Key_Alt, Qt::NoModifier);
+            return false;
+        }
+        }
+    });
+    EXPECT_EQ(menus.popUp(spec, Point{100, 500}), 3);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (Titles{"Hide", "Quit"}));
+    EXPECT_EQ(seen[1], (Titles{"Hide", "Force Quit…"}));
+    EXPECT_EQ(seen[2], (Titles{"Hide", "Quit"}));
+    EXPECT_EQ(open, (std::vector<bool>{true, true})) << "Alt pressed and released left the menu open";
+    EXPECT_FALSE(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+}
+
+TEST(QtMenuPresenter, AMenuTallerThanTheScreenScrollsInOneColumnWithinIt) {
+    QtMenuPresenter menus;
+    MenuSpec spec;
+    constexpr int rows = 5000;
+    for (int i = 0; i < rows; ++i)
+        spec.items.push_back(MenuItemSpec::item("Window " + std::to_string(i), i));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(menus.menuSize(spec).height, screen.height());
+    std::optional<QRect> frame;
+    bool oneColumn = false;
+    WhileMenuIsOpen person([&](QMenu& menu) {
+        frame = menu.geometry();
+        const auto actions = menu.actions();
+        oneColumn = menu.actionGeometry(actions.front()).x() == menu.actionGeometry(actions.back()).x();
+        // It can be put away as any menu.
+        QTest::keyClick(&menu, Qt::Key_Escape);
+        return false;
+    });
+    EXPECT_EQ(menus.popUp(spec, Point{100, 500}), std::nullopt);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(screen.contains(*frame)) << frame->width() << "x" << frame->height();
+    EXPECT_TRUE(oneColumn);
 }
 
 TEST(QtAlertPresenter, AnswersTheClickedButtonAndTheFieldsText) {

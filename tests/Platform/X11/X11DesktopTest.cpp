@@ -115,6 +115,39 @@ class X11Desktop : public X11Test::DesktopFixture {
         return answer->pid;
     }
 
+    /// Two xterms titled `first` and `second`, side by side, whose windows go to `a` and `b`: one app
+    /// of two processes, whose key this answers (0 when they did not come or were not gathered).
+    int32_t twoXtermsOfOneApp(const std::string& first, const std::string& second, uint32_t& a, uint32_t& b) {
+        xterm(first, "40x10+100+100");
+        a = waitForWindow(first);
+        xterm(second, "40x10+500+100");
+        b = waitForWindow(second);
+        return a && b ? keyOfOneApp(a, b) : 0;
+    }
+    /// Waits until the window manager has carried out every request sent so far: it has answered one
+    /// sent after them, a move of `window`.
+    void waitForEarlierRequests(uint32_t window) {
+        const double at = desk_->state().clients.at(window).clientRect.x;
+        const int to = at > 300 ? 160 : 400;
+        ASSERT_TRUE(
+            X11Test::askUntil({"xdotool", "windowmove", std::to_string(window), std::to_string(to), "120"},
+                              [&] { return desk_->state().clients.at(window).clientRect.x != at; }));
+    }
+    /// The key of the one app that windows `a` and `b` of two processes make, once the desktop has
+    /// gathered them; 0 when it did not.
+    int32_t keyOfOneApp(uint32_t a, uint32_t b) {
+        auto& ws = desk_->workspace();
+        const auto keyOf = [&](uint32_t window) -> int32_t {
+            const auto state = desk_->state(); // a copy: what is found in it stays while it does
+            const auto client = state.clients.find(window);
+            if (client == state.clients.end()) return 0;
+            const auto app = ws.runningApplication(client->second.pid);
+            return app ? app->pid : 0;
+        };
+        if (!waitUntil([&] { return keyOf(a) != 0 && keyOf(a) == keyOf(b); })) return 0;
+        return keyOf(a);
+    }
+
     bool isOnScreen(uint32_t id) {
         for (const auto& e : entries("", WindowListOption::onScreenOnly))
             if (numberOf(e, WindowKey::number) == id) return true;
@@ -918,32 +951,82 @@ TEST_F(X11Desktop, QuitAndForceQuitEndOnlyTheProcessesTheServerSaysMadeTheAppsWi
 
 TEST_F(X11Desktop, UnhidingLeavesMinimizedTheWindowsMinimizedBeforeHiding) {
     // One app of two windows; the person minimized one of them before hiding the app.
-    xterm("tav-unhide-shown", "40x10+100+100");
-    const uint32_t shown = waitForWindow("tav-unhide-shown");
-    xterm("tav-unhide-put-away", "40x10+500+100");
-    const uint32_t putAway = waitForWindow("tav-unhide-put-away");
-    ASSERT_NE(shown, 0u);
-    ASSERT_NE(putAway, 0u);
+    uint32_t shown = 0, putAway = 0;
+    const int32_t key = twoXtermsOfOneApp("tav-unhide-shown", "tav-unhide-put-away", shown, putAway);
+    ASSERT_NE(key, 0);
     auto& ws = desk_->workspace();
-    ASSERT_TRUE(waitUntil([&] {
-        const auto one = ws.runningApplication(desk_->state().clients.at(shown).pid);
-        const auto two = ws.runningApplication(desk_->state().clients.at(putAway).pid);
-        return one && two && one->pid == two->pid;
-    }));
-    const int32_t key = ws.runningApplication(desk_->state().clients.at(shown).pid)->pid;
     minimize(putAway);
 
     ASSERT_TRUE(ws.hide(key));
     ASSERT_TRUE(waitUntil([&] { return !isOnScreen(shown); }));
     ASSERT_TRUE(ws.unhide(key));
     ASSERT_TRUE(waitUntil([&] { return isOnScreen(shown); }));
-    // Once the window manager has answered a request sent after the unhiding, every request of the
-    // unhiding has been carried out: the window put away before stays put away.
-    const double shownAt = desk_->state().clients.at(shown).clientRect.x;
-    ASSERT_TRUE(X11Test::askUntil({"xdotool", "windowmove", std::to_string(shown), "160", "120"},
-                                  [&] { return desk_->state().clients.at(shown).clientRect.x != shownAt; }));
+    // Once every request of the unhiding has been carried out, the window put away before stays put away.
+    waitForEarlierRequests(shown);
     EXPECT_FALSE(isOnScreen(putAway));
     EXPECT_TRUE(hasState(putAway, X11::Atom::netWMStateHidden));
+}
+
+TEST_F(X11Desktop, RestoringOneMinimizedWindowOfAnAppBringsBackThatWindowAlone) {
+    // One app of two windows, both minimized.
+    uint32_t one = 0, two = 0;
+    const int32_t key = twoXtermsOfOneApp("tav-restore-one", "tav-restore-two", one, two);
+    ASSERT_NE(key, 0);
+    auto& ws = desk_->workspace();
+    auto& ax = desk_->accessibility();
+    // Each in turn, whichever the stacking puts first: the bars bring a minimized window back as a
+    // card click does, un-minimizing and raising it and bringing its app forward before the window
+    // manager has answered any of it.
+    for (const auto& [first, second] : {std::pair{one, two}, std::pair{two, one}}) {
+        const uint32_t restored = first, left = second; // a lambda takes no binding
+        minimize(one);
+        minimize(two);
+        const AXElement window{key, restored};
+        ASSERT_EQ(ax.setAttribute(window, AXName::minimized, AXValue(false)), AXError::success);
+        ASSERT_EQ(ax.performAction(window, AXName::raise), AXError::success);
+        ASSERT_EQ(ax.setAttribute(window, AXName::main, AXValue(true)), AXError::success);
+        ASSERT_TRUE(ws.activate(key, ActivateOption::none));
+        ASSERT_TRUE(waitUntil([&] { return isOnScreen(restored); }));
+        waitForEarlierRequests(restored);
+        EXPECT_FALSE(isOnScreen(left)) << "restoring " << restored << " brought " << left << " back too";
+    }
+}
+
+TEST_F(X11Desktop, AHiddenAppThatShowsANewWindowIsHiddenNoMore) {
+    auto& ws = desk_->workspace();
+    const pid_t first = xterm("tav-hidden-old", "40x10+100+100");
+    const uint32_t old = waitForWindow("tav-hidden-old");
+    ASSERT_NE(old, 0u);
+    ASSERT_TRUE(ws.runningApplication(first));
+    const int32_t key = ws.runningApplication(first)->pid;
+    std::vector<int32_t> unhidden;
+    auto token = ws.notificationCenter().observe(Workspace::appUnhidden, nullptr,
+                                                 [&](const RunningApp& app) { unhidden.push_back(app.pid); });
+    ASSERT_TRUE(ws.hide(key));
+    ASSERT_TRUE(waitUntil([&] { return !isOnScreen(old); }));
+    // Still hidden once the manager has put the window away: only a window that comes counts.
+    ASSERT_TRUE(waitUntil([&] { return hasState(old, X11::Atom::netWMStateHidden); }));
+    EXPECT_TRUE(ws.runningApplication(key)->isHidden);
+    EXPECT_TRUE(unhidden.empty());
+
+    // The app opens a window while hidden: it shows, so the app is hidden no more, and its menu and
+    // its Accessibility element say so; the window put away with it stays put away.
+    const pid_t second = xterm("tav-hidden-new", "40x10+500+100");
+    const uint32_t fresh = waitForWindow("tav-hidden-new");
+    ASSERT_NE(fresh, 0u);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto app = ws.runningApplication(second);
+        return app && app->pid == key && !app->isHidden;
+    }));
+    EXPECT_EQ(unhidden, std::vector<int32_t>{key});
+    const auto hidden = desk_->accessibility().copyAttribute(AXElement{key, 0}, AXName::hidden);
+    EXPECT_EQ(hidden.value.asBool(), std::optional<bool>(false));
+    EXPECT_FALSE(isOnScreen(old));
+
+    // And hiding it again puts the new window away.
+    ASSERT_TRUE(ws.hide(key));
+    EXPECT_TRUE(waitUntil([&] { return !isOnScreen(fresh); }));
+    EXPECT_TRUE(ws.runningApplication(key)->isHidden);
 }
 
 TEST_F(X11Desktop, AProcessIsAnAppWhileAnyOfItsWindowsIsAnAppWindow) {

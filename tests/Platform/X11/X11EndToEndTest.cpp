@@ -742,22 +742,89 @@ std::optional<Point> trayIconCentre(X11::Connection& x) {
 }
 
 /// The app's shown top-level windows that no window manager frames (its menus and pop-ups).
-int shownPopUps(X11::Connection& x) {
+std::vector<xcb_window_t> appPopUps(X11::Connection& x) {
     xcb_connection_t* c = x.raw();
-    int count = 0;
+    std::vector<xcb_window_t> out;
     auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, x.root()), nullptr);
-    if (!tree) return 0;
+    if (!tree) return out;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
         auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
         if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE &&
             windowClass(c, children[i]) == "tavrelin.Tavrelin" &&
             windowName(c, children[i]) != "Tavrelin Bar")
-            ++count;
+            out.push_back(children[i]);
         std::free(a);
     }
     std::free(tree);
-    return count;
+    return out;
+}
+
+int shownPopUps(X11::Connection& x) {
+    return int(appPopUps(x).size());
+}
+
+/// A window's picture as the server shows it; empty when it shows none.
+std::string pictureOf(X11::Connection& x, xcb_window_t w) {
+    xcb_connection_t* c = x.raw();
+    auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+    if (!g) return {};
+    auto* image = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, g->width, g->height, ~0u), nullptr);
+    std::free(g);
+    if (!image) return {};
+    std::string out(reinterpret_cast<const char*>(xcb_get_image_data(image)),
+                    size_t(xcb_get_image_data_length(image)));
+    std::free(image);
+    return out;
+}
+
+TEST_F(X11EndToEnd, AltHeldInAnIconsMenuShowsForceQuitThereAndTheMenuStaysOpen) {
+    uint32_t term = 0, other = 0;
+    const Point icon = twoXtermsAndTheApp(term, other);
+    ASSERT_NE(icon, Point{});
+    auto& x = desk_->connection();
+    // The window manager takes Alt with a button for itself, so the menu is opened with a plain
+    // right click and Alt pressed while it is open.
+    ASSERT_EQ(Session::get().run({"xdotool", "mousemove", std::to_string(int(icon.x)),
+                                  std::to_string(int(icon.y)), "click", "3"}),
+              0);
+    xcb_window_t menu = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto shown = appPopUps(x);
+        menu = shown.size() == 1 ? shown[0] : 0;
+        return menu != 0;
+    }));
+    // Away from the bar and the menu: no preview opens, and no row is lit.
+    pointTo(1000, 300);
+    std::string plain;
+    // Drawn once it stops changing.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::string now = pictureOf(x, menu);
+        const bool same = !now.empty() && now == plain;
+        plain = now;
+        return same;
+    }));
+    ASSERT_EQ(Session::get().run({"xdotool", "keydown", "alt"}), 0);
+    const bool swapped = waitUntil([&] {
+        const std::string now = pictureOf(x, menu);
+        return !now.empty() && now != plain;
+    });
+    EXPECT_TRUE(isViewable(x.raw(), menu)) << "Alt closed the menu";
+    EXPECT_TRUE(swapped) << "the menu looks the same with Alt held";
+    ASSERT_EQ(Session::get().run({"xdotool", "keyup", "alt"}), 0);
+    EXPECT_TRUE(waitUntil([&] { return pictureOf(x, menu) == plain; })) << "Quit is not back";
+
+    // Held again, the last row is Force Quit…: chosen, it asks first.
+    ASSERT_EQ(Session::get().run({"xdotool", "keydown", "alt", "key", "Up", "key", "Return", "keyup", "alt"}),
+              0);
+    EXPECT_TRUE(waitUntil([&] {
+        for (const auto& [id, c] : desk_->state().clients)
+            if (c.pid == app_ && c.viewable && c.title != "Tavrelin Bar") return true;
+        return false;
+    })) << "no confirmation";
+    EXPECT_EQ(::kill(desk_->state().clients.at(term).pid, 0), 0)
+        << "the xterm ended before the person confirmed";
 }
 
 class X11AppSession : public X11EndToEnd {

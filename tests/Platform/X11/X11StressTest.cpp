@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QtGlobal>
-#include <malloc.h>
 
 #include <fstream>
 #include <map>
@@ -28,19 +27,6 @@
 #include "UI/Bar/Parts/Bar.h"
 #include "X11Ask.h"
 #include "X11Session.h"
-
-// GCC and Clang say in different ways that AddressSanitizer is on.
-#if defined(__SANITIZE_ADDRESS__)
-#define TAVRELIN_STRESS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAVRELIN_STRESS_ASAN 1
-#endif
-#endif
-#ifdef TAVRELIN_STRESS_ASAN
-// The sanitizer runtime's count of live heap bytes; GCC ships no header declaring it.
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 // Helpers stay in this file's own namespace: the test program is compiled in batches of files.
 namespace X11StressTestFile {
@@ -81,18 +67,6 @@ long stressRSSKiB() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
     return -1;
-}
-
-/// Bytes the program holds on its heap now; under AddressSanitizer its allocator's count, which
-/// leaves out the freed blocks it keeps in quarantine.
-long long stressHeapBytes() {
-#ifdef TAVRELIN_STRESS_ASAN
-    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-    malloc_trim(0);
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
-#endif
 }
 
 struct StressXterm {
@@ -213,7 +187,7 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
     // A few seconds at rest first, so that what the app builds once (icons, caches) is in the baseline.
     waitUntil([] { return false; }, std::chrono::seconds(3));
     const long rssBefore = stressRSSKiB();
-    const long long heapBefore = stressHeapBytes();
+    const long long heapBefore = TestSupport::heapBytes();
     const std::size_t errorsBefore = StressLog::get().errors.size();
 
     // The storm, as a user's script would play it against the window manager.
@@ -247,7 +221,7 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
     EXPECT_TRUE(showDesktop(0, showing(0)));
     waitUntil([] { return false; }, std::chrono::seconds(3));
     const long rssAfter = stressRSSKiB();
-    const long long heapAfter = stressHeapBytes();
+    const long long heapAfter = TestSupport::heapBytes();
 
     std::vector<std::string> errors;
     std::map<std::string, std::size_t> warnings;
@@ -265,14 +239,14 @@ TEST(X11Stress, BarsHoldTheXtermsOfEachDesktopAfterAMinuteOfSwitchingAndMinimizi
     for (const auto& [w, times] : warnings)
         std::cout << "  warning (" << times << " times): " << w << '\n';
     EXPECT_TRUE(errors.empty()) << errors.front();
-#ifdef TAVRELIN_STRESS_ASAN
     // Under AddressSanitizer the resident size holds its quarantine of freed blocks and its shadow
     // memory; the allocator's count of live bytes stands in for it there.
-    EXPECT_LE(heapAfter, heapBefore * 11 / 10) << "the app's live heap grew by more than 10 % over the storm";
-#else
-    EXPECT_LE(rssAfter, rssBefore * 11 / 10)
-        << "the app's resident memory grew by more than 10 % over the storm";
-#endif
+    if (TestSupport::underAddressSanitizer())
+        EXPECT_LE(heapAfter, heapBefore * 11 / 10)
+            << "the app's live heap grew by more than 10 % over the storm";
+    else
+        EXPECT_LE(rssAfter, rssBefore * 11 / 10)
+            << "the app's resident memory grew by more than 10 % over the storm";
     app->root().defaults().flush();
     app.reset();
     for (const auto& x : xterms)

@@ -97,7 +97,7 @@ class IconActions {
     WindowActivator& activator();
 
     // Menus.
-    bool fillSubject(DockPanel& panel, int index, MenuSubject& s, Platform::ImageRef& icon);
+    bool fillSubject(DockPanel& panel, int index, MenuSubject& s);
     void perform(const MenuSubject& s, const IconMenuAction& action);
     Platform::MenuSpec makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
                                 const std::function<void(const IconMenuAction&)>& perform);

@@ -21,7 +21,6 @@
 #include "UI/Bar/Parts/Bar.h"
 #include "UI/Bar/Parts/BarLooks.h"
 #include "UI/Bar/Parts/BarSet.h"
-#include "UI/Bar/PopUps/PreviewPanel.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ struct IconActions::MenuSubject {
     std::optional<std::string> bundleID;
     std::optional<std::string> location; // the app bundle's path
     std::optional<int32_t> pid;          // the running app, when it ran at opening
-    std::vector<PreviewCard> cards;
+    std::vector<IconMenuWindow> windows; // the rows of its windows, for what picking one does
     uint32_t displayID = 0;
     std::optional<BarKey> barKey;
 };
@@ -61,9 +60,9 @@ void IconActions::perform(const MenuSubject& s, const IconMenuAction& action) {
     switch (action.kind) {
     case Kind::window:
         if (!running()) return;
-        for (const auto& card : s.cards)
-            if (card.windowID == action.windowID) {
-                bringWindowForward(*s.pid, card);
+        for (const auto& w : s.windows)
+            if (w.id == action.windowID) {
+                bringWindowForward(*s.pid, PreviewCard{w.id, *s.pid, w.title, {}, w.isMinimized});
                 return;
             }
         return;
@@ -119,35 +118,49 @@ std::weak_ptr<DockPanel> IconActions::weakPanel(DockPanel& panel) {
     return {};
 }
 
-Platform::MenuSpec IconActions::makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
-                                         const std::function<void(const IconMenuAction&)>& perform) {
-    Platform::MenuSpec menu;
+namespace {
+
+using MenuPerform = std::function<void(const IconMenuAction&)>;
+
+/// Every item of one menu calls the one performer: each holds a share of it, never a copy, so a
+/// menu of many rows costs what its rows cost.
+void addMenuItems(Platform::MenuSpec& menu, const std::vector<IconMenuItem>& items, IconMenuTarget& target,
+                  const std::shared_ptr<const MenuPerform>& perform, SmallIconCache& smallIcons) {
     for (const auto& item : items) {
         switch (item.kind) {
         case IconMenuItem::Kind::separator:
             menu.items.push_back(Platform::MenuItemSpec::separator());
             break;
-        case IconMenuItem::Kind::submenu:
-            menu.items.push_back(
-                Platform::MenuItemSpec::menu(item.title, makeMenu(item.children, target, perform).items));
+        case IconMenuItem::Kind::submenu: {
+            Platform::MenuSpec sub;
+            addMenuItems(sub, item.children, target, perform, smallIcons);
+            menu.items.push_back(Platform::MenuItemSpec::menu(item.title, std::move(sub.items)));
             break;
+        }
         case IconMenuItem::Kind::action: {
-            const IconMenuAction action = item.action;
-            auto spec =
-                Platform::MenuItemSpec::item(item.title, target.add([perform, action] { perform(action); }));
+            const IconMenuAction& action = item.action;
+            auto spec = Platform::MenuItemSpec::item(item.title,
+                                                     target.add([perform, action] { (*perform)(action); }));
             spec.checked = item.isChecked;
             if (action.kind == IconMenuAction::Kind::openRecentFile)
-                spec.icon =
-                    services_.smallIcons->image(action.url, recentFileIconPoints, recentFileIconScale);
+                spec.icon = smallIcons.image(action.url, recentFileIconPoints, recentFileIconScale);
             menu.items.push_back(std::move(spec));
             if (action.kind == IconMenuAction::Kind::quit)
                 menu.items.push_back(Platform::MenuItemSpec::alternate("Force Quit…", target.add([perform] {
-                    perform(IconMenuAction::plain(IconMenuAction::Kind::forceQuit));
+                    (*perform)(IconMenuAction::plain(IconMenuAction::Kind::forceQuit));
                 })));
             break;
         }
         }
     }
+}
+
+} // namespace
+
+Platform::MenuSpec IconActions::makeMenu(const std::vector<IconMenuItem>& items, IconMenuTarget& target,
+                                         const std::function<void(const IconMenuAction&)>& perform) {
+    Platform::MenuSpec menu;
+    addMenuItems(menu, items, target, std::make_shared<const MenuPerform>(perform), *services_.smallIcons);
     return menu;
 }
 
@@ -165,7 +178,7 @@ bool IconActions::confirmForceQuit(const std::string& name) {
 
 /// The app behind an app icon, for its menu; false when the slot holds no app or opens no app menu
 /// (a group opens its own).
-bool IconActions::fillSubject(DockPanel& panel, int index, MenuSubject& s, Platform::ImageRef& icon) {
+bool IconActions::fillSubject(DockPanel& panel, int index, MenuSubject& s) {
     const BarModel& m = panel.model();
     const auto slot = m.slot(index);
     const auto i = static_cast<std::size_t>(slot->index);
@@ -180,7 +193,6 @@ bool IconActions::fillSubject(DockPanel& panel, int index, MenuSubject& s, Platf
         s.bundleID = item.bundleID.empty() ? std::nullopt : std::optional<std::string>(item.bundleID);
         s.location = item.url.empty() ? std::nullopt : std::optional<std::string>(item.url);
         s.pid = item.pid;
-        icon = item.icon;
     } else {
         if (i >= m.apps().size()) return false;
         const BarApp app = m.apps()[i];
@@ -189,7 +201,6 @@ bool IconActions::fillSubject(DockPanel& panel, int index, MenuSubject& s, Platf
         s.bundleID = app.bundleID;
         s.location = app.bundleURL;
         s.pid = app.pid;
-        icon = app.icon;
     }
     s.displayID = panel.displayID();
     s.barKey = panel.barKey;
@@ -211,8 +222,7 @@ void IconActions::showIconMenu(DockPanel& panel, int index, Point) {
         return;
     }
     MenuSubject s;
-    Platform::ImageRef icon;
-    if (!fillSubject(panel, index, s, icon)) return;
+    if (!fillSubject(panel, index, s)) return;
 
     const auto& services = services_;
     auto& desktop = *services.desktop;
@@ -229,11 +239,10 @@ void IconActions::showIconMenu(DockPanel& panel, int index, Point) {
     state.digitalClock = stores_.preferences.digitalClock();
     if (state.isRunning) {
         state.isHidden = running->isHidden;
-        const auto content =
-            content_.previewContent(looks_.makeSnapshot(), *s.pid, s.name, icon, s.displayID);
-        s.cards = content.cards;
-        for (const auto& card : s.cards)
-            state.windows.push_back({card.windowID, card.label, card.isMinimized});
+        // Only what the rows show: the preview's labels, without its pictures.
+        for (const auto& card : content_.windowCards(looks_.makeSnapshot(), *s.pid, s.displayID))
+            s.windows.push_back({card.windowID, card.label, card.isMinimized});
+        state.windows = s.windows;
         state.hasNewWindow =
             services_.gate().isNormal() &&
             AppMenuLookup::newWindowItem(desktop.accessibility(), *services.clock, *s.pid, services_.gate())

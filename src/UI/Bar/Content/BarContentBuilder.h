@@ -155,7 +155,9 @@ class BarContentBuilder final : public BarTrash, public AppIconContent {
     // Previews.
     PreviewContent previewContent(DockPanel& panel, int index);
     PreviewContent previewContent(const WindowSnapshot& snapshot, int32_t pid, const std::string& name,
-                                  const Platform::ImageRef& icon, uint32_t displayID) override;
+                                  const Platform::ImageRef& icon, uint32_t displayID);
+    std::vector<PreviewCard> windowCards(const WindowSnapshot& snapshot, int32_t pid,
+                                         uint32_t displayID) override;
     static PreviewContent emptyPreviewContent();
     /// The windows a preview asks pictures of (`ThumbnailProvider::targets`).
     static std::vector<ThumbnailProvider::Target> thumbnailTargets(const PreviewContent& content);

@@ -106,13 +106,8 @@ PreviewContent BarContentBuilder::previewContent(DockPanel& panel, int index) {
     return previewContent(looks_.makeSnapshot(), target->pid, target->name, target->icon, panel.displayID());
 }
 
-PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot, int32_t pid,
-                                                 const std::string& name, const Platform::ImageRef& icon,
-                                                 uint32_t displayID) {
-    std::set<uint32_t> onScreen;
-    for (const auto& w : snapshot.windows)
-        onScreen.insert(w.windowID);
-    thumbnails_->prune(onScreen);
+std::vector<PreviewCard> BarContentBuilder::windowCards(const WindowSnapshot& snapshot, int32_t pid,
+                                                        uint32_t displayID) {
     const auto visible = PreviewCards::windows(snapshot.windows, pid, displayID);
     const auto minimized = PreviewCards::minimizedWindows(snapshot.minimizedWindows, pid, displayID);
 
@@ -134,16 +129,25 @@ PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot,
             if (const std::string* title = result.value.asString()) axTitles[windowID] = *title;
         }
     }
+    return PreviewCards::build(visible, minimized, [&axTitles](uint32_t id) -> std::optional<std::string> {
+        if (auto it = axTitles.find(id); it != axTitles.end()) return it->second;
+        return std::nullopt;
+    });
+}
+
+PreviewContent BarContentBuilder::previewContent(const WindowSnapshot& snapshot, int32_t pid,
+                                                 const std::string& name, const Platform::ImageRef& icon,
+                                                 uint32_t displayID) {
+    std::set<uint32_t> onScreen;
+    for (const auto& w : snapshot.windows)
+        onScreen.insert(w.windowID);
+    thumbnails_->prune(onScreen);
 
     PreviewContent content;
     content.pid = pid;
     content.appName = name;
     content.appIcon = icon;
-    content.cards =
-        PreviewCards::build(visible, minimized, [&axTitles](uint32_t id) -> std::optional<std::string> {
-            if (auto it = axTitles.find(id); it != axTitles.end()) return it->second;
-            return std::nullopt;
-        });
+    content.cards = windowCards(snapshot, pid, displayID);
     for (const auto& card : content.cards) {
         if (card.isMinimized) continue;
         if (auto image = thumbnails_->cachedImage(card.windowID)) content.images[card.windowID] = image;

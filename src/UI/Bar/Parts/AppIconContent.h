@@ -1,23 +1,22 @@
 #pragma once
 #include <cstdint>
-#include <string>
+#include <vector>
 
-#include "Base/Image.h"
+#include "Engine/Previews/PreviewCard.h"
 #include "Model/WindowSnapshot.h"
 
 class MinimizedWindowFinder;
 class RecentFilesProvider;
-struct PreviewContent;
 
 /// What the bars know of an app beyond its icon: the cards of its windows on a display, its recent
 /// documents and the windows it minimized; and the live icons, drawn again when their look changes.
 /// The content keeps them; the other parts read and ask through this.
 class AppIconContent {
   public:
-    /// The cards of the app's windows on the display, as its preview shows them.
-    virtual PreviewContent previewContent(const WindowSnapshot& snapshot, int32_t pid,
-                                          const std::string& name, const Platform::ImageRef& icon,
-                                          uint32_t displayID) = 0;
+    /// The cards of the app's windows on the display, labelled and ordered as its preview shows
+    /// them, without their pictures.
+    virtual std::vector<PreviewCard> windowCards(const WindowSnapshot& snapshot, int32_t pid,
+                                                 uint32_t displayID) = 0;
     virtual RecentFilesProvider& recentFiles() = 0;
     /// Where the snapshot's minimized windows come from; none when it shows none.
     virtual MinimizedWindowFinder* minimizedFinder() = 0;

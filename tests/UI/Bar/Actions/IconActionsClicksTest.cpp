@@ -24,6 +24,27 @@ void showBoth(World& w) {
     w.show(mainDisplay, {}, {w.openApp(notesPID), w.openApp(mailPID)});
 }
 
+/// As `mailBehindNotes`, and Mail's drafts in a second window on the main display.
+Platform::Sim::SimWorld mailWithDrafts() {
+    auto sim = mailBehindNotes();
+    sim.windows.push_back(
+        window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk, std::string("Drafts")));
+    sim.zOrder = {1001, mailHere, mailHere2, 2001};
+    return sim;
+}
+
+/// With minimized windows shown, Mail's drafts and then its inbox are minimized, and listed so.
+void minimizeDraftsThenInbox(World& w) {
+    w.defaults->set(Preferences::Keys::showMinimizedWindows, true);
+    w.desk->minimizeWindow(mailHere2);
+    w.advance(1.0);
+    w.desk->minimizeWindow(mailHere);
+    showBoth(w);
+    w.look();
+    w.advance(3.0); // a scan of the minimized windows
+    w.look();
+}
+
 uint32_t frontWindow(World& w) {
     const auto ids = w.desk->onScreenWindowIDs();
     for (uint32_t id : ids) {
@@ -88,19 +109,8 @@ TEST(IconActions, SecondClickMinimizesAndTheNextLookListsTheWindowAsMinimized) {
 }
 
 TEST(IconActions, RestoresTheNewestMinimizedWindowFirst) {
-    auto sim = mailBehindNotes();
-    sim.windows.push_back(
-        window(mailHere2, mailPID, Rect{320, 220, 500, 400}, mainDesk, std::string("Drafts")));
-    sim.zOrder = {1001, mailHere, mailHere2, 2001};
-    World w(sim);
-    w.defaults->set(Preferences::Keys::showMinimizedWindows, true);
-    w.desk->minimizeWindow(mailHere2);
-    w.advance(1.0);
-    w.desk->minimizeWindow(mailHere);
-    showBoth(w);
-    w.look();
-    w.advance(3.0); // a scan of the minimized windows
-    w.look();
+    World w(mailWithDrafts());
+    minimizeDraftsThenInbox(w);
     click(w, w.openSlot(mainDisplay, mailPID));
     EXPECT_FALSE(w.desk->window(mailHere)->minimized);
     EXPECT_TRUE(w.desk->window(mailHere2)->minimized);
@@ -113,6 +123,41 @@ TEST(IconActions, RestoresTheNewestMinimizedWindowFirst) {
     click(w, w.openSlot(mainDisplay, mailPID));
     EXPECT_FALSE(w.desk->window(mailHere)->minimized);
     EXPECT_TRUE(w.desk->window(mailHere2)->minimized);
+}
+
+TEST(IconActions, AMinimizedWindowsCardOrMenuRowBringsBackThatWindowAlone) {
+    struct Row {
+        const char* name;
+        bool fromMenu;
+        uint32_t picked, other;
+        const char* row; // the menu row of the picked window
+    };
+    const Row rows[] = {
+        {"the newest one's card", false, mailHere, mailHere2, ""},
+        {"the older one's card", false, mailHere2, mailHere, ""},
+        {"the older one's menu row", true, mailHere2, mailHere, "Drafts (minimized)"},
+    };
+    for (const auto& r : rows) {
+        World w(mailWithDrafts());
+        minimizeDraftsThenInbox(w);
+        if (r.fromMenu) {
+            w.menus.chooseNext(r.row);
+            w.actions->showIconMenu(w.panel(mainDisplay), w.openSlot(mainDisplay, mailPID), Point{});
+            ASSERT_TRUE(w.menus.misses().empty()) << r.name;
+        } else {
+            // The card as the preview shows it.
+            const auto cards = w.windowCards(w.makeSnapshot(), mailPID, mainDisplay);
+            const auto card = std::find_if(cards.begin(), cards.end(),
+                                           [&](const PreviewCard& c) { return c.windowID == r.picked; });
+            ASSERT_NE(card, cards.end()) << r.name;
+            ASSERT_TRUE(card->isMinimized) << r.name;
+            w.actions->bringWindowForward(mailPID, *card);
+        }
+        w.advance(1.0);
+        EXPECT_FALSE(w.desk->window(r.picked)->minimized) << r.name;
+        EXPECT_TRUE(w.desk->window(r.other)->minimized) << r.name;
+        EXPECT_EQ(frontWindow(w), r.picked) << r.name;
+    }
 }
 
 TEST(IconActions, AllWindowsRaisesEveryWindowHereWithTheFrontmostOnTop) {

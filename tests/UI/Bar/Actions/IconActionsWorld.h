@@ -249,17 +249,11 @@ struct World : BarLooks, BarTrash, AppIconContent, BarAppStates {
     const TrashWatch& trash() const override { return *trashWatch; }
     void lookAtTrash() override { trashWatch->look(); }
     // AppIconContent
-    PreviewContent previewContent(const WindowSnapshot& snapshot, int32_t pid, const std::string& name,
-                                  const Platform::ImageRef& icon, uint32_t displayID) override {
-        PreviewContent content;
-        content.pid = pid;
-        content.appName = name;
-        content.appIcon = icon;
-        content.cards =
-            PreviewCards::build(PreviewCards::windows(snapshot.windows, pid, displayID),
-                                PreviewCards::minimizedWindows(snapshot.minimizedWindows, pid, displayID),
-                                [](uint32_t) { return std::optional<std::string>(); });
-        return content;
+    std::vector<PreviewCard> windowCards(const WindowSnapshot& snapshot, int32_t pid,
+                                         uint32_t displayID) override {
+        return PreviewCards::build(PreviewCards::windows(snapshot.windows, pid, displayID),
+                                   PreviewCards::minimizedWindows(snapshot.minimizedWindows, pid, displayID),
+                                   [](uint32_t) { return std::optional<std::string>(); });
     }
     RecentFilesProvider& recentFiles() override { return *recentFilesProvider; }
     MinimizedWindowFinder* minimizedFinder() override { return finder.get(); }
