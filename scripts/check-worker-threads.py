@@ -68,8 +68,6 @@ HELPERS = [
 MAIN_THREAD_ONLY = [
     # Hands the user's theme to Qt's own icon loader once, at the start, before any work begins.
     ("src/Platform/X11/X11IconTheme.cpp", "install"),
-    # Called by install alone: keeps a theme whose inheritance runs past the bounds away from Qt.
-    ("src/Platform/X11/X11IconTheme.cpp", "leaveOutOfQtIfCut"),
 ]
 
 WORKER_CALL = re.compile(r"(?:\.|->)\s*(?:global|async)\s*\(")

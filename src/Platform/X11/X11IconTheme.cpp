@@ -347,11 +347,11 @@ void remember(const std::string& name) {
     themeChains.clear();
 }
 
-/// Qt's own icons come from hicolor when the theme inherits past the bounds: Qt follows the
-/// inheritance to its end, a frame of its stack per theme. The themes read here are read again
-/// (`remember`) when icons are first looked up, so their folders are those there then.
-void leaveOutOfQtIfCut(const std::string& name) {
-    if (themeChain(name, searchFolders())->cut) QIcon::setThemeName(QStringLiteral("hicolor"));
+/// Whether the theme inherits past the bounds. Qt's own loader follows the inheritance to its end, a
+/// frame of its stack per theme, so such a theme is kept from Qt. The themes read here are read
+/// again (`remember`) when icons are first looked up, so their folders are those there then.
+bool inheritsPastTheBounds(const std::string& name) {
+    return themeChain(name, searchFolders())->cut;
 }
 } // namespace
 
@@ -360,7 +360,7 @@ void install() {
     static QString ours;
     const QString current = QIcon::themeName();
     if (!current.isEmpty() && current != QLatin1String("hicolor") && current != ours) {
-        leaveOutOfQtIfCut(current.toStdString());
+        if (inheritsPastTheBounds(current.toStdString())) QIcon::setThemeName(QStringLiteral("hicolor"));
         return remember(current.toStdString());
     }
     const char* home = std::getenv("HOME");
@@ -376,7 +376,7 @@ void install() {
     QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
     ours = QString::fromStdString(userThemeName(configHome, homeDir, folders));
     QIcon::setThemeName(ours);
-    leaveOutOfQtIfCut(ours.toStdString());
+    if (inheritsPastTheBounds(ours.toStdString())) QIcon::setThemeName(QStringLiteral("hicolor"));
     remember(ours.toStdString());
 }
 
