@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,15 @@ Request read(const std::vector<std::string>& arguments);
 
 /// The usage: one line naming the options, then a line on each.
 std::string usage();
+
+/// The most characters of an argument `shownArgument` shows.
+inline constexpr std::size_t maxShownCharacters = 64;
+
+/// An argument as the terminal is shown it, between double quotes: what could act on the terminal
+/// (controls, escape sequences, invisible format characters) and bytes that are not UTF-8 written
+/// as escapes ("\n", "\x1b", "\u202e"), a quote or backslash escaped, and what runs past
+/// `maxShownCharacters` cut off with "…".
+std::string shownArgument(const std::string& argument);
 
 /// What the process environment says of the display Qt is to draw on.
 struct DisplayEnvironment {
