@@ -147,6 +147,34 @@ std::string usage() {
            "TAVRELIN_DESKTOP=sim starts a demo on a simulated desktop with invented apps and windows.\n";
 }
 
+std::string startCommand(const std::string& ownExecutable, const std::string& pathVariable,
+                         const std::function<std::string(const std::string&)>& canonicalExecutable) {
+    static const std::string name = "tavrelin";
+    if (ownExecutable.empty()) return name;
+    for (std::size_t at = 0; at <= pathVariable.size();) {
+        std::size_t end = pathVariable.find(':', at);
+        if (end == std::string::npos) end = pathVariable.size();
+        const std::string folder = pathVariable.substr(at, end - at);
+        at = end + 1;
+        if (folder.empty() || folder.front() != '/') continue;
+        const std::string found =
+            canonicalExecutable ? canonicalExecutable(folder + "/" + name) : std::string();
+        if (found.empty()) continue;
+        // The first one found is what the name starts: another copy there is not this program.
+        if (found == ownExecutable) return name;
+        break;
+    }
+    const bool plain = std::all_of(ownExecutable.begin(), ownExecutable.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string_view("/._-+,:@%=").find(c) != std::string_view::npos;
+    });
+    if (plain) return ownExecutable;
+    std::string quoted = "'";
+    for (const char c : ownExecutable)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 std::optional<std::string> missingDisplay(const DisplayEnvironment& environment,
                                           const std::function<bool(const std::string&)>& xServerAnswers) {
     std::vector<std::string> tried = platformsTried(environment.qtPlatform);

@@ -87,6 +87,66 @@ TEST(CommandLine, ShowsAnArgumentEscapedAndCut) {
         EXPECT_EQ(CommandLine::shownArgument(r.argument), r.want) << r.name;
 }
 
+TEST(CommandLine, NamesTheCommandThatStartsThisVeryProgram) {
+    struct Row {
+        const char* name;
+        std::string own, path;
+        /// The executables there are, by the path asked for, and their canonical paths.
+        std::map<std::string, std::string> files;
+        std::string want;
+    };
+    const std::string home = "/home/ana/.local/bin/tavrelin";
+    const Row rows[] = {
+        {"installed for everyone",
+         "/usr/bin/tavrelin",
+         "/usr/local/bin:/usr/bin",
+         {{"/usr/bin/tavrelin", "/usr/bin/tavrelin"}},
+         "tavrelin"},
+        {"installed into the home folder, not yet on the PATH",
+         home,
+         "/usr/local/bin:/usr/bin:/bin",
+         {},
+         home},
+        {"the PATH leads to it through a link",
+         "/opt/tavrelin/tavrelin",
+         "/home/ana/.local/bin:/usr/bin",
+         {{home, "/opt/tavrelin/tavrelin"}},
+         "tavrelin"},
+        {"another copy comes first",
+         home,
+         "/usr/bin:/home/ana/.local/bin",
+         {{"/usr/bin/tavrelin", "/usr/bin/tavrelin"}, {home, home}},
+         home},
+        {"folders that depend on the terminal's are passed over",
+         "/work/build/tavrelin",
+         ":.:build:/usr/bin",
+         {{"/tavrelin", "/work/build/tavrelin"},
+          {"./tavrelin", "/work/build/tavrelin"},
+          {"build/tavrelin", "/work/build/tavrelin"}},
+         "/work/build/tavrelin"},
+        {"no PATH", home, "", {}, home},
+        {"a folder with a space",
+         "/home/ana/my apps/tavrelin",
+         "/usr/bin",
+         {},
+         "'/home/ana/my apps/tavrelin'"},
+        {"a folder with a quote", "/home/o'hara/tavrelin", "/usr/bin", {}, "'/home/o'\\''hara/tavrelin'"},
+        {"a folder with a dollar", "/tmp/$HOME/tavrelin", "/usr/bin", {}, "'/tmp/$HOME/tavrelin'"},
+        {"where it is, unknown", "", "/usr/bin", {{"/usr/bin/tavrelin", "/usr/bin/tavrelin"}}, "tavrelin"},
+    };
+    for (const auto& r : rows) {
+        std::vector<std::string> asked;
+        const auto canonical = [&](const std::string& file) {
+            asked.push_back(file);
+            const auto it = r.files.find(file);
+            return it == r.files.end() ? std::string() : it->second;
+        };
+        EXPECT_EQ(CommandLine::startCommand(r.own, r.path, canonical), r.want) << r.name;
+        for (const auto& file : asked)
+            EXPECT_EQ(file.front(), '/') << r.name << ": asked for " << file;
+    }
+}
+
 TEST(CommandLine, SaysWhenQtWouldFindNoDisplay) {
     struct Row {
         const char* name;
