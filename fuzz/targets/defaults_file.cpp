@@ -149,7 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(
                     FuzzSupport::samePlist(PlistValue(*back), PlistValue(domain.dictionaryRepresentation())));
             }
-            if (PlistJson::encodeDomain(domain.dictionaryRepresentation()).size() > limit)
+            // The smallest text of the values, compact, past the limit: nothing is written.
+            if (PlistJson::encodeDomain(domain.dictionaryRepresentation(), PlistJson::Layout::compact)
+                    .size() > limit)
                 FUZZ_CHECK(domain.writeCount() == writesBefore);
         }
     }

@@ -471,6 +471,7 @@ void AppDelegate::openSetup() {
     auto services = SetupModel::platformServices(desktop, root_->runLoop(), preferences_->defaults(),
                                                  std::string(ownBundleID), mode_);
     services.statusAreaShown = statusAreaShown();
+    services.startCommand = root_->startCommand();
     const auto weak = life_.weak();
     auto model = std::make_unique<SetupModel>(*preferences_, setupBars_->actions(), std::move(services));
     model->flow.onModeChanged = [weak] {
@@ -607,6 +608,7 @@ void AppDelegate::showPermissions(PermissionsPage page) {
             },
             mode_);
         services.statusAreaShown = statusAreaShown();
+        services.startCommand = root_->startCommand();
         auto model =
             std::make_unique<PermissionsModel>(root_->runLoop(), desktop.workspace(), std::move(services));
         model->onFinish = [weak] {

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include "Engine/Actions/GlobalHotKey.h"
 #include "Platform/Clock.h"
@@ -39,6 +40,8 @@ class AppPlatform {
     virtual void quit() = 0;
     /// Starts this program again after the process ended; null where it cannot.
     virtual Platform::Relauncher* relauncher() { return nullptr; }
+    /// The command that starts this program, as a person types it at a terminal.
+    virtual std::string startCommand() { return "tavrelin"; }
     /// Hands memory that a burst of work left resident back to the system; called when the app
     /// has been quiet a while. Does nothing where the backend has no way to.
     virtual void giveMemoryBack() {}

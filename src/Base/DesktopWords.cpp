@@ -109,11 +109,6 @@ constexpr Row table[] = {
      "in the menu bar.",
      "This is the current status of your permissions. You can open this window again from the Tavrelin menu "
      "in the panel's status area."},
-    {Phrase::permissionsDoneSubtitleNoStatusArea,
-     "This is the current status of your permissions. You can open this window again from the Tavrelin menu "
-     "in the menu bar.",
-     "This is the current status of your permissions. This desktop has no status area to show the Tavrelin "
-     "icon in, so to open this window again, run the command tavrelin --permissions."},
 
     {Phrase::strictModeNote,
      "Strict Mode requires no permissions, and Tavrelin does not request any. When you click an icon, the "
@@ -164,14 +159,6 @@ constexpr Row table[] = {
      "icon in the menu bar and choose Settings.",
      "You can change these choices at any time in Tavrelin Settings. To open Settings, click the Tavrelin "
      "icon in the panel's status area and choose Settings."},
-    // As first written the icon always has its place; here a session may have no status area at
-    // all, and a second start is the way in.
-    {Phrase::setupDoneFooterNoStatusArea,
-     "You can change these choices at any time in Tavrelin Settings. To open Settings, click the Tavrelin "
-     "icon in the menu bar and choose Settings.",
-     "You can change these choices at any time in Tavrelin Settings. This desktop has no status area to "
-     "show the Tavrelin icon in, so to open Settings, start Tavrelin again: from your desktop's menu, or "
-     "with the command tavrelin."},
     {Phrase::featureNewWindow, "New Window command in the right\u2011click menu", ""},
     {Phrase::featureDockBadges, "Notification badges from the Dock", "Notification badges"},
 

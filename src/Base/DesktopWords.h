@@ -42,7 +42,6 @@ enum class Phrase {
     screenRecordingQuitAndReopen,
     screenRecordingRestartHint,
     permissionsDoneSubtitle,
-    permissionsDoneSubtitleNoStatusArea, ///< where no status area shows the app's icon
     // Setup.
     strictModeNote,
     openSystemSettingsButton,
@@ -57,7 +56,6 @@ enum class Phrase {
     setupStartupSubtitle,
     setupAutomaticUpdates,
     setupDoneFooter,
-    setupDoneFooterNoStatusArea, ///< where no status area shows the app's icon
     featureNewWindow,
     featureDockBadges,
     // Status menu.

@@ -27,6 +27,10 @@ class Screens {
   public:
     /// Posted on `notificationCenter()` when screens are added, removed, moved or resized.
     static constexpr const char* didChangeScreenParameters = "Screens.didChangeScreenParameters";
+    /// The least of a screen a visible frame should leave across each axis: room for the thickest
+    /// bar with its inset on both sides. A desktop does not honour room that other programs keep
+    /// beyond that, as no bar would fit in what is left.
+    static constexpr double leastVisibleExtent = 104;
 
     virtual ~Screens() = default;
     /// The screens; the first is the primary one, whose bottom-left corner is the global origin.

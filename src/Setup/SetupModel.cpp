@@ -182,8 +182,7 @@ std::string SetupModel::positionSummary() const {
 
 std::string SetupModel::doneFooter() const {
     const bool shown = !services_.statusAreaShown || services_.statusAreaShown();
-    return words().text(shown ? Platform::Phrase::setupDoneFooter
-                              : Platform::Phrase::setupDoneFooterNoStatusArea);
+    return SetupText::doneFooter(words(), shown, services_.startCommand);
 }
 
 bool SetupModel::openAtLogin() const {

@@ -46,6 +46,8 @@ class SetupModel {
         Platform::DesktopWords words = Platform::DesktopWords::original();
         /// Whether the app's status item has a status area to show in now; none: it has.
         std::function<bool()> statusAreaShown;
+        /// The command that starts this program, as a person types it at a terminal.
+        std::string startCommand = "tavrelin";
     };
 
     /// The services of a desktop: its trust check (never trusted while strict is chosen in `mode`,

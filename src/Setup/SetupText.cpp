@@ -60,4 +60,14 @@ std::string positionName(const SnapPosition& position) {
     return edge + ", " + spot;
 }
 
+std::string doneFooter(const Platform::DesktopWords& words, bool statusAreaShown,
+                       const std::string& startCommand) {
+    if (statusAreaShown) return words.text(Platform::Phrase::setupDoneFooter);
+    // Without a status area a second start is the way in; the desktop's menu may not list us (an
+    // install into the home folder), so the command is named as it starts this very program.
+    return "You can change these choices at any time in Tavrelin Settings. This desktop has no status area "
+           "to show the Tavrelin icon in, so to open Settings, start Tavrelin again with the command " +
+           startCommand + ".";
+}
+
 } // namespace SetupText

@@ -57,7 +57,8 @@ struct AppWorld {
     /// Times the app asked to end.
     int quits = 0;
 
-    explicit AppWorld(const Platform::PlistValue::Dictionary& settings, const char* scenario = twoDisplays) {
+    explicit AppWorld(const Platform::PlistValue::Dictionary& settings, const char* scenario = twoDisplays,
+                      std::string startCommand = "tavrelin") {
         std::string error;
         auto desk = Platform::Sim::SimDesktop::fromScenario(scenario, loop, clock, &error);
         EXPECT_TRUE(desk) << error;
@@ -65,6 +66,7 @@ struct AppWorld {
         CompositionRoot::Parts parts{loop, clock, std::move(desk),
                                      std::make_unique<Platform::MemoryDefaultsProvider>()};
         parts.quit = [this] { ++quits; };
+        parts.startCommand = std::move(startCommand);
         auto root = std::make_unique<CompositionRoot>(std::move(parts));
         for (const auto& [key, value] : settings)
             root->defaults().standard()->set(key, value);
@@ -458,6 +460,8 @@ struct StatusAreaDesktop {
     const char* name;
     Platform::DesktopWords words;
     bool statusArea;
+    /// How the program is started at a terminal.
+    const char* command = "tavrelin";
 
     /// Words and status area given to a world not yet launched.
     void apply(AppWorld& w) const {
@@ -470,6 +474,10 @@ const StatusAreaDesktop statusAreaDesktops[] = {
     {"as first written", Platform::DesktopWords::original(), true},
     {"on X11 with a status area", Platform::DesktopWords::freedesktop({"PCManFM", ""}), true},
     {"on X11 without one", Platform::DesktopWords::freedesktop({"PCManFM", ""}), false},
+    // Installed into the home folder, whose programs the PATH finds only from the next login on.
+    {"on X11 without one, off the PATH", Platform::DesktopWords::freedesktop({"PCManFM", ""}), false,
+     "/home/ana/.local/bin/tavrelin"},
+    {"simulated without one", Platform::DesktopWords::original(), false},
 };
 
 TEST(AppDelegate, SetupsLastStepSaysHowToReachSettingsOnThisDesktop) {
@@ -477,11 +485,16 @@ TEST(AppDelegate, SetupsLastStepSaysHowToReachSettingsOnThisDesktop) {
     const char* says[] = {
         "click the Tavrelin icon in the menu bar",
         "click the Tavrelin icon in the panel's status area",
-        "start Tavrelin again: from your desktop's menu, or with the command tavrelin",
+        "no status area to show the Tavrelin icon in, so to open Settings, start Tavrelin again with the "
+        "command tavrelin.",
+        "start Tavrelin again with the command /home/ana/.local/bin/tavrelin.",
+        "no status area to show the Tavrelin icon in, so to open Settings, start Tavrelin again with the "
+        "command tavrelin.",
     };
+    static_assert(std::size(says) == std::size(statusAreaDesktops));
     for (size_t i = 0; i < std::size(statusAreaDesktops); ++i) {
         SCOPED_TRACE(statusAreaDesktops[i].name);
-        AppWorld w({});
+        AppWorld w({}, twoDisplays, statusAreaDesktops[i].command);
         statusAreaDesktops[i].apply(w);
         w.launch();
         ASSERT_TRUE(w.setupShown());
@@ -504,11 +517,17 @@ TEST(AppDelegate, ThePermissionsWindowsLastPageSaysHowToOpenItAgainOnThisDesktop
     const char* says[] = {
         "from the Tavrelin menu in the menu bar",
         "from the Tavrelin menu in the panel's status area",
-        "run the command tavrelin --permissions",
+        "no status area to show the Tavrelin icon in, so to open this window again, run the command "
+        "tavrelin --permissions.",
+        "run the command /home/ana/.local/bin/tavrelin --permissions.",
+        "no status area to show the Tavrelin icon in, so to open this window again, run the command "
+        "tavrelin --permissions.",
     };
+    static_assert(std::size(says) == std::size(statusAreaDesktops));
     for (size_t i = 0; i < std::size(statusAreaDesktops); ++i) {
         SCOPED_TRACE(statusAreaDesktops[i].name);
-        AppWorld w({{Preferences::Keys::setupCompleted, Platform::PlistValue(true)}});
+        AppWorld w({{Preferences::Keys::setupCompleted, Platform::PlistValue(true)}}, twoDisplays,
+                   statusAreaDesktops[i].command);
         statusAreaDesktops[i].apply(w);
         w.launch();
         w.app->perform(AppCommand::permissions);

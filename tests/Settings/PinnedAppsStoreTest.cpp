@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "Platform/Doubles/ManualRunLoop.h"
+#include "Platform/Posix/FileDefaults.h"
+#include "Platform/Support/PlistJson.h"
 #include "Settings/PinnedAppsStore.h"
 #include "Settings/PinnedGroups.h"
 #include "StoreTestSupport.h"
+#include "TestSupport.h"
 
 // Helpers stay in this file's own namespace: the test programs are compiled in batches of files.
 namespace PinnedAppsStoreTestFile {
@@ -268,6 +274,45 @@ TEST(PinnedAppsStore, AnOldListLongerThanABarHoldsGivesEachBarOnlyItsFirstApps) 
     }
     // The old list itself stays as it was, for the versions that read it.
     EXPECT_EQ(defaults->object("pinnedApps"), PlistValue(old));
+}
+
+// An old list that takes most of what the settings file may hold: the migration reaches the file,
+// once, and so does a change made after it, so the next start neither migrates again nor loses it.
+TEST(PinnedAppsStore, TheMigrationOfAnOldListNearTheFilesLimitIsSavedOnceAndSoAreLaterChanges) {
+    TestSupport::TempDir dir;
+    const auto file = dir / "com.tavrelin.app.json";
+    const std::size_t limit = 1024 * 1024;
+    PlistValue::Array old;
+    for (int i = 0; i < 11000; ++i) {
+        char id[32];
+        std::snprintf(id, sizeof id, "com.example.a%06d", i);
+        old.push_back(record(id, std::string("/Apps/") + id + ".app"));
+    }
+    const PlistValue::Dictionary stored{{"setupCompleted", true}, {"pinnedApps", old}};
+    // Written compact, as earlier versions and other tools may: indented it would not be read.
+    const std::string compact =
+        Platform::PlistJson::encodeDomain(stored, Platform::PlistJson::Layout::compact);
+    ASSERT_GT(compact.size(), limit * 3 / 4);
+    ASSERT_GT(Platform::PlistJson::encodeDomain(stored).size(), limit);
+    TestSupport::writeFile(file, compact);
+    Platform::VirtualClock clock;
+    Platform::ManualRunLoop loop(clock);
+    Platform::NotificationCenter center;
+    {
+        auto defaults = std::make_shared<Platform::FileDefaults>("", file, loop, limit);
+        PinnedAppsStore store(defaults, center, std::nullopt);
+        ASSERT_TRUE(store.migrateIfNeeded({bar}));
+        ASSERT_TRUE(store.pin(std::string("com.example.later"), "/Apps/Later.app", otherBar));
+        // What the stop asks: every change on disk.
+        EXPECT_EQ(defaults->flush(), std::nullopt);
+    }
+    auto defaults = std::make_shared<Platform::FileDefaults>("", file, loop, limit);
+    EXPECT_EQ(defaults->object(PinnedAppsStore::migratedKey), PlistValue(true));
+    PinnedAppsStore store(defaults, center, std::nullopt);
+    EXPECT_FALSE(store.migrateIfNeeded({bar, otherBar}));
+    EXPECT_EQ(store.entries(bar).size(), PinnedRules::maxApps);
+    EXPECT_EQ(ids(store.entries(otherBar)), (std::vector<std::string>{"com.example.later"}));
+    EXPECT_EQ(defaults->object(PinnedAppsStore::oldListKey), PlistValue(old));
 }
 
 TEST(PinnedAppsStore, MigrationWithNothingToCopySetsTheFlagQuietly) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +35,25 @@ Request read(const std::vector<std::string>& arguments);
 
 /// The usage: one line naming the options, then a line on each.
 std::string usage();
+
+/// The most characters of an argument `shownArgument` shows.
+inline constexpr std::size_t maxShownCharacters = 64;
+
+/// An argument as the terminal is shown it, between double quotes: what could act on the terminal
+/// (controls, escape sequences, invisible format characters) and bytes that are not UTF-8 written
+/// as escapes ("\n", "\x1b", "\u202e"), a quote or backslash escaped, and what runs past
+/// `maxShownCharacters` cut off with "…".
+std::string shownArgument(const std::string& argument);
+
+/// The command that starts this program, as a person types it at a terminal: "tavrelin" where the
+/// first "tavrelin" the `pathVariable` (PATH) leads to is `ownExecutable` (its canonical path),
+/// else `ownExecutable` itself, quoted for the shell where it needs to be (the README's install into
+/// the home folder is not on the PATH until the next login). Folders of the PATH that are not
+/// absolute are passed over: they depend on where the terminal is. `canonicalExecutable` gives the
+/// canonical path of an executable file, or "" where there is none; "tavrelin" when
+/// `ownExecutable` is unknown ("").
+std::string startCommand(const std::string& ownExecutable, const std::string& pathVariable,
+                         const std::function<std::string(const std::string& file)>& canonicalExecutable);
 
 /// What the process environment says of the display Qt is to draw on.
 struct DisplayEnvironment {

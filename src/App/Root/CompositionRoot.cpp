@@ -5,11 +5,17 @@
 #include <QGuiApplication>
 #include <QThread>
 
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "App/Root/CommandLine.h"
 #include "Platform/Posix/FileDefaultsProvider.h"
 #include "Platform/Posix/MemoryTrim.h"
 #include "Platform/Posix/PosixRelauncher.h"
+#include "Platform/Posix/XdgAutostartLoginItems.h"
 #include "Platform/Qt/QtMenus.h"
 #include "Platform/Qt/QtRunLoop.h"
 #include "Platform/Qt/QtSystemIcons.h"
@@ -106,6 +112,24 @@ CompositionRoot::CompositionRoot(Options options)
     givesMemoryBack_ = true;
 }
 
+std::string CompositionRoot::startCommand() {
+    if (!startCommand_) {
+        const char* path = std::getenv("PATH");
+        startCommand_ =
+            CommandLine::startCommand(Platform::Posix::XdgAutostartLoginItems::runningExecutable(),
+                                      path ? path : "", [](const std::string& file) {
+                                          struct stat st {};
+                                          if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                                              ::access(file.c_str(), X_OK) != 0)
+                                              return std::string();
+                                          std::error_code ec;
+                                          const auto canonical = std::filesystem::canonical(file, ec);
+                                          return ec ? std::string() : canonical.string();
+                                      });
+    }
+    return *startCommand_;
+}
+
 void CompositionRoot::giveMemoryBack() {
     if (!givesMemoryBack_) return;
     const auto r = Platform::Posix::MemoryTrim::giveBack();
@@ -145,7 +169,7 @@ std::unique_ptr<Platform::Desktop> CompositionRoot::realDesktop(const std::strin
 CompositionRoot::CompositionRoot(Parts parts)
     : loop_(&parts.loop), clock_(&parts.clock), menus_(std::move(parts.menus)),
       alerts_(std::move(parts.alerts)), statusItem_(std::move(parts.statusItem)),
-      quit_(std::move(parts.quit)) {
+      quit_(std::move(parts.quit)), startCommand_(std::move(parts.startCommand)) {
     if (!menus_) menus_ = std::make_unique<Platform::Sim::ScriptedMenuPresenter>();
     if (!alerts_) alerts_ = std::make_unique<Platform::Sim::ScriptedAlertPresenter>();
     if (!statusItem_) statusItem_ = std::make_unique<Platform::Sim::SimStatusItem>();

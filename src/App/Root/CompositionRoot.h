@@ -46,6 +46,7 @@ class CompositionRoot final : public AppPlatform {
         std::unique_ptr<Platform::SystemIcons> systemIcons = nullptr;
         /// Null: quitting ends the Qt event loop.
         std::function<void()> quit = nullptr;
+        std::string startCommand = "tavrelin";
     };
 
     /// Needs the Qt application object: the run loop is Qt's. When the desktop `options` ask for
@@ -75,6 +76,9 @@ class CompositionRoot final : public AppPlatform {
     GlobalHotKey::Router& hotKeyRouter() override { return *hotKeyRouter_; }
     Platform::SystemIcons& systemIcons() override { return *systemIcons_; }
     Platform::Relauncher* relauncher() override { return relauncher_.get(); }
+    /// Where the process's own root was made: this program by name where the PATH finds it, else
+    /// by its full path.
+    std::string startCommand() override;
     void quit() override;
     bool showWorldView(std::function<void()> onQuit) override;
     void giveMemoryBack() override;
@@ -96,6 +100,8 @@ class CompositionRoot final : public AppPlatform {
     std::unique_ptr<Platform::Relauncher> relauncher_;
     QPointer<Platform::Sim::SimWorldView> worldView_;
     std::function<void()> quit_;
+    /// Worked out on first use where none was handed in.
+    std::optional<std::string> startCommand_;
     /// Holds the queued end of the event loop that `quit` asks for; it goes with the root.
     std::unique_ptr<QObject> quitContext_ = std::make_unique<QObject>();
     std::optional<DesktopProblem> problem_;

@@ -83,6 +83,33 @@ int sayNoAnswer(const Platform::QtSingleInstance& instance, Platform::Terminatio
     return 1;
 }
 
+/// A start that found Tavrelin running in the session: hands it `command` (none: only started
+/// again) and ends; the status to end with.
+int handOver(Platform::QtSingleInstance& instance, const std::optional<AppCommand>& command,
+             Platform::TerminationSignals& termination) {
+    const std::string action = command ? AppCommands::name(*command) : std::string();
+    int stoppedBy = 0;
+    termination.listen([&instance, &stoppedBy](int signal) {
+        stoppedBy = signal;
+        instance.interruptHandOver();
+    });
+    switch (instance.handOver(action)) {
+    case Platform::QtSingleInstance::HandOver::noAnswer:
+        return sayNoAnswer(instance, termination);
+    case Platform::QtSingleInstance::HandOver::interrupted:
+        // As a running app asked to stop ends: at once, and without a failure of its own.
+        qCInfo(lcApp).noquote() << "Asked to stop by signal" << stoppedBy
+                                << "while waiting for the running Tavrelin to answer";
+        return 0;
+    case Platform::QtSingleInstance::HandOver::answered:
+        break;
+    }
+    qCInfo(lcApp).noquote() << "Tavrelin already runs in this session"
+                            << (action.empty() ? QString()
+                                               : "and was asked for " + QString::fromStdString(action));
+    return 0;
+}
+
 /// Answers on the terminal a command line that asks for no start (help, or a mistake): the status
 /// to end with; none when it asks to start.
 std::optional<int> answerCommandLine(const CommandLine::Request& request) {
@@ -91,8 +118,9 @@ std::optional<int> answerCommandLine(const CommandLine::Request& request) {
         std::fputs(CommandLine::usage().c_str(), stdout);
         return 0;
     case CommandLine::Request::Kind::misuse:
-        std::fprintf(stderr, "tavrelin: unknown option \"%s\"\n\n%s", request.unknown.c_str(),
-                     CommandLine::usage().c_str());
+        // Shown escaped and cut: whatever was typed (or pasted) must not act on the terminal.
+        std::fprintf(stderr, "tavrelin: unknown option \"%s\"\n\n%s",
+                     CommandLine::shownArgument(request.unknown).c_str(), CommandLine::usage().c_str());
         return CommandLine::misuseStatus;
     case CommandLine::Request::Kind::run:
         break;
@@ -214,14 +242,8 @@ int run(int argc, char** argv) {
     // One instance per session: a later start hands its command to the first and ends.
     Platform::QtSingleInstance instance(busName, busPath);
     switch (instance.claim()) {
-    case Platform::QtSingleInstance::Claim::another: {
-        const std::string action = command ? AppCommands::name(*command) : std::string();
-        if (!instance.handOver(action)) return sayNoAnswer(instance, termination);
-        qCInfo(lcApp).noquote() << "Tavrelin already runs in this session"
-                                << (action.empty() ? QString()
-                                                   : "and was asked for " + QString::fromStdString(action));
-        return 0;
-    }
+    case Platform::QtSingleInstance::Claim::another:
+        return handOver(instance, command, termination);
     case Platform::QtSingleInstance::Claim::noBus:
         qCInfo(lcApp)
             << "No session bus: another instance of Tavrelin in this session cannot be found or told";

@@ -40,7 +40,8 @@ QIcon windowIcon();
 /// prints the usage and returns 0, an unknown option prints it on standard error and returns 2, and
 /// with no display to draw on the process says so and returns 1, all before any window system is
 /// asked. A start while another instance runs in the session hands it its command ("--settings")
-/// and returns 0; when the owner of the name does not answer, it says so and returns 1. A stop
+/// and returns 0; when the owner of the name does not answer, it says so and returns 1; a
+/// termination signal while it waits for the answer ends the wait at once and returns 0. A stop
 /// (Quit, or a termination signal) that could not save every change to the settings says so and
 /// returns `settingsNotSavedStatus`.
 int run(int argc, char** argv);

@@ -5,8 +5,13 @@
 #include <limits>
 
 #include "Engine/Rules/BarLayout.h"
+#include "Platform/Screens.h"
+#include "Settings/SettingRanges.h"
 
 namespace BarSnapMath {
+
+// What a desktop leaves of a screen must hold the thickest bar with its inset on both sides.
+static_assert(IconSizeRange::largest + 16 + 2 * inset <= Platform::Screens::leastVisibleExtent);
 
 Rect frame(SnapPosition position, Size barSize, const Rect& v) {
     const double w = barSize.width, h = barSize.height;
@@ -61,8 +66,25 @@ Size barSize(BarEdge edge, double iconSize, int openCount, int pinnedCount, int 
     return isVertical(edge) ? Size{thickness, length} : Size{length, thickness};
 }
 
-Rect frameBesideDock(SnapPosition position, Size barSize, const Rect& f, const Rect& v,
-                     const std::optional<DockPlacement>& dock) {
+namespace {
+
+/// The visible frame, but across the bar's edge the screen's own stretch where the visible frame is
+/// too narrow for the bar and its inset on both sides: room another program keeps for itself must
+/// not push a bar off its display.
+Rect roomAcross(BarEdge edge, Size barSize, const Rect& f, const Rect& v) {
+    Rect room = v;
+    if (isVertical(edge) && v.width < barSize.width + 2 * inset) {
+        room.x = f.x;
+        room.width = f.width;
+    } else if (!isVertical(edge) && v.height < barSize.height + 2 * inset) {
+        room.y = f.y;
+        room.height = f.height;
+    }
+    return room;
+}
+
+Rect besideDock(SnapPosition position, Size barSize, const Rect& f, const Rect& v,
+                const std::optional<DockPlacement>& dock) {
     const Rect base = frame(position, barSize, v);
     if (!dock || dock->edge == BarEdge::top || dock->edge != position.edge) return base;
     const Rect& d = dock->rect;
@@ -90,6 +112,14 @@ Rect frameBesideDock(SnapPosition position, Size barSize, const Rect& f, const R
                            ? std::max(candidate.minY() - d.maxY(), d.minY() - candidate.maxY())
                            : std::max(candidate.minX() - d.maxX(), d.minX() - candidate.maxX());
     return gap >= inset ? candidate : base;
+}
+
+} // namespace
+
+Rect frameBesideDock(SnapPosition position, Size barSize, const Rect& f, const Rect& v,
+                     const std::optional<DockPlacement>& dock) {
+    return BarPositionMath::clamp(
+        besideDock(position, barSize, f, roomAcross(position.edge, barSize, f, v), dock), f);
 }
 
 SnapPosition nearest(Point centre, Size horizontal, const Rect& visibleFrame) {

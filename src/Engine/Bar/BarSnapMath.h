@@ -23,7 +23,9 @@ Size barSize(BarEdge edge, double iconSize, int openCount, int pinnedCount, int 
 
 /// The frame at `position` beside the system Dock: when the Dock stands on this screen, on the same
 /// edge (not the top) and reserves space there, the bar moves down to 12 pt from the screen edge,
-/// level with the Dock, provided it keeps 12 pt clear of it; otherwise the plain `frame`.
+/// level with the Dock, provided it keeps 12 pt clear of it; otherwise the plain `frame`. Where the
+/// visible frame cannot hold the bar across its edge, the screen's frame stands in for it there;
+/// the result is kept inside `screenFrame`.
 Rect frameBesideDock(SnapPosition position, Size barSize, const Rect& screenFrame, const Rect& visibleFrame,
                      const std::optional<DockPlacement>& dock);
 

@@ -414,7 +414,14 @@ bool FileDefaults::State::persist(const PlistJson::SharedValues& snapshot, std::
         return false;
     }
     const auto target = resolvedTarget(file);
-    const std::string text = PlistJson::encodeDomain(snapshot);
+    std::string text = PlistJson::encodeDomain(snapshot);
+    // Indented for a person where that fits the reader's limit; past it, the compact text of the
+    // same values, so that a file that was read (compact, as another program may write it) can be
+    // written back. The first text goes before the second is made: both may be large.
+    if (text.size() > maxBytes) {
+        std::string().swap(text);
+        text = PlistJson::encodeDomain(snapshot, PlistJson::Layout::compact);
+    }
     // The reader's limit holds for the writer too: a file written is a file read back.
     if (text.size() > maxBytes) {
         if (toldSaveProblem != "too large")

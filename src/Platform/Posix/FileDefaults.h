@@ -24,7 +24,8 @@ namespace Platform {
 /// generation is loaded instead and written over it (the domain starts empty only without one),
 /// and the log and `recovery()` say where the damage was; a missing file with a generation beside
 /// it loads the generation too. A file that is no regular file (a FIFO, a device) or is larger
-/// than is read is never parsed nor replaced. No file is written larger than is read back: such a
+/// than is read is never parsed nor replaced. The file is written indented, or compact where the
+/// indented text would be larger than is read back; no file is written larger than that: such a
 /// change stays in memory, as does one that cannot be written, and `savingProblem()` says why. A
 /// problem that stays is logged once, and again when it changes or ends.
 class FileDefaults : public Defaults {

@@ -9,7 +9,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
+#include <QEventLoop>
 #endif
 
 namespace Platform {
@@ -124,10 +126,10 @@ QtSingleInstance::Claim QtSingleInstance::claim() {
 #endif
 }
 
-bool QtSingleInstance::handOver(const std::string& action) {
+QtSingleInstance::HandOver QtSingleInstance::handOver(const std::string& action) {
 #ifdef TAVRELIN_HAVE_DBUS
     QDBusConnection bus = busAt(busAddress_, connectionName_);
-    if (!bus.isConnected()) return false;
+    if (!bus.isConnected()) return HandOver::noAnswer;
     const QString name = QString::fromStdString(busName_), path = QString::fromStdString(objectPath_);
     QDBusMessage call;
     if (action.empty()) {
@@ -138,12 +140,29 @@ bool QtSingleInstance::handOver(const std::string& action) {
                                               QStringLiteral("ActivateAction"));
         call << QString::fromStdString(action) << QVariantList() << QVariantMap();
     }
-    const QDBusMessage reply = bus.call(call, QDBus::Block, handOverTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    // Waited for in a loop of its own rather than blocked on: a termination that comes meanwhile
+    // (a logout's) ends the start at once instead of after the timeout.
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call, handOverTimeoutMs));
+    QEventLoop wait;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &wait, &QEventLoop::quit);
+    interrupted_ = false;
+    endWait_ = [this, &wait] {
+        interrupted_ = true;
+        wait.quit();
+    };
+    if (!watcher.isFinished()) wait.exec();
+    endWait_ = nullptr;
+    if (interrupted_) return HandOver::interrupted;
+    return watcher.isFinished() && watcher.reply().type() == QDBusMessage::ReplyMessage ? HandOver::answered
+                                                                                        : HandOver::noAnswer;
 #else
     (void)action;
-    return false;
+    return HandOver::noAnswer;
 #endif
+}
+
+void QtSingleInstance::interruptHandOver() {
+    if (endWait_) endWait_();
 }
 
 } // namespace Platform

@@ -26,8 +26,16 @@ class QtSingleInstance {
 
     /// Asks for the name; the first to ask keeps it until its process ends.
     Claim claim();
-    /// Hands `action` ("" for none) to the instance that owns the name; false when it did not answer.
-    bool handOver(const std::string& action);
+    enum class HandOver {
+        answered,    ///< the owner of the name took the action
+        noAnswer,    ///< it did not answer in time, or could not be asked
+        interrupted, ///< `interruptHandOver` ended the wait first
+    };
+    /// Hands `action` ("" for none) to the instance that owns the name and waits for its answer,
+    /// running the event loop meanwhile (so that a termination signal is heard).
+    HandOver handOver(const std::string& action);
+    /// Ends a `handOver` that waits, at once; it answers `interrupted`. Main thread.
+    void interruptHandOver();
     /// The process that owns the name, where the bus says.
     std::optional<long> ownerProcess() const;
 
@@ -44,6 +52,9 @@ class QtSingleInstance {
     std::string connectionName_;
     std::unique_ptr<Receiver> receiver_;
     bool owned_ = false;
+    /// Ends the wait of the hand-over in progress; empty while none waits.
+    std::function<void()> endWait_;
+    bool interrupted_ = false;
 };
 
 } // namespace Platform

@@ -261,8 +261,9 @@ PlistValue interpret(PlistValue&& plain, bool element) {
 // ---- Writing ------------------------------------------------------------------------------
 //
 // The layout of a two-space indented JSON dump, with indentation that stops growing past a few
-// levels so that the size stays linear in the values. Recursive, but a value whose JSON would
-// nest deeper than the limit is left out, as reading would drop it.
+// levels so that the size stays linear in the values, or of a compact one without any space.
+// Recursive, but a value whose JSON would nest deeper than the limit is left out, as reading would
+// drop it.
 
 constexpr int maxIndentLevels = 16;
 
@@ -325,7 +326,7 @@ int levelsOf(Form form) {
 
 class Writer {
   public:
-    explicit Writer(std::string& out) : out_(out) {}
+    Writer(std::string& out, Layout layout) : out_(out), compact_(layout == Layout::compact) {}
 
     /// Writes `v` as an element of a container `depth` levels deep (0: the whole text), unless
     /// its JSON would be too deep; answers whether it was written.
@@ -393,6 +394,7 @@ class Writer {
 
   private:
     void indent(int depth) {
+        if (compact_) return;
         out_ += '\n';
         out_.append(static_cast<size_t>(2 * std::min(depth, maxIndentLevels)), ' ');
     }
@@ -400,7 +402,7 @@ class Writer {
     void key(const std::string& k) {
         // Keys are UTF-8 here (others take the pairs form); a stray byte must not throw on the writer.
         out_ += json(k).dump(-1, ' ', false, json::error_handler_t::replace);
-        out_ += ": ";
+        out_ += compact_ ? ":" : ": ";
     }
     void real(double d, int depth) {
         if (std::isnan(d))
@@ -487,6 +489,7 @@ class Writer {
     }
 
     std::string& out_;
+    bool compact_;
 };
 
 /// The line and column (1-based, in bytes) of the byte at `index`.
@@ -515,16 +518,16 @@ std::string damageText(const std::string& message) {
 
 } // namespace
 
-std::string encodeDomain(const PlistValue::Dictionary& values) {
+std::string encodeDomain(const PlistValue::Dictionary& values, Layout layout) {
     std::string out;
-    Writer(out).dictionary(values, 0, false);
+    Writer(out, layout).dictionary(values, 0, false);
     out += '\n';
     return out;
 }
 
-std::string encodeDomain(const SharedValues& values) {
+std::string encodeDomain(const SharedValues& values, Layout layout) {
     std::string out;
-    Writer(out).dictionary(values, 0, false);
+    Writer(out, layout).dictionary(values, 0, false);
     out += '\n';
     return out;
 }

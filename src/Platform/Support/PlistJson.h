@@ -41,11 +41,15 @@ struct DecodedDomain {
 /// A domain whose values are shared with their owner, who replaces a value and never changes one.
 using SharedValues = std::map<std::string, std::shared_ptr<const PlistValue>>;
 
+/// How a defaults file is laid out: indented for a person to read, or compact, the smallest text
+/// of the same values. Both read back the same.
+enum class Layout { indented, compact };
+
 /// The text of a defaults file: a JSON object of the domain's keys. Its size grows linearly with
 /// the values (indentation stops growing past a few levels).
-std::string encodeDomain(const PlistValue::Dictionary& values);
+std::string encodeDomain(const PlistValue::Dictionary& values, Layout layout = Layout::indented);
 /// The same text, from values held without a copy.
-std::string encodeDomain(const SharedValues& values);
+std::string encodeDomain(const SharedValues& values, Layout layout = Layout::indented);
 /// Nothing when the text is not JSON or its top level is not an object; `damage` then says where.
 std::optional<DecodedDomain> decodeDomainReport(const std::string& text, Damage* damage = nullptr);
 std::optional<PlistValue::Dictionary> decodeDomain(const std::string& text);

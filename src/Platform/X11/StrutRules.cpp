@@ -72,4 +72,21 @@ Rect visibleFrame(const Rect& monitor, const Size& screen, const std::vector<Str
     return Rect{minX, minY, maxX - minX, maxY - minY};
 }
 
+Rect leavingAtLeast(const Rect& visible, const Rect& monitor, const std::optional<Rect>& workarea,
+                    double least) {
+    const Rect area = workarea ? monitor.intersected(*workarea) : Rect{};
+    Rect out = visible;
+    if (out.width < least && out.width < monitor.width) {
+        const bool areaWill = !area.isEmpty() && area.width >= least;
+        out.x = areaWill ? area.x : monitor.x;
+        out.width = areaWill ? area.width : monitor.width;
+    }
+    if (out.height < least && out.height < monitor.height) {
+        const bool areaWill = !area.isEmpty() && area.height >= least;
+        out.y = areaWill ? area.y : monitor.y;
+        out.height = areaWill ? area.height : monitor.height;
+    }
+    return out;
+}
+
 } // namespace Platform::X11::StrutRules

@@ -46,6 +46,13 @@ std::optional<Strut> read(const std::optional<std::vector<uint32_t>>& partial,
 /// edges the room counts from. A room that would leave nothing of the monitor is not taken.
 Rect visibleFrame(const Rect& monitor, const Size& screen, const std::vector<StrutWindow>& windows);
 
+/// `visible` where it leaves at least `least` of `monitor` across each axis. On an axis where it
+/// leaves less (a window that claims nearly all of the monitor, which some managers cap and others
+/// believe), the monitor's stretch that the manager's `workarea` leaves when that is `least` or
+/// more, else the monitor's own: what is left must hold a bar.
+Rect leavingAtLeast(const Rect& visible, const Rect& monitor, const std::optional<Rect>& workarea,
+                    double least);
+
 } // namespace StrutRules
 
 } // namespace Platform::X11

@@ -10,6 +10,7 @@
 #include <utility>
 #include <xcb/randr.h>
 
+#include "Platform/Screens.h"
 #include "Platform/X11/X11Connection.h"
 
 namespace Platform::X11 {
@@ -326,7 +327,8 @@ void X11RootState::refreshVisibleFrames(const std::vector<StrutWindow>& clientSt
             const Rect v = m.bounds.intersected(*model_.workarea);
             if (!v.isEmpty()) visible = v;
         }
-        frames.push_back(visible);
+        frames.push_back(
+            StrutRules::leavingAtLeast(visible, m.bounds, model_.workarea, Screens::leastVisibleExtent));
     }
     model_.visibleFrames = std::move(frames);
 }

@@ -4,6 +4,7 @@
 #include "Platform/Desktop.h"
 #include "Platform/Relauncher.h"
 #include "Platform/Workspace.h"
+#include "UI/Permissions/PermissionsText.h"
 
 namespace {
 constexpr double permissionsAdvanceDelay = 1.0;
@@ -40,8 +41,7 @@ PermissionsModel::PermissionsModel(Platform::RunLoop& loop, Platform::Workspace&
 
 std::string PermissionsModel::doneSubtitle() const {
     const bool shown = !services_.statusAreaShown || services_.statusAreaShown();
-    return words().text(shown ? Platform::Phrase::permissionsDoneSubtitle
-                              : Platform::Phrase::permissionsDoneSubtitleNoStatusArea);
+    return PermissionsText::doneSubtitle(words(), shown, services_.startCommand);
 }
 
 void PermissionsModel::poll() {

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Base/DesktopWords.h"
 #include "Base/Lifetime.h"
@@ -38,6 +39,8 @@ class PermissionsModel {
         Platform::DesktopWords words = Platform::DesktopWords::original();
         /// Whether a status area shows the app's icon now; unset counts as shown.
         std::function<bool()> statusAreaShown;
+        /// The command that starts this program, as a person types it at a terminal.
+        std::string startCommand = "tavrelin";
     };
 
     /// The services of a desktop (trust check never trusted while strict is chosen in `mode`, the

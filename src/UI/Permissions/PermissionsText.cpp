@@ -18,4 +18,12 @@ std::string manualInstructions(Platform::SettingsPane pane, const Platform::Desk
                           : Platform::Phrase::screenRecordingManualSteps);
 }
 
+std::string doneSubtitle(const Platform::DesktopWords& words, bool statusAreaShown,
+                         const std::string& startCommand) {
+    if (statusAreaShown) return words.text(Platform::Phrase::permissionsDoneSubtitle);
+    return "This is the current status of your permissions. This desktop has no status area to show the "
+           "Tavrelin icon in, so to open this window again, run the command " +
+           startCommand + " --permissions.";
+}
+
 } // namespace PermissionsText

@@ -16,4 +16,9 @@ std::vector<std::pair<std::string, std::string>> promises(const Platform::Deskto
 /// How to reach a settings page by hand, for a desktop where it cannot be opened for the user.
 std::string manualInstructions(Platform::SettingsPane pane, const Platform::DesktopWords& words);
 
+/// The last page's word on opening the window again: from the status menu where a status area
+/// shows it, else with `startCommand` (as a person types it) and "--permissions", on any desktop.
+std::string doneSubtitle(const Platform::DesktopWords& words, bool statusAreaShown,
+                         const std::string& startCommand);
+
 } // namespace PermissionsText

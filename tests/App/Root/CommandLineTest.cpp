@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sys/wait.h>
 
 #include "App/Root/CommandLine.h"
@@ -46,6 +47,104 @@ TEST(CommandLine, ReadsTheOptionsAndRefusesAnythingElse) {
     EXPECT_EQ(usage.find("Usage: tavrelin "), 0u) << usage;
     for (const char* option : {"--settings", "--permissions", "--about", "--quit", "--help", "-h"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+TEST(CommandLine, ShowsAnArgumentEscapedAndCut) {
+    struct Row {
+        const char* name;
+        std::string argument;
+        std::string want;
+    };
+    const std::string sixtyFour(CommandLine::maxShownCharacters, 'a');
+    const Row rows[] = {
+        {"plain", "--verbose", "--verbose"},
+        {"letters of any script", "--größe-大", "--größe-大"},
+        {"an escape sequence", "\x1b[2J\x1b]0;owned\x07", "\\x1b[2J\\x1b]0;owned\\x07"},
+        {"line breaks and tabs", "a\nb\rc\td", "a\\nb\\rc\\td"},
+        {"a quote and a backslash", "say \"hi\" \\", "say \\\"hi\\\" \\\\"},
+        {"delete", "a\x7f", "a\\x7f"},
+        {"a C1 control, as UTF-8", "a\u009b31m", "a\\u009b31m"},
+        {"a direction override", "evil\u202Etxt.exe", "evil\\u202etxt.exe"},
+        {"a line separator", "a\u2028b", "a\\u2028b"},
+        {"bytes that are not UTF-8", "a\xff\xc3(b", "a\\xff\\xc3(b"},
+        {"an overlong slash", "\xc0\xaf", "\\xc0\\xaf"},
+        {"a surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"a sequence cut short", "ab\xe4\xb8", "ab\\xe4\\xb8"},
+        {"a NUL inside", std::string("a\0b", 3), "a\\x00b"},
+        {"as long as is shown", sixtyFour, sixtyFour},
+        {"longer", sixtyFour + "b", sixtyFour + "…"},
+        {"an escape that would pass the end", std::string(CommandLine::maxShownCharacters - 2, 'a') + "\x1b",
+         std::string(CommandLine::maxShownCharacters - 2, 'a') + "…"},
+        {"a hundred kilobytes of escapes", std::string(100 * 1024, '\x1b'),
+         [] {
+             std::string out;
+             for (std::size_t i = 0; i < CommandLine::maxShownCharacters / 4; ++i)
+                 out += "\\x1b";
+             return out + "…";
+         }()},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(CommandLine::shownArgument(r.argument), r.want) << r.name;
+}
+
+TEST(CommandLine, NamesTheCommandThatStartsThisVeryProgram) {
+    struct Row {
+        const char* name;
+        std::string own, path;
+        /// The executables there are, by the path asked for, and their canonical paths.
+        std::map<std::string, std::string> files;
+        std::string want;
+    };
+    const std::string home = "/home/ana/.local/bin/tavrelin";
+    const Row rows[] = {
+        {"installed for everyone",
+         "/usr/bin/tavrelin",
+         "/usr/local/bin:/usr/bin",
+         {{"/usr/bin/tavrelin", "/usr/bin/tavrelin"}},
+         "tavrelin"},
+        {"installed into the home folder, not yet on the PATH",
+         home,
+         "/usr/local/bin:/usr/bin:/bin",
+         {},
+         home},
+        {"the PATH leads to it through a link",
+         "/opt/tavrelin/tavrelin",
+         "/home/ana/.local/bin:/usr/bin",
+         {{home, "/opt/tavrelin/tavrelin"}},
+         "tavrelin"},
+        {"another copy comes first",
+         home,
+         "/usr/bin:/home/ana/.local/bin",
+         {{"/usr/bin/tavrelin", "/usr/bin/tavrelin"}, {home, home}},
+         home},
+        {"folders that depend on the terminal's are passed over",
+         "/work/build/tavrelin",
+         ":.:build:/usr/bin",
+         {{"/tavrelin", "/work/build/tavrelin"},
+          {"./tavrelin", "/work/build/tavrelin"},
+          {"build/tavrelin", "/work/build/tavrelin"}},
+         "/work/build/tavrelin"},
+        {"no PATH", home, "", {}, home},
+        {"a folder with a space",
+         "/home/ana/my apps/tavrelin",
+         "/usr/bin",
+         {},
+         "'/home/ana/my apps/tavrelin'"},
+        {"a folder with a quote", "/home/o'hara/tavrelin", "/usr/bin", {}, "'/home/o'\\''hara/tavrelin'"},
+        {"a folder with a dollar", "/tmp/$HOME/tavrelin", "/usr/bin", {}, "'/tmp/$HOME/tavrelin'"},
+        {"where it is, unknown", "", "/usr/bin", {{"/usr/bin/tavrelin", "/usr/bin/tavrelin"}}, "tavrelin"},
+    };
+    for (const auto& r : rows) {
+        std::vector<std::string> asked;
+        const auto canonical = [&](const std::string& file) {
+            asked.push_back(file);
+            const auto it = r.files.find(file);
+            return it == r.files.end() ? std::string() : it->second;
+        };
+        EXPECT_EQ(CommandLine::startCommand(r.own, r.path, canonical), r.want) << r.name;
+        for (const auto& file : asked)
+            EXPECT_EQ(file.front(), '/') << r.name << ": asked for " << file;
+    }
 }
 
 TEST(CommandLine, SaysWhenQtWouldFindNoDisplay) {
@@ -147,6 +246,12 @@ TEST(ProcessEntry, AnswersTheCommandLineAndAMissingDisplayBeforeAnyWindowSystemI
          "Usage: tavrelin",
          0},
         {"an unknown option", {"--verbose"}, false, {}, "unknown option \"--verbose\"\n\nUsage: tavrelin", 2},
+        {"an unknown option that would act on the terminal",
+         {"--\x1b]0;owned\x07\x1b[2J"},
+         false,
+         {},
+         "unknown option \"--\\x1b]0;owned\\x07\\x1b[2J\"\n",
+         2},
         {"an unknown option where Qt could draw",
          {"--settings", "--bogus"},
          false,

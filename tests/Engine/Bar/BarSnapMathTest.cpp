@@ -227,6 +227,69 @@ TEST(BarSnapMath, BarWiderThanTheScreenStartsAtItsEdge) {
     EXPECT_EQ(f, (Rect{100, 62, 900, 64}));
 }
 
+// A dock of another program may keep more room than a bar needs is left (a bottom strut of 1,040 of
+// 1,080 rows): the bar then stands on its display, 12 pt in from the screen's edge, never beyond it.
+TEST(BarSnapMath, ABarStaysOnItsDisplayWhateverRoomOthersKeep) {
+    struct Row {
+        const char* name;
+        SnapPosition position;
+        Size size;
+        Rect screen, visible;
+        Rect want;
+    };
+    const Size horizontal{354, 64}, vertical{64, 354};
+    const Rect fullHD{0, 0, 1920, 1080}, sxga{0, 0, 1280, 1024};
+    const Row rows[] = {
+        {"a 40 pt dock at the bottom",
+         {BarEdge::bottom, BarSpot::middle},
+         horizontal,
+         fullHD,
+         {0, 40, 1920, 1040},
+         {783, 52, 354, 64}},
+        {"1,040 of 1,080 rows kept at the bottom",
+         {BarEdge::bottom, BarSpot::middle},
+         horizontal,
+         fullHD,
+         {0, 1040, 1920, 40},
+         {783, 12, 354, 64}},
+        {"1,000 of 1,024 rows kept at the bottom",
+         {BarEdge::bottom, BarSpot::start},
+         horizontal,
+         sxga,
+         {0, 1000, 1280, 24},
+         {12, 12, 354, 64}},
+        {"the same, for a bar on the top",
+         {BarEdge::top, BarSpot::end},
+         horizontal,
+         sxga,
+         {0, 1000, 1280, 24},
+         {914, 948, 354, 64}},
+        {"just enough left",
+         {BarEdge::bottom, BarSpot::start},
+         horizontal,
+         sxga,
+         {0, 936, 1280, 88},
+         {12, 948, 354, 64}},
+        {"1,250 of 1,280 columns kept on the right",
+         {BarEdge::left, BarSpot::end},
+         vertical,
+         sxga,
+         {0, 0, 30, 1024},
+         {12, 12, 64, 354}},
+        {"a bar longer than the room, which stands beside it",
+         {BarEdge::bottom, BarSpot::end},
+         {1200, 64},
+         sxga,
+         {200, 0, 1080, 1024},
+         {80, 12, 1200, 64}},
+    };
+    for (const auto& r : rows) {
+        const Rect got = BarSnapMath::frameBesideDock(r.position, r.size, r.screen, r.visible, std::nullopt);
+        EXPECT_EQ(got, r.want) << r.name;
+        EXPECT_EQ(got.intersected(r.screen), got) << r.name << ": off its display";
+    }
+}
+
 TEST(BarSnapMath, DockOnTheTopOrElsewhereIsIgnored) {
     const SnapPosition bottomStart{BarEdge::bottom, BarSpot::start};
     const Size size{200, 64};

@@ -36,9 +36,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// A string value under "big" whose domain, alone, encodes to exactly `bytes`.
-PlistValue::Dictionary domainOfSize(std::size_t bytes) {
-    const std::size_t frame = PlistJson::encodeDomain({{"big", ""}}).size();
+/// A string value under "big" whose domain, alone, encodes to exactly `bytes` in `layout`.
+PlistValue::Dictionary domainOfSize(std::size_t bytes,
+                                    PlistJson::Layout layout = PlistJson::Layout::indented) {
+    const std::size_t frame = PlistJson::encodeDomain({{"big", ""}}, layout).size();
     return {{"big", std::string(bytes - frame, 'a')}};
 }
 
@@ -568,10 +569,20 @@ TEST(FileDefaults, NoFileIsWrittenLargerThanIsReadBack) {
     EXPECT_EQ(FileDefaults::openReadOnly("", file, limit)->dictionaryRepresentation(),
               d.dictionaryRepresentation());
     EXPECT_FALSE(d.savingProblem().has_value());
+
+    // Indented one byte past it: written compact, which fits, and read back whole.
+    for (const auto& [key, value] : domainOfSize(limit + 1))
+        d.set(key, value);
+    loop.runPending();
+    EXPECT_FALSE(d.savingProblem().has_value());
+    EXPECT_EQ(TestSupport::readFile(file),
+              PlistJson::encodeDomain(domainOfSize(limit + 1), PlistJson::Layout::compact));
+    EXPECT_EQ(FileDefaults::openReadOnly("", file, limit)->dictionaryRepresentation(),
+              d.dictionaryRepresentation());
     const std::string atLimit = TestSupport::readFile(file);
 
-    // One byte past it: refused, said, and the file stays as it was.
-    for (const auto& [key, value] : domainOfSize(limit + 1))
+    // Compact one byte past it: refused, said, and the file stays as it was.
+    for (const auto& [key, value] : domainOfSize(limit + 1, PlistJson::Layout::compact))
         d.set(key, value);
     loop.runPending();
     EXPECT_TRUE(
@@ -592,6 +603,46 @@ TEST(FileDefaults, NoFileIsWrittenLargerThanIsReadBack) {
     EXPECT_EQ(back->object("big"), PlistValue("small"));
     EXPECT_EQ(back->object("iconSize"), PlistValue(40));
     EXPECT_FALSE(d.savingProblem().has_value());
+}
+
+// Another program, or an earlier version, may have written the file compact: whatever was read is
+// written back within the limit it was read under, and reads back the same.
+TEST(FileDefaults, AFileReadNearTheLimitIsWrittenBackWithinItAndReadsTheSame) {
+    TempDir dir;
+    const auto file = dir / "com.tavrelin.app.json";
+    const std::size_t limit = 256 * 1024;
+    // Small records, as a long list of an earlier version holds: indented, they pass the limit.
+    const auto withRecords = [](std::size_t count) {
+        PlistValue::Array records;
+        for (std::size_t i = 0; i < count; ++i) {
+            char id[32];
+            std::snprintf(id, sizeof id, "com.example.a%06zu", i);
+            records.push_back(PlistValue::Dictionary{{"bundleID", id}, {"path", std::string("/Apps/") + id}});
+        }
+        return PlistValue::Dictionary{{"setupCompleted", true}, {"pinnedApps", std::move(records)}};
+    };
+    using PlistJson::Layout;
+    const std::size_t base = PlistJson::encodeDomain(withRecords(1), Layout::compact).size();
+    const std::size_t each = PlistJson::encodeDomain(withRecords(2), Layout::compact).size() - base;
+    const auto values = withRecords((limit - base) / each + 1);
+    const std::string compact = PlistJson::encodeDomain(values, Layout::compact);
+    ASSERT_LE(compact.size(), limit);
+    ASSERT_GT(compact.size(), limit - each);
+    ASSERT_GT(PlistJson::encodeDomain(values).size(), limit);
+    TestSupport::writeFile(file, compact);
+    VirtualClock clock;
+    ManualRunLoop loop(clock);
+    {
+        FileDefaults d("", file, loop, limit);
+        ASSERT_EQ(d.dictionaryRepresentation(), values);
+        // Rewriting the same values takes no more room than reading them did.
+        d.set("setupCompleted", false);
+        d.set("setupCompleted", true);
+        EXPECT_EQ(d.flush(), std::nullopt);
+        EXPECT_FALSE(d.savingProblem().has_value());
+        EXPECT_EQ(TestSupport::readFile(file), compact);
+    }
+    EXPECT_EQ(FileDefaults::openReadOnly("", file, limit)->dictionaryRepresentation(), values);
 }
 
 TEST(FileDefaults, ALargeValueIsHandedOutWithoutACopyAndStaysAsItWasRead) {

@@ -15,8 +15,8 @@ using namespace Platform;
 using Dict = PlistValue::Dictionary;
 
 namespace {
-PlistValue roundTrip(const PlistValue& v) {
-    auto text = PlistJson::encodeDomain(Dict{{"k", v}});
+PlistValue roundTrip(const PlistValue& v, PlistJson::Layout layout = PlistJson::Layout::indented) {
+    auto text = PlistJson::encodeDomain(Dict{{"k", v}}, layout);
     auto back = PlistJson::decodeDomain(text);
     if (!back || !back->count("k")) return PlistValue();
     return back->at("k");
@@ -60,17 +60,37 @@ TEST(PlistJson, EveryKindKeepsItsKindAndValue) {
         {"nested tag key", PlistValue(Dict{{"a", Dict{{"$plist", "real"}, {"value", "nan"}}}})},
         {"dictionary in array", PlistValue(PlistValue::Array{Dict{{"$plist", Dict{{"$plist", 2.5}}}}})},
     };
-    for (const auto& r : rows) {
-        const PlistValue back = roundTrip(r.value);
-        EXPECT_EQ(back.kind(), r.value.kind()) << r.name;
-        EXPECT_TRUE(back == r.value) << r.name;
-        if (auto d = r.value.asDouble(); d && *d == 0) {
-            EXPECT_EQ(std::signbit(*back.asDouble()), std::signbit(*d)) << r.name;
+    for (const auto layout : {PlistJson::Layout::indented, PlistJson::Layout::compact}) {
+        SCOPED_TRACE(layout == PlistJson::Layout::compact ? "compact" : "indented");
+        Dict all;
+        for (const auto& r : rows) {
+            const PlistValue back = roundTrip(r.value, layout);
+            EXPECT_EQ(back.kind(), r.value.kind()) << r.name;
+            EXPECT_TRUE(back == r.value) << r.name;
+            if (auto d = r.value.asDouble(); d && *d == 0) {
+                EXPECT_EQ(std::signbit(*back.asDouble()), std::signbit(*d)) << r.name;
+            }
+            all[r.name] = r.value;
         }
+        const PlistValue nan = roundTrip(PlistValue(std::nan("")), layout);
+        ASSERT_TRUE(nan.asDouble().has_value());
+        EXPECT_TRUE(std::isnan(*nan.asDouble()));
+        // Every kind at once, as a file holds them.
+        EXPECT_EQ(PlistJson::decodeDomain(PlistJson::encodeDomain(all, layout)), all);
     }
-    const PlistValue nan = roundTrip(PlistValue(std::nan("")));
-    ASSERT_TRUE(nan.asDouble().has_value());
-    EXPECT_TRUE(std::isnan(*nan.asDouble()));
+}
+
+// The compact text is the indented one without its layout: no line breaks, no spaces between the
+// tokens, so that a domain read near the size limit fits it when written back.
+TEST(PlistJson, TheCompactLayoutLeavesOutEverySpaceBetweenTokens) {
+    const Dict domain{{"a b", PlistValue::Array{1, "x y", Dict{{"k", true}}, PlistValue::Array{}}},
+                      {"data", PlistValue::Data{{1, 2, 3}}},
+                      {"n", 2.5}};
+    const std::string compact = PlistJson::encodeDomain(domain, PlistJson::Layout::compact);
+    EXPECT_EQ(compact, R"({"a b":[1,"x y",{"k":true},[]],"data":{"$plist":"data","value":"AQID"},"n":2.5})"
+                       "\n");
+    EXPECT_EQ(PlistJson::decodeDomain(compact), domain);
+    EXPECT_LT(compact.size(), PlistJson::encodeDomain(domain).size());
 }
 
 TEST(PlistJson, ReadsPlainJsonWrittenByHand) {

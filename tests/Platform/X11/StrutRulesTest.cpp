@@ -125,4 +125,46 @@ TEST(StrutRules, RoomCountsOnTheMonitorsItsWindowStandsOn) {
         EXPECT_EQ(StrutRules::visibleFrame(r.monitor, r.screen, r.windows), r.want) << r.name;
 }
 
+TEST(StrutRules, WhatIsLeftHoldsABarWhateverRoomIsClaimed) {
+    constexpr double least = 104;
+    const Rect fullHD{0, 0, 1920, 1080}, sxga{0, 0, 1280, 1024}, right{1280, 0, 1280, 1024};
+    struct Row {
+        const char* name;
+        Rect visible, monitor;
+        std::optional<Rect> workarea;
+        Rect want;
+    };
+    const Row rows[] = {
+        {"a taskbar's room is kept", {0, 0, 1280, 998}, sxga, Rect{0, 0, 1280, 998}, {0, 0, 1280, 998}},
+        {"just enough is left", {0, 0, 1280, 104}, sxga, std::nullopt, {0, 0, 1280, 104}},
+        // The manager caps the room it believes: its work area says what it left.
+        {"1,040 of 1,080 rows, the work area capped at half",
+         {0, 0, 1920, 40},
+         fullHD,
+         Rect{0, 0, 1920, 540},
+         {0, 0, 1920, 540}},
+        {"1,040 of 1,080 rows, no work area", {0, 0, 1920, 40}, fullHD, std::nullopt, fullHD},
+        {"1,000 of 1,024 rows, believed by the manager too",
+         {0, 0, 1280, 24},
+         sxga,
+         Rect{0, 0, 1280, 24},
+         sxga},
+        {"1,000 of 1,024 rows, the work area on the other monitor",
+         {1280, 0, 1280, 24},
+         right,
+         Rect{0, 0, 1280, 1024},
+         right},
+        // One rectangle over both monitors: only its stretch on this one counts.
+        {"a work area over two monitors",
+         {1280, 0, 1280, 24},
+         right,
+         Rect{0, 0, 2560, 512},
+         {1280, 0, 1280, 512}},
+        {"1,250 of 1,280 columns, only that axis", {0, 30, 30, 994}, sxga, std::nullopt, {0, 30, 1280, 994}},
+        {"a monitor smaller than a bar needs", {0, 0, 80, 60}, {0, 0, 80, 60}, std::nullopt, {0, 0, 80, 60}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(StrutRules::leavingAtLeast(r.visible, r.monitor, r.workarea, least), r.want) << r.name;
+}
+
 } // namespace StrutRulesTestFile

@@ -470,6 +470,20 @@ TEST_F(X11Desktop, EachDisplaysVisibleFrameLeavesOutTheRoomKeptByWindowsOnIt) {
          {w, h - 26, w, 26},
          wholeLeft,
          {w, 26, w, h - 26}},
+        // Room beyond what a bar needs is not believed: openbox caps it at half the screen in its
+        // work area, and the visible frame is what that leaves of the monitor. Moved to the other
+        // monitor, it keeps no room: the stretch it names is on this one.
+        {"a dock claiming 1,000 of the left monitor's 1,024 rows",
+         true,
+         0,
+         {0, h - 1000, w, 1000},
+         {0, 0, 0, 1000, 0, 0, 0, 0, 0, 0, 0, uint32_t(w) - 1},
+         {},
+         {0, h / 2, w, h / 2},
+         wholeRight,
+         {w, h - 1000, w, 1000},
+         wholeLeft,
+         wholeRight},
     };
     const auto frames = [&] {
         std::vector<Rect> out;
