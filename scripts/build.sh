@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds into BUILD_DIR (default: build). Extra arguments go to cmake's configure step;
-# TARGET (default: all) names the one target to build.
+# TARGET (default: all) names the targets to build, separated by spaces.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${BUILD_DIR:-build}
@@ -10,4 +10,5 @@ jobs=${JOBS:-$(nproc)}
 generator=()
 if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
 cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "$@" >/dev/null
-cmake --build "$dir" -j "$jobs" ${TARGET:+--target "$TARGET"}
+# shellcheck disable=SC2086
+cmake --build "$dir" -j "$jobs" ${TARGET:+--target $TARGET}

@@ -12,8 +12,15 @@ one include line behind each step.
 a line (# comments and blank lines skipped): they are left out of both rules, and one that no longer
 occurs fails too, so that the list only shrinks.
 
+--composer HEADER (of ROOT, repeatable) names a class that composes rooms of its own folder: the
+headers it includes, each with its source file, and all they include in turn. No room may reach the
+composer's header again through its includes, however long the chain, since every file that
+includes the room would then parse the composer and all its rooms; a file in one folder with the
+others, this knot is invisible to the folder rule. Facilities built on the composer (files it only
+reaches from its own source) may include it.
+
 usage: check-include-graph.py [--known FILE] [--top FOLDER] [--parts FOLDER...]
-                              [--top-users PATH... --] [ROOT]
+                              [--composer HEADER]... [--top-users PATH... --] [ROOT]
 """
 import argparse
 import os
@@ -36,6 +43,45 @@ def includes(root):
                     m = INCLUDE.match(line)
                     if m and os.path.isfile(os.path.join(root, m.group(1))):
                         yield path, number, m.group(1)
+
+
+def room_knots(root, edges, composer):
+    """The rooms of `composer` (see --composer) that reach it, each as the chain of includes from
+    the room to the composer's header."""
+    def sibling(header):
+        source = header[:-2] + ".cpp" if header.endswith(".h") else None
+        return source if source and os.path.isfile(os.path.join(root, source)) else None
+
+    def chain(start):
+        """The shortest chain of includes from `start` to the composer, or None."""
+        came_from, frontier = {start: None}, [start]
+        while frontier:
+            nxt_frontier = []
+            for node in frontier:
+                for nxt in edges.get(node, ()):
+                    if nxt in came_from:
+                        continue
+                    came_from[nxt] = node
+                    if nxt == composer:
+                        path = [nxt]
+                        while came_from[path[-1]] is not None:
+                            path.append(came_from[path[-1]])
+                        return list(reversed(path))
+                    nxt_frontier.append(nxt)
+            frontier = nxt_frontier
+        return None
+
+    rooms, frontier = set(), [composer]
+    while frontier:
+        node = frontier.pop()
+        for nxt in edges.get(node, ()):
+            if nxt == composer:
+                continue
+            for room in (nxt, sibling(nxt)):
+                if room and room not in rooms:
+                    rooms.add(room)
+                    frontier.append(room)
+    return [chain(room) for room in sorted(rooms) if chain(room)]
 
 
 def read_known(path):
@@ -107,13 +153,15 @@ def main():
     parser.add_argument("--top", default="UI/Bar/Coordinator")
     parser.add_argument("--top-users", nargs="*", default=[])
     parser.add_argument("--parts", nargs="*", default=[])
+    parser.add_argument("--composer", action="append", default=[])
     parser.add_argument("root", nargs="?", default="src")
     args = parser.parse_args()
     known = read_known(args.known) if args.known else []
     known_set, seen = set(known), set()
-    graph, example, errors = {}, {}, []
+    graph, example, errors, edges = {}, {}, [], {}
     top_dir = os.path.join(args.root, args.top) + "/"
     for path, number, included in includes(args.root):
+        edges.setdefault(os.path.relpath(path, args.root), []).append(included)
         if (path, included) in known_set:
             seen.add((path, included))
             continue
@@ -127,6 +175,12 @@ def main():
             errors.append(f"{path}:{number} includes the coordinator: {included}")
         if here != there and here in args.parts and there in args.parts:
             errors.append(f"{path}:{number} includes another part of the bars: {included}")
+    for composer in args.composer:
+        if not os.path.isfile(os.path.join(args.root, composer)):
+            errors.append(f"{composer}: no such composer header")
+        for knot in room_knots(args.root, edges, composer):
+            errors.append(f"{os.path.join(args.root, knot[0])} reaches its composer {composer}: "
+                          + " → ".join(os.path.basename(step) for step in knot))
     for component in strong_components(graph):
         cycle = shortest_cycle(graph, component)
         errors.append("Folders include each other: " + " → ".join(cycle))

@@ -59,8 +59,11 @@ report "A setting written past Preferences:" "$writes"
 # a bar includes the coordinator that makes and wires the parts (only the app's composition root and
 # the settings window's adapter to the bars do), nor another part: the coordinator hands each part
 # the answers it asks for through the floor they share, src/UI/Bar/Parts.
+# No room of the X11 desktop reaches the header of the class that composes them, which would have every
+# file of a room parse the whole desktop.
 graph=$(python3 scripts/check-include-graph.py --top UI/Bar/Coordinator \
         --parts UI/Bar/Actions UI/Bar/Content UI/Bar/Hiding UI/Bar/Placement \
+        --composer Platform/X11/X11Desktop.h \
         --top-users src/App/ src/UI/Settings/BarControllerBars.cpp -- src) || status=1
 echo "$graph"
 # Nothing that runs off the main thread names Qt's icons, pixmaps, fonts or widgets.

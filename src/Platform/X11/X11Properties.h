@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/X11/X11Desktop.h"
+#include "Platform/X11/X11Clients.h"
 
 /// Window properties as the server hands them over, read without a connection: whatever another
 /// client wrote there, each read answers a value or nothing, never more than the bytes hold.

@@ -651,8 +651,13 @@ TEST(FileDefaults, ALargeValueIsHandedOutWithoutACopyAndStaysAsItWasRead) {
     VirtualClock clock;
     ManualRunLoop loop(clock);
     PlistValue::Array list;
-    for (int i = 0; i < 1000; ++i)
-        list.push_back(PlistValue::Dictionary{{"bundleID", "com.example.a" + std::to_string(i)}});
+    for (int i = 0; i < 1000; ++i) {
+        // Built in place, not copied out of an initializer list, which GCC 12 at -O2 takes for a read
+        // of a value never set.
+        PlistValue::Dictionary entry;
+        entry.try_emplace("bundleID", "com.example.a" + std::to_string(i));
+        list.emplace_back(std::move(entry));
+    }
     {
         FileDefaults d("", file, loop);
         d.set("big", list);

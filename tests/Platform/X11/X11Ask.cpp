@@ -36,7 +36,7 @@ bool managesRoot(const std::vector<std::string>& needs) {
         auto atom = [c](const std::string& name) -> xcb_atom_t {
             auto* a = xcb_intern_atom_reply(
                 c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
-            const xcb_atom_t id = a ? a->atom : XCB_ATOM_NONE;
+            const xcb_atom_t id = a ? a->atom : xcb_atom_t{XCB_ATOM_NONE};
             std::free(a);
             return id;
         };

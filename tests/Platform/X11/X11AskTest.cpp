@@ -13,8 +13,6 @@ namespace X11AskTestFile {
 
 using X11Test::Session;
 
-namespace {
-
 class X11Ask : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -23,13 +21,12 @@ class X11Ask : public ::testing::Test {
     }
     void TearDown() override {
         // Back to the two desktops the other tests of this process ask for.
-        if (Session::get().isRunning())
+        if (Session::get().isRunning()) {
             EXPECT_TRUE(X11Test::askUntil({"wmctrl", "-n", "2"}, [] { return desktops() == 2u; }));
+        }
     }
     static std::optional<uint32_t> desktops() { return X11Test::cardinalOf(0, "_NET_NUMBER_OF_DESKTOPS"); }
 };
-
-} // namespace
 
 TEST_F(X11Ask, ARequestPassedOverIsSentAgainUntilTheChangeIsSeen) {
     // The first two requests are lost on the way, as one that reaches a window manager still starting is.

@@ -25,7 +25,9 @@ class X11Driver final : public Driver {
         for (pid_t pid : clients_)
             Session::get().kill(pid);
         // The next test of this process starts on the first desktop.
-        if (switched_) EXPECT_TRUE(showDesktop(0));
+        if (switched_) {
+            EXPECT_TRUE(showDesktop(0));
+        }
     }
     bool start(std::string* reason) {
         if (!desk_.isUsable()) {

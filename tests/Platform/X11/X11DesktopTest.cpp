@@ -65,7 +65,10 @@ int64_t numberOf(const PlistValue& entry, const char* key) {
     return v && v->asNumber() ? static_cast<int64_t>(*v->asNumber()) : -1;
 }
 
-/// A desktop on the private server, started, with the clients it was shown.
+} // namespace
+
+/// A desktop on the private server, started, with the clients it was shown. Outside the unnamed
+/// namespace, as the tests derived from it further down are.
 class X11Desktop : public X11Test::DesktopFixture {
   protected:
     pid_t xterm(const std::string& title, const std::string& geometry, std::vector<std::string> extra = {}) {
@@ -154,6 +157,8 @@ class X11Desktop : public X11Test::DesktopFixture {
         return false;
     }
 };
+
+namespace {
 
 TEST_F(X11Desktop, AWindowThatComesAndGoesCostsAsFewRequestsAmongManyWindows) {
     // Bare windows of a client of the test's own, which the window manager frames and lists.
@@ -270,7 +275,7 @@ TEST_F(X11Desktop, AClientMappedBeforeItsFrameShowsOnceTheFrameIsMapped) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const auto atom = [&](const char* name) {
         auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
         free(r);
         return a;
     };
