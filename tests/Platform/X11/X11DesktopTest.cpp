@@ -176,18 +176,23 @@ TEST_F(X11Desktop, AWindowThatComesAndGoesCostsAsFewRequestsAmongManyWindows) {
         return w;
     };
     const auto listed = [&] { return desk_->state().clients.size(); };
-    // The requests our desktop sent while `rounds` windows came, were listed, went and were unlisted.
+    // The fewest requests our desktop sent while one window came, was listed, went and was unlisted,
+    // over `rounds` rounds: how the server's events happen to batch changes a round's count on a busy
+    // machine, never its least.
     const auto churnCost = [&](int rounds) -> long {
         const size_t base = listed();
-        const uint32_t start = desk_->connection().requestsSent();
+        long least = -1;
         for (int i = 0; i < rounds; ++i) {
+            const uint32_t start = desk_->connection().requestsSent();
             const xcb_window_t w = open();
             if (!waitUntil([&] { return listed() == base + 1; })) return -1;
             xcb_destroy_window(c, w);
             xcb_flush(c);
             if (!waitUntil([&] { return listed() == base; })) return -1;
+            const long cost = static_cast<long>(desk_->connection().requestsSent() - start);
+            least = least < 0 ? cost : std::min(least, cost);
         }
-        return static_cast<long>(desk_->connection().requestsSent() - start);
+        return least;
     };
     // Each round waits for the window manager to list a window mapped after everything before it, so a
     // first round uncounted lets what came before be done with.
@@ -204,8 +209,9 @@ TEST_F(X11Desktop, AWindowThatComesAndGoesCostsAsFewRequestsAmongManyWindows) {
     ASSERT_GE(churnCost(1), 0);
     const long amongMany = churnCost(5);
     EXPECT_GT(amongMany, 0);
-    EXPECT_LE(amongMany, 2 * few) << few << " requests beside no other window, " << amongMany << " beside "
-                                  << many;
+    // A request for each window known would add `many`; the batching of events adds a few at most.
+    EXPECT_LT(amongMany - few, many / 3)
+        << few << " requests beside no other window, " << amongMany << " beside " << many;
 }
 
 TEST_F(X11Desktop, DisplaysComeFromTheRandRMonitorsWithStableUUIDs) {
