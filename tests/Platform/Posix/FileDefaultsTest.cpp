@@ -615,8 +615,8 @@ TEST(FileDefaults, AFileReadNearTheLimitIsWrittenBackWithinItAndReadsTheSame) {
     const auto withRecords = [](std::size_t count) {
         PlistValue::Array records;
         for (std::size_t i = 0; i < count; ++i) {
-            char id[32];
-            std::snprintf(id, sizeof id, "com.example.a%06zu", i);
+            std::string id = std::to_string(i);
+            id = "com.example.a" + std::string(id.size() < 6 ? 6 - id.size() : 0, '0') + id;
             records.push_back(PlistValue::Dictionary{{"bundleID", id}, {"path", std::string("/Apps/") + id}});
         }
         return PlistValue::Dictionary{{"setupCompleted", true}, {"pinnedApps", std::move(records)}};

@@ -78,7 +78,9 @@ TEST(ProcessStart, NoDateForAProcessThatIsGone) {
     ::waitpid(child, nullptr, 0);
     const auto date = ProcessStart::date(child);
     // Only a process that took the number since has a date under it.
-    if (::kill(child, 0) != 0) EXPECT_EQ(date, std::nullopt);
+    if (::kill(child, 0) != 0) {
+        EXPECT_EQ(date, std::nullopt);
+    }
 }
 
 } // namespace ProcessStartTestFile
