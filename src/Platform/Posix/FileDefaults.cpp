@@ -414,21 +414,23 @@ bool FileDefaults::State::persist(const PlistJson::SharedValues& snapshot, std::
         return false;
     }
     const auto target = resolvedTarget(file);
-    std::string text = PlistJson::encodeDomain(snapshot);
     // Indented for a person where that fits the reader's limit; past it, the compact text of the
     // same values, so that a file that was read (compact, as another program may write it) can be
-    // written back. The first text goes before the second is made: both may be large.
-    if (text.size() > maxBytes) {
-        std::string().swap(text);
-        text = PlistJson::encodeDomain(snapshot, PlistJson::Layout::compact);
+    // written back. Each is measured before one is made, which is made once at its size: a large
+    // text made twice, or grown by doubling, leaves the app holding that much long after the save.
+    PlistJson::Layout layout = PlistJson::Layout::indented;
+    std::size_t size = PlistJson::encodedSize(snapshot, layout);
+    if (size > maxBytes) {
+        layout = PlistJson::Layout::compact;
+        size = PlistJson::encodedSize(snapshot, layout);
     }
     // The reader's limit holds for the writer too: a file written is a file read back.
-    if (text.size() > maxBytes) {
+    if (size > maxBytes) {
         if (toldSaveProblem != "too large")
             qCWarning(lcDefaults,
                       "Not saving defaults domain %s: its file would take %zu bytes, more than the %zu read "
                       "back; %s stays as it was and the change stays in memory",
-                      label().c_str(), text.size(), maxBytes, target.c_str());
+                      label().c_str(), size, maxBytes, target.c_str());
         tooLargeAt = count;
         toldSaveProblem = "too large";
         setSavingProblem("Changes to the settings are not saved: with them the settings file " +
@@ -436,6 +438,7 @@ bool FileDefaults::State::persist(const PlistJson::SharedValues& snapshot, std::
                          ", more than Tavrelin reads back. The file stays as it was.");
         return false;
     }
+    const std::string text = PlistJson::encodeDomain(snapshot, layout, size);
     std::string error;
     if (!writeDefaultsAtomically(target, text, error)) {
         if (toldSaveProblem != error)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -324,9 +325,18 @@ int levelsOf(Form form) {
     return 0;
 }
 
-class Writer {
+/// Where a writer's text goes but its length: what a text would take, found without making it.
+struct Measure {
+    std::size_t bytes = 0;
+    Measure& operator+=(char) { return ++bytes, *this; }
+    Measure& operator+=(const char* s) { return bytes += std::strlen(s), *this; }
+    Measure& operator+=(const std::string& s) { return bytes += s.size(), *this; }
+    void append(std::size_t count, char) { bytes += count; }
+};
+
+template <class Out> class Writer {
   public:
-    Writer(std::string& out, Layout layout) : out_(out), compact_(layout == Layout::compact) {}
+    Writer(Out& out, Layout layout) : out_(out), compact_(layout == Layout::compact) {}
 
     /// Writes `v` as an element of a container `depth` levels deep (0: the whole text), unless
     /// its JSON would be too deep; answers whether it was written.
@@ -488,7 +498,7 @@ class Writer {
         out_ += ']';
     }
 
-    std::string& out_;
+    Out& out_;
     bool compact_;
 };
 
@@ -525,11 +535,18 @@ std::string encodeDomain(const PlistValue::Dictionary& values, Layout layout) {
     return out;
 }
 
-std::string encodeDomain(const SharedValues& values, Layout layout) {
+std::string encodeDomain(const SharedValues& values, Layout layout, std::size_t reserve) {
     std::string out;
+    out.reserve(reserve);
     Writer(out, layout).dictionary(values, 0, false);
     out += '\n';
     return out;
+}
+
+std::size_t encodedSize(const SharedValues& values, Layout layout) {
+    Measure size;
+    Writer(size, layout).dictionary(values, 0, false);
+    return size.bytes + 1;
 }
 
 std::optional<DecodedDomain> decodeDomainReport(const std::string& text, Damage* damage) {

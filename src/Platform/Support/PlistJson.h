@@ -48,8 +48,12 @@ enum class Layout { indented, compact };
 /// The text of a defaults file: a JSON object of the domain's keys. Its size grows linearly with
 /// the values (indentation stops growing past a few levels).
 std::string encodeDomain(const PlistValue::Dictionary& values, Layout layout = Layout::indented);
-/// The same text, from values held without a copy.
-std::string encodeDomain(const SharedValues& values, Layout layout = Layout::indented);
+/// The same text, from values held without a copy; `reserve` bytes are set aside for it at once (a
+/// text grown piece by piece takes up to twice its size).
+std::string encodeDomain(const SharedValues& values, Layout layout = Layout::indented,
+                         std::size_t reserve = 0);
+/// The size of that text, found without making it.
+std::size_t encodedSize(const SharedValues& values, Layout layout = Layout::indented);
 /// Nothing when the text is not JSON or its top level is not an object; `damage` then says where.
 std::optional<DecodedDomain> decodeDomainReport(const std::string& text, Damage* damage = nullptr);
 std::optional<PlistValue::Dictionary> decodeDomain(const std::string& text);

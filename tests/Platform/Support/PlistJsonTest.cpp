@@ -303,7 +303,8 @@ TEST(PlistJson, KeysThatAreNotUtf8AreWrittenAndReadBackExactly) {
     EXPECT_EQ(PlistJson::decodeDomain(PlistJson::encodeDomain(tagLike)), tagLike);
 }
 
-TEST(PlistJson, ValuesSharedWithADomainWriteTheTextOfTheirCopy) {
+// A save measures its text before making it, so the measure is its size to the byte in either layout.
+TEST(PlistJson, ValuesSharedWithADomainWriteTheTextOfTheirCopyAtTheSizeMeasured) {
     const Dict nested{{"caf\xe9", 1}, {"plain", "x"}};
     struct Row {
         const char* name;
@@ -315,13 +316,25 @@ TEST(PlistJson, ValuesSharedWithADomainWriteTheTextOfTheirCopy) {
         // The two forms a domain itself may take.
         {"a key that is not UTF-8", {{"ok", PlistValue(nested)}, {"\xff\xfe", 2.5}}},
         {"the tag key", {{PlistJson::tagKey, "dictionary"}, {"value", PlistValue(Dict{{"a", 1}})}}},
+        {"tagged and nested kinds",
+         {{"deep",
+           PlistValue(PlistValue::Array{PlistValue::Array{PlistValue::Array{Dict{{"k", "v\n\"q\""}}}}})},
+          {"data", PlistValue::Data{{0, 1, 255}}},
+          {"date", PlistValue::Date{1700000000.25}},
+          {"nan", std::nan("")},
+          {"bytes", std::string("a\xff")},
+          {"real", -0.1}}},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.name);
-        PlistJson::SharedValues shared;
-        for (const auto& [key, value] : r.domain)
-            shared.emplace(key, std::make_shared<const PlistValue>(value));
-        EXPECT_EQ(PlistJson::encodeDomain(shared), PlistJson::encodeDomain(r.domain));
+    for (const auto layout : {PlistJson::Layout::indented, PlistJson::Layout::compact}) {
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (layout == PlistJson::Layout::compact ? ", compact" : ""));
+            PlistJson::SharedValues shared;
+            for (const auto& [key, value] : r.domain)
+                shared.emplace(key, std::make_shared<const PlistValue>(value));
+            const std::string text = PlistJson::encodeDomain(shared, layout, 7);
+            EXPECT_EQ(text, PlistJson::encodeDomain(r.domain, layout));
+            EXPECT_EQ(PlistJson::encodedSize(shared, layout), text.size());
+        }
     }
 }
 
