@@ -467,6 +467,7 @@ void X11Desktop::applyPending() {
         appsBefore = processApps_.endBatch();
         reviseEntries(before, changed);
         shownAgain = appsShownAgain(changed);
+        acts_->seenShown(root_->model().activeWindow);
     }
     announce(before, appsBefore ? &*appsBefore : nullptr, &changed);
     for (auto& app : shownAgain)
@@ -483,6 +484,7 @@ X11Desktop::appsShownAgain(const std::unordered_map<uint32_t, std::optional<X11C
             acts_->seenMinimized(id);
             continue;
         }
+        acts_->seenShown(id);
         // A window a hide has asked to minimize shows until the manager has done it.
         const int32_t key = processApps_.appKeyOf(c->pid);
         if (key == 0 || !acts_->isHidden(key) || acts_->isBeingHidden(id) || !listsAsWindowOf(*c, key))

@@ -32,8 +32,10 @@ class X11WorkspaceActs {
 
     // Requests to the window manager, on behalf of a pager (any thread).
     void activateWindow(uint32_t id);
-    /// The window asked last to be activated; the manager may not have answered yet.
+    /// The window asked last to be activated while the manager has not yet shown it; 0 once it has.
     uint32_t lastActivationAsked() const { return activationAsked_.load(); }
+    /// Window `id` is seen shown: an activation asked of it is answered.
+    void seenShown(uint32_t id) { activationAsked_.compare_exchange_strong(id, 0); }
     void minimizeWindow(uint32_t id);
     void closeWindow(uint32_t id);
     void restackAbove(uint32_t id);

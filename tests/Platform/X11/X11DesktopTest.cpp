@@ -1015,6 +1015,16 @@ TEST_F(X11Desktop, RestoringOneMinimizedWindowOfAnAppBringsBackThatWindowAlone) 
         waitForEarlierRequests(restored);
         EXPECT_FALSE(isOnScreen(left)) << "restoring " << restored << " brought " << left << " back too";
     }
+    // Once shown, the window asked back last steers nothing: after the user has brought the other one
+    // forward through the window manager, bringing the app back restores the one on top.
+    activate(one);
+    minimize(one);
+    minimize(two);
+    ASSERT_TRUE(ws.activate(key, ActivateOption::none));
+    ASSERT_TRUE(waitUntil([&] { return isOnScreen(one) || isOnScreen(two); }));
+    waitForEarlierRequests(one);
+    EXPECT_TRUE(isOnScreen(one)) << "the window asked back before came back in its place";
+    EXPECT_FALSE(isOnScreen(two));
 }
 
 TEST_F(X11Desktop, AHiddenAppThatShowsANewWindowIsHiddenNoMore) {
