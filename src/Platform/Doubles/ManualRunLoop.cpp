@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace Platform {
 
@@ -52,9 +53,11 @@ void ManualRunLoop::global(Task task) {
 }
 
 bool ManualRunLoop::stopBackground(double) {
-    globalTasks_.clear();
-    for (auto& [name, q] : queues_)
-        q->tasks.clear();
+    // Taken out before they go: a closure's last reference may queue again as it goes.
+    auto dropped = std::exchange(globalTasks_, {});
+    for (auto& [name, q] : queues_) {
+        auto droppedHere = std::exchange(q->tasks, {});
+    }
     return true;
 }
 
