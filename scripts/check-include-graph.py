@@ -81,7 +81,7 @@ def room_knots(root, edges, composer):
                 if room and room not in rooms:
                     rooms.add(room)
                     frontier.append(room)
-    return [chain(room) for room in sorted(rooms) if chain(room)]
+    return [knot for knot in map(chain, sorted(rooms)) if knot]
 
 
 def read_known(path):

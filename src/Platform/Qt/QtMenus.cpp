@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Platform/Support/QtImage.h"
-#include <algorithm>
 #include <cstring>
 
 #include <QAction>
