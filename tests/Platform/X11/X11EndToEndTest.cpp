@@ -798,10 +798,15 @@ TEST_F(X11EndToEnd, AltHeldInAnIconsMenuShowsForceQuitThereAndTheMenuStaysOpen) 
     // Away from the bar and the menu: no preview opens, and no row is lit.
     pointTo(1000, 300);
     std::string plain;
-    // Drawn once it stops changing.
+    // Drawn once it shows more than one colour and stops changing: a menu not yet painted is all one.
+    const auto painted = [](const std::string& p) {
+        for (size_t i = 4; i + 4 <= p.size(); i += 4)
+            if (p.compare(i, 4, p, 0, 4) != 0) return true;
+        return false;
+    };
     ASSERT_TRUE(waitUntil([&] {
         const std::string now = pictureOf(x, menu);
-        const bool same = !now.empty() && now == plain;
+        const bool same = painted(now) && now == plain;
         plain = now;
         return same;
     }));
@@ -983,7 +988,13 @@ TEST_F(X11AppSession, ABarTheWindowManagerMovesGoesBackAndNoPositionIsSaved) {
     ASSERT_TRUE(askUntil({"wmctrl", "-i", "-r", id.str(), "-e", "0,0,0,-1,-1"}, [&] { return at(corner); }))
         << "the window manager did not move the bar";
     ASSERT_EQ(::kill(app_, SIGCONT), 0);
-    EXPECT_TRUE(waitUntil([&] { return at(placed.clientRect); })) << "the bar stays where it was moved";
+    EXPECT_TRUE(waitUntil([&] { return at(placed.clientRect); })) << "the bar stays where it was moved: " << [&] {
+        std::ostringstream where;
+        for (const auto& bar : bars(0))
+            where << " " << bar.id << " at " << bar.clientRect.x << "," << bar.clientRect.y;
+        return where.str() + ", placed at " + std::to_string(placed.clientRect.x) + "," +
+               std::to_string(placed.clientRect.y);
+    }();
     // The app quits and has saved no position.
     ASSERT_EQ(startAgain({"--quit"}), 0);
     ASSERT_EQ(appExit(), 0);
