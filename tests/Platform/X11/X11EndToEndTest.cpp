@@ -988,13 +988,14 @@ TEST_F(X11AppSession, ABarTheWindowManagerMovesGoesBackAndNoPositionIsSaved) {
     ASSERT_TRUE(askUntil({"wmctrl", "-i", "-r", id.str(), "-e", "0,0,0,-1,-1"}, [&] { return at(corner); }))
         << "the window manager did not move the bar";
     ASSERT_EQ(::kill(app_, SIGCONT), 0);
-    EXPECT_TRUE(waitUntil([&] { return at(placed.clientRect); })) << "the bar stays where it was moved: " << [&] {
-        std::ostringstream where;
-        for (const auto& bar : bars(0))
-            where << " " << bar.id << " at " << bar.clientRect.x << "," << bar.clientRect.y;
-        return where.str() + ", placed at " + std::to_string(placed.clientRect.x) + "," +
-               std::to_string(placed.clientRect.y);
-    }();
+    EXPECT_TRUE(waitUntil([&] { return at(placed.clientRect); }))
+        << "the bar stays where it was moved: " << [&] {
+               std::ostringstream where;
+               for (const auto& bar : bars(0))
+                   where << " " << bar.id << " at " << bar.clientRect.x << "," << bar.clientRect.y;
+               return where.str() + ", placed at " + std::to_string(placed.clientRect.x) + "," +
+                      std::to_string(placed.clientRect.y);
+           }();
     // The app quits and has saved no position.
     ASSERT_EQ(startAgain({"--quit"}), 0);
     ASSERT_EQ(appExit(), 0);
